@@ -1,0 +1,19 @@
+# Byte cursors and whole-file I/O shared by every reader and writer.
+add_library(qm_base STATIC core/ByteIO.cpp core/FileIO.cpp)
+target_include_directories(qm_base PUBLIC ${CMAKE_SOURCE_DIR})
+
+# Helper: qm_add_test(name SOURCES... LIBS ...)
+function(qm_add_test name)
+  if(NOT QM_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    QM_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    QM_FIXTURE_DIR="${CMAKE_SOURCE_DIR}/../shared/fixtures")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600)
+endfunction()
+
+qm_add_test(test_base SOURCES tests/core/test_byteio.cpp LIBS qm_base)

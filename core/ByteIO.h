@@ -1,0 +1,118 @@
+#pragma once
+// Bounds-checked little-endian byte cursors. Every reader parses from an
+// in-memory copy of its file through ByteReader, so a short or hostile file
+// can only raise IoError, never read past the end.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace qm {
+
+struct IoError : std::runtime_error {
+  explicit IoError(const std::string& what = "File I/O Error") : std::runtime_error(what) {}
+};
+
+class ByteReader {
+ public:
+  ByteReader() = default;
+  ByteReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  explicit ByteReader(std::span<const uint8_t> s) : data_(s.data()), size_(s.size()) {}
+
+  size_t pos() const { return pos_; }
+  size_t size() const { return size_; }
+  size_t remaining() const { return size_ - pos_; }
+  bool atEnd() const { return pos_ >= size_; }
+  const uint8_t* data() const { return data_; }
+
+  void need(size_t n) const {
+    if (n > remaining()) throw IoError();
+  }
+  // Refuses a count read from the file that could not fit in the bytes left,
+  // before anything is allocated for it.
+  void needCount(uint64_t count, size_t minElemSize) const {
+    if (minElemSize == 0) minElemSize = 1;
+    if (count > remaining() / minElemSize) throw IoError();
+  }
+  void seek(size_t p) {
+    if (p > size_) throw IoError();
+    pos_ = p;
+  }
+  void skip(size_t n) {
+    need(n);
+    pos_ += n;
+  }
+
+  uint8_t u8() { need(1); return data_[pos_++]; }
+  int8_t i8() { return static_cast<int8_t>(u8()); }
+  uint16_t u16() { return get<uint16_t>(); }
+  int16_t i16() { return static_cast<int16_t>(get<uint16_t>()); }
+  uint32_t u32() { return get<uint32_t>(); }
+  int32_t i32() { return static_cast<int32_t>(get<uint32_t>()); }
+  uint64_t u64() { return get<uint64_t>(); }
+  int64_t i64() { return static_cast<int64_t>(get<uint64_t>()); }
+  float f32() { uint32_t v = get<uint32_t>(); float f; std::memcpy(&f, &v, 4); return f; }
+  double f64() { uint64_t v = get<uint64_t>(); double d; std::memcpy(&d, &v, 8); return d; }
+
+  std::span<const uint8_t> bytes(size_t n) {
+    need(n);
+    std::span<const uint8_t> s(data_ + pos_, n);
+    pos_ += n;
+    return s;
+  }
+  std::vector<uint8_t> vec(size_t n) {
+    auto s = bytes(n);
+    return std::vector<uint8_t>(s.begin(), s.end());
+  }
+
+ private:
+  template <class T>
+  T get() {
+    need(sizeof(T));
+    T v = 0;
+    for (size_t i = 0; i < sizeof(T); ++i) v |= static_cast<T>(static_cast<T>(data_[pos_ + i]) << (8 * i));
+    pos_ += sizeof(T);
+    return v;
+  }
+  const uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+  size_t pos_ = 0;
+};
+
+class ByteWriter {
+ public:
+  std::vector<uint8_t>& buffer() { return buf_; }
+  const std::vector<uint8_t>& buffer() const { return buf_; }
+  size_t size() const { return buf_.size(); }
+  void reserve(size_t n) { buf_.reserve(n); }
+
+  void u8(uint8_t v) { buf_.push_back(v); }
+  void i8(int8_t v) { u8(static_cast<uint8_t>(v)); }
+  void u16(uint16_t v) { put(v); }
+  void i16(int16_t v) { put(static_cast<uint16_t>(v)); }
+  void u32(uint32_t v) { put(v); }
+  void i32(int32_t v) { put(static_cast<uint32_t>(v)); }
+  void u64(uint64_t v) { put(v); }
+  void i64(int64_t v) { put(static_cast<uint64_t>(v)); }
+  void f32(float f) { uint32_t v; std::memcpy(&v, &f, 4); put(v); }
+  void f64(double d) { uint64_t v; std::memcpy(&v, &d, 8); put(v); }
+  void bytes(std::span<const uint8_t> s) { buf_.insert(buf_.end(), s.begin(), s.end()); }
+  void bytes(const void* p, size_t n) { auto b = static_cast<const uint8_t*>(p); buf_.insert(buf_.end(), b, b + n); }
+  void fill(uint8_t v, size_t n) { buf_.insert(buf_.end(), n, v); }
+  void patchU32(size_t at, uint32_t v) {
+    if (at + 4 > buf_.size()) throw IoError();
+    for (int i = 0; i < 4; ++i) buf_[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  }
+
+ private:
+  template <class T>
+  void put(T v) {
+    for (size_t i = 0; i < sizeof(T); ++i) buf_.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  }
+  std::vector<uint8_t> buf_;
+};
+
+}  // namespace qm

@@ -1,0 +1,26 @@
+#pragma once
+// Whole-file reading and crash-safe writing. Paths in the models are UTF-16;
+// on disk they are UTF-8.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace qm {
+
+std::string ToNative(const std::u16string& path);   // UTF-16 -> UTF-8 (lone surrogates become U+FFFD)
+std::u16string FromNative(const std::string& path); // UTF-8 -> UTF-16 (bad bytes become U+FFFD)
+
+// Reads the whole file; false when it cannot be opened, read, or is larger than maxSize.
+bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out,
+                   uint64_t maxSize = uint64_t(1) << 32);
+
+enum class Replace { Yes, No };
+
+// Writes data to a temporary file beside path and renames it into place only
+// when every write and the close succeeded. With Replace::No an existing file
+// at path is never overwritten (the call fails instead). On failure nothing
+// but the call's own temporary file is touched, and that is removed.
+bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> data, Replace mode);
+
+}  // namespace qm

@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/ByteIO.h"
+#include "core/FileIO.h"
+
+namespace fs = std::filesystem;
+using namespace qm;
+
+TEST(ByteIO, LittleEndianRoundTrip) {
+  ByteWriter w;
+  w.u8(0x12); w.u16(0x3456); w.i32(-2); w.f64(1.5); w.f32(-0.25f); w.u64(0x0102030405060708ull);
+  const auto& b = w.buffer();
+  ASSERT_EQ(b.size(), 1u + 2 + 4 + 8 + 4 + 8);
+  EXPECT_EQ(b[1], 0x56); EXPECT_EQ(b[2], 0x34);
+  ByteReader r(b);
+  EXPECT_EQ(r.u8(), 0x12); EXPECT_EQ(r.u16(), 0x3456); EXPECT_EQ(r.i32(), -2);
+  EXPECT_EQ(r.f64(), 1.5); EXPECT_EQ(r.f32(), -0.25f); EXPECT_EQ(r.u64(), 0x0102030405060708ull);
+  EXPECT_TRUE(r.atEnd());
+  EXPECT_THROW(r.u8(), IoError);
+}
+
+TEST(ByteIO, CountsAreCheckedAgainstWhatIsLeft) {
+  std::vector<uint8_t> b(100);
+  ByteReader r(b);
+  EXPECT_NO_THROW(r.needCount(25, 4));
+  EXPECT_THROW(r.needCount(26, 4), IoError);
+  EXPECT_THROW(r.needCount(0xFFFFFFFFull, 1), IoError);
+  EXPECT_THROW(r.skip(101), IoError);
+  EXPECT_THROW(r.seek(101), IoError);
+}
+
+TEST(ByteIO, Utf8PathConversion) {
+  std::u16string s = u"図面/a b\U0001F600";
+  EXPECT_EQ(FromNative(ToNative(s)), s);
+  EXPECT_EQ(ToNative(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
+  EXPECT_EQ(FromNative("\xFF"), u"\uFFFD");
+}
+
+class AtomicWrite : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("qm-atomic-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  size_t entries() const { return std::distance(fs::directory_iterator(dir), fs::directory_iterator()); }
+  fs::path dir;
+};
+
+TEST_F(AtomicWrite, WritesAndReplacesOnlyWhenAsked) {
+  std::vector<uint8_t> a{1, 2, 3}, b{9};
+  std::string p = (dir / "x.bin").string();
+  ASSERT_TRUE(WriteFileAtomic(p, a, Replace::No));
+  EXPECT_FALSE(WriteFileAtomic(p, b, Replace::No));
+  std::vector<uint8_t> got;
+  ASSERT_TRUE(ReadFileBytes(p, got));
+  EXPECT_EQ(got, a);
+  ASSERT_TRUE(WriteFileAtomic(p, b, Replace::Yes));
+  ASSERT_TRUE(ReadFileBytes(p, got));
+  EXPECT_EQ(got, b);
+  EXPECT_EQ(entries(), 1u);  // no temporary file left behind
+}
+
+TEST_F(AtomicWrite, MissingFolderFailsAndLeavesNothing) {
+  std::vector<uint8_t> a{1};
+  EXPECT_FALSE(WriteFileAtomic((dir / "nope" / "x.bin").string(), a, Replace::Yes));
+  EXPECT_EQ(entries(), 0u);
+}
