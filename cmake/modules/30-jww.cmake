@@ -1,0 +1,8 @@
+# JWW drawing model: records and checks, the model and its entity store,
+# block tree, layer states and bound images, geometry. The file format
+# sources are added to qm_jww from their own fragment.
+add_library(qm_jww STATIC
+  core/jwwtype.cpp
+  core/JwwModel.cpp)
+target_include_directories(qm_jww PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(qm_jww PUBLIC qm_func qm_attr qm_base ZLIB::ZLIB)

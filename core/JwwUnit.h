@@ -1,0 +1,218 @@
+#pragma once
+// The JWW drawing model. The entity store (slot list, per-kind arrays,
+// block definitions, block tree, bound-image list and the operations that
+// only look at those) is shared with the JWS part-file model.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/jwwtype.h"
+
+// Upper bound on block-tree nodes; a drawing that would expand beyond it gets
+// a truncated tree, but every reachable definition is still marked as used.
+inline constexpr int32_t kJwwBlockTreeMaxNodes = 1000000;
+
+class TJwwEntStore {
+ public:
+  std::vector<TEntJwwNo> EntNo;
+  std::vector<TEntJwwLine> EntLine;
+  int32_t EntLineN = 0;
+  std::vector<TEntJwwEnko> EntEnko;
+  int32_t EntEnkoN = 0;
+  std::vector<TEntJwwTen> EntTen;
+  int32_t EntTenN = 0;
+  std::vector<TEntJwwMoji> EntMoji;
+  int32_t EntMojiN = 0;
+  std::vector<TEntJwwSunpo> EntSunpo;
+  int32_t EntSunpoN = 0;
+  std::vector<TEntJwwSolid> EntSolid;
+  int32_t EntSolidN = 0;
+  std::vector<TEntJwwBlock> EntBlock;
+  int32_t EntBlockN = 0;
+  std::vector<TEntJwwBlockDef> EntBlockDef;
+  int32_t EntBlockDefN = 0;
+  std::vector<TEntJwwBlockTree> EntBlockTree;
+  int32_t EntBlockTreeN = 0;
+  int32_t EntBlockNum = 0;
+
+  std::u16string BindImageFolder;  // ends with a path separator; owner's setting
+  std::vector<TBindImageType> BindImage;
+  int32_t BindImageN = 0;
+  bool BindImageExp = false;  // owner's setting
+  bool BindImageExr = false;  // owner's setting
+
+  int32_t FileOutOpt = 0;
+  int32_t FontNameN = 0;
+  std::vector<std::u16string> FontNames;
+  bool MojiEncode = false;
+
+  int32_t gaN = 0;
+  std::vector<TGroupAttrField> ga;
+  TGroupAttrDimDia dd;
+  TGroupAttrDimCrv dc;
+  TGroupAttrDimLin dl;
+
+  // The drawing's own entity list; its slot count lives in the model's header.
+  TJwwEntListRef ListRef(int32_t& slotCount) {
+    return {EntNo, slotCount, EntLine, EntLineN, EntEnko, EntEnkoN, EntTen, EntTenN,
+            EntMoji, EntMojiN, EntSunpo, EntSunpoN, EntSolid, EntSolidN, EntBlock, EntBlockN};
+  }
+
+  // Block tree and used-definition marks.
+  void MakeBlockTree();
+
+  // Bound-image list operations common to both models.
+  void BindImageInit();
+  void BindImageCopy(const std::u16string& dst);
+  void BindImageDeleteFile();
+  void BindImageDeleteGzFile();
+  void BindImageDeleteNonGzFile();
+
+  // Geometry common to both models.
+  int32_t GetFontNamesIndex(const std::u16string& s) const;
+  void GetFontNames();
+  void MoveEntALL(double dx, double dy);
+  void ScaleEntALL(double cx, double cy, double sc);
+
+  // ---- file format: shared list reader and writer (jwwB) ----
+  // ---- end file format ----
+
+ protected:
+  // Resets the store as an empty drawing; keeps the owner's bound-image
+  // settings and the DXF work records.
+  void StoreInit();
+  // Releases the per-definition arrays and group lists, then StoreInit.
+  void StoreFree();
+  // Extents, every step after the choice of the starting point.
+  void ExtentsAddAll() const;
+};
+
+struct TEntJwwHeader {
+  std::u16string jwID;
+  int32_t jwVer = 0;
+  std::u16string strMemo;
+  int32_t nZumen = 0;
+  int32_t nWriteGLay = 0;
+  int32_t lnSunpou1 = 0, lnSunpou2 = 0, lnSunpou3 = 0, lnSunpou4 = 0, lnSunpou5 = 0;
+  int32_t nMaxDrawWid = 0;
+  bool bSenHaba100 = false;     // memory only
+  int32_t nMaxDrawWidBak = 0;   // memory only
+  double DPPrtGenten_x = 0, DPPrtGenten_y = 0;
+  double dPrtBairitsu = 1.0;
+  int32_t nPrtSet = 0;
+  int32_t nMemoriMode = 0;
+  double dMemoriHyoujiMin = 1.0, dMemoriX = 1.0, dMemoriY = 1.0;
+  double DpMemoriKjTen_x = 0, DpMemoriKjTen_y = 0;
+  double dKageLevel = 0, dKageIdo = 0;
+  int32_t nKage9_15JiFlg = 0;
+  double dKabeKageLevel = 0;
+  double dTenkuuZuLevel = 0, dTenkuuZuEnkoR = 0;
+  int32_t nMMTani3D = 0;
+  double dBairitsu = 1.0, DPGenten_x = 0, DPGenten_y = 0;
+  double dHanniBairitsu = 1.0, DPHanniGenten_x = 0, DPHanniGenten_y = 0;
+  // Stored views, indexed 1..8; [0] unused.
+  double dZoomJumpBairitsu[9] = {};
+  double DPZoomJumpGenten_x[9] = {};
+  double DPZoomJumpGenten_y[9] = {};
+  int32_t nZoomJumpGLay[9] = {};
+  double dDm11 = 0, dDm12 = 0, dDm13 = 0;
+  int32_t lnDm1 = 0;
+  double dDm21 = 0, dDm22 = 0;
+  double dMojiBG = 0;
+  int32_t nMojiBG = 0;
+  double adFukusenSuuchi[10] = {};  // indexed 0..9
+  double dRyougawaFukusenTomeDe = 0;
+  int32_t nDrawGamenTen = 0, nDrawPrtTen = 0, nBitMapFirstDraw = 0, nGyakuDraw = 0, nGyakuSearch = 0;
+  int32_t nColorPrint = 0, nLayJunPrint = 0, nColJunPrint = 0, nPrtRenzoku = 0, nPrtKyoutsuuGray = 0;
+  int32_t nPrtDispOnlyNonDraw = 0;
+  int32_t nPrtDpi = 0;
+  int32_t lnDrawTime = 0;
+  int32_t nEyeInit = 0;
+  int32_t dEye_H_Ichi_1 = 0, dEye_H_Ichi_2 = 0, dEye_H_Ichi_3 = 0;
+  double dEye_Z_Ichi_1 = 0, dEye_Y_Ichi_1 = 0, dEye_Z_Ichi_2 = 0, dEye_Y_Ichi_2 = 0, dEye_V_Ichi_3 = 0;
+  double dSenNagasaSnpou = 0, dBoxSunpouX = 0, dBoxSunpouY = 0, dEnHankeiSnpou = 0;
+  int32_t nSolidNinniColor = 0;
+  int32_t SolidColor = 0;
+  double dMojiSizeX = 0, dMojiSizeY = 0, dMojiKankaku = 0;
+  int32_t nMojiColor = 0;
+  int32_t nMojiShu = 0;
+  double dMojiSeiriGyouKan = 0, dMojiSeiriSuu = 0;
+  int32_t nMojiKijunZureOn = 0;
+  double adMojiKijunZureX0 = 0, adMojiKijunZureX1 = 0, adMojiKijunZureX2 = 0;
+  double adMojiKijunZureY0 = 0, adMojiKijunZureY1 = 0, adMojiKijunZureY2 = 0;
+  int32_t n1 = 0;  // memory only: slots in EntNo
+  int32_t n2 = 0;  // memory only: block definitions as read
+};
+
+// Table lengths of a drawing that has its header tables.
+inline constexpr int32_t kJwwLgrpN = 16;
+inline constexpr int32_t kJwwLayN = 256;
+inline constexpr int32_t kJwwColN = 10;
+inline constexpr int32_t kJwwLtp1N = 8;
+inline constexpr int32_t kJwwLtp2N = 5;
+inline constexpr int32_t kJwwLtp3N = 4;
+inline constexpr int32_t kJwwColSN = 257;
+inline constexpr int32_t kJwwLtpSN = 33;
+inline constexpr int32_t kJwwMojN = 10;
+
+class TJwwData : public TJwwEntStore {
+ public:
+  TEntJwwHeader Enthd;
+  std::vector<TEntJwwLayerGroup> EntLgrp;
+  std::vector<TEntJwwLayer> EntLay;
+  std::vector<TEntJwwColorNo> EntCol;
+  std::vector<TEntJwwLineTypeNo> EntLtp1;
+  std::vector<TEntJwwRandomLineNo> EntLtp2;
+  std::vector<TEntJwwLineTypeNo> EntLtp3;
+  std::vector<TEntJwwColorExNo> EntColS;
+  std::vector<TEntJwwLineTypeExNo> EntLtpS;
+  std::vector<TEntJwwMojiType> EntMoj;
+
+  TJwwData();   // Create
+  ~TJwwData();  // Destroy
+
+  void DataInit();
+  void DataFree();
+  void DataDefaultSet();
+
+  TJwwEntListRef MainList() { return ListRef(Enthd.n1); }
+
+  // Layer states into the display attribute table.
+  void SetGAttLayer();
+  // Bound images that differ from the part-file model.
+  void BindImageExplode();
+  void BindImagePack();
+
+  // Geometry and drawing information.
+  void GetMinMaxZahyo();
+  void GetPaperSize(double& px, double& py) const;
+
+  // ---- file format: archive, header, reader, writer (jwwB) ----
+  // ---- end file format ----
+};
+
+// Paper number to size in mm, landscape. The one table of the system.
+void JwwPaperSize(int32_t nZumen, double& px, double& py);
+
+// ---- Bound-image files -------------------------------------------------
+// Names come from drawings: a name touches the disk only when it is one plain
+// file-name component. Files are created only inside the folder, never
+// through a link, and never over a file that this process did not create;
+// deletions remove only files that this process created.
+
+// True when name is not empty, holds no '/', '\' or NUL, and is not "." or "..".
+bool JwwBindImageNameSafe(const std::u16string& name);
+// Creates folder + name with the bytes. An existing file is replaced only when
+// this process created it. On any failure nothing is left behind; false.
+bool JwwBindImageCreate(const std::u16string& folder, const std::u16string& name,
+                        std::span<const uint8_t> bytes);
+// Reads folder + name (no links, regular files only, at most maxSize bytes).
+bool JwwBindImageRead(const std::u16string& folder, const std::u16string& name,
+                      std::vector<uint8_t>& out, uint64_t maxSize = uint64_t(1) << 31);
+// True when folder + name is a regular file (not through a link) and the name is safe.
+bool JwwBindImageExists(const std::u16string& folder, const std::u16string& name);
+// Deletes folder + name when this process created it; true when it was removed.
+bool JwwBindImageRemove(const std::u16string& folder, const std::u16string& name);
+// Largest size an image may unpack to.
+inline constexpr uint64_t kJwwBindImageUnpackMax = uint64_t(256) << 20;
