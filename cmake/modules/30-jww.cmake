@@ -3,6 +3,9 @@
 # sources are added to qm_jww from their own fragment.
 add_library(qm_jww STATIC
   core/jwwtype.cpp
-  core/JwwModel.cpp)
+  core/JwwModel.cpp
+  core/JwwBlockTree.cpp
+  core/JwwImages.cpp
+  core/JwwGeom.cpp)
 target_include_directories(qm_jww PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(qm_jww PUBLIC qm_func qm_attr qm_base ZLIB::ZLIB)
