@@ -1,0 +1,23 @@
+#pragma once
+// Unit GraUnit2: TGraph2, the canvas renderer of the JWW, JWS, JWC and JWK
+// drawings (Part 0.5 only: the class, its creation and its destructor; the
+// renderer comes with piece-02 Part 5.101).
+#include "render/GraUnit.h"  // TStrokeBrush
+
+namespace qm {
+
+class TGraph2 {
+ public:
+  // Creates the brush and empties the shared point buffers with their counts.
+  TGraph2();
+  // Frees the brush and empties both shared point buffers. Reports nothing.
+  ~TGraph2();
+  TGraph2(const TGraph2&) = delete;
+  TGraph2& operator=(const TGraph2&) = delete;
+
+  TStrokeBrush* br0 = nullptr;
+};
+
+}  // namespace qm
+
+using qm::TGraph2;
