@@ -1,11 +1,11 @@
 #pragma once
 // Unit Func_2: the shared text, encoding, number, geometry, date, file and
-// path helpers (piece-01 Parts 1.101, 1.102, 1.103) and the small records of
-// Part 1.104 (TDPoint, TPoint, TStr2List).
+// path helpers, and the small records of the shared variables (TDPoint,
+// TPoint, TStr2List).
 //
-// Conventions (issue 2):
+// Conventions:
 // - Strings are std::u16string; one character is one UTF-16 code unit; every
-//   position is 0-based. `var` arguments of the Parts are references.
+//   position is 0-based. out arguments are references.
 // - The ANSI code page is Windows code page 932 whatever the process locale.
 // - Numbers as text always use '.' as the decimal point.
 // - Dates are TDateTime: days since 30 December 1899, time of day as fraction,
@@ -25,7 +25,7 @@ namespace qm {
 using TDateTime = double;
 using TBytes = std::vector<uint8_t>;
 
-// ---- Records (Part 1.104, declared by unit Func_2) -------------------------
+// ---- Records ---------------------------------------------------------------
 struct TDPoint {
   double X = 0;
   double Y = 0;
@@ -39,7 +39,7 @@ struct TStr2List {
   std::u16string s2;  // value
 };
 
-// ======================= Part 1.101: text and encoding =======================
+// ============================ Text and encoding =============================
 
 // Substrings and positions.
 // CharAtStr is bounds-checked: an index outside 0..length-1 gives u"".
@@ -83,7 +83,7 @@ void FillBytes(uint8_t value, int n, std::span<uint8_t> bytes);
 // the field is min(n, bytes.size()) bytes.
 void StrToAnsiFixedZ(const std::u16string& text, int n, std::span<uint8_t> bytes);   // padded with 0x00
 void StrToAnsiFixedSp(const std::u16string& text, int n, std::span<uint8_t> bytes);  // padded with 0x20
-bool IsAnsiLeadByte(uint8_t b);  // the Part's double-byte test: 0x80..0x9F or 0xE0..0xFD
+bool IsAnsiLeadByte(uint8_t b);  // the double-byte test of the fixed fields: 0x80..0x9F or 0xE0..0xFD
 
 // Cleaning.
 std::u16string DeleteCtrlChars(const std::u16string& text);
@@ -115,11 +115,11 @@ bool ParseImageMoji(const std::u16string& text, std::u16string& name, double& wi
                     double& drx, double& dry, double& drr, double& dan, int32_t& first, int32_t& second,
                     int32_t& third);
 
-// Convenience (not in the Parts): UTF-8 <-> UTF-16 for literals and logs.
+// Convenience: UTF-8 <-> UTF-16 for literals and logs.
 std::u16string U16(const std::string& utf8);
 std::string U8(const std::u16string& text);
 
-// ============== Part 1.102: numeric, geometry and date helpers ==============
+// ====================== Numeric, geometry and dates =========================
 
 bool IsValidFloat(double x);
 double RoundE12(double x);
@@ -163,7 +163,7 @@ uint32_t ColorToAlpha(uint32_t c);  // 0x00BBGGRR -> 0xFFRRGGBB (top byte ignore
 void GetWareki(TDateTime date, std::u16string& year, std::u16string& era, std::u16string& eraYear,
                std::u16string& eraR, std::u16string& eraYearR);
 
-// Date-time helpers (not in the Parts; the platform's date functions).
+// Date-time helpers (the platform's date functions).
 TDateTime NowDateTime();                                       // current local date and time
 TDateTime EncodeDateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
                          int msec = 0);                        // no validation of the fields
@@ -171,7 +171,7 @@ void DecodeDateTime(TDateTime dt, int& year, int& month, int& day, int& hour, in
                     int& msec);
 TDateTime UnixToDateTimeLocal(int64_t sec, int64_t nsec = 0);  // Unix time -> local TDateTime
 
-// =================== Part 1.103: file and path helpers ======================
+// ============================ Files and paths ===============================
 
 char16_t PathSepChar();                                  // '/'
 std::u16string AddPathDelim(const std::u16string& path);  // appends '/' unless it ends in '/' or '\'

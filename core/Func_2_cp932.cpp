@@ -1,4 +1,4 @@
-// Windows code page 932 conversions (Part 1.101, issue 2's code-page rules).
+// Windows code page 932 conversions, the same whatever the process locale.
 //
 // The tables are built once from the platform's CP932 converter (glibc iconv
 // "CP932"; ICU's "windows-932" when iconv lacks it), one byte or byte pair at

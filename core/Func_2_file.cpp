@@ -1,6 +1,6 @@
-// Part 1.103: file and path helpers on Linux.
+// File and path helpers on Linux.
 //
-// Decisions (issue 2): the separator is '/', and both '/' and '\' count as
+// Decisions: the separator is '/', and both '/' and '\' count as
 // separators where names are split. The only character Linux refuses in a
 // path is U+0000, so that is the only "character not allowed in paths": every
 // name that Linux allows goes through every routine, and ExtractExtLower never

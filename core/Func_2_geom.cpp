@@ -1,5 +1,5 @@
-// Part 1.102: numbers, plane geometry, extents, colours and Japanese era
-// dates. As the Part says, intermediate results are computed in extended
+// Numbers, plane geometry, extents, colours and Japanese era dates.
+// Intermediate results are computed in extended
 // precision (long double, the x87 80-bit format on x86-64) and stored as
 // Doubles; -ffp-contract=off keeps the stated order of operations.
 #include <cmath>
@@ -90,7 +90,7 @@ double NormDeg360Tol(double d, double tol) {
   if (!std::isfinite(d)) return 0;  // left to the implementer: a result that ends
   // Stepping by 360 is exact while the value shrinks toward the range, so the
   // remainder gives the same value as the steps; the two loops below then do
-  // the final steps the Part describes (at most one or two).
+  // the final steps (at most one or two).
   if (std::fabs(d) >= 720) d = std::fmod(d, 360.0);
   while (d < 0) d += 360;
   while (d >= 360) d -= 360;

@@ -1,4 +1,4 @@
-// Part 1.101: parsing and formatting of numbers and Booleans, written by
+// Parsing and formatting of numbers and Booleans, written by
 // hand so that neither the process locale nor printf's rounding shows.
 #include <unicode/ustring.h>
 

@@ -1,4 +1,4 @@
-// Part 1.101: substrings, case mapping, fixed-width fields, cleaning,
+// Substrings, case mapping, fixed-width fields, cleaning,
 // character classes, text widths, path names and image texts.
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>

@@ -1,4 +1,4 @@
-// Unit UnitVal: the shared variables (Part 1.104) with their start values.
+// Unit UnitVal: the shared variables with their start values.
 #include "core/UnitVal.h"
 
 namespace qm {

@@ -1,8 +1,8 @@
 #pragma once
-// Unit UnitVal: the process-wide shared variables (piece-01 Part 1.104, the
-// worker variables of Part 3.102, the renderer buffers of piece-02 Part 5.101
-// and the DXF export options of piece-02 Part 6.1xx). Single-threaded: no
-// locking. Start values are those of the Parts; ResetUnitVal() puts every
+// Unit UnitVal: the process-wide shared variables (drawing context, text
+// variables, extents, view transform, shared objects, the renderers' point
+// buffers, the worker's settings and the DXF export options). Single-threaded:
+// no locking. ResetUnitVal() puts every
 // variable back to them (for tests and for a fresh worker start).
 #include <cstdint>
 #include <string>
@@ -12,10 +12,10 @@
 
 namespace qm {
 
-class TgraAttribute;  // core/UnitGraAtt.h (Part 1.105), in namespace qm
+class TgraAttribute;  // core/UnitGraAtt.h, in namespace qm
 
-class TGraph;   // render/GraUnit.h  (Part 0.5)
-class TGraph2;  // render/GraUnit2.h (Part 0.5)
+class TGraph;   // render/GraUnit.h
+class TGraph2;  // render/GraUnit2.h
 
 // A screen point of the renderers (two Singles, as TPointF of the platform).
 struct TPointF {
@@ -53,7 +53,7 @@ extern TgraAttribute* gJwAttr;    // nullptr until the worker creates it
 extern TGraph* gGraph;            // nullptr
 extern TGraph2* gGraph2;          // nullptr
 
-// ---- Renderer point buffers (one pair for the whole program, Part 5.101) ----
+// ---- Renderer point buffers (one pair for the whole program) ----
 extern std::vector<TPointF> gScreenPnt;
 extern int32_t gScreenPntN;
 extern std::vector<TDPoint> gWorldPnt;
@@ -61,7 +61,7 @@ extern int32_t gWorldPntN;
 extern std::u16string gImgCopyFolder;  // nothing assigns them: ''
 extern std::u16string gTmpImgFolder;
 
-// ---- Worker variables (Part 3.102; start values of JwInit) ----
+// ---- Worker variables (start values of JwInit) ----
 extern int32_t gBackColorNo;    // 0
 extern int32_t gJwwColorMode;   // 2
 extern int32_t gJwwLtypeMode;   // 2
@@ -71,7 +71,7 @@ extern std::u16string gRefFileName;  // ''
 extern int32_t gJwcColorReset, gJwsColorReset;  // 1, 1
 extern int32_t gJwcLtypeReset, gJwsLtypeReset;  // 1, 1
 
-// ---- DXF export options (Part 1.104: "the option variables of the DXF export") ----
+// ---- DXF export options ----
 extern std::u16string gDxfAppName;          // ''
 extern double gDxfPapX, gDxfPapY;           // 0, 0
 extern int32_t gDxfLayerNameType;           // 0

@@ -1,10 +1,10 @@
 #pragma once
-// Unit GraUnit: TGraph, the canvas renderer of Zelk drawings (Part 0.5 only:
-// the class, its creation and its destructor; the renderer comes with piece-02
-// Part 5.122). No Qt here yet.
+// Unit GraUnit: TGraph, the canvas renderer of Zelk drawings. For now only
+// the class, its creation and its destructor; the drawing operations come
+// with the renderer. No Qt here yet.
 namespace qm {
 
-// The renderer's own brush (the dot brush br0 of Part 5.101). A stand-in
+// The renderer's own brush (the dot brush br0). A stand-in
 // until the renderer binds a canvas.
 struct TStrokeBrush {
   unsigned int color = 0xFF000000u;  // opaque black

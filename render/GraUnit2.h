@@ -1,7 +1,7 @@
 #pragma once
 // Unit GraUnit2: TGraph2, the canvas renderer of the JWW, JWS, JWC and JWK
-// drawings (Part 0.5 only: the class, its creation and its destructor; the
-// renderer comes with piece-02 Part 5.101).
+// drawings. For now only the class, its creation and its destructor; the
+// drawing operations come with the renderer.
 #include "render/GraUnit.h"  // TStrokeBrush
 
 namespace qm {

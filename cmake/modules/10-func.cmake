@@ -1,5 +1,4 @@
-# Shared helpers (Func_2, Parts 1.101-1.103) and shared variables (UnitVal,
-# Part 1.104): no Qt.
+# Shared helpers (Func_2) and shared variables (UnitVal): no Qt.
 add_library(qm_func STATIC
   core/Func_2_cp932.cpp
   core/Func_2_text.cpp
@@ -9,6 +8,6 @@ add_library(qm_func STATIC
   core/UnitVal.cpp)
 target_link_libraries(qm_func PUBLIC qm_base ICU::uc ICU::i18n Iconv::Iconv)
 
-# The two renderer classes of Part 0.5 (stubs until piece-02's renderer): no Qt.
+# The two renderer classes (stubs until the renderer lands): no Qt.
 add_library(qm_render STATIC render/GraUnit.cpp render/GraUnit2.cpp)
 target_link_libraries(qm_render PUBLIC qm_func)
