@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "formats/JwkUnit.h"
+TEST(JwkModel, Placeholder) { TJwkData m; EXPECT_EQ(m.lineN, 0); }
