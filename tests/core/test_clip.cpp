@@ -23,7 +23,8 @@ TEST(Clip, OutCodes) {
       {0, 5, 1},        {5, 5, 0},          {10, 10, 10},      {-1, -1, 5},
       {10, 5, 2},       {5, 0, 4},          {5, 10, 8},        {11, -1, 6},
       {-3, 12, 9},      {1e-15, 5, 1},      {1e-13, 5, 0},     {10 - 1e-15, 5, 2},
-      {5, 10 - 1e-13, 0}, {0, 0, 5},
+      {5, 10 - 1e-13, 0}, {0, 0, 5},      {5, 1e-15, 4},     {5, 10 - 1e-15, 8},
+      {-1e-300, 5, 1},  {5, 1e-13, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ClipOutCode(c.x, c.y, X0, Y0, X1, Y1), c.code) << c.x << "," << c.y;
@@ -52,6 +53,11 @@ TEST(Clip, Lines) {
       {"one end inside", 5, 5, 5, 20, 1, 5, 5, 5, 10},
       {"diagonal through corners", -1, -1, 11, 11, 1, 0, 0, 10, 10},
       {"vertical through", 3, -4, 3, 14, 1, 3, 0, 3, 10},
+      // Beyond an edge by less than the tolerance, with no direction to cut along.
+      {"near-vertical on the right edge", 10 - 5e-15, 5, 10 - 1.2e-14, 6, 1, 10 - 5e-15, 5,
+       10 - 1.2e-14, 6},
+      {"near-horizontal on the top edge", 5, 10 - 5e-15, 6, 10 - 1.2e-14, 1, 5, 10 - 5e-15, 6,
+       10 - 1.2e-14},
   };
   for (const Case& c : cases) {
     double x1 = c.x1, y1 = c.y1, x2 = c.x2, y2 = c.y2;
@@ -64,6 +70,19 @@ TEST(Clip, Lines) {
     EXPECT_NEAR(x2, c.ex2, 1e-12) << c.what;
     EXPECT_NEAR(y2, c.ey2, 1e-12) << c.what;
   }
+}
+
+TEST(Clip, BothEndsAreCutFromTheSegmentAsPassed) {
+  // Values from the cut formulas on the passed points; cutting the second end
+  // from the already cut first one would round differently.
+  const double ox = -4, oy = 1, ex = 1, ey = 10.5;
+  const double dx = ex - ox, dy = ey - oy;
+  double x1 = ox, y1 = oy, x2 = ex, y2 = ey;
+  ASSERT_EQ(ClipLine(x1, y1, x2, y2, X0, Y0, X1, Y1), 1);
+  EXPECT_EQ(x1, 0.0);
+  EXPECT_EQ(y1, oy + (0.0 - ox) * dy / dx);
+  EXPECT_EQ(y2, 10.0);
+  EXPECT_EQ(x2, ox + (10.0 - oy) * dx / dy);
 }
 
 TEST(Clip, DegenerateDirectionSkipsTheCut) {
