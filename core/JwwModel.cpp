@@ -206,8 +206,8 @@ void TJwwData::DataDefaultSet() {
   h.adMojiKijunZureY0 = -1.0;
   h.adMojiKijunZureY1 = 0.0;
   h.adMojiKijunZureY2 = 1.0;
-  h.n1 = 0;
-  h.n2 = 0;
+  // n1 and n2 count the entities and definitions held; the defaults touch
+  // no entity, so they keep matching what is held.
 
   EntLgrp.assign(kJwwLgrpN, TEntJwwLayerGroup{});
   for (int g = 0; g < kJwwLgrpN; ++g) {

@@ -9,3 +9,6 @@ add_library(qm_jww STATIC
   core/JwwGeom.cpp)
 target_include_directories(qm_jww PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(qm_jww PUBLIC qm_func qm_attr qm_base ZLIB::ZLIB)
+
+qm_add_test(test_jwwmodel SOURCES tests/core/test_jwwmodel.cpp LIBS qm_jww)
+qm_add_test(test_jwwblock SOURCES tests/core/test_jwwblock.cpp LIBS qm_jww)
