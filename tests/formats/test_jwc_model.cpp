@@ -1,3 +1,244 @@
+// Code checks, the JWC type initialisation and the JWC model's lifecycle.
 #include <gtest/gtest.h>
+
+#include <cmath>
+
 #include "formats/JwcUnit.h"
-TEST(JwcModel, Placeholder) { TJwcData m; EXPECT_EQ(m.lineN, 0); }
+#include "formats/jwctype.h"
+
+namespace {
+
+struct ColCase {
+  int in;
+  int out;
+};
+
+class JwcTypes : public ::testing::Test {
+ protected:
+  void SetUp() override { JwcTypeInit(); }
+};
+
+}  // namespace
+
+TEST_F(JwcTypes, InitSetsDefaultsAndTextTypeTable) {
+  EXPECT_EQ(gJwcDefColor, 1);
+  EXPECT_EQ(gJwcDefLtype, 1);
+  const TJwcMojiTypeDef want[10] = {{1, 2.0, 2.0, 0.0}, {1, 2.5, 2.5, 0.5}, {2, 3.0, 3.0, 0.5},
+                                    {2, 4.0, 4.0, 0.5}, {3, 5.0, 5.0, 1.0}, {3, 6.0, 6.0, 1.0},
+                                    {4, 7.0, 7.0, 1.0}, {4, 8.0, 8.0, 1.0}, {5, 9.0, 9.0, 1.0},
+                                    {5, 10.0, 10.0, 1.0}};
+  for (int i = 0; i < 10; ++i) {
+    SCOPED_TRACE(i + 1);
+    EXPECT_EQ(gJwcMojiTypeDef[i].color, want[i].color);
+    EXPECT_EQ(gJwcMojiTypeDef[i].width, want[i].width);
+    EXPECT_EQ(gJwcMojiTypeDef[i].height, want[i].height);
+    EXPECT_EQ(gJwcMojiTypeDef[i].spacing, want[i].spacing);
+  }
+}
+
+TEST_F(JwcTypes, ColourCheck) {
+  const ColCase cases[] = {{0, 1}, {1, 1}, {3, 3}, {6, 6}, {7, 1}, {255, 1}};
+  for (const auto& c : cases) {
+    uint8_t v = static_cast<uint8_t>(c.in);
+    CheckJwcCol(v);
+    EXPECT_EQ(v, c.out) << c.in;
+  }
+  const ColCase wide[] = {{0, 1}, {6, 6}, {256, 1}, {0x0105, 1}, {65535, 1}};
+  for (const auto& c : wide) {
+    uint16_t v = static_cast<uint16_t>(c.in);
+    CheckJwcColW(v);
+    EXPECT_EQ(v, c.out) << c.in;
+  }
+}
+
+TEST_F(JwcTypes, DefaultsAreTakenByTheirLowBits) {
+  gJwcDefColor = 0x0203;
+  uint8_t c = 9;
+  CheckJwcCol(c);
+  EXPECT_EQ(c, 0x03);
+  uint16_t w = 9;
+  CheckJwcColW(w);
+  EXPECT_EQ(w, 0x0203);
+  gJwcDefLtype = 0x0105;
+  uint8_t col = 2, typ = 10;
+  CheckJwcColTyp(col, typ);
+  EXPECT_EQ(typ, 0x05);
+  JwcTypeInit();
+}
+
+TEST_F(JwcTypes, LineTypeCheckIsIndependentOfTheColour) {
+  const ColCase types[] = {{0, 1}, {1, 1}, {9, 9}, {10, 1}, {11, 11}, {18, 18}, {19, 1}, {200, 1}};
+  for (int colIn : {0, 4}) {
+    for (const auto& t : types) {
+      uint8_t col = static_cast<uint8_t>(colIn), typ = static_cast<uint8_t>(t.in);
+      CheckJwcColTyp(col, typ);
+      EXPECT_EQ(col, colIn == 0 ? 1 : 4);
+      EXPECT_EQ(typ, t.out) << "colour " << colIn << " type " << t.in;
+    }
+  }
+}
+
+TEST(JwcModel, CreateGivesTheEmptyModel) {
+  TJwcData m;
+  const TEntJwcHeader& h = m.Enthd;
+  EXPECT_EQ(m.lineN + m.arcN + m.mojiN + m.tenN, 0);
+  EXPECT_TRUE(m.EntVten.empty());
+  EXPECT_TRUE(m.EntMjtp.empty());
+  EXPECT_TRUE(m.EntLgrp.empty());
+  EXPECT_TRUE(m.EntLay.empty());
+  EXPECT_TRUE(m.EntLine.empty() && m.EntArc.empty() && m.EntMoji.empty() && m.EntTen.empty());
+  EXPECT_TRUE(h.jwID.empty() && h.comment1.empty() && h.comment2.empty() && h.para.empty());
+  EXPECT_TRUE(h.scaleF);
+  EXPECT_EQ(h.lineCount + h.arcCount + h.mojiCount + h.tenCount + h.vtenCount, 0);
+  EXPECT_EQ(h.curFno, 1);
+  EXPECT_EQ(h.curMfno, 1);
+  EXPECT_EQ(h.curMlcol, 1);
+  EXPECT_EQ(h.curMpcol, 1);
+  EXPECT_EQ(h.wLayScale, 1.0f);
+  EXPECT_EQ(h.psize, 3);
+  EXPECT_EQ(h.lcol, 2);
+  EXPECT_EQ(h.ltyp, 1);
+  EXPECT_EQ(h.lpitch1, 5.0f);
+  EXPECT_EQ(h.lpitch2, 10.0f);
+  for (int v : h.penWidth) EXPECT_EQ(v, 0);
+  EXPECT_EQ(h.gridX, 5.0f);
+  EXPECT_EQ(h.gridY, 5.0f);
+  EXPECT_EQ(h.gridScale, 0.0f);
+  EXPECT_EQ(h.drawWidth, 518);
+  EXPECT_EQ(h.mvDist, 0.0f);
+  EXPECT_EQ(h.arLen, 3.0f);
+  EXPECT_EQ(h.arAng, 15.0f);
+  EXPECT_EQ(h.flgMconma, 0);
+  EXPECT_EQ(h.mvKeta, 1);
+  EXPECT_EQ(h.dlinDistB, 100.0f);
+  for (float v : h.dlinDist) EXPECT_EQ(v, 100.0f);
+  EXPECT_EQ(h.svScrnScl, 1.0f);
+  EXPECT_EQ(h.sBufAdr1, 393216);
+  EXPECT_EQ(h.sBufAdr2, 393216);
+  EXPECT_EQ(h.subZm0S, 0.0f);
+  EXPECT_EQ(h.subZm4S, 0.0f);
+  EXPECT_EQ(h.hiIdo, 0.0f);
+  EXPECT_EQ(h.hiHi, 0.0f);
+  EXPECT_EQ(h.flg25Dm, 0);
+  EXPECT_EQ(h.dataUnit, 1.0f);
+}
+
+TEST(JwcModel, DefaultSetGivesANewDrawing) {
+  TJwcData m;
+  m.DataDefaultSet();
+  const TEntJwcHeader& h = m.Enthd;
+  EXPECT_EQ(h.jwID, u"jw_cad(c)data.......q.k.v...............");
+  EXPECT_EQ(h.jwID.size(), 40u);
+  EXPECT_EQ(h.curFno, 3);
+  EXPECT_EQ(h.curMfno, 2);
+  EXPECT_EQ(h.curMlcol, 2);
+  EXPECT_EQ(h.curMpcol, 1);
+  EXPECT_EQ(h.psize, 0);
+  EXPECT_EQ(h.drawWidth, 518);
+  EXPECT_EQ(h.mvDist, 0.5f);
+  EXPECT_EQ(h.flgMconma, 1);
+  EXPECT_EQ(h.dlinDistB, 1000.0f);
+  const float dl[5] = {100, 200, 300, 400, 500};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(h.dlinDist[i], dl[i]);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(h.penWidth[i], i + 1);
+  EXPECT_EQ(h.sBufAdr1, 262144);
+  EXPECT_EQ(h.sBufAdr2, 262144);
+  EXPECT_EQ(h.subZm0X, 0.0f);
+  EXPECT_EQ(h.subZm2S, 1.0f);
+  EXPECT_EQ(h.subZm4S, 1.0f);
+  EXPECT_EQ(h.hiIdo, 36.0f);
+  EXPECT_EQ(h.hiHi, -23.45f);
+  EXPECT_NE(static_cast<double>(h.hiHi), -23.45);
+  EXPECT_EQ(h.hiTaka, 1.5f);
+  EXPECT_EQ(h.flg25Dm, -1);
+  EXPECT_EQ(h.dataUnit, static_cast<float>(1189.0 / 518.0));
+
+  ASSERT_EQ(m.EntVten.size(), 101u);
+  ASSERT_EQ(m.EntMjtp.size(), 12u);
+  const uint16_t mj[10][4] = {{1, 20, 20, 0},  {1, 25, 25, 0},  {2, 30, 30, 5},  {2, 40, 40, 5},
+                              {3, 50, 50, 5},  {3, 60, 60, 10}, {4, 70, 70, 10}, {4, 80, 80, 10},
+                              {5, 90, 90, 10}, {5, 100, 100, 10}};
+  for (int i = 0; i < 10; ++i) {
+    const TEntJwcMojiType& t = m.EntMjtp[i + 1];
+    EXPECT_EQ(t.penNo, mj[i][0]);
+    EXPECT_EQ(t.width, mj[i][1]);
+    EXPECT_EQ(t.height, mj[i][2]);
+    EXPECT_EQ(t.dist, mj[i][3]) << "slot " << i + 1;
+  }
+  EXPECT_EQ(m.EntMjtp[0].penNo + m.EntMjtp[0].width + m.EntMjtp[11].penNo, 0);
+  ASSERT_EQ(m.EntLgrp.size(), 16u);
+  for (int g = 0; g < 16; ++g) {
+    EXPECT_EQ(m.EntLgrp[g].scale, 1.0f);
+    EXPECT_EQ(m.EntLgrp[g].srchF, 1);
+    EXPECT_EQ(m.EntLgrp[g].dispF, 1);
+    EXPECT_EQ(m.EntLgrp[g].w_lay, g * 16);
+  }
+  ASSERT_EQ(m.EntLay.size(), 256u);
+  for (const auto& l : m.EntLay) EXPECT_TRUE(l.srchF == 1 && l.dispF == 1 && l.name.empty());
+}
+
+TEST(JwcModel, DefaultSetKeepsEntitiesCountsAndVirtualPoints) {
+  TJwcData m;
+  m.DataDefaultSet();
+  ASSERT_TRUE(m.AddEntLine(0, 0, 1, 1, 0, 0, 0, 10, 10));
+  ASSERT_TRUE(m.AddEntTen(0, 0, 1, 0, 5, 5));
+  ASSERT_TRUE(m.AddEntVten(1, 2, 7, 8));
+  ASSERT_TRUE(m.AddEntVten(1, 3, 9, 10));
+  m.AddEntPost();
+  m.Enthd.psize = 3;
+  m.DataDefaultSet();
+  EXPECT_EQ(m.lineN, 1);
+  EXPECT_EQ(m.tenN, 1);
+  EXPECT_EQ(m.Enthd.lineCount, 1);
+  EXPECT_EQ(m.Enthd.tenCount, 1);
+  EXPECT_EQ(m.EntLine[0].x2, 10.0f);
+  EXPECT_EQ(m.Enthd.psize, 0);
+  // The count must still name real points, not zeroed slots.
+  ASSERT_EQ(m.Enthd.vtenCount, 2);
+  EXPECT_EQ(m.EntVten[1].x, 7.0f);
+  EXPECT_EQ(m.EntVten[2].lay, 1 * 16 + 3);
+  EXPECT_EQ(m.EntVten[3].x, 0.0f);
+}
+
+TEST(JwcModel, DefaultSetWithoutASlotTableClearsTheVirtualPointCount) {
+  TJwcData m;
+  m.Enthd.vtenCount = 5;  // as a header-only read leaves it
+  m.DataDefaultSet();
+  EXPECT_EQ(m.Enthd.vtenCount, 0);
+  EXPECT_EQ(m.EntVten.size(), 101u);
+}
+
+TEST(JwcModel, DefaultSetKeepsSlotElevenOfTheTextTypes) {
+  TJwcData m;
+  m.DataDefaultSet();
+  m.EntMjtp[11].penNo = 4;
+  m.EntMjtp[0].penNo = 4;
+  m.DataDefaultSet();
+  EXPECT_EQ(m.EntMjtp[11].penNo, 4);
+  EXPECT_EQ(m.EntMjtp[0].penNo, 0);
+}
+
+TEST(JwcModel, DataFreeEmptiesEverything) {
+  TJwcData m;
+  m.DataDefaultSet();
+  m.Enthd.comment1 = u"c";
+  ASSERT_TRUE(m.AddEntMoji(0, 0, 1, 0, 0, 0, 1, 0, u"abc"));
+  ASSERT_TRUE(m.AddEntArc(0, 0, 1, 1, 0, 0, 0, 1, 1, 0, 0, 0));
+  m.AddEntPost();
+  m.DataFree();
+  EXPECT_EQ(m.mojiN + m.arcN, 0);
+  EXPECT_TRUE(m.EntMoji.empty() && m.EntArc.empty() && m.EntVten.empty() && m.EntLay.empty() &&
+              m.EntLgrp.empty() && m.EntMjtp.empty());
+  EXPECT_TRUE(m.Enthd.comment1.empty() && m.Enthd.jwID.empty());
+  EXPECT_EQ(m.Enthd.mojiCount, 0);
+  EXPECT_EQ(m.Enthd.psize, 3);
+}
+
+TEST(JwcModel, DoesNotDependOnTheTypeInitialisation) {
+  const auto saved = gJwcMojiTypeDef;
+  gJwcMojiTypeDef = {};
+  TJwcData m;
+  m.DataDefaultSet();
+  EXPECT_EQ(m.EntMjtp[10].width, 100);
+  gJwcMojiTypeDef = saved;
+}
