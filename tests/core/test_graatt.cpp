@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/UnitGraAtt.h"
+#include "core/UnitVal.h"
 
 namespace {
 
@@ -414,10 +415,26 @@ TEST(GraAtt, ScaleMultipliesElementsInUseAndPitchButNotAmplitude) {
   EXPECT_EQ(a.GetAttrTyppit(1), 0.0);
 }
 
-TEST(GraAtt, SharedTableIsReachableUnqualifiedAndQualified) {
-  qm::TgraAttribute* p = new TgraAttribute();
-  EXPECT_EQ(p->jwvLayN, 256);
-  EXPECT_EQ(p->jwvColN, 265);
-  EXPECT_EQ(p->jwvTypN, 50);
-  delete p;
+TEST(GraAtt, SharedTableThroughTheWorkersStartSequence) {
+  ASSERT_EQ(gJwAttr, nullptr);
+  gJwAttr = new TgraAttribute();
+  gJwAttr->SetDisplayMode(true);
+  gJwAttr->SetBackColor(1);
+  gJwAttr->SetDefaultColor();
+  gJwAttr->SetDefaultLayer();
+  gJwAttr->SetDefaultWidth();
+  gJwAttr->SetDefaultTenR();
+  gJwAttr->SetDefaultLtype();
+  gJwAttr->SetDispHojo(1);
+  gJwAttr->SetDispKijun(1);
+  gJwAttr->SetGrayColor(0xFF808080u);
+  gJwAttr->SetAll1Color(false);
+  EXPECT_TRUE(qm::gJwAttr->GetDisplayMode());
+  EXPECT_EQ(gJwAttr->GetAttrColcol(2), kWhite);
+  EXPECT_EQ(gJwAttr->GetAttrColcol(101), kWhite);
+  EXPECT_EQ(gJwAttr->GetAttrColcol(117), kWhite);
+  EXPECT_EQ(gJwAttr->GetDispHojo(), 1);
+  EXPECT_EQ(gJwAttr->GetDispKijun(), 1);
+  delete gJwAttr;
+  gJwAttr = nullptr;
 }
