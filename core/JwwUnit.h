@@ -76,6 +76,15 @@ class TJwwEntStore {
   void ScaleEntALL(double cx, double cy, double sc);
 
   // ---- file format: shared list reader and writer (jwwB) ----
+  // Output options: bits 0x01 image texts keep only their file name, 0x08
+  // "^@BM%temp%" written as "^@BM", 0x20 strings in UTF-16; any value outside
+  // 0..63 gives 0. The list reader and writer themselves are in
+  // core/JwwArchive.h, over TJwwEntListRef.
+  void SetFileOutOption(int32_t n);
+  // Number under which an insert of block number n is written: the new number
+  // of the used definition with that number; 0xFFFFFFFF, which names no
+  // written definition, when there is none.
+  uint32_t ChangeBlockNo(uint32_t n) const;
   // ---- end file format ----
 
  protected:
@@ -189,6 +198,21 @@ class TJwwData : public TJwwEntStore {
   void GetPaperSize(double& px, double& py) const;
 
   // ---- file format: archive, header, reader, writer (jwwB) ----
+  // True when the file starts with "JwwData." and a version 220..700.
+  bool FileCheck(const std::u16string& FName);
+  // Empties the model and loads the header and its tables only.
+  bool FileHeaderIn(const std::u16string& FName);
+  // Header rows from data[pos..] (the start of a file); pos moves past them.
+  bool ReadHeader(std::span<const uint8_t> data, size_t& pos);
+  // Reads the whole drawing; false when the file cannot be read, is not a
+  // drawing, or ends early (what was read before stays in the model).
+  bool FileIn(const std::u16string& FName);
+  // The same for at most ZMaxN entities, without bound images and without
+  // touching the text-expression context.
+  bool FilePrevIn(const std::u16string& FName, int32_t ZMaxN);
+  // Writes the drawing in version Ver (220..700). The file appears only when
+  // complete; on failure nothing is left and an existing file is unchanged.
+  bool FileOut(const std::u16string& FName, int32_t Ver);
   // ---- end file format ----
 };
 

@@ -1,0 +1,13 @@
+# JWW file format: object archive, header, reader, writer; the dump tool and
+# the read/write benchmark.
+target_sources(qm_jww PRIVATE
+  core/JwwArchive.cpp
+  core/JwwHeader.cpp
+  core/JwwRead.cpp
+  core/JwwWrite.cpp)
+
+# Developer tool: a drawing as text, one entity a line (built with the tests).
+if(QM_BUILD_TESTS)
+  add_executable(jwwdump tools/jwwdump.cpp)
+  target_link_libraries(jwwdump PRIVATE qm_jww)
+endif()

@@ -1,0 +1,718 @@
+#include "core/JwwArchive.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+
+#include "core/Func_2.h"
+
+namespace qm {
+
+namespace {
+
+const char* const kClassNames[9] = {nullptr,       "CDataSen",   "CDataEnko",  "CDataTen", "CDataMoji",
+                                    "CDataSunpou", "CDataSolid", "CDataBlock", "CDataList"};
+
+// The smallest object an entity list can hold (a class reference and the
+// payload of a point of an old version), and the smallest block definition.
+constexpr size_t kMinEntityBytes = 2 + 33;
+
+template <class T>
+void GrowForOne(std::vector<T>& v, int32_t& n) {
+  if (n % 1000 == 0) v.resize(static_cast<size_t>(n / 1000) * 1000 + 1000);
+  if (v.size() <= static_cast<size_t>(n)) v.resize(static_cast<size_t>(n) + 1);
+  ++n;
+}
+
+template <class T>
+void Trim(std::vector<T>& v, int32_t n) {
+  v.resize(static_cast<size_t>(std::max(n, 0)));
+}
+
+void FixMojiSize(TEntJwwMoji& m) {
+  if (!IsValidFloat(m.dSizeX)) m.dSizeX = 3.0;
+  if (!IsValidFloat(m.dSizeY)) m.dSizeY = 3.0;
+  if (!IsValidFloat(m.dKankaku)) m.dKankaku = 0.0;
+}
+
+}  // namespace
+
+double JwwOutSize(double v) {
+  if (std::isnan(v)) return v;
+  v = std::fabs(v);
+  if (v < 1e-10) return 1e-10;
+  if (v > 1e10) return 1e10;
+  return v;
+}
+
+namespace {
+
+bool StartsWith(const std::u16string& s, const char16_t* p) {
+  size_t n = std::char_traits<char16_t>::length(p);
+  return s.size() >= n && s.compare(0, n, p) == 0;
+}
+
+// SXF line types 31..45 and SXF colours 101..116 in basic terms.
+constexpr uint8_t kSxfStyleToBasic[15] = {1, 4, 3, 6, 8, 8, 2, 5, 7, 6, 6, 8, 8, 17, 17};
+constexpr uint16_t kSxfColorToBasic[16] = {2, 8, 3, 6, 4, 5, 1, 2, 5, 8, 4, 3, 6, 5, 2, 2};
+
+bool BasicOrSxfStyle(unsigned s) { return (s >= 1 && s <= 9) || (s >= 11 && s <= 19) || (s >= 31 && s <= 62); }
+bool BasicOrSxfColor(unsigned c) { return (c >= 1 && c <= 9) || (c >= 101 && c <= 356); }
+
+}  // namespace
+
+const char* JwwClassName(int cls) { return cls >= 1 && cls <= 8 ? kClassNames[cls] : nullptr; }
+
+bool JwwSlotValid(const TJwwEntListRef& s, const TEntJwwNo& sl) {
+  if (!s.SlotValid(sl)) return false;
+  // Counts above the array lengths would be a builder's fault; never index past them.
+  size_t i = static_cast<size_t>(sl.EntNo);
+  switch (sl.EntType) {
+    case 1: return i < s.Line.size();
+    case 2: return i < s.Enko.size();
+    case 3: return i < s.Ten.size();
+    case 4: return i < s.Moji.size();
+    case 5: return i < s.Sunpo.size();
+    case 6: return i < s.Solid.size();
+    default: return i < s.Block.size();
+  }
+}
+
+// ---------------------------------------------------------------- reading
+
+std::u16string JwwArcReader::DecodeAnsi(std::span<const uint8_t> b) {
+  auto nul = std::find(b.begin(), b.end(), uint8_t{0});
+  b = b.first(static_cast<size_t>(nul - b.begin()));
+  // Plain ASCII is by far the common case and decodes the same in CP932.
+  bool ascii = std::all_of(b.begin(), b.end(), [](uint8_t c) { return c < 0x80; });
+  if (ascii) return std::u16string(b.begin(), b.end());
+  return AnsiBytesToStr(std::vector<uint8_t>(b.begin(), b.end()));
+}
+
+std::u16string JwwArcReader::ReadCString() {
+  uint8_t b = in_.u8();
+  if (b != 0xFF) return DecodeAnsi(in_.bytes(b));
+  uint16_t w = in_.u16();
+  if (w != 0xFFFE) return DecodeAnsi(in_.bytes(w));
+  mojiEncode_ = true;
+  if (mojiOut_) *mojiOut_ = true;
+  size_t len = in_.u8();
+  if (len == 0xFF) len = in_.u16();
+  auto raw = in_.bytes(len * 2);
+  std::u16string s;
+  s.reserve(len);
+  for (size_t i = 0; i < len; ++i) {
+    char16_t c = static_cast<char16_t>(raw[2 * i] | (raw[2 * i + 1] << 8));
+    if (c == 0) break;
+    s.push_back(c);
+  }
+  return s;
+}
+
+std::u16string JwwArcReader::ReadCStringClean() {
+  std::u16string s = ReadCString();
+  if (std::any_of(s.begin(), s.end(), [](char16_t c) { return c < 0x20; })) s = DeleteCtrlChars(s);
+  return s;
+}
+
+uint32_t JwwArcReader::ReadCount() {
+  uint16_t w = in_.u16();
+  if (w != 0xFFFF) return w;
+  return in_.u32();
+}
+
+TEntJwwAttr JwwArcReader::ReadAttr() {
+  TEntJwwAttr a{};
+  a.lGroup = in_.u32();
+  a.nPenStyle = in_.u8();
+  a.nPenColor = in_.u16();
+  a.nPenWidth = ver_ >= 351 ? in_.u16() : 0;
+  a.nLayer = in_.u16();
+  a.nGLayer = in_.u16();
+  a.sFlg = in_.u16();
+  return a;
+}
+
+int JwwArcReader::ReadEntityTag() {
+  uint16_t tag = in_.u16();
+  int64_t idx;
+  if (tag == 0xFFFF) {
+    in_.u16();  // schema
+    uint16_t len = in_.u16();
+    auto name = in_.bytes(len);
+    for (int k = 1; k <= 7; ++k) {
+      const char* cn = kClassNames[k];
+      if (std::strlen(cn) == len && std::memcmp(cn, name.data(), len) == 0) {
+        classIdx_[static_cast<size_t>(k)] = running_++;
+        return k;
+      }
+    }
+    throw IoError();
+  }
+  if (tag == 0x7FFF) {
+    idx = in_.u32() & 0x7FFFFFFFu;
+  } else {
+    idx = static_cast<int64_t>(tag) - 0x8000;
+  }
+  if (idx > 0) {
+    for (int k = 1; k <= 7; ++k)
+      if (classIdx_[static_cast<size_t>(k)] == idx) return k;
+  }
+  throw IoError();
+}
+
+void JwwArcReader::ReadAnyTag() {
+  uint16_t tag = in_.u16();
+  if (tag == 0xFFFF) {
+    in_.u16();
+    in_.skip(in_.u16());
+    ++running_;
+  } else if (tag == 0x7FFF) {
+    in_.u32();
+  }
+}
+
+void JwwArcReader::ReadLineBody(TEntJwwLine& e) {
+  e.start_x = in_.f64();
+  e.start_y = in_.f64();
+  e.end_x = in_.f64();
+  e.end_y = in_.f64();
+}
+
+void JwwArcReader::ReadLine(TEntJwwLine& e) {
+  e.att = ReadAttr();
+  ReadLineBody(e);
+}
+
+void JwwArcReader::ReadEnko(TEntJwwEnko& e) {
+  e.att = ReadAttr();
+  e.start_x = in_.f64();
+  e.start_y = in_.f64();
+  e.dHankei = in_.f64();
+  e.radKaishiKaku = in_.f64();
+  e.radEnkoKaku = in_.f64();
+  e.radKatamukiKaku = in_.f64();
+  e.dHenpeiRitsu = in_.f64();
+  e.bZenEnFlg = in_.u32();
+}
+
+void JwwArcReader::ReadTenBody(TEntJwwTen& e, bool plainDefaults) {
+  e.start_x = in_.f64();
+  e.start_y = in_.f64();
+  e.bKariten = in_.u32();
+  if (e.att.nPenStyle == 100) {
+    e.nCode = in_.u32();
+    e.radKaitenKaku = in_.f64();
+    e.dBairitsu = in_.f64();
+  } else {
+    e.nCode = 0;
+    e.radKaitenKaku = 0;
+    e.dBairitsu = plainDefaults ? 1.0 : 0.0;
+  }
+}
+
+void JwwArcReader::ReadTen(TEntJwwTen& e) {
+  e.att = ReadAttr();
+  ReadTenBody(e, true);
+}
+
+void JwwArcReader::ReadMojiFixed(TEntJwwMoji& e) {
+  e.att = ReadAttr();
+  e.start_x = in_.f64();
+  e.start_y = in_.f64();
+  e.end_x = in_.f64();
+  e.end_y = in_.f64();
+  e.nMojiShu = in_.u32();
+  e.dSizeX = in_.f64();
+  e.dSizeY = in_.f64();
+  e.dKankaku = in_.f64();
+  e.degKakudo = in_.f64();
+}
+
+void JwwArcReader::ReadMojiStrings(TEntJwwMoji& e) {
+  e.strFontName = ReadCStringClean();
+  e.str = ReadCStringClean();
+  FixMojiSize(e);
+}
+
+void JwwArcReader::ReadMoji(TEntJwwMoji& e) {
+  ReadMojiFixed(e);
+  ReadMojiStrings(e);
+}
+
+void JwwArcReader::ReadSunpo(TEntJwwSunpo& e) {
+  e.att = ReadAttr();
+  ReadLine(e.Sen);
+  ReadMojiFixed(e.Moji);
+  ReadMojiStrings(e.Moji);
+  if (ver_ >= 420) {
+    e.bSxfMode = in_.u16();
+    ReadLine(e.Ho1);
+    ReadLine(e.Ho2);
+    for (TEntJwwTen* t : {&e.Te1, &e.Te2, &e.Kt1, &e.Kt2}) {
+      t->att = ReadAttr();
+      ReadTenBody(*t, false);
+    }
+  } else {
+    e.bSxfMode = 0;
+    for (TEntJwwLine* l : {&e.Ho1, &e.Ho2}) {
+      *l = TEntJwwLine{};
+      l->att = e.att;
+    }
+    for (TEntJwwTen* t : {&e.Te1, &e.Te2, &e.Kt1, &e.Kt2}) {
+      *t = TEntJwwTen{};
+      t->att = e.att;
+      t->att.nPenStyle = 0;
+    }
+  }
+}
+
+void JwwArcReader::ReadSolid(TEntJwwSolid& e) {
+  e.att = ReadAttr();
+  e.start_x = in_.f64();
+  e.start_y = in_.f64();
+  e.end_x = in_.f64();
+  e.end_y = in_.f64();
+  e.DPoint2_x = in_.f64();
+  e.DPoint2_y = in_.f64();
+  e.DPoint3_x = in_.f64();
+  e.DPoint3_y = in_.f64();
+  e.Color = e.att.nPenColor == 10 ? in_.u32() : 0;
+}
+
+void JwwArcReader::ReadBlock(TEntJwwBlock& e) {
+  e.att = ReadAttr();
+  e.DPKijunTen_x = in_.f64();
+  e.DPKijunTen_y = in_.f64();
+  e.dBairitsuX = in_.f64();
+  e.dBairitsuY = in_.f64();
+  e.radKaitenKaku = in_.f64();
+  e.nNumber = in_.u32();
+}
+
+namespace {
+
+// Reads one payload into a new last element of v; a payload cut short drops
+// the element again, so counts stay right.
+template <class T, class F>
+int32_t ReadInto(std::vector<T>& v, int32_t& n, F&& read) {
+  GrowForOne(v, n);
+  try {
+    read(v[static_cast<size_t>(n - 1)]);
+  } catch (...) {
+    v[static_cast<size_t>(n - 1)] = T{};
+    --n;
+    throw;
+  }
+  return n - 1;
+}
+
+}  // namespace
+
+void JwwArcReader::ReadEntityList(TJwwEntListRef s, int64_t* budget) {
+  uint32_t n = ReadCount();
+  in_.needCount(n, kMinEntityBytes);
+  s.LineN = s.EnkoN = s.TenN = s.MojiN = s.SunpoN = s.SolidN = s.BlockN = 0;
+  s.Line.clear();
+  s.Enko.clear();
+  s.Ten.clear();
+  s.Moji.clear();
+  s.Sunpo.clear();
+  s.Solid.clear();
+  s.Block.clear();
+  s.NoN = static_cast<int32_t>(n);
+  s.No.assign(n, TEntJwwNo{});
+  size_t next = 0;
+  for (uint32_t i = 0; i < n; ++i) {
+    if (budget) {
+      if (*budget <= 0) break;
+      --*budget;
+    }
+    int kind = ReadEntityTag();
+    int32_t idx = 0;
+    switch (kind) {
+      case 1: idx = ReadInto(s.Line, s.LineN, [&](TEntJwwLine& e) { ReadLine(e); }); break;
+      case 2: idx = ReadInto(s.Enko, s.EnkoN, [&](TEntJwwEnko& e) { ReadEnko(e); }); break;
+      case 3: idx = ReadInto(s.Ten, s.TenN, [&](TEntJwwTen& e) { ReadTen(e); }); break;
+      case 4: idx = ReadInto(s.Moji, s.MojiN, [&](TEntJwwMoji& e) { ReadMoji(e); }); break;
+      case 5: idx = ReadInto(s.Sunpo, s.SunpoN, [&](TEntJwwSunpo& e) { ReadSunpo(e); }); break;
+      case 6: idx = ReadInto(s.Solid, s.SolidN, [&](TEntJwwSolid& e) { ReadSolid(e); }); break;
+      default: idx = ReadInto(s.Block, s.BlockN, [&](TEntJwwBlock& e) { ReadBlock(e); }); break;
+    }
+    (s.No)[next].EntType = kind;
+    (s.No)[next].EntNo = idx;
+    ++next;
+    NextObject();
+  }
+  Trim(s.Line, s.LineN);
+  Trim(s.Enko, s.EnkoN);
+  Trim(s.Ten, s.TenN);
+  Trim(s.Moji, s.MojiN);
+  Trim(s.Sunpo, s.SunpoN);
+  Trim(s.Solid, s.SolidN);
+  Trim(s.Block, s.BlockN);
+}
+
+// ---------------------------------------------------------------- writing
+
+void JwwArcWriter::WriteCString(const std::u16string& s) {
+  if (utf16()) {
+    size_t len = s.size();
+    if (len > 0xFFFF) throw IoError("string too long");
+    out_.u8(0xFF);
+    out_.u16(0xFFFE);
+    if (len < 0xFF) {
+      out_.u8(static_cast<uint8_t>(len));
+    } else {
+      out_.u8(0xFF);
+      out_.u16(static_cast<uint16_t>(len));
+    }
+    for (char16_t c : s) out_.u16(c);
+    return;
+  }
+  const bool ascii = std::all_of(s.begin(), s.end(), [](char16_t c) { return c < 0x80; });
+  std::vector<uint8_t> b;
+  if (ascii) {
+    b.assign(s.begin(), s.end());
+  } else {
+    StrToAnsiBytes(s, b);
+  }
+  auto nul = std::find(b.begin(), b.end(), uint8_t{0});
+  size_t len = static_cast<size_t>(nul - b.begin());
+  // 0xFFFE and up would read back as the UTF-16 mark or not at all.
+  if (len > 65533) throw IoError("string too long");
+  if (len < 0xFF) {
+    out_.u8(static_cast<uint8_t>(len));
+  } else {
+    out_.u8(0xFF);
+    out_.u16(static_cast<uint16_t>(len));
+  }
+  out_.bytes(b.data(), len);
+}
+
+void JwwArcWriter::WriteCount(int32_t n) {
+  if (n < 0) throw IoError();
+  if (n < 0xFFFF) {
+    out_.u16(static_cast<uint16_t>(n));
+  } else {
+    out_.u16(0xFFFF);
+    out_.u32(static_cast<uint32_t>(n));
+  }
+}
+
+void JwwArcWriter::WriteClassTag(int32_t idx) {
+  if (idx < 0) throw IoError();
+  if (idx <= 0x7FFE) {
+    out_.u16(static_cast<uint16_t>(0x8000 + idx));
+  } else {
+    out_.u16(0x7FFF);
+    out_.u32(0x80000000u + static_cast<uint32_t>(idx));
+  }
+}
+
+void JwwArcWriter::WriteClassPart(int cls) {
+  auto& ci = classIdx_[static_cast<size_t>(cls)];
+  if (ci == 0) {
+    const char* name = kClassNames[cls];
+    size_t len = std::strlen(name);
+    out_.u16(0xFFFF);
+    out_.u16(static_cast<uint16_t>(ver_ & 0xFFFF));
+    out_.u16(static_cast<uint16_t>(len));
+    out_.bytes(name, len);
+    ci = running_++;
+  } else {
+    if (ci > INT32_MAX) throw IoError();
+    WriteClassTag(static_cast<int32_t>(ci));
+  }
+}
+
+void JwwArcWriter::WriteAttr(const TEntJwwAttr& src, int kind) {
+  TEntJwwAttr a = src;
+  const auto defStyle = static_cast<uint8_t>(gJwwDefPenStyle);
+  const auto defColor = static_cast<uint16_t>(gJwwDefPenColor);
+  if (ver_ < 420) {
+    if (kind == 1 || kind == 2) {
+      if (a.nPenStyle >= 31 && a.nPenStyle <= 45) a.nPenStyle = kSxfStyleToBasic[a.nPenStyle - 31];
+      else if (a.nPenStyle >= 46 && a.nPenStyle <= 62) a.nPenStyle = defStyle;
+    }
+    if (kind >= 1 && kind <= 6) {
+      if (a.nPenColor >= 101 && a.nPenColor <= 116) a.nPenColor = kSxfColorToBasic[a.nPenColor - 101];
+      else if (a.nPenColor >= 117 && a.nPenColor <= 356) a.nPenColor = defColor;
+    }
+  }
+  switch (kind) {
+    case 1:
+    case 2:
+      if (!BasicOrSxfStyle(a.nPenStyle)) a.nPenStyle = defStyle;
+      break;
+    case 3:
+      if (a.nPenStyle != 1 && a.nPenStyle != 100) a.nPenStyle = 1;
+      break;
+    case 4:
+      if (a.nPenStyle < 1 || a.nPenStyle > 9) a.nPenStyle = 1;
+      break;
+    default: break;
+  }
+  if (kind >= 1 && kind <= 5) {
+    if (!BasicOrSxfColor(a.nPenColor)) a.nPenColor = defColor;
+  } else if (kind == 6) {
+    if (!BasicOrSxfColor(a.nPenColor) && a.nPenColor != 10) a.nPenColor = defColor;
+  }
+  if (a.nLayer > 15) a.nLayer = 0;
+  if (a.nGLayer > 15) a.nGLayer = 0;
+  if (a.nPenWidth > 30000) a.nPenWidth = 0;
+  out_.u32(a.lGroup);
+  out_.u8(a.nPenStyle);
+  out_.u16(a.nPenColor);
+  if (ver_ >= 351) out_.u16(a.nPenWidth);
+  out_.u16(a.nLayer);
+  out_.u16(a.nGLayer);
+  out_.u16(a.sFlg);
+}
+
+void JwwArcWriter::WriteLineBody(const TEntJwwLine& e) {
+  out_.f64(e.start_x);
+  out_.f64(e.start_y);
+  out_.f64(e.end_x);
+  out_.f64(e.end_y);
+}
+
+void JwwArcWriter::WriteLine(const TEntJwwLine& e, int kind) {
+  WriteAttr(e.att, kind);
+  WriteLineBody(e);
+}
+
+void JwwArcWriter::WriteEnko(const TEntJwwEnko& e) {
+  WriteAttr(e.att, 2);
+  out_.f64(e.start_x);
+  out_.f64(e.start_y);
+  out_.f64(e.dHankei);
+  out_.f64(e.radKaishiKaku);
+  out_.f64(e.radEnkoKaku);
+  out_.f64(e.radKatamukiKaku);
+  out_.f64(e.dHenpeiRitsu);
+  out_.u32(e.bZenEnFlg);
+}
+
+void JwwArcWriter::WriteTenBody(const TEntJwwTen& e, bool forceKariten) {
+  out_.f64(e.start_x);
+  out_.f64(e.start_y);
+  out_.u32(forceKariten ? 1u : e.bKariten);
+  if (e.att.nPenStyle == 100) {
+    out_.u32(e.nCode);
+    out_.f64(e.radKaitenKaku);
+    out_.f64(e.dBairitsu);
+  }
+}
+
+void JwwArcWriter::WriteTen(const TEntJwwTen& e, bool forceKariten) {
+  WriteAttr(e.att, 3);
+  WriteTenBody(e, forceKariten);
+}
+
+void JwwArcWriter::WriteMojiFixed(const TEntJwwMoji& e) {
+  WriteAttr(e.att, 4);
+  out_.f64(e.start_x);
+  out_.f64(e.start_y);
+  out_.f64(e.end_x);
+  out_.f64(e.end_y);
+  out_.u32(e.nMojiShu);
+  out_.f64(JwwOutSize(e.dSizeX));
+  out_.f64(JwwOutSize(e.dSizeY));
+  out_.f64(e.dKankaku);
+  out_.f64(e.degKakudo);
+}
+
+void JwwArcWriter::WriteMoji(const TEntJwwMoji& e) {
+  WriteMojiFixed(e);
+  WriteCString(DeleteCtrlCodes(e.strFontName));
+  WriteCString(JwwOutText(e.str, opt_));
+}
+
+void JwwArcWriter::WriteSunpo(const TEntJwwSunpo& e) {
+  WriteAttr(e.att, 5);
+  WriteLine(e.Sen, 1);
+  WriteMojiFixed(e.Moji);
+  WriteCString(DeleteCtrlCodes(e.Moji.strFontName));
+  WriteCString(DeleteCtrlCodes(e.Moji.str));
+  if (ver_ >= 420) {
+    out_.u16(e.bSxfMode);
+    WriteLine(e.Ho1, 1);
+    WriteLine(e.Ho2, 1);
+    WriteTen(e.Te1);
+    WriteTen(e.Te2);
+    WriteTen(e.Kt1);
+    WriteTen(e.Kt2);
+  }
+}
+
+void JwwArcWriter::WriteSolid(const TEntJwwSolid& e) {
+  WriteAttr(e.att, 6);
+  out_.f64(e.start_x);
+  out_.f64(e.start_y);
+  out_.f64(e.end_x);
+  out_.f64(e.end_y);
+  out_.f64(e.DPoint2_x);
+  out_.f64(e.DPoint2_y);
+  out_.f64(e.DPoint3_x);
+  out_.f64(e.DPoint3_y);
+  if (e.att.nPenColor == 10) out_.u32(e.Color);
+}
+
+void JwwArcWriter::WriteBlock(const TEntJwwBlock& e, uint32_t blockNo) {
+  WriteAttr(e.att, 7);
+  out_.f64(e.DPKijunTen_x);
+  out_.f64(e.DPKijunTen_y);
+  out_.f64(e.dBairitsuX);
+  out_.f64(e.dBairitsuY);
+  out_.f64(e.radKaitenKaku);
+  out_.u32(blockNo);
+}
+
+int64_t JwwArcWriter::CountEntityList(const TJwwEntListRef& s) const {
+  int64_t n = 0;
+  const size_t slots = std::min<size_t>(s.No.size(), static_cast<size_t>(std::max<int32_t>(s.NoN, 0)));
+  for (size_t i = 0; i < slots; ++i) {
+    const TEntJwwNo& sl = (s.No)[i];
+    if (!JwwSlotValid(s, sl)) continue;
+    ++n;
+    if (sl.EntType == 5 && ExpandsSunpo((s.Sunpo)[static_cast<size_t>(sl.EntNo)])) n += 6;
+  }
+  return n;
+}
+
+void JwwArcWriter::WriteEntity(const TJwwEntListRef& s, int kind, int32_t idx, uint32_t blockNo) {
+  const size_t i = static_cast<size_t>(idx);
+  WriteClassPart(kind);
+  switch (kind) {
+    case 1: WriteLine((s.Line)[i], 1); break;
+    case 2: WriteEnko((s.Enko)[i]); break;
+    case 3: WriteTen((s.Ten)[i]); break;
+    case 4: WriteMoji((s.Moji)[i]); break;
+    case 5: WriteSunpo((s.Sunpo)[i]); break;
+    case 6: WriteSolid((s.Solid)[i]); break;
+    default: WriteBlock((s.Block)[i], blockNo); break;
+  }
+  NextObject();
+  if (kind == 5 && ExpandsSunpo((s.Sunpo)[i])) {
+    // An older version has no SXF part: its lines and points become objects
+    // of their own so nothing of the drawing is lost.
+    const TEntJwwSunpo& d = (s.Sunpo)[i];
+    for (const TEntJwwLine* l : {&d.Ho1, &d.Ho2}) {
+      WriteClassPart(1);
+      WriteLine(*l, 1);
+      NextObject();
+    }
+    const TEntJwwTen* pts[4] = {&d.Te1, &d.Te2, &d.Kt1, &d.Kt2};
+    for (int k = 0; k < 4; ++k) {
+      WriteClassPart(3);
+      WriteTen(*pts[k], k >= 2);
+      NextObject();
+    }
+  }
+}
+
+std::u16string JwwOutText(const std::u16string& s, int32_t opt) {
+  std::u16string t = DeleteCtrlCodes(s);
+  if ((opt & 0x08) && StartsWith(t, u"^@BM%temp%")) t = u"^@BM" + t.substr(10);
+  if ((opt & 0x01) && StartsWith(t, u"^@BM")) {
+    size_t p = t.find(u',');
+    if (p != std::u16string::npos) t = u"^@BM" + ExtractName(t.substr(4, p - 4)) + t.substr(p);
+  }
+  if (opt & 0x10) MojiStrReplace(t);
+  return t;
+}
+
+}  // namespace qm
+
+namespace qm {
+
+namespace {
+// A definition in the file: class tag, 25 or 27 fixed bytes, a name and a count.
+constexpr size_t kMinBlockDefBytes = 2 + 25 + 1 + 2;
+
+size_t DefCount(const TJwwEntStore& st) {
+  return std::min<size_t>(st.EntBlockDef.size(), static_cast<size_t>(std::max<int32_t>(st.EntBlockDefN, 0)));
+}
+}  // namespace
+
+void JwwReadBlockDefList(JwwArcReader& ar, TJwwEntStore& st, int32_t& n2, int64_t* budget) {
+  ByteReader& in = ar.in();
+  uint32_t n = ar.ReadCount();
+  if (n == 0) return;
+  in.needCount(n, kMinBlockDefBytes);
+  n2 = static_cast<int32_t>(n);
+  st.EntBlockDefN = static_cast<int32_t>(n);
+  st.EntBlockDef.assign(n, TEntJwwBlockDef{});
+  for (uint32_t i = 0; i < n; ++i) {
+    if (budget && *budget <= 0) break;
+    TEntJwwBlockDef& d = st.EntBlockDef[i];
+    ar.ReadAnyTag();
+    d.att = ar.ReadAttr();
+    d.nNumber = in.u32();
+    d.bRefferd = in.u32();
+    d.dtime = in.u32();
+    if (d.dtime >= 0x80000000u) {
+      in.skip(8);
+      d.dtime = i + 1;
+    }
+    d.strName = ar.ReadCStringClean();
+    ar.NextObject();
+    ar.ReadEntityList(d.List(), budget);
+  }
+}
+
+uint32_t JwwChangeBlockNo(const TJwwEntStore& st, uint32_t n) {
+  const size_t defs = DefCount(st);
+  for (size_t j = 0; j < defs; ++j) {
+    const TEntJwwBlockDef& d = st.EntBlockDef[j];
+    if (d.nNumber != n) continue;
+    return d.ref_flag && d.ref_no >= 0 ? static_cast<uint32_t>(d.ref_no) : kJwwNoBlockDef;
+  }
+  return kJwwNoBlockDef;
+}
+
+JwwBlockNumbering::JwwBlockNumbering(const TJwwEntStore& st) {
+  const size_t defs = DefCount(st);
+  for (size_t j = 0; j < defs; ++j) {
+    const TEntJwwBlockDef& d = st.EntBlockDef[j];
+    auto [it, fresh] = newNo_.try_emplace(d.nNumber, kJwwNoBlockDef);
+    if (d.ref_flag) {
+      // Only the first definition of a number can be placed; a later
+      // duplicate marked by mistake is still written, under a number that
+      // no insert names.
+      if (fresh) it->second = written_;
+      ++written_;
+    }
+  }
+}
+
+uint32_t JwwBlockNumbering::operator()(uint32_t no) const {
+  auto it = newNo_.find(no);
+  return it == newNo_.end() ? kJwwNoBlockDef : it->second;
+}
+
+void JwwWriteBlockDefList(JwwArcWriter& ar, TJwwEntStore& st, const JwwBlockNumbering& numbering) {
+  const size_t defs = DefCount(st);
+  if (numbering.written() > static_cast<uint32_t>(INT32_MAX)) throw IoError();
+  ar.WriteCount(static_cast<int32_t>(numbering.written()));
+  uint32_t pos = 0;
+  for (size_t j = 0; j < defs; ++j) {
+    TEntJwwBlockDef& d = st.EntBlockDef[j];
+    if (!d.ref_flag) continue;
+    ar.WriteClassPart(kJwwClassList);
+    ar.WriteAttr(d.att, 8);
+    ar.out().u32(pos++);
+    ar.out().u32(d.bRefferd);
+    ar.out().u32(d.dtime);
+    ar.WriteCString(DeleteCtrlCodes(d.strName));
+    ar.WriteEntityList(d.List(), numbering, true);
+  }
+}
+
+}  // namespace qm
+
+void TJwwEntStore::SetFileOutOption(int32_t n) { FileOutOpt = n >= 0 && n <= 63 ? n : 0; }
+
+uint32_t TJwwEntStore::ChangeBlockNo(uint32_t n) const { return qm::JwwChangeBlockNo(*this, n); }

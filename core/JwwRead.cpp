@@ -1,0 +1,120 @@
+// Reading a JWW drawing: header, entity list, block definitions and, from
+// version 700, the bound images. The file is parsed from an in-memory copy;
+// every read is bounds-checked, so a cut file fails instead of reading zeros.
+#include "core/FileIO.h"
+#include "core/Func_2.h"
+#include "core/JwwArchive.h"
+#include "core/UnitVal.h"
+
+namespace qm {
+
+namespace {
+
+// One bound-image entry: a name and a size (dword) at least.
+constexpr size_t kMinImageEntryBytes = 1 + 4;
+
+void SetTextContext(const TJwwData& m, const std::u16string& FName) {
+  const TEntJwwHeader& h = m.Enthd;
+  gZumenPath = FName;
+  const int32_t t = h.lnDrawTime;
+  const int32_t hours = (t / 60) / 60;
+  const int32_t minutes = (t / 60) % 60;
+  std::u16string mm = IntStr(minutes);
+  if (mm.size() == 1) mm = u"0" + mm;
+  gDrawTimeText = IntStr(hours) + u" : " + mm;
+  const int p = PosZero(u"\r\n", h.strMemo);
+  if (p < 0) {
+    gMemo1 = h.strMemo;
+    gMemo2.clear();
+    gZumenTitle = gMemo1;
+  } else {
+    gMemo1 = MidStr0(h.strMemo, 0, p);
+    gMemo2 = MidFrom(h.strMemo, p + 2);
+    gZumenTitle = gMemo1 + u"\u3000" + gMemo2;
+  }
+  gPrtScale = h.dPrtBairitsu;
+}
+
+void ReadBoundImages(JwwArcReader& ar, TJwwData& m) {
+  ByteReader& in = ar.in();
+  m.BindImageInit();
+  if (!m.BindImageExp && !m.BindImageExr) return;
+  // A drawing that ends right after its definitions has no bound images.
+  if (in.atEnd()) return;
+  const int32_t n = in.i32();
+  if (n <= 0) return;
+  in.needCount(static_cast<uint32_t>(n), kMinImageEntryBytes);
+  m.BindImage.assign(static_cast<size_t>(n), TBindImageType{});
+  m.BindImageN = n;
+  for (int32_t i = 0; i < n; ++i) {
+    TBindImageType& e = m.BindImage[static_cast<size_t>(i)];
+    e.Fname = ar.ReadCStringClean();
+    e.Fsize = in.i32();
+    if (e.Fsize < 0) throw IoError();
+    // The bytes are consumed whatever the name, so the entries after an
+    // unusable one still read right.
+    auto bytes = in.bytes(static_cast<size_t>(e.Fsize));
+    if (e.Fname.empty() || e.Fsize == 0) continue;
+    // Names come from the drawing: only a plain file name inside the folder
+    // ever reaches the disk. A failed image loses that image only.
+    if (m.BindImageExp && JwwBindImageNameSafe(e.Fname))
+      JwwBindImageCreate(m.BindImageFolder, e.Fname, bytes);
+  }
+}
+
+}  // namespace
+
+bool JwwReadDrawing(TJwwData& m, std::span<const uint8_t> data, const std::u16string& FName, int32_t zmax) {
+  const bool preview = zmax >= 0;
+  m.DataInit();
+  ByteReader in(data);
+  JwwArcReader ar(in, 0, &m.MojiEncode);
+  try {
+    JwwReadHeader(ar, m);
+  } catch (const std::exception&) {
+    return false;
+  }
+  if (!preview) SetTextContext(m, FName);
+  int64_t budget = preview ? zmax : 0;
+  int64_t* limit = preview ? &budget : nullptr;
+  bool ok = true;
+  try {
+    m.Enthd.n2 = 0;
+    m.EntBlockDefN = 0;
+    ar.ReadEntityList(m.MainList(), limit);
+    if (!preview || budget > 0) JwwReadBlockDefList(ar, m, m.Enthd.n2, limit);
+    if (!preview && m.Enthd.jwVer >= 700) ReadBoundImages(ar, m);
+  } catch (const std::exception&) {
+    ok = false;
+  }
+  try {
+    m.MakeBlockTree();
+  } catch (const std::exception&) {
+    ok = false;
+  }
+  return ok;
+}
+
+}  // namespace qm
+
+using namespace qm;
+
+bool TJwwData::FileIn(const std::u16string& FName) {
+  std::vector<uint8_t> data;
+  if (!ReadFileBytes(ToNative(FName), data)) {
+    DataInit();
+    MakeBlockTree();
+    return false;
+  }
+  return JwwReadDrawing(*this, data, FName, -1);
+}
+
+bool TJwwData::FilePrevIn(const std::u16string& FName, int32_t ZMaxN) {
+  std::vector<uint8_t> data;
+  if (!ReadFileBytes(ToNative(FName), data)) {
+    DataInit();
+    MakeBlockTree();
+    return false;
+  }
+  return JwwReadDrawing(*this, data, FName, ZMaxN < 0 ? 0 : ZMaxN);
+}

@@ -1,0 +1,126 @@
+// Writing a JWW drawing. The whole file is built in memory and then written
+// through a temporary file beside the destination, so a failed write leaves
+// nothing behind and never touches an existing file.
+#include "core/FileIO.h"
+#include "core/Func_2.h"
+#include "core/JwwArchive.h"
+
+namespace qm {
+
+namespace {
+
+constexpr char16_t kTempPrefix[] = u"^@BM%temp%";
+
+struct ImageOut {
+  size_t entry;
+  std::vector<uint8_t> bytes;
+};
+
+// Image name of a text that uses a bound image, upper-cased; empty when none.
+std::u16string UsedImageName(const std::u16string& s) {
+  if (s.size() <= 10 || s.compare(0, 10, kTempPrefix) != 0) return {};
+  size_t p = s.find(u',');
+  if (p == std::u16string::npos) return {};
+  return UpperCaseLoc(s.substr(10, p - 10));
+}
+
+void MarkUsedImages(TJwwData& m, const std::vector<std::u16string>& upperNames) {
+  const size_t n = std::min<size_t>(m.BindImage.size(), static_cast<size_t>(std::max(m.BindImageN, 0)));
+  auto mark = [&](const std::u16string& text) {
+    std::u16string name = UsedImageName(text);
+    if (name.empty()) return;
+    for (size_t i = 0; i < n; ++i) {
+      if (upperNames[i].starts_with(name)) {
+        m.BindImage[i].exf = true;
+        return;
+      }
+    }
+  };
+  auto scan = [&](const TJwwEntListRef& l) {
+    const size_t slots = std::min<size_t>(l.No.size(), static_cast<size_t>(std::max(l.NoN, 0)));
+    for (size_t k = 0; k < slots; ++k) {
+      const TEntJwwNo& sl = l.No[k];
+      if (sl.EntType == 4 && JwwSlotValid(l, sl)) mark(l.Moji[static_cast<size_t>(sl.EntNo)].str);
+    }
+  };
+  scan(m.MainList());
+  const size_t defs = std::min<size_t>(m.EntBlockDef.size(), static_cast<size_t>(std::max(m.EntBlockDefN, 0)));
+  for (size_t j = 0; j < defs; ++j) scan(m.EntBlockDef[j].List());
+}
+
+void WriteBoundImages(JwwArcWriter& ar, TJwwData& m) {
+  const size_t n = std::min<size_t>(m.BindImage.size(), static_cast<size_t>(std::max(m.BindImageN, 0)));
+  for (auto& e : m.BindImage) e.exf = false;
+  std::vector<ImageOut> out;
+  if (m.BindImageExp || m.BindImageExr) {
+    std::vector<std::u16string> upper(n);
+    for (size_t i = 0; i < n; ++i) upper[i] = UpperCaseLoc(m.BindImage[i].Fname);
+    MarkUsedImages(m, upper);
+    // Each image is read before the count is written, through the same
+    // plain-name rule as the reader; one that cannot be read is left out, so
+    // the count always matches the entries.
+    for (size_t i = 0; i < n; ++i) {
+      TBindImageType& e = m.BindImage[i];
+      if (!e.exf) continue;
+      ImageOut img{i, {}};
+      if (!JwwBindImageExists(m.BindImageFolder, e.Fname) ||
+          !JwwBindImageRead(m.BindImageFolder, e.Fname, img.bytes, static_cast<uint64_t>(INT32_MAX))) {
+        e.exf = false;
+        continue;
+      }
+      out.push_back(std::move(img));
+    }
+  }
+  ByteWriter& w = ar.out();
+  w.i32(static_cast<int32_t>(out.size()));
+  for (const ImageOut& img : out) {
+    ar.WriteCString(m.BindImage[img.entry].Fname);
+    w.i32(static_cast<int32_t>(img.bytes.size()));
+    w.bytes(img.bytes.data(), img.bytes.size());
+  }
+}
+
+size_t EstimateSize(const TJwwData& m) {
+  size_t n = 64 * 1024;
+  n += static_cast<size_t>(std::max(m.EntLineN, 0)) * 49 + static_cast<size_t>(std::max(m.EntEnkoN, 0)) * 77;
+  n += static_cast<size_t>(std::max(m.EntTenN, 0)) * 57 + static_cast<size_t>(std::max(m.EntMojiN, 0)) * 120;
+  n += static_cast<size_t>(std::max(m.EntSunpoN, 0)) * 600 + static_cast<size_t>(std::max(m.EntSolidN, 0)) * 85;
+  n += static_cast<size_t>(std::max(m.EntBlockN, 0)) * 61;
+  return n;
+}
+
+}  // namespace
+
+bool JwwBuildDrawing(TJwwData& m, int32_t ver, std::vector<uint8_t>& result) {
+  // The reader refuses other versions, so the writer never stores one.
+  if (ver < kJwwVerMin || ver > kJwwVerMax) return false;
+  if (!JwwHasTables(m)) return false;
+  try {
+    // The used-definition marks are taken from the drawing as it is now, and
+    // the count, the definitions and the insert numbers all follow them.
+    m.MakeBlockTree();
+    ByteWriter w;
+    w.reserve(EstimateSize(m));
+    JwwArcWriter ar(w, ver, m.Enthd.jwVer, m.FileOutOpt);
+    JwwWriteHeader(ar, m);
+    const JwwBlockNumbering numbering(m);
+    ar.WriteEntityList(m.MainList(), numbering);
+    JwwWriteBlockDefList(ar, m, numbering);
+    if (ver >= 700) WriteBoundImages(ar, m);
+    result = std::move(w.buffer());
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace qm
+
+using namespace qm;
+
+bool TJwwData::FileOut(const std::u16string& FName, int32_t Ver) {
+  if (FName.empty()) return false;
+  std::vector<uint8_t> bytes;
+  if (!JwwBuildDrawing(*this, Ver, bytes)) return false;
+  return WriteFileAtomic(ToNative(FName), bytes, Replace::Yes);
+}

@@ -1,0 +1,215 @@
+// jwwdump: prints a JWW drawing as text, header values first, then one line
+// per entity (those of block definitions prefixed with their definition), so
+// two drawings can be compared with diff before and after a conversion.
+//
+//   jwwdump [--no-header] drawing.jww
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/FileIO.h"
+#include "core/Func_2.h"
+#include "core/JwwUnit.h"
+
+namespace {
+
+std::string D(double v) {
+  char b[40];
+  std::snprintf(b, sizeof b, "%.17g", v);
+  return b;
+}
+
+std::string S(const std::u16string& s) {
+  std::string out = "\"";
+  for (char c : qm::U8(s)) {
+    if (c == '"' || c == '\\') out += '\\';
+    if (static_cast<unsigned char>(c) < 0x20) {
+      char b[8];
+      std::snprintf(b, sizeof b, "\\x%02x", static_cast<unsigned char>(c));
+      out += b;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+std::string A(const TEntJwwAttr& a) {
+  char b[96];
+  std::snprintf(b, sizeof b, "g=%u st=%u col=%u w=%u lay=%u glay=%u flg=%u", a.lGroup, a.nPenStyle, a.nPenColor,
+                a.nPenWidth, a.nLayer, a.nGLayer, a.sFlg);
+  return b;
+}
+
+std::string P(double x, double y) { return "(" + D(x) + "," + D(y) + ")"; }
+
+std::string Line(const TEntJwwLine& e) { return A(e.att) + " " + P(e.start_x, e.start_y) + "-" + P(e.end_x, e.end_y); }
+
+std::string Ten(const TEntJwwTen& e) {
+  return A(e.att) + " " + P(e.start_x, e.start_y) + " kari=" + std::to_string(e.bKariten) +
+         " code=" + std::to_string(e.nCode) + " rot=" + D(e.radKaitenKaku) + " scale=" + D(e.dBairitsu);
+}
+
+std::string Moji(const TEntJwwMoji& e) {
+  return A(e.att) + " " + P(e.start_x, e.start_y) + "-" + P(e.end_x, e.end_y) + " shu=" + std::to_string(e.nMojiShu) +
+         " size=" + P(e.dSizeX, e.dSizeY) + " sp=" + D(e.dKankaku) + " deg=" + D(e.degKakudo) +
+         " font=" + S(e.strFontName) + " str=" + S(e.str);
+}
+
+void DumpList(const char* prefix, const TJwwEntListRef& l) {
+  for (size_t i = 0; i < l.No.size() && i < static_cast<size_t>(l.NoN); ++i) {
+    const TEntJwwNo& s = l.No[i];
+    if (!l.SlotValid(s)) {
+      std::printf("%sslot %zu kind=%d idx=%d (empty)\n", prefix, i, s.EntType, s.EntNo);
+      continue;
+    }
+    const size_t k = static_cast<size_t>(s.EntNo);
+    std::string t;
+    switch (s.EntType) {
+      case 1: t = "line " + Line(l.Line[k]); break;
+      case 2: {
+        const TEntJwwEnko& e = l.Enko[k];
+        t = "arc " + A(e.att) + " c=" + P(e.start_x, e.start_y) + " r=" + D(e.dHankei) + " start=" +
+            D(e.radKaishiKaku) + " sweep=" + D(e.radEnkoKaku) + " tilt=" + D(e.radKatamukiKaku) +
+            " flat=" + D(e.dHenpeiRitsu) + " full=" + std::to_string(e.bZenEnFlg);
+        break;
+      }
+      case 3: t = "point " + Ten(l.Ten[k]); break;
+      case 4: t = "text " + Moji(l.Moji[k]); break;
+      case 5: {
+        const TEntJwwSunpo& e = l.Sunpo[k];
+        t = "dim " + A(e.att) + " | sen " + Line(e.Sen) + " | moji " + Moji(e.Moji) +
+            " | sxf=" + std::to_string(e.bSxfMode) + " | ho1 " + Line(e.Ho1) + " | ho2 " + Line(e.Ho2) +
+            " | te1 " + Ten(e.Te1) + " | te2 " + Ten(e.Te2) + " | kt1 " + Ten(e.Kt1) + " | kt2 " + Ten(e.Kt2);
+        break;
+      }
+      case 6: {
+        const TEntJwwSolid& e = l.Solid[k];
+        t = "solid " + A(e.att) + " " + P(e.start_x, e.start_y) + " " + P(e.end_x, e.end_y) + " " +
+            P(e.DPoint2_x, e.DPoint2_y) + " " + P(e.DPoint3_x, e.DPoint3_y) + " color=" + std::to_string(e.Color);
+        break;
+      }
+      default: {
+        const TEntJwwBlock& e = l.Block[k];
+        t = "insert " + A(e.att) + " at=" + P(e.DPKijunTen_x, e.DPKijunTen_y) + " scale=" +
+            P(e.dBairitsuX, e.dBairitsuY) + " rot=" + D(e.radKaitenKaku) + " no=" + std::to_string(e.nNumber);
+        break;
+      }
+    }
+    std::printf("%s%s\n", prefix, t.c_str());
+  }
+}
+
+void DumpHeader(const TJwwData& m) {
+  const TEntJwwHeader& h = m.Enthd;
+  auto i = [](const char* n, long long v) { std::printf("hdr %s = %lld\n", n, v); };
+  auto d = [](const char* n, double v) { std::printf("hdr %s = %s\n", n, D(v).c_str()); };
+  std::printf("hdr jwID = %s\n", S(h.jwID).c_str());
+  i("jwVer", h.jwVer);
+  std::printf("hdr strMemo = %s\n", S(h.strMemo).c_str());
+  i("nZumen", h.nZumen);
+  i("nWriteGLay", h.nWriteGLay);
+  i("lnSunpou1", h.lnSunpou1);
+  i("lnSunpou2", h.lnSunpou2);
+  i("lnSunpou3", h.lnSunpou3);
+  i("lnSunpou4", h.lnSunpou4);
+  i("lnSunpou5", h.lnSunpou5);
+  i("nMaxDrawWid", h.nMaxDrawWid);
+  d("DPPrtGenten_x", h.DPPrtGenten_x);
+  d("DPPrtGenten_y", h.DPPrtGenten_y);
+  d("dPrtBairitsu", h.dPrtBairitsu);
+  i("nPrtSet", h.nPrtSet);
+  i("nMemoriMode", h.nMemoriMode);
+  d("dMemoriHyoujiMin", h.dMemoriHyoujiMin);
+  d("dBairitsu", h.dBairitsu);
+  d("DPGenten_x", h.DPGenten_x);
+  d("DPGenten_y", h.DPGenten_y);
+  for (int k = 1; k <= 8; ++k)
+    std::printf("hdr view[%d] = %s %s %s glay=%d\n", k, D(h.dZoomJumpBairitsu[k]).c_str(),
+                D(h.DPZoomJumpGenten_x[k]).c_str(), D(h.DPZoomJumpGenten_y[k]).c_str(), h.nZoomJumpGLay[k]);
+  i("nPrtDpi", h.nPrtDpi);
+  i("nPrtDispOnlyNonDraw", h.nPrtDispOnlyNonDraw);
+  i("lnDrawTime", h.lnDrawTime);
+  i("nSolidNinniColor", h.nSolidNinniColor);
+  i("SolidColor", h.SolidColor);
+  d("dMojiSizeX", h.dMojiSizeX);
+  d("dMojiSizeY", h.dMojiSizeY);
+  d("dMojiKankaku", h.dMojiKankaku);
+  i("nMojiColor", h.nMojiColor);
+  i("nMojiShu", h.nMojiShu);
+  for (size_t g = 0; g < m.EntLgrp.size(); ++g) {
+    const TEntJwwLayerGroup& lg = m.EntLgrp[g];
+    std::printf("hdr group[%zu] state=%d write=%d scale=%s protect=%d name=%s\n", g, lg.anGLay, lg.anWriteLay,
+                D(lg.adScale).c_str(), lg.anGLayProtect, S(lg.aStrGLayName).c_str());
+  }
+  for (size_t l = 0; l < m.EntLay.size(); ++l) {
+    const TEntJwwLayer& ly = m.EntLay[l];
+    std::printf("hdr layer[%zu] state=%d protect=%d name=%s\n", l, ly.aanLay, ly.aanLayProtect,
+                S(ly.aStrLayName).c_str());
+  }
+  for (size_t c = 0; c < m.EntCol.size(); ++c) {
+    const TEntJwwColorNo& p = m.EntCol[c];
+    std::printf("hdr pen[%zu] color=%06x width=%d prt=%06x prtwidth=%d radius=%s\n", c, p.aPenColor, p.anPenWidth,
+                p.aPrtPenColor, p.anPrtPenWidth, D(p.adPrtTenHankei).c_str());
+  }
+  for (size_t c = 0; c < m.EntColS.size(); ++c) {
+    const TEntJwwColorExNo& p = m.EntColS[c];
+    std::printf("hdr sxfcolor[%zu] color=%06x width=%d name=%s prt=%06x prtwidth=%d radius=%s\n", c, p.aPenColor,
+                p.anPenWidth, S(p.astrUDColorName).c_str(), p.aPrtPenColor, p.anPrtPenWidth,
+                D(p.adPrtTenHankei).c_str());
+  }
+  for (size_t c = 0; c < m.EntLtpS.size(); ++c) {
+    const TEntJwwLineTypeExNo& t = m.EntLtpS[c];
+    std::printf("hdr sxfltype[%zu] pattern=%08x dots=%d pitch=%d prt=%d name=%s segments=%d\n", c,
+                static_cast<unsigned>(t.alLType), t.anTokushuSenUintDot, t.anTokushuSenPich, t.anPrtTokushuSenPich,
+                S(t.astrUDLTypeName).c_str(), t.anUDLTypeSegment);
+  }
+  for (size_t k = 0; k < m.EntMoj.size(); ++k) {
+    const TEntJwwMojiType& t = m.EntMoj[k];
+    std::printf("hdr texttype[%zu] %s %s %s col=%d\n", k + 1, D(t.adMojiX).c_str(), D(t.adMojiY).c_str(),
+                D(t.adMojiD).c_str(), t.anMojiCol);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool header = true;
+  const char* path = nullptr;
+  for (int k = 1; k < argc; ++k) {
+    if (std::strcmp(argv[k], "--no-header") == 0) header = false;
+    else path = argv[k];
+  }
+  if (!path) {
+    std::fprintf(stderr, "usage: jwwdump [--no-header] drawing.jww\n");
+    return 2;
+  }
+  TJwwData m;
+  m.BindImageExr = true;  // list the bound images without unpacking them
+  const std::u16string name = qm::FromNative(path);
+  if (!m.FileCheck(name)) {
+    std::fprintf(stderr, "jwwdump: %s: not a JWW drawing of version 220..700\n", path);
+    return 1;
+  }
+  const bool ok = m.FileIn(name);
+  if (header) DumpHeader(m);
+  std::printf("counts slots=%d lines=%d arcs=%d points=%d texts=%d dims=%d solids=%d inserts=%d defs=%d images=%d\n",
+              m.Enthd.n1, m.EntLineN, m.EntEnkoN, m.EntTenN, m.EntMojiN, m.EntSunpoN, m.EntSolidN, m.EntBlockN,
+              m.EntBlockDefN, m.BindImageN);
+  DumpList("", m.MainList());
+  for (size_t j = 0; j < m.EntBlockDef.size(); ++j) {
+    TEntJwwBlockDef& def = m.EntBlockDef[j];
+    std::printf("def %zu no=%u name=%s refd=%u dtime=%u %s used=%d\n", j, def.nNumber, S(def.strName).c_str(),
+                def.bRefferd, def.dtime, A(def.att).c_str(), def.ref_flag ? 1 : 0);
+    const std::string prefix = "def " + std::to_string(j) + ": ";
+    DumpList(prefix.c_str(), def.List());
+  }
+  for (int k = 0; k < m.BindImageN && k < static_cast<int>(m.BindImage.size()); ++k)
+    std::printf("image %s size=%d\n", S(m.BindImage[static_cast<size_t>(k)].Fname).c_str(),
+                m.BindImage[static_cast<size_t>(k)].Fsize);
+  if (!ok) {
+    std::fprintf(stderr, "jwwdump: %s: the drawing ends early or is damaged\n", path);
+    return 1;
+  }
+  return 0;
+}
