@@ -1,0 +1,44 @@
+#pragma once
+// Shared pieces of the launcher's form tests: an offscreen application, a
+// scratch folder, and a stand-in worker that records how it was started.
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qmtest {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const fs::path& path() const { return path_; }
+  fs::path operator/(const std::string& name) const { return path_ / fs::path(name); }
+
+ private:
+  fs::path path_;
+};
+
+void WriteFile(const fs::path& p, const std::string& bytes);
+std::string ReadFile(const fs::path& p);
+
+// A script named QuillmereSub in dir: appends "CALL <argc>" and one
+// "ARG <text>" line per argument to dir/calls.log, sleeps for the seconds in
+// dir/delay when that file exists, then copies argument 3 to argument 4
+// unless the source's name holds "bad".
+void WriteStandInWorker(const fs::path& dir);
+
+// The recorded calls: one list of arguments per start of the stand-in.
+std::vector<std::vector<std::string>> ReadCalls(const fs::path& dir);
+
+// Processes events until pred holds or the time is up; returns pred().
+bool WaitUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit = std::chrono::seconds(20));
+
+std::u16string U16(const fs::path& p);
+std::u16string U16(const std::string& utf8);
+std::string U8(const std::u16string& s);
+
+}  // namespace qmtest

@@ -1,0 +1,546 @@
+// The launcher's form over a stand-in worker: intake, destination modes and
+// names, the worker's four arguments, the log, Escape, settings, and closing
+// or dropping during a batch.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "LaunchToken.h"
+#include "core/FileIO.h"
+#include "launcher/Func_.h"
+#include "launcher/Unit1.h"
+#include "tests/launcher/LauncherTestUtil.h"
+#include "worker/LauncherSettings.h"
+
+using namespace qmtest;
+
+namespace {
+
+const std::string kMissing = "指定したフォルダが見つかりません。";
+const std::string kEsc = "[ESC]を押しましたので中断します。";
+const std::string kArrow = "→ ";
+const std::string kDots = "　…… ";
+const std::string kDone = "変換完了";
+const std::string kFailed = "変換失敗";
+
+// What the fake desktop answers and what it was asked.
+struct FakeShell {
+  std::vector<std::string> messages;
+  int folderAsks = 0;
+  std::optional<QString> folderAnswer;
+  QString lastFolderStart;
+  QStringList openAnswer;
+  int openFilterAnswer = 1;
+  QString openStart, openName;
+  QStringList openFilters;
+  int openFilterIn = 0;
+  QString desktop, documents;
+
+  TLauncherShell Make() {
+    TLauncherShell s;
+    s.ShowMessage = [this](QWidget*, const QString& t) { messages.push_back(t.toStdString()); };
+    s.BrowseForFolder = [this](QWidget*, const QString&, const QString& start) {
+      ++folderAsks;
+      lastFolderStart = start;
+      return folderAnswer;
+    };
+    s.OpenFiles = [this](QWidget*, const QString&, const QString& start, const QString& name,
+                         const QStringList& filters, int& idx, QStringList& files) {
+      openStart = start;
+      openName = name;
+      openFilters = filters;
+      openFilterIn = idx;
+      if (openAnswer.isEmpty()) return false;
+      files = openAnswer;
+      idx = openFilterAnswer;
+      return true;
+    };
+    s.DesktopFolder = [this] { return desktop; };
+    s.DocumentsFolder = [this] { return documents; };
+    return s;
+  }
+};
+
+class LauncherForm : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app_ = tmp_ / "app";
+    src_ = tmp_ / "src";
+    out_ = tmp_ / "out";
+    fs::create_directories(app_);
+    fs::create_directories(src_);
+    fs::create_directories(out_);
+    WriteStandInWorker(app_);
+  }
+
+  fs::path Src(const std::string& name, const std::string& body = "drawing") {
+    const fs::path p = src_ / name;
+    fs::create_directories(p.parent_path());
+    WriteFile(p, body);
+    return p;
+  }
+  std::u16string Exe() const { return U16(app_ / "Quillmere"); }
+  fs::path SettingsFile() const { return app_ / "Quillmere.dat"; }
+
+  void SaveSettings(const std::function<void(TLauncherSettings&)>& edit) {
+    TLauncherSettings s = LauncherSettingsDefaults(U16(app_.string() + "/"));
+    edit(s);
+    ASSERT_TRUE(WriteLauncherSettings(U16(SettingsFile()), s));
+  }
+  void FixedFolder(const fs::path& folder) {
+    SaveSettings([&](TLauncherSettings& s) {
+      s.rb1 = false;
+      s.rb4 = true;
+      s.ed1 = U16(folder);
+    });
+  }
+
+  std::unique_ptr<TForm1> Open(std::vector<std::u16string> args = {}) {
+    auto f = std::make_unique<TForm1>(Exe(), std::move(args), U16(src_), shell_.Make());
+    f->show();
+    EXPECT_TRUE(WaitUntil([&] { return f->Shown() && !f->Busy(); }));
+    return f;
+  }
+  bool Drop(TForm1& f, const std::vector<fs::path>& files) {
+    std::vector<std::u16string> names;
+    for (const auto& p : files) names.push_back(U16(p));
+    const bool taken = f.DropFiles(names);
+    EXPECT_TRUE(WaitUntil([&] { return !f.Busy(); }));
+    return taken;
+  }
+  static std::vector<std::string> Log(const TForm1& f) {
+    std::vector<std::string> l;
+    for (int i = 0; i < f.ListBox1->count(); ++i) l.push_back(f.ListBox1->item(i)->text().toStdString());
+    return l;
+  }
+  static std::vector<std::string> Entry(const fs::path& src, const fs::path& dst, const std::string& result) {
+    return {src.string(), kArrow + dst.string(), kDots + result};
+  }
+  std::vector<std::vector<std::string>> Calls() const { return ReadCalls(app_); }
+
+  TempDir tmp_;
+  fs::path app_, src_, out_;
+  FakeShell shell_;
+};
+
+std::vector<std::string> Concat(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> all;
+  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+TEST_F(LauncherForm, CommandLineFilesRunOncePerDrawingWithFourArguments) {
+  FixedFolder(out_);
+  const fs::path a = Src("plan one.jww");
+  const fs::path b = Src("quo\"te 'x'.jww");
+  const fs::path c = Src("図面 ü.JWW");
+  const fs::path d = Src("-lead.jww");
+  const fs::path bad = Src("bad drawing.jww");
+  Src("notes.txt");
+  const double before = std::stod(U8(NowLaunchTimeText()));
+  auto f = Open({U16(a), U16(b), u"notes.txt", u"ghost.jww", U16(c), u"-lead.jww", U16(bad)});
+
+  const auto calls = Calls();
+  ASSERT_EQ(calls.size(), 5u);
+  const std::vector<fs::path> srcs = {a, b, c, d, bad};
+  const QRegularExpression time(QStringLiteral("^\\d+\\.\\d{8}$"));
+  for (size_t i = 0; i < calls.size(); ++i) {
+    ASSERT_EQ(calls[i].size(), 4u) << i;
+    EXPECT_EQ(calls[i][0], U8(QM_LAUNCH_TOKEN));
+    EXPECT_TRUE(time.match(QString::fromStdString(calls[i][1])).hasMatch()) << calls[i][1];
+    EXPECT_GE(std::stod(calls[i][1]), before);
+    EXPECT_LE(std::stod(calls[i][1]), std::stod(U8(NowLaunchTimeText())));
+    EXPECT_EQ(calls[i][2], srcs[i].string());
+    EXPECT_EQ(calls[i][3], (out_ / srcs[i].filename()).string());
+  }
+  EXPECT_EQ(Log(*f), Concat({Entry(a, out_ / a.filename(), kDone), Entry(b, out_ / b.filename(), kDone),
+                             Entry(c, out_ / c.filename(), kDone), Entry(d, out_ / d.filename(), kDone),
+                             Entry(bad, out_ / bad.filename(), kFailed)}));
+  EXPECT_TRUE(fs::exists(out_ / "-lead.jww"));
+  EXPECT_FALSE(fs::exists(out_ / "bad drawing.jww"));
+  EXPECT_EQ(f->PageControl1->currentIndex(), 1);
+  EXPECT_TRUE(fs::exists(SettingsFile()));  // saved when the batch started
+}
+
+TEST_F(LauncherForm, NoArgumentsConvertNothing) {
+  auto f = Open();
+  EXPECT_TRUE(Calls().empty());
+  EXPECT_EQ(f->ListBox1->count(), 0);
+  EXPECT_EQ(f->PageControl1->currentIndex(), 0);
+  EXPECT_FALSE(fs::exists(SettingsFile()));
+}
+
+TEST_F(LauncherForm, SourceFolderModeNeverOverwritesAndTakesTheNextNumber) {
+  SaveSettings([](TLauncherSettings& s) {
+    s.rb1 = false;
+    s.rb3 = true;
+  });
+  const fs::path a = Src("a.jww", "source");
+  Src("a~1.jww", "older copy");
+  auto f = Open();
+  EXPECT_TRUE(Drop(*f, {a}));
+  EXPECT_EQ(Log(*f), Entry(a, src_ / "a~2.jww", kDone));
+  EXPECT_EQ(ReadFile(a), "source");
+  EXPECT_EQ(ReadFile(src_ / "a~1.jww"), "older copy");
+  EXPECT_EQ(ReadFile(src_ / "a~2.jww"), "source");
+}
+
+TEST_F(LauncherForm, SameNamesFromTwoFoldersIntoOneFixedFolder) {
+  FixedFolder(out_);
+  const fs::path b1 = Src("one/b.jww", "first");
+  const fs::path b2 = Src("two/b.jww", "second");
+  auto f = Open({U16(b1), U16(b2)});
+  EXPECT_EQ(Log(*f), Concat({Entry(b1, out_ / "b.jww", kDone), Entry(b2, out_ / "b~1.jww", kDone)}));
+  EXPECT_EQ(ReadFile(out_ / "b.jww"), "first");
+  EXPECT_EQ(ReadFile(out_ / "b~1.jww"), "second");
+}
+
+TEST_F(LauncherForm, AMissingOrEmptyFixedFolderShowsTheMessageAndStartsNothing) {
+  for (const std::string& folder : {(tmp_ / "missing").string(), std::string()}) {
+    SCOPED_TRACE(folder);
+    shell_.messages.clear();
+    fs::remove(SettingsFile());
+    FixedFolder(folder);
+    const fs::path a = Src("a.jww");
+    auto f = Open();
+    fs::remove(SettingsFile());  // must not be written by a batch that never started
+    f->ListBox1->addItem(QStringLiteral("earlier"));
+    EXPECT_TRUE(Drop(*f, {a}));
+    const std::string shown = folder.empty() ? "" : folder + "/";
+    EXPECT_EQ(shell_.messages, std::vector<std::string>{kMissing + "\n" + shown});
+    EXPECT_TRUE(Calls().empty());
+    EXPECT_EQ(Log(*f), std::vector<std::string>{"earlier"});
+    EXPECT_EQ(f->PageControl1->currentIndex(), 0);
+    EXPECT_FALSE(fs::exists(SettingsFile()));
+  }
+}
+
+TEST_F(LauncherForm, DesktopAndDocumentsFolders) {
+  struct Case {
+    bool documents;
+    bool present;
+  };
+  for (const Case c : {Case{false, true}, Case{false, false}, Case{true, true}, Case{true, false}}) {
+    SCOPED_TRACE(std::to_string(c.documents) + std::to_string(c.present));
+    const fs::path folder = tmp_ / (std::string(c.documents ? "Documents" : "Desktop") + (c.present ? "" : "-gone"));
+    if (c.present) fs::create_directories(folder);
+    SaveSettings([&](TLauncherSettings& s) {
+      s.rb1 = !c.documents;
+      s.rb2 = c.documents;
+    });
+    shell_.messages.clear();
+    shell_.desktop = shell_.documents = QString::fromStdString(folder.string());
+    const fs::path a = Src("d.jww");
+    auto f = Open();
+    Drop(*f, {a});
+    if (c.present) {
+      EXPECT_TRUE(shell_.messages.empty());
+      EXPECT_EQ(Log(*f), Entry(a, folder / "d.jww", kDone));
+    } else {
+      EXPECT_EQ(shell_.messages, std::vector<std::string>{kMissing + "\n" + folder.string() + "/"});
+      EXPECT_EQ(f->ListBox1->count(), 0);
+    }
+  }
+}
+
+TEST_F(LauncherForm, AskEachTimeAndNoOptionCheckedBothAskForTheFolder) {
+  for (bool noneChecked : {false, true}) {
+    SCOPED_TRACE(noneChecked);
+    SaveSettings([&](TLauncherSettings& s) {
+      s.rb1 = false;
+      s.rb5 = !noneChecked;
+      s.lb2 = U16(tmp_.path());  // an existing folder: the dialog starts there
+    });
+    const fs::path a = Src("k.jww");
+    auto f = Open();
+    if (noneChecked) {
+      for (QRadioButton* rb : {f->RadioButton1, f->RadioButton2, f->RadioButton3, f->RadioButton4, f->RadioButton5})
+        EXPECT_FALSE(rb->isChecked());
+    }
+    // Cancelled: no batch, nothing saved.
+    fs::remove(SettingsFile());
+    shell_.folderAsks = 0;
+    shell_.folderAnswer.reset();
+    Drop(*f, {a});
+    EXPECT_EQ(shell_.folderAsks, 1);
+    EXPECT_EQ(shell_.lastFolderStart.toStdString(), tmp_.path().string());
+    EXPECT_TRUE(shell_.messages.empty());
+    EXPECT_FALSE(fs::exists(SettingsFile()));
+    EXPECT_EQ(f->ListBox1->count(), 0);
+    // Accepted: the folder gets its separator and is remembered.
+    shell_.folderAnswer = QString::fromStdString(out_.string());
+    Drop(*f, {a});
+    EXPECT_EQ(f->LabelPreFolder->text().toStdString(), out_.string() + "/");
+    EXPECT_EQ(Log(*f), Entry(a, out_ / "k.jww", kDone));
+    EXPECT_EQ(shell_.lastFolderStart.toStdString(), tmp_.path().string());
+    Drop(*f, {a});
+    EXPECT_EQ(shell_.lastFolderStart.toStdString(), out_.string());
+    fs::remove_all(out_);
+    fs::create_directories(out_);
+  }
+}
+
+TEST_F(LauncherForm, EscapeHeldBeforeTheFirstFileStopsTheBatch) {
+  FixedFolder(out_);
+  const fs::path a = Src("e1.jww");
+  const fs::path b = Src("e2.jww");
+  auto f = Open();
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(f.get(), &press);
+  shell_.openAnswer = {QString::fromStdString(a.string()), QString::fromStdString(b.string())};
+  f->Label3Click();
+  EXPECT_EQ(Log(*f), std::vector<std::string>{kEsc});
+  EXPECT_TRUE(Calls().empty());
+  EXPECT_EQ(f->PageControl1->currentIndex(), 1);
+
+  // Auto-repeat releases do not count; the real release does.
+  QKeyEvent repeat(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier, QString(), true);
+  QApplication::sendEvent(f.get(), &repeat);
+  f->Label3Click();
+  EXPECT_EQ(Log(*f), std::vector<std::string>{kEsc});
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(f.get(), &release);
+  f->Label3Click();
+  EXPECT_EQ(Calls().size(), 2u);
+}
+
+TEST_F(LauncherForm, AllNumberedNamesTakenIsAFailureWithoutAWorker) {
+  FixedFolder(out_);
+  WriteFile(out_ / "p.jww", "");
+  for (int n = 1; n <= 99999; ++n) WriteFile(out_ / ("p~" + std::to_string(n) + ".jww"), "");
+  const fs::path p = Src("p.jww");
+  const fs::path q = Src("q.jww");
+  auto f = Open({U16(p), U16(q)});
+  EXPECT_EQ(Log(*f), Concat({Entry(p, out_ / "p~99999.jww", kFailed), Entry(q, out_ / "q.jww", kDone)}));
+  ASSERT_EQ(Calls().size(), 1u);
+  EXPECT_EQ(Calls()[0][2], q.string());
+  EXPECT_EQ(ReadFile(out_ / "p~99999.jww"), "");
+}
+
+TEST_F(LauncherForm, AMissingWorkerGivesFailure) {
+  FixedFolder(out_);
+  fs::remove(app_ / "QuillmereSub");
+  const fs::path a = Src("w.jww");
+  auto f = Open({U16(a)});
+  EXPECT_EQ(Log(*f), Entry(a, out_ / "w.jww", kFailed));
+}
+
+TEST_F(LauncherForm, TheWorkerIsTakenFromTheLaunchersFolderOnly) {
+  FixedFolder(out_);
+  // A worker of that name in the current folder or on PATH is never used.
+  fs::remove(app_ / "QuillmereSub");
+  WriteStandInWorker(src_);
+  const QByteArray oldPath = qgetenv("PATH");
+  qputenv("PATH", QByteArray::fromStdString(src_.string()) + ":" + oldPath);
+  const fs::path a = Src("w.jww");
+  auto f = Open({U16(a)});
+  qputenv("PATH", oldPath);
+  EXPECT_EQ(f->WorkerPath(), U16(app_ / "QuillmereSub"));
+  EXPECT_EQ(Log(*f), Entry(a, out_ / "w.jww", kFailed));
+  EXPECT_TRUE(ReadCalls(src_).empty());
+}
+
+TEST_F(LauncherForm, SettingsAreAppliedAtStart) {
+  SaveSettings([&](TLauncherSettings& s) {
+    s.Fm1x = 70;
+    s.Fm1y = 80;
+    s.Fm1w = 520;
+    s.Fm1h = 510;
+    s.rb1 = false;
+    s.rb4 = true;
+    s.ed1 = u"/fixed/";
+    s.lb1 = u"/picked/";
+    s.lb2 = u"/asked/";
+    s.cb2 = 2;
+    s.gstyle = u"NoSuchStyle";
+  });
+  auto f = Open();
+  EXPECT_TRUE(f->RadioButton4->isChecked());
+  EXPECT_TRUE(f->Edit1->isEnabled());
+  EXPECT_TRUE(f->Button1->isEnabled());
+  EXPECT_EQ(f->Edit1->text(), QStringLiteral("/fixed/"));
+  EXPECT_EQ(f->Label1->text(), QStringLiteral("/picked/"));
+  EXPECT_FALSE(f->Label1->isVisible());
+  EXPECT_EQ(f->LabelPreFolder->text(), QStringLiteral("/asked/"));
+  EXPECT_EQ(f->ComboBox2->currentIndex(), 2);
+  EXPECT_EQ(f->Style(), u"Windows");
+  EXPECT_EQ(f->ComboBox1->currentText(), QStringLiteral("Windows"));
+  EXPECT_EQ(f->width(), 520);
+  EXPECT_EQ(f->height(), 510);
+  f->RadioButton1->setChecked(true);
+  EXPECT_FALSE(f->Edit1->isEnabled());
+  EXPECT_FALSE(f->Button1->isEnabled());
+}
+
+TEST_F(LauncherForm, SeveralCheckedLinesLeaveTheLastChecked) {
+  SaveSettings([](TLauncherSettings& s) {
+    s.rb1 = true;
+    s.rb2 = true;
+    s.rb3 = true;
+    s.rb5 = false;
+  });
+  auto f = Open();
+  EXPECT_FALSE(f->RadioButton1->isChecked());
+  EXPECT_FALSE(f->RadioButton2->isChecked());
+  EXPECT_TRUE(f->RadioButton3->isChecked());
+}
+
+TEST_F(LauncherForm, TheSettingsFileAfterClosingReflectsTheForm) {
+  auto f = Open();
+  const QString before = QApplication::style()->name();
+  f->RadioButton4->setChecked(true);
+  f->Edit1->setText(QStringLiteral("/home/図面"));
+  f->ComboBox2->setCurrentIndex(1);
+  const int fusion = f->ComboBox1->findText(QStringLiteral("Fusion"));
+  ASSERT_GE(fusion, 0);
+  f->ComboBox1->setCurrentIndex(fusion);
+  emit f->ComboBox1->activated(fusion);
+  EXPECT_EQ(QApplication::style()->name(), before);  // only at the next start
+  f->resize(530, 470);
+  ASSERT_TRUE(f->close());
+
+  const std::string raw = ReadFile(SettingsFile());
+  int lines = 0;
+  for (size_t i = 0; i < raw.size(); ++i)
+    if (raw[i] == '\n') {
+      ++lines;
+      EXPECT_EQ(raw[i - 1], '\r');
+    }
+  EXPECT_EQ(lines, 15);
+  TLauncherSettings s;
+  ASSERT_TRUE(ReadLauncherSettings(U16(SettingsFile()), s));
+  EXPECT_EQ(s.Fm1x, f->pos().x());
+  EXPECT_EQ(s.Fm1y, f->pos().y());
+  EXPECT_EQ(s.Fm1w, 530);
+  EXPECT_EQ(s.Fm1h, 470);
+  EXPECT_FALSE(s.rb1);
+  EXPECT_TRUE(s.rb4);
+  EXPECT_EQ(s.ed1, u"/home/図面");
+  EXPECT_EQ(s.lb2, U16(app_.string() + "/"));  // the launcher's folder by default
+  EXPECT_EQ(s.Fidx, 1);
+  EXPECT_EQ(s.gstyle, u"Fusion");
+  EXPECT_EQ(s.cb2, 1);
+}
+
+TEST_F(LauncherForm, TheOpenDialogStartsWhereTheLastPickWas) {
+  FixedFolder(out_);
+  const fs::path a = Src("sub/o1.jww");
+  const fs::path b = Src("o2.jww");
+  auto f = Open();
+  shell_.openAnswer = {QString::fromStdString(a.string()), QString::fromStdString((src_ / "x.txt").string()),
+                       QString::fromStdString(b.string())};
+  shell_.openFilterAnswer = 2;
+  f->Label3Click();
+  EXPECT_EQ(shell_.openName, QStringLiteral("　"));
+  EXPECT_EQ(shell_.openFilterIn, 1);
+  ASSERT_EQ(shell_.openFilters.size(), 2);
+  EXPECT_TRUE(shell_.openFilters[0].endsWith(QStringLiteral("(*.jww)")));
+  EXPECT_EQ(f->Label1->text().toStdString(), (src_ / "sub").string() + "/");
+  EXPECT_EQ(Log(*f), Concat({Entry(a, out_ / "o1.jww", kDone), Entry(b, out_ / "o2.jww", kDone)}));
+
+  f->Label3Click();
+  EXPECT_EQ(shell_.openStart.toStdString(), (src_ / "sub").string() + "/");
+  EXPECT_EQ(shell_.openFilterIn, 2);
+
+  // Cancelled: nothing changes.
+  shell_.openAnswer.clear();
+  const int calls = static_cast<int>(Calls().size());
+  f->Label3Click();
+  EXPECT_EQ(static_cast<int>(Calls().size()), calls);
+}
+
+TEST_F(LauncherForm, TheBrowseButtonPutsTheFolderWithItsSeparator) {
+  FixedFolder(out_);
+  auto f = Open();
+  shell_.folderAnswer = QStringLiteral("/some/where");
+  f->Button1->click();
+  EXPECT_EQ(f->Edit1->text(), QStringLiteral("/some/where/"));
+  EXPECT_EQ(shell_.lastFolderStart.toStdString(), out_.string());
+}
+
+TEST_F(LauncherForm, ADropDuringABatchIsRefusedAndClosingStopsAfterTheCurrentFile) {
+  FixedFolder(out_);
+  WriteFile(app_ / "delay", "0.6");
+  const fs::path a = Src("c1.jww");
+  const fs::path b = Src("c2.jww");
+  const fs::path c = Src("c3.jww");
+  const fs::path late = Src("late.jww");
+  auto f = Open();
+  std::optional<bool> dropTaken;
+  QTimer::singleShot(200, f.get(), [&] {
+    dropTaken = f->DropFiles({U16(late)});
+    f->close();
+  });
+  EXPECT_TRUE(f->DropFiles({U16(a), U16(b), U16(c)}));
+  ASSERT_TRUE(WaitUntil([&] { return dropTaken.has_value() && !f->Busy() && !f->isVisible(); }));
+  EXPECT_FALSE(*dropTaken);
+  const auto calls = Calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0][2], a.string());
+  EXPECT_EQ(Log(*f), Entry(a, out_ / "c1.jww", kDone));
+  TLauncherSettings s;
+  EXPECT_TRUE(ReadLauncherSettings(U16(SettingsFile()), s));
+}
+
+TEST_F(LauncherForm, TheProgramKeepsItsArgumentsFromQtAndLogsToStdout) {
+  FixedFolder(out_);
+  fs::copy_file(QM_LAUNCHER_EXE, app_ / "Quillmere");
+  const fs::path a = Src("-style");  // not a drawing: left out
+  const fs::path b = Src("x y.jww");
+  const fs::path c = Src("-platform.jww");
+  QProcess p;
+  p.setWorkingDirectory(QString::fromStdString(src_.string()));
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  p.setProcessEnvironment(env);
+  p.start(QString::fromStdString((app_ / "Quillmere").string()),
+          {QStringLiteral("-style"), QStringLiteral("x y.jww"), QStringLiteral("-platform"),
+           QStringLiteral("-platform.jww")});
+  ASSERT_TRUE(p.waitForStarted());
+  QByteArray out;
+  const bool done = WaitUntil([&] {
+    p.waitForReadyRead(50);
+    out += p.readAllStandardOutput();
+    return out.count("\n") >= 6 || p.state() == QProcess::NotRunning;
+  });
+  p.kill();
+  p.waitForFinished();
+  ASSERT_TRUE(done);
+  const auto calls = Calls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0], (std::vector<std::string>{U8(QM_LAUNCH_TOKEN), calls[0][1], b.string(),
+                                                (out_ / "x y.jww").string()}));
+  EXPECT_EQ(calls[1][2], c.string());
+  const std::string want = b.string() + "\n" + kArrow + (out_ / "x y.jww").string() + "\n" + kDots + kDone +
+                           "\n" + c.string() + "\n" + kArrow + (out_ / "-platform.jww").string() + "\n" +
+                           kDots + kDone + "\n";
+  EXPECT_EQ(out.toStdString(), want);
+}
+
+TEST(LauncherShortcut, TheDesktopFileHandsOverDroppedFiles) {
+  const std::string src = ReadFile(fs::path(QM_SOURCE_DIR) / "launcher" / "Quillmere.desktop");
+  EXPECT_NE(src.find("[Desktop Entry]"), std::string::npos);
+  EXPECT_NE(src.find("\nType=Application\n"), std::string::npos);
+  EXPECT_NE(src.find("\nExec=Quillmere %F\n"), std::string::npos);
+  const std::string built = ReadFile(QM_LAUNCHER_DESKTOP);
+  EXPECT_NE(built.find("\nExec=\"" + fs::path(QM_LAUNCHER_EXE).string() + "\" %F\n"), std::string::npos);
+}
+
+}  // namespace
