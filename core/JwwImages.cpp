@@ -25,10 +25,23 @@ namespace {
 
 // ---- registry of files this process created -----------------------------
 
+// Device and inode alone are not enough: a freed inode is soon reused by a
+// new file. Size and both time stamps, taken when the file was finished, pin
+// the identity down.
 struct FileId {
   dev_t dev;
   ino_t ino;
+  off_t size;
+  struct timespec mtim, ctim;
 };
+
+FileId IdOf(const struct stat& st) { return FileId{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim}; }
+
+bool SameTime(const struct timespec& a, const struct timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+bool SameFile(const FileId& a, const FileId& b) {
+  return a.dev == b.dev && a.ino == b.ino && a.size == b.size && SameTime(a.mtim, b.mtim) && SameTime(a.ctim, b.ctim);
+}
 
 std::map<std::string, FileId>& Created() {
   static std::map<std::string, FileId> m;
@@ -41,10 +54,12 @@ std::string FolderNative(const std::u16string& folder) {
   return f;
 }
 
-std::string Key(const std::string& folder, const std::string& name) {
-  std::string k = folder;
-  if (k.back() != '/') k += '/';
-  return k + name;
+// Files are known by their folder's identity and their name, so two
+// spellings of one folder name the same files.
+std::string Key(int dirfd, const std::string& name) {
+  struct stat st {};
+  if (::fstat(dirfd, &st) != 0) return std::string();
+  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + "/" + name;
 }
 
 // Descriptor of the folder; -1 when it cannot be opened.
@@ -86,7 +101,7 @@ bool OwnedByUs(int dirfd, const std::string& key, const std::string& name) {
   if (it == Created().end()) return false;
   struct stat st {};
   if (::fstatat(dirfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-  return S_ISREG(st.st_mode) && st.st_dev == it->second.dev && st.st_ino == it->second.ino;
+  return S_ISREG(st.st_mode) && SameFile(IdOf(st), it->second);
 }
 
 bool WriteAll(int fd, const uint8_t* p, size_t n) {
@@ -103,30 +118,23 @@ bool WriteAll(int fd, const uint8_t* p, size_t n) {
 }
 
 // A new file in the folder, open for writing; replaces only a file of ours.
-// Finish with Commit (keeps it) or Abort (removes it).
+// Finish with Commit (keeps it and records it as ours) or Abort (removes it).
 class NewFile {
  public:
   NewFile(const std::u16string& folder, const std::u16string& name)
       : folder_(FolderNative(folder)), name_(qm::ToNative(name)), dir_(folder_) {
     if (!JwwBindImageNameSafe(name) || dir_.fd() < 0) return;
-    key_ = Key(folder_, name_);
-    int fd = ::openat(dir_.fd(), name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    key_ = Key(dir_.fd(), name_);
+    if (key_.empty()) return;
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::openat(dir_.fd(), name_.c_str(), flags, 0644);
     if (fd < 0 && errno == EEXIST && OwnedByUs(dir_.fd(), key_, name_)) {
       if (::unlinkat(dir_.fd(), name_.c_str(), 0) == 0) {
         Created().erase(key_);
-        fd = ::openat(dir_.fd(), name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        fd = ::openat(dir_.fd(), name_.c_str(), flags, 0644);
       }
     }
-    if (fd < 0) return;
     fd_ = fd;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-      ::close(fd);
-      ::unlinkat(dir_.fd(), name_.c_str(), 0);
-      fd_ = -1;
-      return;
-    }
-    Created()[key_] = FileId{st.st_dev, st.st_ino};
   }
   ~NewFile() {
     if (fd_ >= 0) Abort();
@@ -138,24 +146,35 @@ class NewFile {
   bool Write(const uint8_t* p, size_t n) { return fd_ >= 0 && WriteAll(fd_, p, n); }
   bool Commit() {
     if (fd_ < 0) return false;
-    int r = ::close(fd_);
-    fd_ = -1;
-    if (r != 0) {
-      Remove();
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) {
+      Abort();
       return false;
     }
+    const int rc = ::close(fd_);
+    fd_ = -1;
+    if (rc != 0) {
+      UnlinkIfStill(st);
+      return false;
+    }
+    Created()[key_] = IdOf(st);
     return true;
   }
   void Abort() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ < 0) return;
+    struct stat st {};
+    if (::fstat(fd_, &st) == 0) UnlinkIfStill(st);
+    ::close(fd_);
     fd_ = -1;
-    Remove();
   }
 
  private:
-  void Remove() {
-    if (dir_.fd() >= 0 && OwnedByUs(dir_.fd(), key_, name_)) ::unlinkat(dir_.fd(), name_.c_str(), 0);
-    Created().erase(key_);
+  // Removes the name when it still names the open file.
+  void UnlinkIfStill(const struct stat& mine) {
+    struct stat now {};
+    if (::fstatat(dir_.fd(), name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == mine.st_dev &&
+        now.st_ino == mine.st_ino)
+      ::unlinkat(dir_.fd(), name_.c_str(), 0);
   }
   std::string folder_, name_, key_;
   Dir dir_;
@@ -325,9 +344,11 @@ bool JwwBindImageExists(const std::u16string& folder, const std::u16string& name
 
 bool JwwBindImageRemove(const std::u16string& folder, const std::u16string& name) {
   if (!JwwBindImageNameSafe(name)) return false;
-  const std::string f = FolderNative(folder), n = qm::ToNative(name), key = Key(f, n);
-  Dir dir(f);
-  if (dir.fd() < 0 || !OwnedByUs(dir.fd(), key, n)) return false;
+  const std::string n = qm::ToNative(name);
+  Dir dir(FolderNative(folder));
+  if (dir.fd() < 0) return false;
+  const std::string key = Key(dir.fd(), n);
+  if (!OwnedByUs(dir.fd(), key, n)) return false;
   if (::unlinkat(dir.fd(), n.c_str(), 0) != 0) return false;
   Created().erase(key);
   return true;

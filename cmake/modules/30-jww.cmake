@@ -12,3 +12,4 @@ target_link_libraries(qm_jww PUBLIC qm_func qm_attr qm_base ZLIB::ZLIB)
 
 qm_add_test(test_jwwmodel SOURCES tests/core/test_jwwmodel.cpp LIBS qm_jww)
 qm_add_test(test_jwwblock SOURCES tests/core/test_jwwblock.cpp LIBS qm_jww)
+qm_add_test(test_jwwimages SOURCES tests/core/test_jwwimages.cpp LIBS qm_jww)
