@@ -200,6 +200,9 @@ bool CopyFileBlock(const std::u16string& src, const std::u16string& dst) {
     ::close(in);
     return false;
   }
+  // Only a regular file is ours to delete after a failure (never a device such as /dev/full).
+  struct stat out_st {};
+  const bool removable = ::fstat(out, &out_st) == 0 && S_ISREG(out_st.st_mode);
   bool ok = true;
   uint8_t buf[4096];
   for (;;) {
@@ -217,7 +220,7 @@ bool CopyFileBlock(const std::u16string& src, const std::u16string& dst) {
   }
   if (::close(out) != 0) ok = false;
   ::close(in);
-  if (!ok) ::unlink(d.c_str());
+  if (!ok && removable) ::unlink(d.c_str());
   return ok;
 }
 
@@ -257,6 +260,8 @@ bool SaveImageData(int kind, int size, const std::u16string& base, std::span<con
   if (!detail::NativePath(name, p)) return false;
   int fd = RetryOpen(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (fd < 0) return false;
+  struct stat st {};
+  const bool removable = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   bool ok = true;
   size_t done = 0;
   const size_t total = static_cast<size_t>(size);
@@ -267,7 +272,7 @@ bool SaveImageData(int kind, int size, const std::u16string& base, std::span<con
   }
   if (::close(fd) != 0) ok = false;
   if (!ok) {
-    ::unlink(p.c_str());
+    if (removable) ::unlink(p.c_str());
     return false;
   }
   fileName = name;

@@ -11,3 +11,23 @@ target_link_libraries(qm_func PUBLIC qm_base ICU::uc ICU::i18n Iconv::Iconv)
 # The two renderer classes (stubs until the renderer lands): no Qt.
 add_library(qm_render STATIC render/GraUnit.cpp render/GraUnit2.cpp)
 target_link_libraries(qm_render PUBLIC qm_func)
+
+if(QM_BUILD_TESTS)
+  qm_add_test(test_func2 SOURCES
+      tests/core/test_func2_text.cpp
+      tests/core/test_func2_num.cpp
+      tests/core/test_func2_geom.cpp
+      tests/core/test_func2_file.cpp
+    LIBS qm_func)
+  qm_add_test(test_unitval SOURCES tests/core/test_unitval.cpp tests/render/test_graunit.cpp
+    LIBS qm_func qm_render)
+  # The code-page pins must not depend on the process locale: the same binary
+  # runs under two locales.
+  add_executable(test_func2_cp932 tests/core/test_func2_cp932.cpp)
+  target_link_libraries(test_func2_cp932 PRIVATE qm_func GTest::gtest GTest::gtest_main)
+  foreach(lang C C.UTF-8)
+    add_test(NAME func2_cp932_LANG_${lang} COMMAND test_func2_cp932)
+    set_tests_properties(func2_cp932_LANG_${lang} PROPERTIES
+      ENVIRONMENT "LANG=${lang};LC_ALL=${lang}" TIMEOUT 300)
+  endforeach()
+endif()
