@@ -1,0 +1,19 @@
+# The worker QuillmereSub: the form's logic in a library without Qt (so the
+# tests can drive it), and a thin Qt window and program entry around it.
+add_library(qm_worker STATIC worker/Unit1.cpp worker/RunFolder.cpp)
+target_include_directories(qm_worker PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(qm_worker PUBLIC
+  qm_settings qm_jww qm_jwc qm_zelk qm_attr qm_render qm_func qm_base qm_token)
+
+if(QM_BUILD_GUI)
+  add_executable(QuillmereSub worker/main.cpp worker/Form1Window.cpp)
+  target_link_libraries(QuillmereSub PRIVATE qm_worker Qt6::Widgets)
+  set_target_properties(QuillmereSub PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin
+    AUTOMOC OFF)
+endif()
+
+qm_add_test(test_worker
+  SOURCES tests/worker/test_worker_refvars.cpp tests/worker/test_worker_colors.cpp
+          tests/worker/test_worker_form.cpp tests/worker/test_worker_files.cpp
+  LIBS qm_worker)

@@ -1,0 +1,96 @@
+// The worker's file-system pieces: ANSI text lines, Windows-style names,
+// the program path and the private run folder.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "tests/worker/WorkerTestUtil.h"
+#include "worker/RunFolder.h"
+
+using namespace qm;
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(WorkerFiles, AnsiLinesEndAtCrLfLfOrCr) {
+  wt::TempDir dir;
+  wt::WriteBytes(dir.str("t.txt"), "a\r\nb\nc\rd\r\n\r\n" + wt::Ansi(u"\u6F22\u5B57") + "\r\nlast");
+  std::vector<std::u16string> lines;
+  ASSERT_TRUE(ReadAnsiLines(dir.u16("t.txt"), lines));
+  const std::vector<std::u16string> expect = {u"a", u"b", u"c", u"d", u"", u"\u6F22\u5B57", u"last"};
+  EXPECT_EQ(lines, expect);
+  EXPECT_FALSE(ReadAnsiLines(dir.u16("missing.txt"), lines));
+  EXPECT_TRUE(lines.empty());
+}
+
+TEST(WorkerFiles, WindowsStyleNamesFindTheFile) {
+  wt::TempDir dir;
+  wt::WriteBytes(dir.str("Data/Sub/vars.txt"), "x");
+  const std::u16string root = dir.u16();
+  EXPECT_EQ(FindFileNoCase(root + u"/Data/Sub/vars.txt"), root + u"/Data/Sub/vars.txt");
+  EXPECT_EQ(FindFileNoCase(UpperCaseLoc(root) + u"/DATA/SUB/VARS.TXT"), root + u"/Data/Sub/vars.txt");
+  EXPECT_EQ(FindFileNoCase(root + u"\\DATA\\sub\\Vars.Txt"), root + u"/Data/Sub/vars.txt");
+  EXPECT_EQ(FindFileNoCase(root + u"/DATA/SUB"), u"");  // a folder is not a file
+  EXPECT_EQ(FindFileNoCase(root + u"/nothing.txt"), u"");
+  EXPECT_EQ(FindFileNoCase(u""), u"");
+  // Two names that differ only in case: only an exact name decides.
+  wt::WriteBytes(dir.str("two/A.txt"), "1");
+  wt::WriteBytes(dir.str("two/a.txt"), "2");
+  EXPECT_EQ(FindFileNoCase(root + u"/two/a.txt"), root + u"/two/a.txt");
+  EXPECT_EQ(FindFileNoCase(root + u"/two/A.TXT"), u"");
+}
+
+TEST(WorkerFiles, ProgramPathIsAbsoluteAndKeepsLinks) {
+  wt::TempDir dir;
+  wt::WriteBytes(dir.str("real/prog"), "");
+  fs::create_directories(dir.str("linked"));
+  fs::create_symlink(dir.str("real/prog"), dir.str("linked/prog"));
+  EXPECT_EQ(ProgramPath(dir.str("linked/prog").c_str()), dir.u16("linked/prog"));
+  EXPECT_EQ(ProgramPath(dir.str("linked/../real/./prog").c_str()), dir.u16("real/prog"));
+  const fs::path cwd = fs::current_path();
+  fs::current_path(dir.path());
+  EXPECT_EQ(ProgramPath("./linked/prog"), dir.u16("linked/prog"));
+  fs::current_path(cwd);
+  // A bare name (started through PATH) still gives an absolute path.
+  const std::u16string bare = ProgramPath("no-such-program-name");
+  ASSERT_FALSE(bare.empty());
+  EXPECT_EQ(bare[0], u'/');
+}
+
+TEST(WorkerFiles, RunFolderIsPrivateAndRemovedWithTempWhenEmpty) {
+  wt::TempDir dir;
+  RunFolder a = MakeRunFolder(dir.u16("TEMP"));
+  RunFolder b = MakeRunFolder(dir.u16("TEMP"));
+  ASSERT_FALSE(a.path.empty());
+  ASSERT_FALSE(b.path.empty());
+  EXPECT_NE(a.path, b.path);
+  EXPECT_EQ(a.tempDir, dir.u16("TEMP"));
+  struct stat st {};
+  ASSERT_EQ(::stat(ToNative(a.path).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  wt::WriteBytes(ToNative(a.path + u"img.png"), "x");
+  fs::create_directories(ToNative(a.path + u"sub"));
+  // A link planted in the folder is removed, not followed.
+  wt::WriteBytes(dir.str("outside.txt"), "outside");
+  fs::create_symlink(dir.str("outside.txt"), ToNative(a.path + u"link"));
+  RemoveRunFolder(a);
+  EXPECT_TRUE(a.path.empty());
+  EXPECT_EQ(wt::ReadBytes(dir.str("outside.txt")), "outside");
+  EXPECT_TRUE(fs::exists(dir.str("TEMP")));  // b is still in it
+  RemoveRunFolder(b);
+  EXPECT_FALSE(fs::exists(dir.str("TEMP")));
+  RemoveRunFolder(b);  // twice is harmless
+}
+
+TEST(WorkerFiles, RunFolderFallsBackWhenTempCannotBeMade) {
+  wt::TempDir dir;
+  wt::WriteBytes(dir.str("file"), "");
+  RunFolder f = MakeRunFolder(dir.u16("file/TEMP"));
+  ASSERT_FALSE(f.path.empty());
+  EXPECT_TRUE(f.tempDir.empty());
+  EXPECT_TRUE(fs::is_directory(ToNative(f.path)));
+  const std::u16string p = f.path;
+  RemoveRunFolder(f);
+  EXPECT_FALSE(fs::exists(ToNative(p)));
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+#include "worker/Form1Window.h"
+
+#include <QCloseEvent>
+#include <QPlainTextEdit>
+#include <QShowEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+#include "core/Func_2.h"
+
+TForm1Window::TForm1Window(std::vector<std::u16string> args) {
+  setWindowTitle(QStringLiteral("QuillmereSub"));
+  resize(287, 123);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  memo_ = new QPlainTextEdit(this);
+  memo_->setReadOnly(true);
+  layout->addWidget(memo_);
+  form_ = std::make_unique<TForm1>(*this, std::move(args));
+  form_->FormCreate();
+}
+
+TForm1Window::~TForm1Window() {
+  if (form_) form_->FormClose();
+}
+
+void TForm1Window::MemoClear() { memo_->clear(); }
+
+void TForm1Window::MemoAdd(const std::u16string& line) {
+  memo_->appendPlainText(QString::fromStdU16String(line));
+  const std::string s = qm::U8(line);
+  std::fwrite(s.data(), 1, s.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+void TForm1Window::ImageClear(uint32_t argb) {
+  image1_ = QImage(50, 50, QImage::Format_ARGB32);
+  image1_.fill(QColor::fromRgba(argb));
+}
+
+void TForm1Window::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (shown_) return;
+  shown_ = true;
+  // Checks and conversion once the window is up; then the form closes itself.
+  QTimer::singleShot(0, this, [this] {
+    form_->FormShow();
+    close();
+  });
+}
+
+void TForm1Window::closeEvent(QCloseEvent* e) {
+  form_->FormClose();
+  e->accept();
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The worker's window: minimized, a read-only memo as its only log, and the
+// hidden image the drawing display draws on. Every memo line also goes to
+// standard output, so a terminal and the tests see the log.
+#include <QImage>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "worker/Unit1.h"
+
+class QPlainTextEdit;
+
+class TForm1Window : public QWidget, public TFormView {
+ public:
+  explicit TForm1Window(std::vector<std::u16string> args);
+  ~TForm1Window() override;
+
+  TForm1& Form() { return *form_; }
+  QImage& Image1() { return image1_; }
+
+  void MemoClear() override;
+  void MemoAdd(const std::u16string& line) override;
+  void ImageClear(uint32_t argb) override;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  QPlainTextEdit* memo_ = nullptr;
+  QImage image1_;
+  std::unique_ptr<TForm1> form_;
+  bool shown_ = false;
+};

@@ -1,0 +1,173 @@
+#include "worker/RunFolder.h"
+
+#include <dirent.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "core/FileIO.h"
+#include "core/Func_2.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string MakePrivateDir(const std::string& parent, const char* prefix) {
+  std::string tmpl = parent + "/" + prefix + "XXXXXX";
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back('\0');
+  if (::mkdtemp(buf.data()) == nullptr) return {};
+  return std::string(buf.data());
+}
+
+std::string SystemTempDir() {
+  const char* t = std::getenv("TMPDIR");
+  if (t != nullptr && t[0] == '/') return t;
+  return "/tmp";
+}
+
+std::u16string UpperKey(const std::u16string& s) { return qm::UpperCaseLoc(s); }
+
+std::vector<std::u16string> SplitParts(const std::u16string& p) {
+  std::vector<std::u16string> parts;
+  std::u16string cur;
+  for (char16_t c : p) {
+    if (c == u'/' || c == u'\\') {
+      if (!cur.empty()) parts.push_back(cur);
+      cur.clear();
+    } else {
+      cur.push_back(c);
+    }
+  }
+  if (!cur.empty()) parts.push_back(cur);
+  return parts;
+}
+
+// The one entry of dir whose name matches part without regard to case.
+bool MatchEntry(const std::string& dir, const std::u16string& part, std::string& found) {
+  if (part == u"." || part == u"..") {
+    found = qm::ToNative(part);
+    return true;
+  }
+  std::error_code ec;
+  fs::directory_iterator it(dir.empty() ? "." : dir, ec);
+  if (ec) return false;
+  const std::u16string key = UpperKey(part);
+  int hits = 0;
+  for (const auto& e : it) {
+    std::string name = e.path().filename().string();
+    if (UpperKey(qm::FromNative(name)) == key) {
+      if (++hits > 1) return false;
+      found = name;
+    }
+  }
+  return hits == 1;
+}
+
+}  // namespace
+
+RunFolder MakeRunFolder(const std::u16string& appTemp) {
+  RunFolder f;
+  std::string temp = qm::ToNative(appTemp);
+  struct stat st {};
+  bool haveTemp = ::stat(temp.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  if (!haveTemp) haveTemp = ::mkdir(temp.c_str(), 0777) == 0 || errno == EEXIST;
+  std::string dir;
+  if (haveTemp) dir = MakePrivateDir(temp, "run-");
+  if (!dir.empty()) {
+    f.tempDir = appTemp;
+  } else {
+    dir = MakePrivateDir(SystemTempDir(), "QuillmereSub-");
+  }
+  if (!dir.empty()) f.path = qm::FromNative(dir) + u"/";
+  return f;
+}
+
+void RemoveRunFolder(RunFolder& f) {
+  if (!f.path.empty()) {
+    std::error_code ec;
+    // The folder is this run's alone; remove_all does not follow links.
+    fs::remove_all(qm::ToNative(f.path), ec);
+  }
+  if (!f.tempDir.empty()) ::rmdir(qm::ToNative(f.tempDir).c_str());  // only when empty
+  f.path.clear();
+  f.tempDir.clear();
+}
+
+bool ReadAnsiLines(const std::u16string& path, std::vector<std::u16string>& lines) {
+  lines.clear();
+  std::vector<uint8_t> bytes;
+  if (path.empty() || !qm::ReadFileBytes(qm::ToNative(path), bytes, uint64_t(64) << 20)) return false;
+  size_t start = 0;
+  auto emit = [&](size_t end) {
+    lines.push_back(qm::AnsiBytesToStr(std::span<const uint8_t>(bytes.data() + start, end - start)));
+  };
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' || bytes[i] == '\n') {
+      emit(i);
+      if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+      start = i + 1;
+    }
+  }
+  if (start < bytes.size()) emit(bytes.size());
+  return true;
+}
+
+std::u16string FindFileNoCase(const std::u16string& path) {
+  if (path.empty() || path.find(u'\0') != std::u16string::npos) return {};
+  if (qm::IsFile(path)) return path;
+  const bool absolute = path[0] == u'/' || path[0] == u'\\';
+  std::vector<std::u16string> parts = SplitParts(path);
+  if (parts.empty()) return {};
+  std::string cur = absolute ? "/" : "";
+  for (size_t i = 0; i < parts.size(); ++i) {
+    std::string exact = cur + qm::ToNative(parts[i]);
+    std::string name;
+    struct stat st {};
+    if (::stat(exact.c_str(), &st) == 0) {
+      name = qm::ToNative(parts[i]);
+    } else if (!MatchEntry(cur, parts[i], name)) {
+      return {};
+    }
+    cur += name;
+    if (i + 1 < parts.size()) cur += "/";
+  }
+  std::u16string r = qm::FromNative(cur);
+  return qm::IsFile(r) ? r : std::u16string();
+}
+
+std::u16string ProgramPath(const char* argv0) {
+  std::string a = argv0 != nullptr ? argv0 : "";
+  std::error_code ec;
+  if (a.find('/') == std::string::npos) {
+    // Started through PATH: find it there as the shell did.
+    const char* pathEnv = std::getenv("PATH");
+    std::string p = pathEnv != nullptr ? pathEnv : "";
+    size_t s = 0;
+    while (!a.empty() && s <= p.size()) {
+      size_t e = p.find(':', s);
+      if (e == std::string::npos) e = p.size();
+      std::string dir = p.substr(s, e - s);
+      if (dir.empty()) dir = ".";
+      std::string cand = dir + "/" + a;
+      if (::access(cand.c_str(), X_OK) == 0) {
+        a = cand;
+        break;
+      }
+      s = e + 1;
+    }
+  }
+  if (a.find('/') == std::string::npos) {
+    char buf[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n > 0) return qm::FromNative(std::string(buf, static_cast<size_t>(n)));
+  }
+  fs::path abs = fs::absolute(fs::path(a), ec);
+  if (ec) return qm::FromNative(a);
+  return qm::FromNative(abs.lexically_normal().string());
+}

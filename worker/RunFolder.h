@@ -1,0 +1,37 @@
+#pragma once
+// File-system pieces of the worker that the form's logic stands on: the
+// run's private bound-image folder, text files in the ANSI code page, the
+// lookup of a file named in a Windows-style settings file, and the
+// program's own path.
+#include <string>
+#include <vector>
+
+// The bound-image folder of one run: a folder of its own (unique name, mode
+// 0700) inside "TEMP" beside the worker, so two workers never touch each
+// other's images; under the system's temporary folder when "TEMP" cannot be
+// used.
+struct RunFolder {
+  std::u16string path;     // the private folder, with trailing separator; '' when none
+  std::u16string tempDir;  // "TEMP" beside the worker when path lies in it, else ''
+};
+
+// appTemp: the "TEMP" folder beside the worker, without trailing separator.
+RunFolder MakeRunFolder(const std::u16string& appTemp);
+// Removes the private folder with whatever this run left in it, then the
+// "TEMP" folder when it is empty. Safe on an empty RunFolder.
+void RemoveRunFolder(RunFolder& f);
+
+// Reads a text file in code page 932 line by line (CR LF, LF or CR end a
+// line). False when the file cannot be read.
+bool ReadAnsiLines(const std::u16string& path, std::vector<std::u16string>& lines);
+
+// The drafting program's files name paths as on a Windows machine: with "\"
+// separators and in any letter case. Gives the existing file that the name
+// stands for: the name as it is when it exists, else the file found by
+// taking "\" as a separator and matching each part without regard to letter
+// case. '' when there is none (or more than one candidate at some level).
+std::u16string FindFileNoCase(const std::u16string& path);
+
+// The program's absolute path from argv[0], without resolving links, so a
+// worker started through a link finds its settings beside the link.
+std::u16string ProgramPath(const char* argv0);

@@ -1,0 +1,477 @@
+#include "worker/Unit1.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+#include "LaunchToken.h"
+#include "core/FileIO.h"
+#include "core/Func_2.h"
+#include "core/JwwUnit.h"
+#include "core/UnitGraAtt.h"
+#include "core/UnitVal.h"
+#include "core/jwwtype.h"
+#include "formats/JwcUnit.h"
+#include "formats/JwkUnit.h"
+#include "formats/ZelkUnit.h"
+#include "formats/jwctype.h"
+#include "render/GraUnit.h"
+#include "render/GraUnit2.h"
+#include "worker/LauncherSettings.h"
+
+using namespace qm;
+
+namespace {
+
+bool IsSep(char16_t c) { return c == u'/' || c == u'\\'; }
+
+// Delphi's Trim: blanks and control characters off both ends.
+std::u16string Trim(const std::u16string& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && s[b] <= u' ') ++b;
+  while (e > b && s[e - 1] <= u' ') --e;
+  return s.substr(b, e - b);
+}
+
+bool StartsWith(const std::u16string& s, const std::u16string& p) {
+  return s.size() >= p.size() && s.compare(0, p.size(), p) == 0;
+}
+
+// Folder part with its trailing separator; '' for a bare name.
+std::u16string FolderPart(const std::u16string& p) {
+  for (size_t i = p.size(); i-- > 0;)
+    if (IsSep(p[i])) return p.substr(0, i + 1);
+  return {};
+}
+
+std::u16string NamePart(const std::u16string& p) {
+  for (size_t i = p.size(); i-- > 0;)
+    if (IsSep(p[i])) return p.substr(i + 1);
+  return p;
+}
+
+// Anything at the path, a dangling link included.
+bool PathTaken(const std::u16string& p) {
+  struct stat st {};
+  return !p.empty() && ::lstat(ToNative(p).c_str(), &st) == 0;
+}
+
+// The file date of a drawing as a DOS file date holds it: even seconds, no
+// milliseconds. False when the date cannot be read or lies outside 1980..2107.
+bool DosFileDate(const std::u16string& fn, TDateTime& out) {
+  TDateTime d = FileWriteDate(fn);
+  if (d == 0) return false;
+  int y, mo, da, h, mi, s, ms;
+  DecodeDateTime(d, y, mo, da, h, mi, s, ms);
+  if (y < 1980 || y > 2107) return false;
+  out = EncodeDateTime(y, mo, da, h, mi, s - s % 2, 0);
+  return true;
+}
+
+// A pattern word read from its top bit down: each run of equal bits is one
+// segment, drawn for set bits and a gap for clear ones.
+std::vector<double> PatternSegments(uint32_t L, double p) {
+  std::vector<double> seg;
+  int bit = 31;
+  while (bit >= 0) {
+    const bool on = ((L >> bit) & 1u) != 0;
+    int k = 0;
+    while (bit >= 0 && (((L >> bit) & 1u) != 0) == on) {
+      ++k;
+      --bit;
+    }
+    seg.push_back(on ? k * p : -(k * p));
+  }
+  return seg;
+}
+
+void FillSlot(TgraAttribute& a, int slot, double amp, const std::vector<double>& seg) {
+  a.SetAttrTypamp_(slot, amp);
+  // The table stores a segment only below the slot's count: count first.
+  a.SetAttrTypseg_(slot, static_cast<int32_t>(seg.size()));
+  for (size_t i = 0; i < seg.size(); ++i) a.SetAttrTyppa1_(slot, static_cast<int32_t>(i), seg[i]);
+  a.SetAttrTypPit_(slot);
+}
+
+template <class T>
+concept HasNoReplaceFileOut = requires(T& j, const std::u16string& fn, int32_t v) {
+  { j.FileOut(fn, v, Replace::No) } -> std::convertible_to<bool>;
+};
+
+// Creates dst in version ver without ever replacing a file there, so one that
+// appeared since the launch checks stays as it was.
+template <class J>
+bool WriteNoReplace(J& jw, const std::u16string& dst, int32_t ver, const std::u16string& stageDir) {
+  if constexpr (HasNoReplaceFileOut<J>) {
+    return jw.FileOut(dst, ver, Replace::No);
+  } else {
+    // The writer replaces what it finds: write into this run's private folder
+    // and create the destination from that copy.
+    if (stageDir.empty()) return false;
+    const std::u16string staged = stageDir + u"out.jww";
+    bool ok = jw.FileOut(staged, ver);
+    std::vector<uint8_t> bytes;
+    ok = ok && ReadFileBytes(ToNative(staged), bytes, uint64_t(1) << 40);
+    RemoveFile(staged);
+    return ok && WriteFileAtomic(ToNative(dst), bytes, Replace::No);
+  }
+}
+
+}  // namespace
+
+double WorkerNow() { return NowDateTime(); }
+
+TForm1::TForm1(TFormView& view, std::vector<std::u16string> args) : view_(view), args_(std::move(args)) {
+  if (args_.empty()) args_.emplace_back();
+}
+
+TForm1::~TForm1() {
+  if (JWW1 != nullptr && !closed_) FormClose();
+}
+
+void TForm1::ReadSettings(const std::u16string& fn) {
+  TLauncherSettings s = LauncherSettingsDefaults(AppPath);
+  ReadLauncherSettings(fn, s);
+  Fm1x = s.Fm1x;
+  Fm1y = s.Fm1y;
+  Fm1w = s.Fm1w;
+  Fm1h = s.Fm1h;
+  rb1 = s.rb1;
+  rb2 = s.rb2;
+  rb3 = s.rb3;
+  rb4 = s.rb4;
+  rb5 = s.rb5;
+  ed1 = s.ed1;
+  lb1 = s.lb1;
+  lb2 = s.lb2;
+  Fidx = s.Fidx;
+  gstyle = s.gstyle;
+  cb2 = s.cb2;
+}
+
+void TForm1::FormCreate() {
+  AppPath = FolderPart(args_[0]);
+  if (AppPath.empty()) AppPath = u"./";
+  ReadSettings(AppPath + u"Quillmere.dat");
+  view_.MemoClear();
+  for (const auto& a : args_) view_.MemoAdd(a);
+  gGraph = nullptr;
+  gGraph2 = nullptr;
+  view_.ImageClear(0xFFFFFFFFu);
+  Zelk = new TZelkData;
+  Zelk->DispMode = false;
+  Zelk->HojoMode = true;
+  JwInit();
+  gViewWidth = 100;
+  gViewHeight = 100;
+  gViewScale = 1.0;
+  gViewMinX = 0;
+  gViewMinY = 0;
+  gViewMaxX = gViewWidth / gViewScale;
+  gViewMaxY = gViewHeight / gViewScale;
+  gExtMinX = 0;
+  gExtMinY = 0;
+  gExtMaxX = 400;
+  gExtMaxY = 400;
+  papx = 400;
+  papy = 400;
+  gZumenPath.clear();
+  gZumenTitle.clear();
+  gMemo1.clear();
+  gMemo2.clear();
+  gZumenFileDate = NowDateTime();
+  gCurGroupScale = 1.0;
+  gPrtScale = 1.0;
+}
+
+void TForm1::JwInit() {
+  JwcTypeInit();
+  JwwTypeInit();
+  gBackColorNo = 0;
+  gJwwColorMode = 2;
+  gJwwLtypeMode = 2;
+  gLtypeUnit = 0.035;
+  gJwwDpiFlag = 0;
+  gJwcColorReset = 1;
+  gJwsColorReset = 1;
+  gJwcLtypeReset = 1;
+  gJwsLtypeReset = 1;
+  JWW1 = new TJwwData;
+  JWC = new TJwcData;
+  JWK = new TJwkData;
+  // TODO(jws): JWS = new TJwsData once the JWS model exists.
+  gJwAttr = new TgraAttribute;
+  gJwAttr->SetDisplayMode(true);
+  gJwAttr->SetBackColor(gBackColorNo);
+  gJwAttr->SetDefaultColor();
+  gJwAttr->SetDefaultLayer();
+  gJwAttr->SetDefaultWidth();
+  gJwAttr->SetDefaultTenR();
+  gJwAttr->SetDefaultLtype();
+  gJwAttr->SetDispHojo(1);
+  gJwAttr->SetDispKijun(1);
+  gJwAttr->SetGrayColor(0xFF808080u);
+  gJwAttr->SetAll1Color(false);
+  gZumenPath.clear();
+  gDrawTimeText.clear();
+  gMemo1.clear();
+  gMemo2.clear();
+  gCurGroupScale = 1.0;
+  gPrtScale = 1.0;
+  gZumenFileDate = NowDateTime();
+  gRefFileName.clear();
+  GetRefFileName();
+  RefFileOpen();
+  // Each run keeps its bound images in a private folder of its own.
+  runFolder_ = MakeRunFolder(AppPath + u"TEMP");
+  JWW1->BindImageFolder = runFolder_.path;
+  JWW1->BindImageExp = !runFolder_.path.empty();  // nowhere safe to store them otherwise
+  JWW1->BindImageExr = true;
+  // TODO(jws): JWS->BindImageFolder = JWW1->BindImageFolder; Exp and Exr false.
+}
+
+void TForm1::FormShow() {
+  if (args_.size() != 5) return;
+  int passed = 0;
+  auto check = [&](int n, bool ok) {
+    view_.MemoAdd(u"CHECK" + IntStr(n) + (ok ? u":OK" : u":NG"));
+    if (ok) ++passed;
+  };
+  check(1, IsFile(AppPath + u"Quillmere.dat"));
+  check(2, args_[1] == std::u16string(QM_LAUNCH_TOKEN));
+  check(3, WorkerNow() >= StrToFloat0(args_[2]));
+  check(4, IsFile(args_[3]));
+  check(5, !PathTaken(args_[4]));
+  if (passed == 5) Proc(args_[3], args_[4]);
+}
+
+void TForm1::FormClose() {
+  if (closed_) return;
+  closed_ = true;
+  delete gGraph;
+  gGraph = nullptr;
+  delete gGraph2;
+  gGraph2 = nullptr;
+  if (Zelk != nullptr) {
+    Zelk->DataFree();
+    delete Zelk;
+    Zelk = nullptr;
+  }
+  JwFine();
+}
+
+void TForm1::JwFine() {
+  gMojiVar.clear();
+  gMojiVarN = 0;
+  delete gJwAttr;
+  gJwAttr = nullptr;
+  if (JWW1 != nullptr) JwwDataFree(*JWW1);
+  // The private folder goes with whatever is left in it, then "TEMP" when empty.
+  RemoveRunFolder(runFolder_);
+  delete JWW1;
+  JWW1 = nullptr;
+  delete JWC;
+  JWC = nullptr;
+  delete JWK;
+  JWK = nullptr;
+  // TODO(jws): delete JWS.
+}
+
+void TForm1::JwwDataFree(TJwwData& JW) {
+  JW.BindImageDeleteGzFile();
+  JW.BindImageDeleteNonGzFile();
+  JW.DataFree();
+  JW.BindImageInit();
+}
+
+void TForm1::GetRefFileName() {
+  const std::u16string fn = AppPath + u"Jw_win.jwf";
+  if (!IsFile(fn)) return;
+  std::vector<std::u16string> lines;
+  if (!ReadAnsiLines(fn, lines)) return;
+  for (const auto& line : lines) {
+    const std::u16string s = Trim(UpperCaseLoc(line));
+    if (StartsWith(s, u"END")) break;
+    if (StartsWith(s, u"REF_FILE =")) {
+      gRefFileName = Trim(s.substr(10));
+      break;
+    }
+    if (StartsWith(s, u"REF_FILE=")) {
+      gRefFileName = Trim(s.substr(9));
+      break;
+    }
+  }
+}
+
+void TForm1::RefFileOpen() {
+  if (gRefFileName.empty()) return;
+  std::u16string folder = FolderPart(gRefFileName);
+  const std::u16string name = NamePart(gRefFileName);
+  if (folder.empty()) folder = !gZumenPath.empty() ? FolderPart(gZumenPath) : AppPath;
+  gMojiVarN = 0;
+  gMojiVar.clear();
+  const std::u16string path = FindFileNoCase(folder + name);
+  if (path.empty()) return;
+  std::vector<std::u16string> lines;
+  if (!ReadAnsiLines(path, lines)) return;
+  for (const auto& line : lines) {
+    const size_t tab = line.find(u'\t');
+    if (tab == std::u16string::npos) continue;
+    std::u16string key = line.substr(0, tab);
+    std::u16string value = DeleteCtrlChars(line.substr(tab + 1));
+    if (key.empty() || DeleteSpaces(key) != key || !StartsWith(key, u"%%")) continue;
+    gMojiVar.push_back(TStr2List{std::move(key), std::move(value)});
+    ++gMojiVarN;
+  }
+}
+
+void TForm1::Proc(const std::u16string& src, const std::u16string& dst) {
+  if (!IsFile(src) || ExtractExtLower(src) != u".jww") return;
+  if (!proc2(src)) return;
+  Proc2a();
+  int32_t opt = 0;
+  if (cb2 == 1) opt = 0;
+  else if (cb2 == 2) opt = 32;
+  else opt = JWW1->MojiEncode ? 32 : 0;
+  JWW1->SetFileOutOption(opt);
+  written_ = WriteDestination(dst);
+}
+
+bool TForm1::WriteDestination(const std::u16string& dst) {
+  return WriteNoReplace(*JWW1, dst, JWW1->Enthd.jwVer, runFolder_.path);
+}
+
+bool TForm1::proc2(const std::u16string& fn) {
+  if (!JWW1->FileCheck(fn)) return false;
+  Zelk->DataFree();
+  JwwDataFree(*JWW1);
+  // TODO(jws): JWS->DataFree(); JWS->BindImageInit();
+  JWC->DataFree();
+  JWK->DataFree();
+  if (!JWW1->FileIn(fn)) return false;
+  // A bound image the reader could not store would be dropped from the copy
+  // without a word; write nothing instead.
+  const int32_t nImg = std::min<int32_t>(JWW1->BindImageN, static_cast<int32_t>(JWW1->BindImage.size()));
+  for (int32_t i = 0; i < nImg; ++i) {
+    const TBindImageType& b = JWW1->BindImage[i];
+    if (!JwwBindImageExists(JWW1->BindImageFolder, b.Fname)) return false;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(ToNative(JWW1->BindImageFolder + b.Fname), ec);
+    if (ec || b.Fsize < 0 || size != static_cast<uintmax_t>(b.Fsize)) return false;
+  }
+  gZumenPath = fn;
+  TDateTime d;
+  if (DosFileDate(fn, d)) gZumenFileDate = d;  // else it keeps the start-up time
+  RefFileOpen();
+  JWW1->BindImageExplode();
+  JwwFileColorSet(*JWW1);
+  JwwFileLtypeSet(*JWW1);
+  JWW1->SetGAttLayer();
+  JWW1->GetMinMaxZahyo();
+  JWW1->GetPaperSize(papx, papy);
+  return true;
+}
+
+void TForm1::Proc2a() {
+  auto clean = [](std::vector<TEntJwwNo>& no, int32_t n, const std::vector<TEntJwwMoji>& moji, int32_t mojiN) {
+    // Counts and indexes come from the file: use only what the arrays hold.
+    const int32_t slots = std::min<int32_t>(n, static_cast<int32_t>(no.size()));
+    const int32_t texts = std::min<int32_t>(mojiN, static_cast<int32_t>(moji.size()));
+    for (int32_t j = 0; j < slots; ++j) {
+      TEntJwwNo& s = no[j];
+      if (s.EntType != 4 || s.EntNo < 0 || s.EntNo >= texts) continue;
+      const TEntJwwMoji& m = moji[s.EntNo];
+      if (SamePointE12(m.start_x, m.start_y, m.end_x, m.end_y)) s.EntType = 0;
+    }
+  };
+  TJwwData& J = *JWW1;
+  clean(J.EntNo, J.Enthd.n1, J.EntMoji, J.EntMojiN);
+  const int32_t defs = std::min<int32_t>(J.Enthd.n2, static_cast<int32_t>(J.EntBlockDef.size()));
+  for (int32_t k = 0; k < defs; ++k) {
+    TEntJwwBlockDef& d = J.EntBlockDef[k];
+    clean(d.mNo, d.N, d.mMoji, d.mMojiN);
+  }
+}
+
+void TForm1::JwwFileColorSet(TJwwData& JW) {
+  if (JW.EntCol.empty() || gJwAttr == nullptr) return;
+  const TEntJwwHeader& h = JW.Enthd;
+  double unit;
+  if (h.nMaxDrawWid >= -100 && h.nMaxDrawWid <= -1) unit = -1.0 / h.nMaxDrawWid;
+  else if (h.nMaxDrawWid < -100) unit = 0.01;
+  else if (h.jwVer <= 420 || h.nPrtDpi <= 0) unit = gJwwDpiFlag != 0 ? 85.0 / 1000 : 42.0 / 1000;
+  else unit = h.nPrtDpi == 1 ? 85.0 / 1000 : 42.0 / 1000;
+
+  const int mode = gJwwColorMode;
+  if (mode == 1 || mode == 2) {
+    const bool scr = mode == 1;
+    for (int n = 1; n <= 8 && n < static_cast<int>(JW.EntCol.size()); ++n) {
+      const TEntJwwColorNo& c = JW.EntCol[n];
+      const uint32_t col = static_cast<uint32_t>(scr ? c.aPenColor : c.aPrtPenColor);
+      const int32_t w = scr ? c.anPenWidth : c.anPrtPenWidth;
+      gJwAttr->SetAttrCol(n, ColorToAlpha(col), w * unit, c.adPrtTenHankei);
+    }
+    for (int i = 1; i <= 256 && i < static_cast<int>(JW.EntColS.size()); ++i) {
+      const TEntJwwColorExNo& c = JW.EntColS[i];
+      const uint32_t col = static_cast<uint32_t>(scr ? c.aPenColor : c.aPrtPenColor);
+      const int32_t w = scr ? c.anPenWidth : c.anPrtPenWidth;
+      gJwAttr->SetAttrCol(100 + i, ColorToAlpha(col), w * 0.01, c.adPrtTenHankei);
+    }
+  }
+  if (mode > 0) {
+    const uint32_t bg = static_cast<uint32_t>(mode == 1 ? JW.EntCol[0].aPenColor : JW.EntCol[0].aPrtPenColor);
+    const uint32_t r = bg & 0xFF, g = (bg >> 8) & 0xFF, b = (bg >> 16) & 0xFF;
+    if (r <= 20 && g <= 20 && b <= 20) {
+      gBackColorNo = 1;
+      gJwAttr->SetBackColor(1);
+    } else if (r >= 235 && g >= 235 && b >= 235) {
+      gBackColorNo = 0;
+      gJwAttr->SetBackColor(0);
+    }
+  }
+}
+
+void TForm1::JwwFileLtypeSet(TJwwData& JW) {
+  if (JW.EntLtp1.empty() || gJwAttr == nullptr) return;
+  const TEntJwwHeader& h = JW.Enthd;
+  double e;
+  if (h.nMaxDrawWid < 0) e = gLtypeUnit;
+  else if (h.jwVer <= 420 || h.nPrtDpi <= 0) e = gJwwDpiFlag != 0 ? 85.0 / 1000 : gLtypeUnit;
+  else e = h.nPrtDpi == 1 ? 85.0 / 1000 : 42.0 / 1000;
+
+  const int mode = gJwwLtypeMode;
+  if (mode != 1 && mode != 2) return;
+  const bool scr = mode == 1;
+  TgraAttribute& a = *gJwAttr;
+  FillSlot(a, 0, 0, {});
+  for (int i = 0; i < 8 && i < static_cast<int>(JW.EntLtp1.size()); ++i) {
+    const TEntJwwLineTypeNo& t = JW.EntLtp1[i];
+    const double p = (scr ? t.anTokushuSenPich : t.anPrtTokushuSenPich) * e;
+    FillSlot(a, 1 + i, 0, PatternSegments(static_cast<uint32_t>(t.alLType), p));
+  }
+  for (int i = 0; i < 5 && i < static_cast<int>(JW.EntLtp2.size()); ++i) {
+    const TEntJwwRandomLineNo& t = JW.EntLtp2[i];
+    const double amp = (scr ? t.anRandSenWide : t.anPrtRandSenWide) * e;
+    const double p = (scr ? t.anTokushuSenPich : t.anPrtTokushuSenPich) * e;
+    FillSlot(a, 9 + i, amp, PatternSegments(static_cast<uint32_t>(t.alLType), p));
+  }
+  for (int i = 0; i < 4 && i < static_cast<int>(JW.EntLtp3.size()); ++i) {
+    const TEntJwwLineTypeNo& t = JW.EntLtp3[i];
+    const double p = (scr ? t.anTokushuSenPich : t.anPrtTokushuSenPich) * e;
+    FillSlot(a, 14 + i, 0, PatternSegments(static_cast<uint32_t>(t.alLType), p));
+  }
+  for (int i = 1; i <= 32 && i < static_cast<int>(JW.EntLtpS.size()); ++i) {
+    const TEntJwwLineTypeExNo& t = JW.EntLtpS[i];
+    const int count = std::clamp(t.anUDLTypeSegment, 0, 10);
+    std::vector<double> seg;
+    for (int k = 0; k < count; ++k) {
+      const double v = t.aadUDLTypePitch[k + 1];
+      seg.push_back(k % 2 == 1 ? -std::fabs(v) : v);
+    }
+    FillSlot(a, 17 + i, 0, seg);
+  }
+}

@@ -1,0 +1,87 @@
+#pragma once
+// The worker's main form: start-up, the five launch checks, the conversion
+// run that deletes zero-length texts, and the shut-down. No Qt here: the
+// window it lives in is reached through TFormView, so the whole run can be
+// driven and checked without a display.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "worker/RunFolder.h"
+
+class TJwwData;
+class TJwcData;
+class TJwkData;
+class TZelkData;
+
+// What the form needs of its window.
+class TFormView {
+ public:
+  virtual ~TFormView() = default;
+  virtual void MemoClear() = 0;
+  virtual void MemoAdd(const std::u16string& line) = 0;
+  // Image1: give it an empty bitmap cleared to one ARGB colour.
+  virtual void ImageClear(uint32_t argb) = 0;
+};
+
+class TForm1 {
+ public:
+  // args: the program's own absolute path first, then its arguments unchanged.
+  TForm1(TFormView& view, std::vector<std::u16string> args);
+  ~TForm1();
+  TForm1(const TForm1&) = delete;
+  TForm1& operator=(const TForm1&) = delete;
+
+  void FormCreate();
+  void FormShow();
+  void FormClose();
+
+  void JwInit();
+  void JwFine();
+  void JwwDataFree(TJwwData& JW);
+
+  void ReadSettings(const std::u16string& fn);
+  void GetRefFileName();
+  void RefFileOpen();
+
+  void Proc(const std::u16string& src, const std::u16string& dst);
+  bool proc2(const std::u16string& fn);
+  void Proc2a();
+
+  void JwwFileColorSet(TJwwData& JW);
+  void JwwFileLtypeSet(TJwwData& JW);
+
+  // True once the conversion wrote its destination (the exit status).
+  bool DestinationWritten() const { return written_; }
+  // The folder this run keeps its bound images in (with trailing separator).
+  const std::u16string& BindFolder() const { return runFolder_.path; }
+
+  std::u16string AppPath;
+  std::u16string gstyle;
+  int32_t Fm1x = 0, Fm1y = 0, Fm1w = 0, Fm1h = 0;
+  int32_t Fidx = 0;
+  bool rb1 = false, rb2 = false, rb3 = false, rb4 = false, rb5 = false;
+  std::u16string ed1, lb1, lb2;
+  int32_t cb2 = 0;
+  TZelkData* Zelk = nullptr;
+  TJwwData* JWW1 = nullptr;
+  // TODO(jws): the JWS model TJwsData is not in the library yet; create it in
+  // JwInit, empty it in proc2 and free it in JwFine once it lands.
+  TJwcData* JWC = nullptr;
+  TJwkData* JWK = nullptr;
+  double papx = 400, papy = 400;
+
+ private:
+  bool WriteDestination(const std::u16string& dst);
+
+  TFormView& view_;
+  std::vector<std::u16string> args_;
+  RunFolder runFolder_;
+  bool written_ = false;
+  bool closed_ = false;
+};
+
+// The launch time and the clock as the launcher writes them: days since
+// 30 December 1899, local time, time of day as the fraction.
+double WorkerNow();
