@@ -11,3 +11,5 @@ if(QM_BUILD_TESTS)
   add_executable(jwwdump tools/jwwdump.cpp)
   target_link_libraries(jwwdump PRIVATE qm_jww)
 endif()
+
+qm_add_test(test_jwwarchive SOURCES tests/core/test_jwwarchive.cpp LIBS qm_jww)
