@@ -28,4 +28,20 @@ if(QM_BUILD_GUI)
     QM_LAUNCHER_EXE="$<TARGET_FILE:Quillmere>"
     QM_LAUNCHER_DESKTOP="${CMAKE_BINARY_DIR}/bin/Quillmere.desktop")
   add_dependencies(test_launcher_form Quillmere)
+
+  # With the real worker, once the worker and the dump tool are defined by
+  # their own fragments (read after this one).
+  function(qm_launcher_e2e_test)
+    if(TARGET QuillmereSub AND TARGET jwwdump AND TARGET qm_jww)
+      qm_add_test(test_launcher_e2e
+        SOURCES tests/launcher/test_launcher_e2e.cpp tests/launcher/LauncherTestUtil.cpp
+        LIBS qm_settings qm_jww Qt6::Widgets)
+      target_compile_definitions(test_launcher_e2e PRIVATE
+        QM_LAUNCHER_EXE="$<TARGET_FILE:Quillmere>"
+        QM_WORKER_EXE="$<TARGET_FILE:QuillmereSub>"
+        QM_JWWDUMP_EXE="$<TARGET_FILE:jwwdump>")
+      add_dependencies(test_launcher_e2e Quillmere QuillmereSub jwwdump)
+    endif()
+  endfunction()
+  cmake_language(DEFER CALL qm_launcher_e2e_test)
 endif()
