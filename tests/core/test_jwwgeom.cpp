@@ -1,9 +1,11 @@
 // Extents, paper sizes, font names, move and scale of a JWW drawing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/JwwUnit.h"
+#include "core/FileIO.h"
 #include "core/UnitVal.h"
 
 namespace {
@@ -383,6 +385,48 @@ TEST(JwwMoveScale, MoveEveryKind) {
   EXPECT_EQ(m.EntSunpo[0].Kt2.start_x, 0);
   EXPECT_EQ(m.EntSunpo[1].Ho2.end_x, 10);
   EXPECT_EQ(m.EntSunpo[1].Kt2.start_y, -1);
+}
+
+}  // namespace
+
+namespace {
+
+// A drawing saved by the drafting program: one insert of a definition with
+// four lines and two full circles, and six zero-length texts at (0, -1000)
+// that must not widen the extents.
+TEST(JwwGeomReal, BlockDrawingExtents) {
+  TJwwData m;
+  ASSERT_TRUE(m.FileIn(qm::FromNative(std::string(QM_FIXTURE_DIR) + "/jww/real-v700-blocks.jww")));
+  ASSERT_EQ(m.EntBlockTreeN, 1);
+  ASSERT_EQ(m.EntBlockTree[0].defno, 0);
+  EXPECT_EQ(m.EntBlockNum, 1);
+  const double ox = m.EntBlock[0].DPKijunTen_x, oy = m.EntBlock[0].DPKijunTen_y;
+  const TEntJwwBlockDef& d = m.EntBlockDef[0];
+  ASSERT_EQ(d.mLineN, 4);
+  ASSERT_EQ(d.mEnkoN, 2);
+  double x0 = ox, y0 = oy, x1 = ox, y1 = oy;  // the insert point starts the box
+  auto add = [&](double x, double y) {
+    x0 = std::min(x0, x + ox), x1 = std::max(x1, x + ox);
+    y0 = std::min(y0, y + oy), y1 = std::max(y1, y + oy);
+  };
+  for (const auto& l : d.mLine) add(l.start_x, l.start_y), add(l.end_x, l.end_y);
+  for (const auto& e : d.mEnko) {
+    ASSERT_NE(e.bZenEnFlg, 0u);
+    add(e.start_x - e.dHankei, e.start_y - e.dHankei);
+    add(e.start_x + e.dHankei, e.start_y + e.dHankei);
+  }
+  SetExt({0, 0, 400, 400});
+  m.GetMinMaxZahyo();
+  ExpectExt({x0, y0, x1, y1}, 1e-9);
+  EXPECT_GT(qm::gExtMinY, -100.0);  // the texts at y = -1000 did not count
+
+  m.GetFontNames();
+  ASSERT_EQ(m.FontNameN, 1);
+  EXPECT_EQ(m.FontNames[0], u"ＭＳ ゴシック");
+  double w, h;
+  m.GetPaperSize(w, h);
+  EXPECT_EQ(w, 420);  // paper number 3
+  EXPECT_EQ(h, 297);
 }
 
 }  // namespace
