@@ -13,3 +13,4 @@ if(QM_BUILD_TESTS)
 endif()
 
 qm_add_test(test_jwwarchive SOURCES tests/core/test_jwwarchive.cpp LIBS qm_jww)
+qm_add_test(test_jwwheader SOURCES tests/core/test_jwwheader.cpp LIBS qm_jww)
