@@ -342,6 +342,13 @@ bool JwwBindImageExists(const std::u16string& folder, const std::u16string& name
   return S_ISREG(st.st_mode);
 }
 
+bool JwwBindImageOwned(const std::u16string& folder, const std::u16string& name) {
+  if (!JwwBindImageNameSafe(name)) return false;
+  const std::string n = qm::ToNative(name);
+  Dir dir(FolderNative(folder));
+  return dir.fd() >= 0 && OwnedByUs(dir.fd(), Key(dir.fd(), n), n);
+}
+
 bool JwwBindImageRemove(const std::u16string& folder, const std::u16string& name) {
   if (!JwwBindImageNameSafe(name)) return false;
   const std::string n = qm::ToNative(name);

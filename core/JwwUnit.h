@@ -236,6 +236,9 @@ bool JwwBindImageRead(const std::u16string& folder, const std::u16string& name,
                       std::vector<uint8_t>& out, uint64_t maxSize = uint64_t(1) << 31);
 // True when folder + name is a regular file (not through a link) and the name is safe.
 bool JwwBindImageExists(const std::u16string& folder, const std::u16string& name);
+// True when folder + name is a file this process created and nobody changed
+// since; a writer can use it to tell a drawing's own images from stale files.
+bool JwwBindImageOwned(const std::u16string& folder, const std::u16string& name);
 // Deletes folder + name when this process created it; true when it was removed.
 bool JwwBindImageRemove(const std::u16string& folder, const std::u16string& name);
 // Largest size an image may unpack to.

@@ -242,11 +242,13 @@ TEST_F(JwwImageTest, OwnFileMayBeReplaced) {
   ASSERT_TRUE(JwwBindImageCreate(F(), u"a.bmp", Bytes("one")));
   ASSERT_TRUE(JwwBindImageCreate(F(), u"a.bmp", Bytes("two")));
   EXPECT_EQ(ReadAll(folder_ / "a.bmp"), Bytes("two"));
+  EXPECT_TRUE(JwwBindImageOwned(F(), u"a.bmp"));
   // Once someone else replaces it, it is theirs.
   fs::remove(folder_ / "a.bmp");
   WriteForeign(folder_ / "a.bmp", "other");
   EXPECT_FALSE(JwwBindImageCreate(F(), u"a.bmp", Bytes("three")));
   EXPECT_FALSE(JwwBindImageRemove(F(), u"a.bmp"));
+  EXPECT_FALSE(JwwBindImageOwned(F(), u"a.bmp"));
   EXPECT_EQ(ReadAll(folder_ / "a.bmp"), Bytes("other"));
 }
 
