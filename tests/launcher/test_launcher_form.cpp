@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -17,6 +18,7 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
+#include <QUrl>
 
 #include <optional>
 #include <string>
@@ -497,6 +499,44 @@ TEST_F(LauncherForm, ADropDuringABatchIsRefusedAndClosingStopsAfterTheCurrentFil
   EXPECT_EQ(Log(*f), Entry(a, out_ / "c1.jww", kDone));
   TLauncherSettings s;
   EXPECT_TRUE(ReadLauncherSettings(U16(SettingsFile()), s));
+}
+
+TEST_F(LauncherForm, AWindowDropTakesTheLocalDrawings) {
+  FixedFolder(out_);
+  const fs::path a = Src("dropped one.jww");
+  const fs::path t = Src("dropped.txt");
+  auto f = Open();
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(a.string())),
+                QUrl::fromLocalFile(QString::fromStdString(t.string())),
+                QUrl(QStringLiteral("https://example.invalid/remote.jww"))});
+  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(f.get(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(f.get(), &drop);
+  EXPECT_TRUE(drop.isAccepted());
+  ASSERT_TRUE(WaitUntil([&] { return !f->Busy(); }));
+  EXPECT_EQ(Log(*f), Entry(a, out_ / "dropped one.jww", kDone));
+  ASSERT_EQ(Calls().size(), 1u);
+
+  // While a batch runs the window takes no drop.
+  WriteFile(app_ / "delay", "0.5");
+  std::optional<bool> enterTaken;
+  QTimer::singleShot(150, f.get(), [&] {
+    QDragEnterEvent again(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(f.get(), &again);
+    enterTaken = again.isAccepted();
+  });
+  // A drop is delivered to the widget that took the drag's entry.
+  QDragEnterEvent enter2(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(f.get(), &enter2);
+  QDropEvent drop2(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(f.get(), &drop2);
+  EXPECT_TRUE(f->Busy());
+  ASSERT_TRUE(WaitUntil([&] { return enterTaken.has_value() && !f->Busy(); }));
+  EXPECT_FALSE(*enterTaken);
+  EXPECT_EQ(Calls().size(), 2u);
 }
 
 TEST_F(LauncherForm, TheProgramKeepsItsArgumentsFromQtAndLogsToStdout) {
