@@ -15,4 +15,5 @@ target_link_libraries(qm_jwc PUBLIC qm_jww qm_attr qm_func qm_base)
 qm_add_test(test_jwc
   SOURCES tests/formats/test_jwc_model.cpp tests/formats/test_jwk_model.cpp
     tests/formats/test_jwc_file.cpp tests/formats/test_jwk_file.cpp
+    tests/formats/test_jwc_ent.cpp tests/formats/test_jwk_ent.cpp
   LIBS qm_jwc)
