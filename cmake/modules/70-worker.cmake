@@ -17,3 +17,12 @@ qm_add_test(test_worker
   SOURCES tests/worker/test_worker_refvars.cpp tests/worker/test_worker_colors.cpp
           tests/worker/test_worker_form.cpp tests/worker/test_worker_files.cpp
   LIBS qm_worker)
+
+# End to end: the built worker as a separate process, checked with jwwdump.
+if(QM_BUILD_GUI AND QM_BUILD_TESTS)
+  qm_add_test(test_worker_e2e SOURCES tests/worker/test_worker_e2e.cpp LIBS qm_worker)
+  target_compile_definitions(test_worker_e2e PRIVATE
+    QM_WORKER_EXE="$<TARGET_FILE:QuillmereSub>"
+    QM_JWWDUMP_EXE="$<TARGET_FILE:jwwdump>")
+  add_dependencies(test_worker_e2e QuillmereSub jwwdump)
+endif()

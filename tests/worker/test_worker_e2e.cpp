@@ -1,0 +1,355 @@
+// The real worker program, started as its own process from a folder of its
+// own (a link to the built binary with a settings file beside it), the way
+// the launcher starts it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "LaunchToken.h"
+#include "core/JwwUnit.h"
+#include "core/UnitVal.h"
+#include "tests/worker/DrawingBuilder.h"
+#include "tests/worker/ProcessUtil.h"
+#include "tests/worker/WorkerTestUtil.h"
+#include "worker/LauncherSettings.h"
+
+using namespace qm;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kToken = U8(QM_LAUNCH_TOKEN);
+
+std::string LaunchTime(double offsetDays = 0) { return U8(DblToStrF(NowDateTime() + offsetDays, 8)); }
+
+std::string Hash(const std::string& path) { return std::to_string(std::hash<std::string>{}(wt::ReadBytes(path))); }
+
+class Worker : public ::testing::Test {
+ public:
+  void SetUp() override {
+    fs::create_directories(dir.str("app"));
+    fs::create_symlink(QM_WORKER_EXE, exe());
+    Settings(0);
+  }
+  std::string exe() const { return dir.str("app/QuillmereSub"); }
+  void Settings(int cb2) {
+    TLauncherSettings s = LauncherSettingsDefaults(dir.u16("app/"));
+    s.cb2 = cb2;
+    ASSERT_TRUE(WriteLauncherSettings(dir.u16("app/Quillmere.dat"), s));
+  }
+  wt::RunResult Convert(const std::string& src, const std::string& dst, long fsizeLimit = 0) {
+    return wt::Run(exe(), {kToken, LaunchTime(), src, dst}, fsizeLimit);
+  }
+  static std::string Write(const std::string& path, int32_t ver, int32_t opt = 0) {
+    TJwwData d;
+    wt::BuildMixedDrawing(d, ver);
+    d.SetFileOutOption(opt);
+    EXPECT_TRUE(d.FileOut(FromNative(path), ver));
+    return path;
+  }
+
+  wt::TempDir dir;
+};
+
+// The dump of a drawing without its counts line, and the texts in it.
+std::vector<std::string> Dump(const std::string& path, int* texts = nullptr) {
+  wt::RunResult r = wt::Run(QM_JWWDUMP_EXE, {path});
+  EXPECT_EQ(r.status, 0) << path;
+  std::vector<std::string> out;
+  for (const auto& l : r.lines()) {
+    if (l.rfind("counts ", 0) == 0) {
+      if (texts != nullptr) *texts = std::stoi(l.substr(l.find("texts=") + 6));
+      continue;
+    }
+    out.push_back(l);
+  }
+  return out;
+}
+
+bool IsZeroText(const std::string& line, const std::string& marker) {
+  const size_t p = line.rfind("text ", 0) == 0 ? 0 : line.find(": text ");
+  return p != std::string::npos && line.find(marker) != std::string::npos;
+}
+
+// The source's dump with the lines of the deleted texts taken out.
+std::vector<std::string> Without(std::vector<std::string> lines, const std::string& marker, int* removed) {
+  auto it = std::remove_if(lines.begin(), lines.end(), [&](const std::string& l) { return IsZeroText(l, marker); });
+  *removed = static_cast<int>(lines.end() - it);
+  lines.erase(it, lines.end());
+  return lines;
+}
+
+TEST_F(Worker, ConvertsAtEveryVersionKeepingAllButZeroLengthTexts) {
+  for (int32_t ver : {351, 420, 600, 700}) {
+    SCOPED_TRACE(ver);
+    const std::string src = Write(dir.str("src" + std::to_string(ver) + ".jww"), ver);
+    const std::string dst = dir.str("out" + std::to_string(ver) + ".jww");
+    const std::string before = Hash(src);
+    wt::RunResult r = Convert(src, dst);
+    EXPECT_EQ(r.status, 0);
+    const std::vector<std::string> expectLog = {exe(), kToken, r.lines().size() > 2 ? r.lines()[2] : "", src, dst,
+                                                "CHECK1:OK", "CHECK2:OK", "CHECK3:OK", "CHECK4:OK", "CHECK5:OK"};
+    EXPECT_EQ(r.lines(), expectLog);
+    ASSERT_TRUE(fs::exists(dst));
+    EXPECT_EQ(Hash(src), before);
+
+    int srcTexts = 0, dstTexts = 0, removed = 0;
+    const std::vector<std::string> expect = Without(Dump(src, &srcTexts), "str=\"ZERO", &removed);
+    const std::vector<std::string> got = Dump(dst, &dstTexts);
+    EXPECT_EQ(removed, 4);  // 3 in the drawing's list, 1 in the block definition
+    EXPECT_EQ(srcTexts, 6);
+    EXPECT_EQ(dstTexts, 3);
+    EXPECT_EQ(got, expect);
+    EXPECT_NE(std::find(got.begin(), got.end(), "hdr jwVer = " + std::to_string(ver)), got.end());
+    const bool dimKept = std::any_of(got.begin(), got.end(), [](const std::string& l) {
+      return l.rfind("dim ", 0) == 0 && l.find("(20,1)-(20,1)") != std::string::npos;
+    });
+    EXPECT_TRUE(dimKept);
+    EXPECT_FALSE(fs::exists(dir.str("app/TEMP")));
+  }
+}
+
+struct CheckCase {
+  const char* name;
+  std::function<void(Worker&, std::vector<std::string>&)> setup;  // adjusts the arguments
+  const char* ng;                                                 // the failing check line
+};
+
+TEST_F(Worker, LaunchChecksStopTheRunAndTouchNothing) {
+  const std::string src = Write(dir.str("src.jww"), 600);
+  const std::string dst = dir.str("dst.jww");
+  const CheckCase cases[] = {
+      {"no settings file", [](Worker& w, auto&) { fs::remove(w.dir.str("app/Quillmere.dat")); }, "CHECK1:NG"},
+      {"token in another letter case",
+       [](Worker&, auto& a) {
+         std::string t = a[0];
+         for (char& c : t) c = static_cast<char>(std::islower(static_cast<unsigned char>(c)) ? std::toupper(c) : std::tolower(c));
+         a[0] = t;
+       },
+       "CHECK2:NG"},
+      {"launch time a day ahead", [](Worker&, auto& a) { a[1] = LaunchTime(1.0); }, "CHECK3:NG"},
+      {"missing source", [](Worker& w, auto& a) { a[2] = w.dir.str("nothing.jww"); }, "CHECK4:NG"},
+      {"source is a folder", [](Worker& w, auto& a) { a[2] = w.dir.str("app"); }, "CHECK4:NG"},
+      {"existing destination", [](Worker&, auto& a) { wt::WriteBytes(a[3], "precious"); }, "CHECK5:NG"},
+      {"destination is a dangling link",
+       [](Worker& w, auto& a) { fs::create_symlink(w.dir.str("elsewhere.jww"), a[3]); }, "CHECK5:NG"},
+  };
+  const std::string srcHash = Hash(src);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Settings(0);
+    std::error_code ec;
+    fs::remove(dst, ec);
+    std::vector<std::string> args = {kToken, LaunchTime(), src, dst};
+    c.setup(*this, args);
+    const std::string dstBefore = fs::exists(dst) ? wt::ReadBytes(dst) : std::string();
+    const bool dstExisted = fs::exists(fs::symlink_status(dst));
+    wt::RunResult r = wt::Run(exe(), args);
+    EXPECT_EQ(r.status, 1);
+    const auto lines = r.lines();
+    ASSERT_EQ(lines.size(), 10u);
+    EXPECT_EQ(lines[0], exe());
+    int ng = 0;
+    for (int k = 1; k <= 5; ++k) {
+      const std::string ok = "CHECK" + std::to_string(k) + ":OK";
+      const std::string bad = "CHECK" + std::to_string(k) + ":NG";
+      EXPECT_TRUE(lines[4 + k] == ok || lines[4 + k] == bad) << lines[4 + k];
+      if (lines[4 + k] == bad) {
+        ++ng;
+        EXPECT_EQ(bad, c.ng);
+      }
+    }
+    EXPECT_EQ(ng, 1);
+    if (dstExisted) {
+      EXPECT_TRUE(fs::exists(fs::symlink_status(dst)));
+      if (fs::exists(dst)) {
+        EXPECT_EQ(wt::ReadBytes(dst), dstBefore);
+      }
+      EXPECT_FALSE(fs::exists(dir.str("elsewhere.jww")));
+    } else {
+      EXPECT_FALSE(fs::exists(dst));
+    }
+    EXPECT_EQ(Hash(src), srcHash);
+  }
+}
+
+TEST_F(Worker, LettersAsLaunchTimePass) {
+  const std::string src = Write(dir.str("src.jww"), 600);
+  wt::RunResult r = wt::Run(exe(), {kToken, "not-a-time", src, dir.str("dst.jww")});
+  EXPECT_EQ(r.status, 0);
+  ASSERT_EQ(r.lines().size(), 10u);
+  EXPECT_EQ(r.lines()[7], "CHECK3:OK");
+  EXPECT_TRUE(fs::exists(dir.str("dst.jww")));
+}
+
+TEST_F(Worker, OtherArgumentCountsLogOnlyTheArguments) {
+  const std::string src = Write(dir.str("src.jww"), 600);
+  struct Case {
+    std::vector<std::string> args;
+  } cases[] = {
+      {{}},
+      {{kToken, LaunchTime(), src}},
+      // Qt options are ours too: they are logged and counted, never eaten.
+      {{kToken, LaunchTime(), src, dir.str("dst.jww"), "-platform"}},
+      {{"-style", "fusion", "-platform", "xcb", "-reverse"}},
+  };
+  for (const auto& c : cases) {
+    wt::RunResult r = wt::Run(exe(), c.args);
+    EXPECT_EQ(r.status, 1);
+    std::vector<std::string> expect = {exe()};
+    expect.insert(expect.end(), c.args.begin(), c.args.end());
+    EXPECT_EQ(r.lines(), expect);
+    EXPECT_FALSE(fs::exists(dir.str("dst.jww")));
+  }
+}
+
+TEST_F(Worker, SourcesThatAreNotConverted) {
+  const std::string good = Write(dir.str("good.jww"), 600);
+  struct Case {
+    const char* name;
+    std::string src;
+    bool converted;
+  } cases[] = {
+      {"not a drawing", (wt::WriteBytes(dir.str("text.jww"), "JwwData? no"), dir.str("text.jww")), false},
+      {"empty file", (wt::WriteBytes(dir.str("empty.jww"), ""), dir.str("empty.jww")), false},
+      {"another extension", (fs::copy_file(good, dir.str("good.txt")), dir.str("good.txt")), false},
+      {"no extension", (fs::copy_file(good, dir.str("good")), dir.str("good")), false},
+      {"capital extension", (fs::copy_file(good, dir.str("GOOD.JWW")), dir.str("GOOD.JWW")), true},
+  };
+  int k = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dst = dir.str("out" + std::to_string(k++) + ".jww");
+    wt::RunResult r = Convert(c.src, dst);
+    ASSERT_EQ(r.lines().size(), 10u);
+    EXPECT_EQ(r.lines()[9], "CHECK5:OK");
+    EXPECT_EQ(r.status, c.converted ? 0 : 1);
+    EXPECT_EQ(fs::exists(dst), c.converted);
+  }
+}
+
+// Whether the strings of a drawing are in the UTF-16 form.
+bool Utf16Strings(const std::string& path, std::u16string* firstText = nullptr) {
+  TJwwData d;
+  EXPECT_TRUE(d.FileIn(FromNative(path)));
+  if (firstText != nullptr) {
+    for (int i = 0; i < d.Enthd.n1; ++i)
+      if (d.EntNo[i].EntType == 4) {
+        *firstText = d.EntMoji[d.EntNo[i].EntNo].str;
+        break;
+      }
+  }
+  return d.MojiEncode;
+}
+
+TEST_F(Worker, StringFormFollowsTheCharsetChoice) {
+  const std::string ansi = Write(dir.str("ansi.jww"), 600, 0);
+  const std::string utf16 = Write(dir.str("utf16.jww"), 700, 32);
+  ASSERT_FALSE(Utf16Strings(ansi));
+  ASSERT_TRUE(Utf16Strings(utf16));
+  const std::string real = std::string(QM_FIXTURE_DIR) + "/jww/real-v700-blocks.jww";  // short UTF-16 strings
+  struct Case {
+    int cb2;
+    std::string src;
+    bool utf16;
+  } cases[] = {
+      {0, ansi, false}, {1, ansi, false}, {2, ansi, true},  {7, ansi, false},
+      {0, utf16, true}, {1, utf16, false}, {2, utf16, true}, {-1, utf16, true},
+      {0, real, true},  {1, real, false},
+  };
+  int k = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.cb2) + " " + c.src);
+    Settings(c.cb2);
+    const std::string dst = dir.str("cs" + std::to_string(k++) + ".jww");
+    wt::RunResult r = Convert(c.src, dst);
+    ASSERT_EQ(r.status, 0);
+    std::u16string first;
+    EXPECT_EQ(Utf16Strings(dst, &first), c.utf16);
+    if (c.src != real) {
+      EXPECT_EQ(first, u"normal text");
+      int removed = 0;
+      EXPECT_EQ(Dump(dst), Without(Dump(c.src), "str=\"ZERO", &removed));
+    }
+  }
+}
+
+TEST_F(Worker, RealDrawingsConvert) {
+  struct Case {
+    const char* file;
+    int removed;
+  } cases[] = {
+      {"real-v600-a.jww", 0}, {"real-v600-b.jww", 0}, {"real-v700-blocks.jww", 6}, {"real-v700-copy-block.jww", 6}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string src = std::string(QM_FIXTURE_DIR) + "/jww/" + c.file;
+    const std::string dst = dir.str(std::string("conv-") + c.file);
+    wt::RunResult r = Convert(src, dst);
+    ASSERT_EQ(r.status, 0);
+    ASSERT_TRUE(fs::exists(dst));
+    // The worker changes nothing but the texts: compare with the library's
+    // own copy of the source (the writer resets a few header rows).
+    TJwwData d;
+    ASSERT_TRUE(d.FileIn(FromNative(src)));
+    d.SetFileOutOption(d.MojiEncode ? 32 : 0);
+    const std::string copy = dir.str(std::string("copy-") + c.file);
+    ASSERT_TRUE(d.FileOut(FromNative(copy), d.Enthd.jwVer));
+    int srcTexts = 0, dstTexts = 0, removed = 0;
+    // The zero-length texts of these drawings sit at (0,-1000).
+    const std::vector<std::string> expect = Without(Dump(copy, &srcTexts), "(0,-1000)-(0,-1000)", &removed);
+    const std::vector<std::string> got = Dump(dst, &dstTexts);
+    EXPECT_EQ(removed, c.removed);
+    EXPECT_EQ(dstTexts, srcTexts - c.removed);
+    EXPECT_EQ(got, expect);
+  }
+}
+
+// A drawing of version 700 with one bound image that a text uses.
+std::string WriteWithImage(const std::string& path, const wt::TempDir& dir, size_t imageBytes) {
+  TJwwData d;
+  wt::BuildMixedDrawing(d, 700);
+  fs::create_directories(dir.str("imgsrc"));
+  std::string bytes(imageBytes, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
+  wt::WriteBytes(dir.str("imgsrc/pic.png.gz"), bytes);
+  d.BindImageFolder = dir.u16("imgsrc/");
+  d.BindImageExp = true;
+  d.BindImageExr = true;
+  d.BindImage.push_back(TBindImageType{u"pic.png.gz", static_cast<int32_t>(bytes.size()), false});
+  d.BindImageN = 1;
+  wt::Push(d.EntNo, d.Enthd.n1, d.EntMoji, d.EntMojiN, 4, wt::Text(u"^@BM%temp%pic.png,100,80", 0, 0, 10, 0));
+  EXPECT_TRUE(d.FileOut(FromNative(path), 700));
+  return path;
+}
+
+TEST_F(Worker, BoundImagesAreKeptAndTheirFolderCleared) {
+  const std::string src = WriteWithImage(dir.str("img.jww"), dir, 5000);
+  wt::WriteBytes(dir.str("app/TEMP/foreign.dat"), "not ours");
+  const std::string dst = dir.str("img-out.jww");
+  wt::RunResult r = Convert(src, dst);
+  ASSERT_EQ(r.status, 0);
+  int removed = 0;
+  const auto got = Dump(dst);
+  EXPECT_EQ(got, Without(Dump(src), "str=\"ZERO", &removed));
+  EXPECT_NE(std::find(got.begin(), got.end(), "image \"pic.png.gz\" size=5000"), got.end());
+  // Only this run's folder went away; a file someone else put in TEMP stays.
+  std::vector<fs::path> left;
+  for (const auto& e : fs::directory_iterator(dir.str("app/TEMP"))) left.push_back(e.path().filename());
+  EXPECT_EQ(left, std::vector<fs::path>{"foreign.dat"});
+}
+
+TEST_F(Worker, ABoundImageThatCannotBeStoredMeansNoCopy) {
+  // The image is larger than the worker may write; the drawing without it is not.
+  const std::string src = WriteWithImage(dir.str("big.jww"), dir, 200000);
+  const std::string dst = dir.str("big-out.jww");
+  wt::RunResult r = Convert(src, dst, 100000);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_FALSE(fs::exists(dst));
+  // With room enough the same drawing converts.
+  r = Convert(src, dst);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(fs::exists(dst));
+}
+
+}  // namespace
