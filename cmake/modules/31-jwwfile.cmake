@@ -14,3 +14,4 @@ endif()
 
 qm_add_test(test_jwwarchive SOURCES tests/core/test_jwwarchive.cpp LIBS qm_jww)
 qm_add_test(test_jwwheader SOURCES tests/core/test_jwwheader.cpp LIBS qm_jww)
+qm_add_test(test_jwwread SOURCES tests/core/test_jwwread.cpp LIBS qm_jww)
