@@ -1,12 +1,16 @@
 // The worker form without a window: start-up, the private bound-image
 // folder, settings, the deletion of zero-length texts and the shut-down.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+
+#include <ctime>
 
 #include "core/JwwUnit.h"
 #include "formats/ZelkUnit.h"
 #include "core/UnitGraAtt.h"
 #include "core/UnitVal.h"
+#include "tests/worker/DrawingBuilder.h"
 #include "tests/worker/WorkerTestUtil.h"
 #include "worker/LauncherSettings.h"
 
@@ -217,6 +221,81 @@ TEST_F(DeleteTexts, SlotCountBelowTheListIsHonoured) {
   EXPECT_EQ(j.EntNo[0].EntType, 0);
   EXPECT_EQ(j.EntNo[4].EntType, 4);  // beyond n1: not a slot of the drawing
   EXPECT_EQ(j.EntBlockDef[0].mNo[1].EntType, 4);
+}
+
+}  // namespace
+
+namespace {
+
+void SetModTime(const std::string& path, int y, int mo, int d, int h, int mi, int s, long nsec) {
+  std::tm tm{};
+  tm.tm_year = y - 1900;
+  tm.tm_mon = mo - 1;
+  tm.tm_mday = d;
+  tm.tm_hour = h;
+  tm.tm_min = mi;
+  tm.tm_sec = s;
+  tm.tm_isdst = -1;
+  timespec ts[2];
+  ts[0].tv_sec = ts[1].tv_sec = std::mktime(&tm);
+  ts[0].tv_nsec = ts[1].tv_nsec = nsec;
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), ts, 0), 0);
+}
+
+class ProcRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TJwwData d;
+    wt::BuildMixedDrawing(d, 600);
+    d.Enthd.nZumen = 3;
+    ASSERT_TRUE(d.FileOut(FromNative(src), 600));
+    form.FormCreate();
+  }
+  void TearDown() override { form.FormClose(); }
+
+  wt::TempDir dir;
+  std::string src = dir.str("plan.jww");
+  wt::FakeView view;
+  TForm1 form{view, {dir.u16("QuillmereSub")}};
+};
+
+TEST_F(ProcRun, WritesTheCopyAndPreparesTheDrawingState) {
+  SetModTime(src, 2020, 5, 6, 7, 8, 9, 500000000);
+  form.Proc(FromNative(src), dir.u16("out.jww"));
+  EXPECT_TRUE(form.DestinationWritten());
+  EXPECT_TRUE(fs::exists(dir.str("out.jww")));
+  EXPECT_EQ(gZumenPath, FromNative(src));
+  EXPECT_EQ(form.papx, 420);
+  EXPECT_EQ(form.papy, 297);
+  // A DOS file date: the odd second and the fraction are dropped.
+  EXPECT_NEAR(gZumenFileDate, EncodeDateTime(2020, 5, 6, 7, 8, 8, 0), 1e-9);
+  // Nothing of the run is left in the private folder but the unpacked drawing's files.
+  EXPECT_FALSE(fs::exists(ToNative(form.BindFolder() + u"out.jww")));
+}
+
+TEST_F(ProcRun, FileDateOutsideTheDosRangeKeepsTheStartTime) {
+  SetModTime(src, 1975, 1, 1, 0, 0, 1, 0);
+  const TDateTime before = gZumenFileDate;
+  form.Proc(FromNative(src), dir.u16("out.jww"));
+  EXPECT_TRUE(form.DestinationWritten());
+  EXPECT_EQ(gZumenFileDate, before);
+}
+
+TEST_F(ProcRun, AnExistingDestinationIsNeverReplaced) {
+  // As if the file had appeared after the launch checks.
+  wt::WriteBytes(dir.str("out.jww"), "precious");
+  form.Proc(FromNative(src), dir.u16("out.jww"));
+  EXPECT_FALSE(form.DestinationWritten());
+  EXPECT_EQ(wt::ReadBytes(dir.str("out.jww")), "precious");
+}
+
+TEST_F(ProcRun, OnlyJwwSourcesAreRead) {
+  fs::copy_file(src, dir.str("plan.jws"));
+  form.Proc(dir.u16("plan.jws"), dir.u16("out.jww"));
+  EXPECT_FALSE(form.DestinationWritten());
+  EXPECT_FALSE(fs::exists(dir.str("out.jww")));
+  form.Proc(dir.u16("missing.jww"), dir.u16("out.jww"));
+  EXPECT_FALSE(fs::exists(dir.str("out.jww")));
 }
 
 }  // namespace
