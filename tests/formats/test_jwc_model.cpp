@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "formats/JwcUnit.h"
 #include "formats/jwctype.h"
@@ -241,4 +242,67 @@ TEST(JwcModel, DoesNotDependOnTheTypeInitialisation) {
   m.DataDefaultSet();
   EXPECT_EQ(m.EntMjtp[10].width, 100);
   gJwcMojiTypeDef = saved;
+}
+
+namespace {
+
+struct Field {
+  const char* name;
+  double got;
+  double init;     // after DataInit
+  double deflt;    // after DataDefaultSet
+};
+
+std::vector<Field> HeaderTable(const TEntJwcHeader& h) {
+  const double hiHi = static_cast<double>(-23.45f);
+  return {
+      {"curFno", double(h.curFno), 1, 3},        {"curMfno", double(h.curMfno), 1, 2},
+      {"curMlcol", double(h.curMlcol), 1, 2},    {"curMpcol", double(h.curMpcol), 1, 1},
+      {"wLayScale", h.wLayScale, 1, 1},          {"wLayNo", double(h.wLayNo), 0, 0},
+      {"psize", double(h.psize), 3, 0},          {"lcol", double(h.lcol), 2, 2},
+      {"ltyp", double(h.ltyp), 1, 1},            {"plotOrgX", h.plotOrgX, 0, 0},
+      {"plotOrgY", h.plotOrgY, 0, 0},            {"lpitch1", h.lpitch1, 5, 5},
+      {"lpitch2", h.lpitch2, 10, 10},            {"drawtime", double(h.drawtime), 0, 0},
+      {"penWidth1", double(h.penWidth[0]), 0, 1}, {"penWidth6", double(h.penWidth[5]), 0, 6},
+      {"gridX", h.gridX, 5, 5},                  {"gridY", h.gridY, 5, 5},
+      {"gridOrgX", h.gridOrgX, 0, 0},            {"gridOrgY", h.gridOrgY, 0, 0},
+      {"gridScale", h.gridScale, 0, 0},          {"drawWidth", double(h.drawWidth), 518, 518},
+      {"flgPthin", double(h.flgPthin), 0, 0},    {"mvDist", h.mvDist, 0, 0.5},
+      {"mtDist", h.mtDist, 0, 0},                {"arLen", h.arLen, 3, 3},
+      {"arAng", h.arAng, 15, 15},                {"locMR", double(h.locMR), 0, 0},
+      {"flgMconma", double(h.flgMconma), 0, 1},  {"flgMzeros", double(h.flgMzeros), 0, 0},
+      {"typLside", double(h.typLside), 0, 0},    {"mvUnit", double(h.mvUnit), 0, 0},
+      {"mvKeta", double(h.mvKeta), 1, 1},        {"sOfsetXL", h.sOfsetXL, 0, 0},
+      {"sOfsetXM", h.sOfsetXM, 0, 0},            {"sOfsetXR", h.sOfsetXR, 0, 0},
+      {"sOfsetYD", h.sOfsetYD, 0, 0},            {"sOfsetYM", h.sOfsetYM, 0, 0},
+      {"sOfsetYT", h.sOfsetYT, 0, 0},            {"s1len", double(h.s1len), 0, 0},
+      {"sOrgXm", double(h.sOrgXm), 0, 0},        {"sOrgYm", double(h.sOrgYm), 0, 0},
+      {"dlinDistB", h.dlinDistB, 100, 1000},     {"dlinDist1", h.dlinDist[0], 100, 100},
+      {"dlinDist3", h.dlinDist[2], 100, 300},    {"dlinDist5", h.dlinDist[4], 100, 500},
+      {"svScrnOX", h.svScrnOX, 0, 0},            {"svScrnOY", h.svScrnOY, 0, 0},
+      {"svScrnScl", h.svScrnScl, 1, 1},          {"sBufAdr1", double(h.sBufAdr1), 393216, 262144},
+      {"sBufAdr2", double(h.sBufAdr2), 393216, 262144},
+      {"subZm0X", h.subZm0X, 0, 0},              {"subZm0Y", h.subZm0Y, 0, 0},
+      {"subZm0S", h.subZm0S, 0, 1},              {"subZm1X", h.subZm1X, 0, 0},
+      {"subZm1S", h.subZm1S, 0, 1},              {"subZm2Y", h.subZm2Y, 0, 0},
+      {"subZm2S", h.subZm2S, 0, 1},              {"subZm3S", h.subZm3S, 0, 1},
+      {"subZm4X", h.subZm4X, 0, 0},              {"subZm4Y", h.subZm4Y, 0, 0},
+      {"subZm4S", h.subZm4S, 0, 1},              {"hiIdo", h.hiIdo, 0, 36},
+      {"hiHi", h.hiHi, 0, hiHi},                 {"hiTaka", h.hiTaka, 0, 1.5},
+      {"flgHok", double(h.flgHok), 0, 0},        {"flg25Dm", double(h.flg25Dm), 0, -1},
+      {"dataUnit", h.dataUnit, 1, double(static_cast<float>(1189.0 / 518.0))},
+      {"scaleF", double(h.scaleF), 1, 1},
+  };
+}
+
+}  // namespace
+
+TEST(JwcModel, HeaderFieldsFollowBothColumns) {
+  TJwcData m;
+  m.Enthd.curFno = 99;
+  m.Enthd.hiTaka = 99;
+  m.DataInit();
+  for (const auto& f : HeaderTable(m.Enthd)) EXPECT_EQ(f.got, f.init) << f.name;
+  m.DataDefaultSet();
+  for (const auto& f : HeaderTable(m.Enthd)) EXPECT_EQ(f.got, f.deflt) << f.name;
 }
