@@ -475,6 +475,23 @@ TEST_F(LauncherForm, TheBrowseButtonPutsTheFolderWithItsSeparator) {
   f->Button1->click();
   EXPECT_EQ(f->Edit1->text(), QStringLiteral("/some/where/"));
   EXPECT_EQ(shell_.lastFolderStart.toStdString(), out_.string());
+  f->Button1->click();
+  EXPECT_EQ(shell_.lastFolderStart, QStringLiteral("/some/where"));
+}
+
+TEST_F(LauncherForm, FolderDialogsStartInTheLaunchersFolderWhenTheSavedOnesAreGone) {
+  SaveSettings([&](TLauncherSettings& s) {
+    s.rb1 = false;
+    s.rb4 = true;
+    s.ed1 = U16(tmp_ / "gone");
+    s.lb2 = U16(tmp_ / "gone too");
+  });
+  auto f = Open();
+  f->Button1->click();
+  EXPECT_EQ(shell_.lastFolderStart.toStdString(), app_.string() + "/");
+  f->RadioButton5->setChecked(true);
+  Drop(*f, {Src("g.jww")});
+  EXPECT_EQ(shell_.lastFolderStart.toStdString(), app_.string() + "/");
 }
 
 TEST_F(LauncherForm, ADropDuringABatchIsRefusedAndClosingStopsAfterTheCurrentFile) {
@@ -486,10 +503,14 @@ TEST_F(LauncherForm, ADropDuringABatchIsRefusedAndClosingStopsAfterTheCurrentFil
   const fs::path late = Src("late.jww");
   auto f = Open();
   std::optional<bool> dropTaken;
-  QTimer::singleShot(200, f.get(), [&] {
+  // Once the first worker runs: a drop, then a close.
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, f.get(), [&] {
+    if (dropTaken || Calls().empty()) return;
     dropTaken = f->DropFiles({U16(late)});
     f->close();
   });
+  poll.start(10);
   EXPECT_TRUE(f->DropFiles({U16(a), U16(b), U16(c)}));
   ASSERT_TRUE(WaitUntil([&] { return dropTaken.has_value() && !f->Busy() && !f->isVisible(); }));
   EXPECT_FALSE(*dropTaken);
