@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <locale>
 #include <string>
 #include <vector>
 
@@ -812,4 +813,29 @@ TEST_F(JwcFile, FailedReadKeepsWhatCameBefore) {
   EXPECT_EQ(r.lineN, 1);
   EXPECT_EQ(r.EntLine[0].typ, m.EntLine[0].typ);
   EXPECT_EQ(qm::gZumenPath, p);  // set after the header was read
+}
+
+namespace {
+
+struct CommaPoint : std::numpunct<char> {
+  char do_decimal_point() const override { return ','; }
+};
+
+}  // namespace
+
+TEST_F(JwcFile, HeaderBlocksUseAPointWhateverTheLocale) {
+  const std::locale saved = std::locale::global(std::locale(std::locale::classic(), new CommaPoint));
+  TJwcData m;
+  m.DataDefaultSet();
+  m.Enthd.wLayScale = 2.5f;
+  const auto p = Path("loc.jwc");
+  const bool ok = m.FileOut(p);
+  std::locale::global(saved);
+  ASSERT_TRUE(ok);
+  const Bytes b = Read(p);
+  EXPECT_EQ(BlockText(b, 1).substr(0, 22), "0,0,0,0,0,3,2,2,1,2.5,");
+  EXPECT_NE(BlockText(b, 3).find("-23.4500007629395"), std::string::npos);
+  TJwcData r;
+  ASSERT_TRUE(r.FileIn(p));
+  EXPECT_EQ(r.Enthd.wLayScale, 2.5f);
 }
