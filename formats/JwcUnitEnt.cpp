@@ -1,4 +1,5 @@
 // JWC entity builders and whole-drawing geometry.
+#include <algorithm>
 #include <cmath>
 
 #include "core/Func_2.h"

@@ -1,5 +1,6 @@
 #include "formats/JwcUnitIO.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>

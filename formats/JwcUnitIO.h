@@ -2,7 +2,9 @@
 // Pieces of the JWC and JWK file formats and builders that both models share.
 // Internal to the two models.
 #include <cstdint>
+#include <new>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
