@@ -498,7 +498,11 @@ class ChunkIn {
     auto s = r_.bytes(n < remaining() ? n : remaining());
     std::copy(s.begin(), s.end(), p);
   }
-  void text(std::u16string& s, size_t n) { s = qm::AnsiBytesToStr(r_.bytes(n < remaining() ? n : remaining())); }
+  // Decoding stops at the first NUL, so only the bytes before it are handed on.
+  void text(std::u16string& s, size_t n) {
+    auto b = r_.bytes(n < remaining() ? n : remaining());
+    s = qm::AnsiBytesToStr(b.first(static_cast<size_t>(std::find(b.begin(), b.end(), 0) - b.begin())));
+  }
   void ztext(std::u16string& s, size_t tail) { text(s, remaining() > tail ? remaining() - tail : 0); }
   void blob(std::vector<uint8_t>& v, size_t n) { v = r_.vec(n < remaining() ? n : remaining()); }
 
