@@ -876,3 +876,17 @@ TEST(ZelkRead, ShortTextAndGroupChunksReadAsFarAsTheyGo) {
   EXPECT_EQ(z.ptN, 2);
   EXPECT_EQ(z.EntN, 5);
 }
+
+TEST(ZelkRead, MissingFilesAndFoldersAreNotDrawings) {
+  TempDir t;
+  std::filesystem::create_directory(t.path("dir.zlk"));
+  for (const std::string name : {"none.zlk", "dir.zlk"}) {
+    TZelkData z;
+    EXPECT_FALSE(z.FileCheck(t.upath(name))) << name;
+    EXPECT_FALSE(z.FileHeaderIn(t.upath(name))) << name;
+    EXPECT_FALSE(z.FileIn(t.upath(name))) << name;
+  }
+  TZelkData z;
+  EXPECT_FALSE(z.FileOut(t.upath("dir.zlk")));
+  EXPECT_TRUE(std::filesystem::is_directory(t.path("dir.zlk")));
+}
