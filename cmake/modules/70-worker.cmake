@@ -13,6 +13,10 @@ if(QM_BUILD_GUI)
     AUTOMOC OFF)
 endif()
 
+# Writes the bundled sample drawing (and counts texts) for the run command.
+add_executable(makesample tools/makesample.cpp)
+target_link_libraries(makesample PRIVATE qm_jww)
+
 qm_add_test(test_worker
   SOURCES tests/worker/test_worker_refvars.cpp tests/worker/test_worker_colors.cpp
           tests/worker/test_worker_form.cpp tests/worker/test_worker_files.cpp

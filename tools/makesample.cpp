@@ -1,0 +1,134 @@
+// makesample: writes the bundled sample drawing, a small JWW plan with a few
+// zero-length (temporary) texts among its real ones, or counts the texts of
+// a drawing so a conversion can be checked.
+//
+//   makesample OUT.jww          write the sample (version 700)
+//   makesample --texts IN.jww   print the number of text entities
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/FileIO.h"
+#include "core/Func_2.h"
+#include "core/JwwUnit.h"
+
+namespace {
+
+TEntJwwAttr Att(uint16_t color, uint16_t layer = 0) {
+  TEntJwwAttr a;
+  a.nPenStyle = 1;
+  a.nPenColor = color;
+  a.nLayer = layer;
+  return a;
+}
+
+template <class T>
+void Push(std::vector<TEntJwwNo>& no, int32_t& slots, std::vector<T>& v, int32_t& n, int kind, const T& e) {
+  v.push_back(e);
+  no.push_back(TEntJwwNo{kind, n});
+  ++n;
+  ++slots;
+}
+
+TEntJwwLine Line(double x1, double y1, double x2, double y2) {
+  TEntJwwLine l;
+  l.att = Att(1);
+  l.start_x = x1;
+  l.start_y = y1;
+  l.end_x = x2;
+  l.end_y = y2;
+  return l;
+}
+
+// A text from (x, y) to (x2, y); x2 == x makes it of zero length.
+TEntJwwMoji Text(const std::u16string& s, double x, double y, double x2) {
+  TEntJwwMoji m;
+  m.att = Att(2, 1);
+  m.start_x = x;
+  m.start_y = y;
+  m.end_x = x2;
+  m.end_y = y;
+  m.nMojiShu = 3;
+  m.dSizeX = 3.5;
+  m.dSizeY = 3.5;
+  m.dKankaku = 0.5;
+  m.strFontName = u"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF";
+  m.str = s;
+  return m;
+}
+
+bool WriteSample(const char* path) {
+  TJwwData d;
+  d.DataDefaultSet();
+  d.Enthd.jwVer = 700;
+  d.Enthd.nZumen = 3;
+  d.Enthd.strMemo = u"Quillmere sample";
+  auto& no = d.EntNo;
+  int32_t& n1 = d.Enthd.n1;
+  // A room of 8 m by 6 m with a door.
+  const double pts[][4] = {{0, 0, 8000, 0}, {8000, 0, 8000, 6000}, {8000, 6000, 0, 6000},
+                           {0, 6000, 0, 0},  {3000, 0, 3000, 900},  {3900, 0, 3900, 900}};
+  for (const auto& p : pts) Push(no, n1, d.EntLine, d.EntLineN, 1, Line(p[0], p[1], p[2], p[3]));
+  Push(no, n1, d.EntMoji, d.EntMojiN, 4, Text(u"\u5C45\u9593 (living room)", 2500, 3000, 5500));
+  Push(no, n1, d.EntMoji, d.EntMojiN, 4, Text(u"temporary note", 100, 100, 100));  // zero length
+  Push(no, n1, d.EntMoji, d.EntMojiN, 4, Text(u"S=1:100", 6000, -800, 7600));
+  Push(no, n1, d.EntMoji, d.EntMojiN, 4, Text(u"\u4EEE\u6587\u5B57", 4000, 4000, 4000));  // zero length
+  TEntJwwSunpo dim;
+  dim.att = Att(1);
+  dim.Sen = Line(0, -500, 8000, -500);
+  dim.Moji = Text(u"8000", 4000, -450, 4000);  // a dimension's text stays, whatever its length
+  Push(no, n1, d.EntSunpo, d.EntSunpoN, 5, dim);
+  TEntJwwBlock ins;
+  ins.att = Att(1);
+  ins.DPKijunTen_x = 7000;
+  ins.DPKijunTen_y = 5000;
+  ins.dBairitsuX = 1;
+  ins.dBairitsuY = 1;
+  ins.nNumber = 1;
+  Push(no, n1, d.EntBlock, d.EntBlockN, 7, ins);
+
+  TEntJwwBlockDef def;
+  def.nNumber = 1;
+  def.strName = u"north-mark";
+  Push(def.mNo, def.N, def.mLine, def.mLineN, 1, Line(0, 0, 0, 600));
+  Push(def.mNo, def.N, def.mMoji, def.mMojiN, 4, Text(u"N", -100, 700, 100));
+  Push(def.mNo, def.N, def.mMoji, def.mMojiN, 4, Text(u"block memo", 0, 0, 0));  // zero length
+  d.EntBlockDef.push_back(def);
+  d.EntBlockDefN = 1;
+  d.Enthd.n2 = 1;
+  d.MakeBlockTree();
+  return d.FileOut(qm::FromNative(path), 700);
+}
+
+int CountTexts(const char* path) {
+  TJwwData d;
+  if (!d.FileCheck(qm::FromNative(path)) || !d.FileIn(qm::FromNative(path))) return -1;
+  int n = 0;
+  for (int32_t i = 0; i < d.Enthd.n1 && i < static_cast<int32_t>(d.EntNo.size()); ++i) n += d.EntNo[i].EntType == 4;
+  for (const auto& def : d.EntBlockDef)
+    for (int32_t i = 0; i < def.N && i < static_cast<int32_t>(def.mNo.size()); ++i) n += def.mNo[i].EntType == 4;
+  return n;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--texts") == 0) {
+    const int n = CountTexts(argv[2]);
+    if (n < 0) {
+      std::fprintf(stderr, "makesample: %s: not a readable JWW drawing\n", argv[2]);
+      return 1;
+    }
+    std::printf("%d\n", n);
+    return 0;
+  }
+  if (argc != 2 || argv[1][0] == '-') {
+    std::fprintf(stderr, "usage: makesample OUT.jww | makesample --texts IN.jww\n");
+    return 2;
+  }
+  if (!WriteSample(argv[1])) {
+    std::fprintf(stderr, "makesample: cannot write %s\n", argv[1]);
+    return 1;
+  }
+  return 0;
+}
