@@ -95,6 +95,200 @@ class TJwwEntStore {
   void StoreFree();
   // Extents, every step after the choice of the starting point.
   void ExtentsAddAll() const;
+
+  // ---- entity builders (jws) ----
+  // Adders for the drawing's own list (AddEnt...) and for the list of block
+  // definition bdn (AddBlk..., bdn first). Arguments are normalised, never
+  // refused; the answer is false only when bdn or bn names no definition, an
+  // insert would make a definition contain itself, or memory runs out, and
+  // then the model is as before. Angles in degrees (texts keep theirs).
+ public:
+  bool AddEntPre();
+  bool AddEntPost();
+
+  bool AddEntLine(int32_t cn, int32_t lg, int32_t ly, int32_t co, int32_t tp, int32_t wd, int32_t fl,
+                  double px1, double py1, double px2, double py2);
+  bool AddEntArc(int32_t cn, int32_t lg, int32_t ly, int32_t co, int32_t tp, int32_t wd, int32_t fl,
+                 double px, double py, double pr, double ph, double psa, double pda, double pka);
+  bool AddEntTen(int32_t cn, int32_t lg, int32_t ly, int32_t co, int32_t tp, int32_t wd, int32_t fl,
+                 double px, double py, double pa, double pb);
+  bool AddEntMoji(int32_t cn, int32_t lg, int32_t ly, int32_t co, int32_t tp, int32_t wd, int32_t fl, int32_t ms,
+                  double px1, double py1, double px2, double py2, double pw, double ph, double pd, double pa,
+                  const std::u16string& pf, const std::u16string& ps);
+  bool AddEntMoji(int32_t cn, int32_t lg, int32_t ly, int32_t co, int32_t tp, int32_t wd, int32_t fl, int32_t ms,
+                  double px, double py, double pw, double ph, double pd, double pa,
+                  const std::u16string& pf, const std::u16string& ps);
+  bool AddEntSolid(int32_t cn, int32_t lg, int32_t ly, int32_t co, int32_t tp, int32_t wd, int32_t fl, int32_t fc,
+                   double px1, double py1, double px2, double py2, double px3, double py3, double px4, double py4);
+  bool AddEntSolid(int32_t cn, int32_t lg, int32_t ly, int32_t co, int32_t tp, int32_t wd, int32_t fl, int32_t fc,
+                   double px1, double py1, double px2, double py2);
+  bool AddEntSolid(int32_t cn, int32_t lg, int32_t ly, int32_t co, int32_t tp, int32_t wd, int32_t fl, int32_t fc,
+                   double px1, double py1, double px2, double py2, double px3, double py3);
+  bool AddEntSolidA(int32_t cn, int32_t lg, int32_t ly, int32_t co, int32_t wd, int32_t fl, int32_t fc,
+                    double px, double py, double pr, double ph, double pka);
+  bool AddEntSolidA(int32_t cn, int32_t lg, int32_t ly, int32_t co, int32_t wd, int32_t fl, int32_t fc,
+                    double px, double py, double pr, double ph, double pka, double psa, double pda);
+  bool AddEntSolidC(int32_t cn, int32_t lg, int32_t ly, int32_t co, int32_t tp, int32_t wd, int32_t fl, int32_t fc,
+                    double px, double py, double pr, double ph, double pka, double psa, double pda);
+  bool AddEntSolidD(int32_t cn, int32_t lg, int32_t ly, int32_t co, int32_t tp, int32_t wd, int32_t fl, int32_t fc,
+                    double px, double py, double pr, double pri, double ph, double pka, double psa, double pda);
+  // bn: position of the inserted definition in EntBlockDef.
+  bool AddEntBlock(int32_t cn, int32_t lg, int32_t ly, int32_t co, int32_t tp, int32_t wd, int32_t fl, int32_t bn,
+                   double px, double py, double pbx, double pby, double pa);
+
+  bool AddBlkLine(int32_t bdn, int32_t cn, int32_t lg, int32_t ly, int32_t co, int32_t tp, int32_t wd, int32_t fl,
+                  double px1, double py1, double px2, double py2);
+  bool AddBlkArc(int32_t bdn, int32_t cn, int32_t lg, int32_t ly, int32_t co, int32_t tp, int32_t wd, int32_t fl,
+                 double px, double py, double pr, double ph, double psa, double pda, double pka);
+  bool AddBlkTen(int32_t bdn, int32_t cn, int32_t lg, int32_t ly, int32_t co, int32_t tp, int32_t wd, int32_t fl,
+                 double px, double py, double pa, double pb);
+  bool AddBlkMoji(int32_t bdn, int32_t cn, int32_t lg, int32_t ly, int32_t co, int32_t tp, int32_t wd, int32_t fl,
+                  int32_t ms, double px1, double py1, double px2, double py2, double pw, double ph, double pd,
+                  double pa, const std::u16string& pf, const std::u16string& ps);
+  bool AddBlkMoji(int32_t bdn, int32_t cn, int32_t lg, int32_t ly, int32_t co, int32_t tp, int32_t wd, int32_t fl,
+                  int32_t ms, double px, double py, double pw, double ph, double pd, double pa,
+                  const std::u16string& pf, const std::u16string& ps);
+  bool AddBlkSolid(int32_t bdn, int32_t cn, int32_t lg, int32_t ly, int32_t co, int32_t tp, int32_t wd, int32_t fl,
+                   int32_t fc, double px1, double py1, double px2, double py2, double px3, double py3, double px4,
+                   double py4);
+  bool AddBlkSolid(int32_t bdn, int32_t cn, int32_t lg, int32_t ly, int32_t co, int32_t tp, int32_t wd, int32_t fl,
+                   int32_t fc, double px1, double py1, double px2, double py2);
+  bool AddBlkSolid(int32_t bdn, int32_t cn, int32_t lg, int32_t ly, int32_t co, int32_t tp, int32_t wd, int32_t fl,
+                   int32_t fc, double px1, double py1, double px2, double py2, double px3, double py3);
+  bool AddBlkSolidA(int32_t bdn, int32_t cn, int32_t lg, int32_t ly, int32_t co, int32_t wd, int32_t fl, int32_t fc,
+                    double px, double py, double pr, double ph, double pka);
+  bool AddBlkSolidA(int32_t bdn, int32_t cn, int32_t lg, int32_t ly, int32_t co, int32_t wd, int32_t fl, int32_t fc,
+                    double px, double py, double pr, double ph, double pka, double psa, double pda);
+  bool AddBlkSolidC(int32_t bdn, int32_t cn, int32_t lg, int32_t ly, int32_t co, int32_t tp, int32_t wd, int32_t fl,
+                    int32_t fc, double px, double py, double pr, double ph, double pka, double psa, double pda);
+  bool AddBlkSolidD(int32_t bdn, int32_t cn, int32_t lg, int32_t ly, int32_t co, int32_t tp, int32_t wd, int32_t fl,
+                    int32_t fc, double px, double py, double pr, double pri, double ph, double pka, double psa,
+                    double pda);
+  bool AddBlkBlock(int32_t bdn, int32_t cn, int32_t lg, int32_t ly, int32_t co, int32_t tp, int32_t wd, int32_t fl,
+                   int32_t bn, double px, double py, double pbx, double pby, double pa);
+
+  // Dimensions. 1: text by its two points; 2: text by base point tp2;
+  // 3 and 4: the same with the SXF parts (extension lines, end markers,
+  // measured points); 5: as 4 with the extension lines computed from the
+  // measured points, gap d1 and overshoot d2.
+  bool AddEntSunpo(int32_t cn, int32_t lg, int32_t ly, int32_t co, int32_t tp, int32_t wd, int32_t fl,
+                   double px1, double py1, double px2, double py2,
+                   int32_t co2, int32_t tp2, int32_t wd2, int32_t fl2, int32_t ms,
+                   double px3, double py3, double px4, double py4, double pw, double ph, double pd, double pa,
+                   const std::u16string& pf, const std::u16string& ps);
+  bool AddEntSunpo(int32_t cn, int32_t lg, int32_t ly, int32_t co, int32_t tp, int32_t wd, int32_t fl,
+                   double px1, double py1, double px2, double py2,
+                   int32_t co2, int32_t tp2, int32_t wd2, int32_t fl2, int32_t ms,
+                   double px, double py, double pw, double ph, double pd, double pa,
+                   const std::u16string& pf, const std::u16string& ps);
+  bool AddEntSunpo(int32_t cn, int32_t lg, int32_t ly, int32_t co, int32_t tp, int32_t wd, int32_t fl,
+                   double px1, double py1, double px2, double py2,
+                   int32_t co2, int32_t tp2, int32_t wd2, int32_t fl2, int32_t ms,
+                   double px3, double py3, double px4, double py4, double pw, double ph, double pd, double pa,
+                   const std::u16string& pf, const std::u16string& ps,
+                   int32_t ex3, int32_t co3, int32_t tp3, int32_t wd3, int32_t fl3, double px5, double py5, double px6, double py6,
+                   int32_t ex4, int32_t co4, int32_t tp4, int32_t wd4, int32_t fl4, double px7, double py7, double px8, double py8,
+                   int32_t ex5, int32_t co5, int32_t tp5, int32_t wd5, int32_t fl5, double pb5,
+                   int32_t ex6, int32_t co6, int32_t tp6, int32_t wd6, int32_t fl6, double pb6,
+                   int32_t ex7, int32_t co7, int32_t tp7, int32_t wd7, int32_t fl7, double px9, double py9, double pb7,
+                   int32_t ex8, int32_t co8, int32_t tp8, int32_t wd8, int32_t fl8, double px10, double py10, double pb8);
+  bool AddEntSunpo(int32_t cn, int32_t lg, int32_t ly, int32_t co, int32_t tp, int32_t wd, int32_t fl,
+                   double px1, double py1, double px2, double py2,
+                   int32_t co2, int32_t tp2, int32_t wd2, int32_t fl2, int32_t ms,
+                   double px, double py, double pw, double ph, double pd, double pa,
+                   const std::u16string& pf, const std::u16string& ps,
+                   int32_t ex3, int32_t co3, int32_t tp3, int32_t wd3, int32_t fl3, double px5, double py5, double px6, double py6,
+                   int32_t ex4, int32_t co4, int32_t tp4, int32_t wd4, int32_t fl4, double px7, double py7, double px8, double py8,
+                   int32_t ex5, int32_t co5, int32_t tp5, int32_t wd5, int32_t fl5, double pb5,
+                   int32_t ex6, int32_t co6, int32_t tp6, int32_t wd6, int32_t fl6, double pb6,
+                   int32_t ex7, int32_t co7, int32_t tp7, int32_t wd7, int32_t fl7, double px9, double py9, double pb7,
+                   int32_t ex8, int32_t co8, int32_t tp8, int32_t wd8, int32_t fl8, double px10, double py10, double pb8);
+  bool AddEntSunpo(int32_t cn, int32_t lg, int32_t ly, int32_t co, int32_t tp, int32_t wd, int32_t fl,
+                   double px1, double py1, double px2, double py2,
+                   int32_t co2, int32_t tp2, int32_t wd2, int32_t fl2, int32_t ms,
+                   double px, double py, double pw, double ph, double pd, double pa,
+                   const std::u16string& pf, const std::u16string& ps, double d1, double d2,
+                   int32_t ex3, int32_t co3, int32_t tp3, int32_t wd3, int32_t fl3,
+                   int32_t ex4, int32_t co4, int32_t tp4, int32_t wd4, int32_t fl4,
+                   int32_t ex5, int32_t co5, int32_t tp5, int32_t wd5, int32_t fl5, double pb5,
+                   int32_t ex6, int32_t co6, int32_t tp6, int32_t wd6, int32_t fl6, double pb6,
+                   int32_t ex7, int32_t co7, int32_t tp7, int32_t wd7, int32_t fl7, double px9, double py9, double pb7,
+                   int32_t ex8, int32_t co8, int32_t tp8, int32_t wd8, int32_t fl8, double px10, double py10, double pb8);
+  bool AddBlkSunpo(int32_t bdn, int32_t cn, int32_t lg, int32_t ly, int32_t co, int32_t tp, int32_t wd, int32_t fl,
+                   double px1, double py1, double px2, double py2,
+                   int32_t co2, int32_t tp2, int32_t wd2, int32_t fl2, int32_t ms,
+                   double px3, double py3, double px4, double py4, double pw, double ph, double pd, double pa,
+                   const std::u16string& pf, const std::u16string& ps);
+  bool AddBlkSunpo(int32_t bdn, int32_t cn, int32_t lg, int32_t ly, int32_t co, int32_t tp, int32_t wd, int32_t fl,
+                   double px1, double py1, double px2, double py2,
+                   int32_t co2, int32_t tp2, int32_t wd2, int32_t fl2, int32_t ms,
+                   double px, double py, double pw, double ph, double pd, double pa,
+                   const std::u16string& pf, const std::u16string& ps);
+  bool AddBlkSunpo(int32_t bdn, int32_t cn, int32_t lg, int32_t ly, int32_t co, int32_t tp, int32_t wd, int32_t fl,
+                   double px1, double py1, double px2, double py2,
+                   int32_t co2, int32_t tp2, int32_t wd2, int32_t fl2, int32_t ms,
+                   double px3, double py3, double px4, double py4, double pw, double ph, double pd, double pa,
+                   const std::u16string& pf, const std::u16string& ps,
+                   int32_t ex3, int32_t co3, int32_t tp3, int32_t wd3, int32_t fl3, double px5, double py5, double px6, double py6,
+                   int32_t ex4, int32_t co4, int32_t tp4, int32_t wd4, int32_t fl4, double px7, double py7, double px8, double py8,
+                   int32_t ex5, int32_t co5, int32_t tp5, int32_t wd5, int32_t fl5, double pb5,
+                   int32_t ex6, int32_t co6, int32_t tp6, int32_t wd6, int32_t fl6, double pb6,
+                   int32_t ex7, int32_t co7, int32_t tp7, int32_t wd7, int32_t fl7, double px9, double py9, double pb7,
+                   int32_t ex8, int32_t co8, int32_t tp8, int32_t wd8, int32_t fl8, double px10, double py10, double pb8);
+  bool AddBlkSunpo(int32_t bdn, int32_t cn, int32_t lg, int32_t ly, int32_t co, int32_t tp, int32_t wd, int32_t fl,
+                   double px1, double py1, double px2, double py2,
+                   int32_t co2, int32_t tp2, int32_t wd2, int32_t fl2, int32_t ms,
+                   double px, double py, double pw, double ph, double pd, double pa,
+                   const std::u16string& pf, const std::u16string& ps,
+                   int32_t ex3, int32_t co3, int32_t tp3, int32_t wd3, int32_t fl3, double px5, double py5, double px6, double py6,
+                   int32_t ex4, int32_t co4, int32_t tp4, int32_t wd4, int32_t fl4, double px7, double py7, double px8, double py8,
+                   int32_t ex5, int32_t co5, int32_t tp5, int32_t wd5, int32_t fl5, double pb5,
+                   int32_t ex6, int32_t co6, int32_t tp6, int32_t wd6, int32_t fl6, double pb6,
+                   int32_t ex7, int32_t co7, int32_t tp7, int32_t wd7, int32_t fl7, double px9, double py9, double pb7,
+                   int32_t ex8, int32_t co8, int32_t tp8, int32_t wd8, int32_t fl8, double px10, double py10, double pb8);
+  bool AddBlkSunpo(int32_t bdn, int32_t cn, int32_t lg, int32_t ly, int32_t co, int32_t tp, int32_t wd, int32_t fl,
+                   double px1, double py1, double px2, double py2,
+                   int32_t co2, int32_t tp2, int32_t wd2, int32_t fl2, int32_t ms,
+                   double px, double py, double pw, double ph, double pd, double pa,
+                   const std::u16string& pf, const std::u16string& ps, double d1, double d2,
+                   int32_t ex3, int32_t co3, int32_t tp3, int32_t wd3, int32_t fl3,
+                   int32_t ex4, int32_t co4, int32_t tp4, int32_t wd4, int32_t fl4,
+                   int32_t ex5, int32_t co5, int32_t tp5, int32_t wd5, int32_t fl5, double pb5,
+                   int32_t ex6, int32_t co6, int32_t tp6, int32_t wd6, int32_t fl6, double pb6,
+                   int32_t ex7, int32_t co7, int32_t tp7, int32_t wd7, int32_t fl7, double px9, double py9, double pb7,
+                   int32_t ex8, int32_t co8, int32_t tp8, int32_t wd8, int32_t fl8, double px10, double py10, double pb8);
+
+  // Block definitions: names are compared by their part before "@@SFIG"
+  // (found in any letter case); numbers are unique.
+  int32_t GetBlkNo(const std::u16string& ps) const;
+  int32_t GetBlkNumber(int32_t bdn) const;
+  std::u16string GetBlkName(const std::u16string& ps) const;
+  bool AddBlkDef(int32_t cn, int32_t lg, int32_t ly, int32_t co, int32_t tp, int32_t wd, int32_t fl, int32_t bf,
+                 const std::u16string& ps);
+  void AddBlkDefPost(int32_t bdn);
+
+  // What the builders need of the model that holds this store: its slot and
+  // definition counters and its text types.
+  struct TJwwBuildLinks {
+    int32_t& n1;
+    int32_t& n2;
+    const std::vector<TEntJwwMojiType>& moj;
+  };
+
+ protected:
+  // Only the two models hold a store, and the part-file model says so.
+  enum class TJwwStoreKind : uint8_t { Drawing, Part };
+  TJwwStoreKind storeKind_ = TJwwStoreKind::Drawing;
+  TJwwEntStore() = default;
+  TJwwEntStore(const TJwwEntStore&) = default;
+  TJwwEntStore(TJwwEntStore&&) = default;
+  TJwwEntStore& operator=(const TJwwEntStore&) = default;
+  TJwwEntStore& operator=(TJwwEntStore&&) = default;
+  ~TJwwEntStore() = default;
+
+ private:
+  TJwwBuildLinks BuildLinks();
+  // ---- end entity builders ----
 };
 
 struct TEntJwwHeader {
