@@ -1,4 +1,7 @@
 # JWS part-file model and its file format, and the entity builders shared by
 # the JWW and JWS models (in qm_jww, so the worker and every test get them).
 target_sources(qm_jww PRIVATE
-  core/JwsUnit.cpp)
+  core/JwsUnit.cpp
+  core/JwwBuild.cpp
+  core/JwwBuildSunpo.cpp
+  core/JwwBuildBlk.cpp)
