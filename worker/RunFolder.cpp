@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include "core/FileIO.h"
@@ -147,16 +148,15 @@ std::u16string ProgramPath(const char* argv0) {
   if (a.find('/') == std::string::npos) {
     // Started through PATH: find it there as the shell did.
     const char* pathEnv = std::getenv("PATH");
-    std::string p = pathEnv != nullptr ? pathEnv : "";
+    const std::string_view p = pathEnv != nullptr ? pathEnv : "";
     size_t s = 0;
     while (!a.empty() && s <= p.size()) {
       size_t e = p.find(':', s);
-      if (e == std::string::npos) e = p.size();
-      std::string dir = p.substr(s, e - s);
-      if (dir.empty()) dir = ".";
-      std::string cand = dir + "/" + a;
+      if (e == std::string_view::npos) e = p.size();
+      fs::path cand = e > s ? fs::path(p.substr(s, e - s)) : fs::path(".");
+      cand /= a;
       if (::access(cand.c_str(), X_OK) == 0) {
-        a = cand;
+        a = cand.string();
         break;
       }
       s = e + 1;

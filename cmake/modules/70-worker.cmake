@@ -30,3 +30,11 @@ if(QM_BUILD_GUI AND QM_BUILD_TESTS)
     QM_JWWDUMP_EXE="$<TARGET_FILE:jwwdump>")
   add_dependencies(test_worker_e2e QuillmereSub jwwdump)
 endif()
+
+# The worker on a large drawing against a plain copy, and its start-up time.
+if(QM_BUILD_BENCH AND QM_BUILD_GUI)
+  add_executable(worker_bench bench/worker_bench.cpp)
+  target_link_libraries(worker_bench PRIVATE qm_jww qm_token)
+  target_compile_definitions(worker_bench PRIVATE QM_WORKER_EXE="$<TARGET_FILE:QuillmereSub>")
+  add_dependencies(worker_bench QuillmereSub)
+endif()
