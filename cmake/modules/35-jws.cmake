@@ -5,3 +5,5 @@ target_sources(qm_jww PRIVATE
   core/JwwBuild.cpp
   core/JwwBuildSunpo.cpp
   core/JwwBuildBlk.cpp)
+
+qm_add_test(test_jwwbuild SOURCES tests/core/test_jwwbuild.cpp LIBS qm_jww)
