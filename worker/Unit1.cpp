@@ -11,6 +11,7 @@
 #include "LaunchToken.h"
 #include "core/FileIO.h"
 #include "core/Func_2.h"
+#include "core/JwsUnit.h"
 #include "core/JwwUnit.h"
 #include "core/UnitGraAtt.h"
 #include "core/UnitVal.h"
@@ -203,7 +204,7 @@ void TForm1::JwInit() {
   JWW1 = new TJwwData;
   JWC = new TJwcData;
   JWK = new TJwkData;
-  // TODO(jws): JWS = new TJwsData once the JWS model exists.
+  JWS = new TJwsData;
   gJwAttr = new TgraAttribute;
   gJwAttr->SetDisplayMode(true);
   gJwAttr->SetBackColor(gBackColorNo);
@@ -231,7 +232,9 @@ void TForm1::JwInit() {
   JWW1->BindImageFolder = runFolder_.path;
   JWW1->BindImageExp = !runFolder_.path.empty();  // nowhere safe to store them otherwise
   JWW1->BindImageExr = true;
-  // TODO(jws): JWS->BindImageFolder = JWW1->BindImageFolder; Exp and Exr false.
+  JWS->BindImageFolder = JWW1->BindImageFolder;
+  JWS->BindImageExp = false;
+  JWS->BindImageExr = false;
 }
 
 void TForm1::FormShow() {
@@ -278,7 +281,8 @@ void TForm1::JwFine() {
   JWC = nullptr;
   delete JWK;
   JWK = nullptr;
-  // TODO(jws): delete JWS.
+  delete JWS;
+  JWS = nullptr;
 }
 
 void TForm1::JwwDataFree(TJwwData& JW) {
@@ -349,7 +353,8 @@ bool TForm1::proc2(const std::u16string& fn) {
   if (!JWW1->FileCheck(fn)) return false;
   Zelk->DataFree();
   JwwDataFree(*JWW1);
-  // TODO(jws): JWS->DataFree(); JWS->BindImageInit();
+  JWS->DataFree();
+  JWS->BindImageInit();
   JWC->DataFree();
   JWK->DataFree();
   if (!JWW1->FileIn(fn)) return false;

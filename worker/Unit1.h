@@ -11,6 +11,7 @@
 #include "worker/RunFolder.h"
 
 class TJwwData;
+class TJwsData;
 class TJwcData;
 class TJwkData;
 class TZelkData;
@@ -66,8 +67,7 @@ class TForm1 {
   int32_t cb2 = 0;
   TZelkData* Zelk = nullptr;
   TJwwData* JWW1 = nullptr;
-  // TODO(jws): the JWS model TJwsData is not in the library yet; create it in
-  // JwInit, empty it in proc2 and free it in JwFine once it lands.
+  TJwsData* JWS = nullptr;
   TJwcData* JWC = nullptr;
   TJwkData* JWK = nullptr;
   double papx = 400, papy = 400;

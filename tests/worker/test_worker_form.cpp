@@ -6,6 +6,7 @@
 
 #include <ctime>
 
+#include "core/JwsUnit.h"
 #include "core/JwwUnit.h"
 #include "formats/ZelkUnit.h"
 #include "core/UnitGraAtt.h"
@@ -62,6 +63,10 @@ TEST(WorkerForm, StartUpLogsArgumentsAndPreparesEverything) {
     EXPECT_TRUE(form.JWW1->BindImageExp);
     EXPECT_TRUE(form.JWW1->BindImageExr);
     ASSERT_EQ(bind, form.BindFolder());
+    ASSERT_NE(form.JWS, nullptr);
+    EXPECT_EQ(form.JWS->BindImageFolder, bind);
+    EXPECT_FALSE(form.JWS->BindImageExp);
+    EXPECT_FALSE(form.JWS->BindImageExr);
     EXPECT_EQ(bind.substr(0, form.AppPath.size() + 5), form.AppPath + u"TEMP/");
     EXPECT_EQ(bind.back(), u'/');
     struct stat st {};
