@@ -302,6 +302,13 @@ TEST_F(Worker, RealDrawingsConvert) {
     EXPECT_EQ(removed, c.removed);
     EXPECT_EQ(dstTexts, srcTexts - c.removed);
     EXPECT_EQ(got, expect);
+    // Entity by entity the result is the source itself, less those texts.
+    auto entities = [](std::vector<std::string> l) {
+      l.erase(std::remove_if(l.begin(), l.end(), [](const std::string& x) { return x.rfind("hdr ", 0) == 0; }),
+              l.end());
+      return l;
+    };
+    EXPECT_EQ(entities(got), entities(Without(Dump(src), "(0,-1000)-(0,-1000)", &removed)));
   }
 }
 
