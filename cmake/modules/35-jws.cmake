@@ -7,3 +7,4 @@ target_sources(qm_jww PRIVATE
   core/JwwBuildBlk.cpp)
 
 qm_add_test(test_jwwbuild SOURCES tests/core/test_jwwbuild.cpp LIBS qm_jww)
+qm_add_test(test_jws SOURCES tests/core/test_jws.cpp LIBS qm_jww)
