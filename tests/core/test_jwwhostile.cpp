@@ -19,10 +19,24 @@ Bytes Fixture(const char* name) {
   return b;
 }
 
+// ASan keeps freed blocks in its quarantine, so the resident size says
+// nothing there; the leak checker covers that build instead.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kRssMeaningful = false;
+#else
+constexpr bool kRssMeaningful = true;
+#endif
+
 long MaxRssKb() {
   rusage u{};
   ::getrusage(RUSAGE_SELF, &u);
   return u.ru_maxrss;
+}
+
+void ExpectRssGrowthBelow(long before, long limitKb) {
+  if (kRssMeaningful) {
+    EXPECT_LT(MaxRssKb() - before, limitKb) << "kilobytes";
+  }
 }
 
 bool Parse(const Bytes& b, bool images = true) {
@@ -56,7 +70,7 @@ TEST(JwwHostile, EveryPrefixOfARealDrawingFails) {
     EXPECT_TRUE(Parse(full));
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     EXPECT_LT(secs, 120.0);
-    EXPECT_LT(MaxRssKb() - rss, 64 * 1024) << "kilobytes";
+    ExpectRssGrowthBelow(rss, 64 * 1024);
   }
 }
 
@@ -96,7 +110,7 @@ TEST(JwwHostile, HugeCountsFailAtOnce) {
     EXPECT_FALSE(Parse(b)) << "at " << c.at;
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 2.0);
   }
-  EXPECT_LT(MaxRssKb() - rss, 16 * 1024);
+  ExpectRssGrowthBelow(rss, 16 * 1024);
 }
 
 TEST(JwwHostile, ScrambledBytesNeverCrash) {
@@ -126,7 +140,7 @@ TEST(JwwHostile, ScrambledBytesNeverCrash) {
     }
   }
   EXPECT_GT(ok, 0);
-  EXPECT_LT(MaxRssKb() - rss, 64 * 1024);
+  ExpectRssGrowthBelow(rss, 64 * 1024);
 }
 
 TEST(JwwHostile, DeeplyNestedInsertsFinish) {
