@@ -8,3 +8,5 @@ target_sources(qm_jww PRIVATE
 
 qm_add_test(test_jwwbuild SOURCES tests/core/test_jwwbuild.cpp LIBS qm_jww)
 qm_add_test(test_jws SOURCES tests/core/test_jws.cpp LIBS qm_jww)
+qm_add_test(test_jwwbuild_sunpo SOURCES tests/core/test_jwwbuild_sunpo.cpp LIBS qm_jww)
+qm_add_test(test_jwwbuild_blk SOURCES tests/core/test_jwwbuild_blk.cpp LIBS qm_jww)
