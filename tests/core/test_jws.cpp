@@ -185,6 +185,35 @@ TEST(JwsImages, ExplodeDoesNothingAndPackOnlyRenames) {
   EXPECT_FALSE(fs::exists(dir.file("b.png.gz")));
 }
 
+TEST(JwsModel, ExtentsIncludeTheBasePointAndMovesLeaveIt) {
+  TJwsData m;
+  m.DataDefaultSet();
+  m.Enthd.BasePoint_x = 500;
+  m.Enthd.BasePoint_y = -500;
+  ASSERT_TRUE(m.AddEntLine(0, 0, 0, 1, 1, 0, 0, 0, 0, 10, 20));
+  ASSERT_TRUE(m.AddEntPost());
+  m.GetMinMaxZahyo();
+  EXPECT_EQ(qm::gExtMinX, 0);
+  EXPECT_EQ(qm::gExtMinY, -500);
+  EXPECT_EQ(qm::gExtMaxX, 500);
+  EXPECT_EQ(qm::gExtMaxY, 20);
+  m.MoveEntALL(1, 1);
+  m.ScaleEntALL(0, 0, 2);
+  EXPECT_EQ(m.EntLine[0].end_x, 22);
+  EXPECT_EQ(m.Enthd.BasePoint_x, 500);
+  EXPECT_EQ(m.Enthd.Mx2, 500);
+}
+
+TEST(JwsModel, InsertsAreRenumberedThroughTheUsedDefinitions) {
+  TJwsData m;
+  m.DataDefaultSet();
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(m.AddBlkDef(0, 0, 0, 1, 1, 0, 0, 1, u"B"));
+  ASSERT_TRUE(m.AddEntBlock(0, 0, 0, 1, 1, 0, 0, 2, 0, 0, 1, 1, 0));
+  ASSERT_TRUE(m.AddEntPost());
+  EXPECT_EQ(m.ChangeBlockNo(2), 0u);
+  EXPECT_EQ(m.ChangeBlockNo(0), 0xFFFFFFFFu);
+}
+
 // ---- header and recognition ---------------------------------------------
 
 TEST(JwsFile, HeaderLayout) {
