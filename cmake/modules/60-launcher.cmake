@@ -21,18 +21,20 @@ if(QM_BUILD_GUI)
   file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/bin/Quillmere.desktop CONTENT "${QM_DESKTOP}")
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/launcher/Quillmere.desktop)
 
-  qm_add_test(test_launcher_form
-    SOURCES tests/launcher/test_launcher_form.cpp tests/launcher/LauncherTestUtil.cpp
-    LIBS qm_launcher_ui)
-  target_compile_definitions(test_launcher_form PRIVATE
-    QM_LAUNCHER_EXE="$<TARGET_FILE:Quillmere>"
-    QM_LAUNCHER_DESKTOP="${CMAKE_BINARY_DIR}/bin/Quillmere.desktop")
-  add_dependencies(test_launcher_form Quillmere)
+  if(QM_BUILD_TESTS)
+    qm_add_test(test_launcher_form
+      SOURCES tests/launcher/test_launcher_form.cpp tests/launcher/LauncherTestUtil.cpp
+      LIBS qm_launcher_ui)
+    target_compile_definitions(test_launcher_form PRIVATE
+      QM_LAUNCHER_EXE="$<TARGET_FILE:Quillmere>"
+      QM_LAUNCHER_DESKTOP="${CMAKE_BINARY_DIR}/bin/Quillmere.desktop")
+    add_dependencies(test_launcher_form Quillmere)
+  endif()
 
   # With the real worker, once the worker and the dump tool are defined by
   # their own fragments (read after this one).
   function(qm_launcher_e2e_test)
-    if(TARGET QuillmereSub AND TARGET jwwdump AND TARGET qm_jww)
+    if(QM_BUILD_TESTS AND TARGET QuillmereSub AND TARGET jwwdump AND TARGET qm_jww)
       qm_add_test(test_launcher_e2e
         SOURCES tests/launcher/test_launcher_e2e.cpp tests/launcher/LauncherTestUtil.cpp
         LIBS qm_settings qm_jww Qt6::Widgets)
