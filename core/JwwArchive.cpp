@@ -19,13 +19,6 @@ const char* const kClassNames[9] = {nullptr,       "CDataSen",   "CDataEnko",  "
 constexpr size_t kMinEntityBytes = 2 + 33;
 
 template <class T>
-void GrowForOne(std::vector<T>& v, int32_t& n) {
-  if (n % 1000 == 0) v.resize(static_cast<size_t>(n / 1000) * 1000 + 1000);
-  if (v.size() <= static_cast<size_t>(n)) v.resize(static_cast<size_t>(n) + 1);
-  ++n;
-}
-
-template <class T>
 void Trim(std::vector<T>& v, int32_t n) {
   v.resize(static_cast<size_t>(std::max(n, 0)));
 }
@@ -293,19 +286,20 @@ void JwwArcReader::ReadBlock(TEntJwwBlock& e) {
 
 namespace {
 
-// Reads one payload into a new last element of v; a payload cut short drops
-// the element again, so counts stay right.
+// Reads one payload into a new last element of v (the array grows
+// geometrically and always holds exactly its count); a payload cut short
+// drops the element again.
 template <class T, class F>
 int32_t ReadInto(std::vector<T>& v, int32_t& n, F&& read) {
-  GrowForOne(v, n);
+  if (v.size() != static_cast<size_t>(n)) v.resize(static_cast<size_t>(n));
+  T& e = v.emplace_back();
   try {
-    read(v[static_cast<size_t>(n - 1)]);
+    read(e);
   } catch (...) {
-    v[static_cast<size_t>(n - 1)] = T{};
-    --n;
+    v.pop_back();
     throw;
   }
-  return n - 1;
+  return n++;
 }
 
 }  // namespace
@@ -372,6 +366,17 @@ void JwwArcWriter::WriteCString(const std::u16string& s) {
     return;
   }
   const bool ascii = std::all_of(s.begin(), s.end(), [](char16_t c) { return c < 0x80; });
+  if (ascii && s.size() < 0xFF) {
+    uint8_t b[0x100];
+    size_t len = 0;
+    while (len < s.size() && s[len] != 0) {
+      b[len + 1] = static_cast<uint8_t>(s[len]);
+      ++len;
+    }
+    b[0] = static_cast<uint8_t>(len);
+    out_.bytes(b, len + 1);
+    return;
+  }
   std::vector<uint8_t> b;
   if (ascii) {
     b.assign(s.begin(), s.end());
@@ -427,7 +432,29 @@ void JwwArcWriter::WriteClassPart(int cls) {
   }
 }
 
-void JwwArcWriter::WriteAttr(const TEntJwwAttr& src, int kind) {
+struct JwwArcWriter::Le {
+  uint8_t b[128];
+  size_t n = 0;
+  void u8(uint8_t v) { b[n++] = v; }
+  void u16(uint16_t v) {
+    b[n++] = static_cast<uint8_t>(v);
+    b[n++] = static_cast<uint8_t>(v >> 8);
+  }
+  void u32(uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[n++] = static_cast<uint8_t>(v >> (8 * i));
+  }
+  void f64(double d) {
+    uint64_t v;
+    std::memcpy(&v, &d, 8);
+    for (int i = 0; i < 8; ++i) b[n++] = static_cast<uint8_t>(v >> (8 * i));
+  }
+  void flush(ByteWriter& w) {
+    w.bytes(b, n);
+    n = 0;
+  }
+};
+
+void JwwArcWriter::PutAttr(Le& out, const TEntJwwAttr& src, int kind) const {
   TEntJwwAttr a = src;
   const auto defStyle = static_cast<uint8_t>(gJwwDefPenStyle);
   const auto defColor = static_cast<uint16_t>(gJwwDefPenColor);
@@ -462,66 +489,80 @@ void JwwArcWriter::WriteAttr(const TEntJwwAttr& src, int kind) {
   if (a.nLayer > 15) a.nLayer = 0;
   if (a.nGLayer > 15) a.nGLayer = 0;
   if (a.nPenWidth > 30000) a.nPenWidth = 0;
-  out_.u32(a.lGroup);
-  out_.u8(a.nPenStyle);
-  out_.u16(a.nPenColor);
-  if (ver_ >= 351) out_.u16(a.nPenWidth);
-  out_.u16(a.nLayer);
-  out_.u16(a.nGLayer);
-  out_.u16(a.sFlg);
+  out.u32(a.lGroup);
+  out.u8(a.nPenStyle);
+  out.u16(a.nPenColor);
+  if (ver_ >= 351) out.u16(a.nPenWidth);
+  out.u16(a.nLayer);
+  out.u16(a.nGLayer);
+  out.u16(a.sFlg);
 }
 
-void JwwArcWriter::WriteLineBody(const TEntJwwLine& e) {
-  out_.f64(e.start_x);
-  out_.f64(e.start_y);
-  out_.f64(e.end_x);
-  out_.f64(e.end_y);
+void JwwArcWriter::WriteAttr(const TEntJwwAttr& a, int kind) {
+  Le b;
+  PutAttr(b, a, kind);
+  b.flush(out_);
+}
+
+void JwwArcWriter::PutLineBody(Le& b, const TEntJwwLine& e) const {
+  b.f64(e.start_x);
+  b.f64(e.start_y);
+  b.f64(e.end_x);
+  b.f64(e.end_y);
 }
 
 void JwwArcWriter::WriteLine(const TEntJwwLine& e, int kind) {
-  WriteAttr(e.att, kind);
-  WriteLineBody(e);
+  Le b;
+  PutAttr(b, e.att, kind);
+  PutLineBody(b, e);
+  b.flush(out_);
 }
 
 void JwwArcWriter::WriteEnko(const TEntJwwEnko& e) {
-  WriteAttr(e.att, 2);
-  out_.f64(e.start_x);
-  out_.f64(e.start_y);
-  out_.f64(e.dHankei);
-  out_.f64(e.radKaishiKaku);
-  out_.f64(e.radEnkoKaku);
-  out_.f64(e.radKatamukiKaku);
-  out_.f64(e.dHenpeiRitsu);
-  out_.u32(e.bZenEnFlg);
+  Le b;
+  PutAttr(b, e.att, 2);
+  b.f64(e.start_x);
+  b.f64(e.start_y);
+  b.f64(e.dHankei);
+  b.f64(e.radKaishiKaku);
+  b.f64(e.radEnkoKaku);
+  b.f64(e.radKatamukiKaku);
+  b.f64(e.dHenpeiRitsu);
+  b.u32(e.bZenEnFlg);
+  b.flush(out_);
 }
 
-void JwwArcWriter::WriteTenBody(const TEntJwwTen& e, bool forceKariten) {
-  out_.f64(e.start_x);
-  out_.f64(e.start_y);
-  out_.u32(forceKariten ? 1u : e.bKariten);
+void JwwArcWriter::PutTenBody(Le& b, const TEntJwwTen& e, bool forceKariten) const {
+  b.f64(e.start_x);
+  b.f64(e.start_y);
+  b.u32(forceKariten ? 1u : e.bKariten);
   if (e.att.nPenStyle == 100) {
-    out_.u32(e.nCode);
-    out_.f64(e.radKaitenKaku);
-    out_.f64(e.dBairitsu);
+    b.u32(e.nCode);
+    b.f64(e.radKaitenKaku);
+    b.f64(e.dBairitsu);
   }
 }
 
 void JwwArcWriter::WriteTen(const TEntJwwTen& e, bool forceKariten) {
-  WriteAttr(e.att, 3);
-  WriteTenBody(e, forceKariten);
+  Le b;
+  PutAttr(b, e.att, 3);
+  PutTenBody(b, e, forceKariten);
+  b.flush(out_);
 }
 
 void JwwArcWriter::WriteMojiFixed(const TEntJwwMoji& e) {
-  WriteAttr(e.att, 4);
-  out_.f64(e.start_x);
-  out_.f64(e.start_y);
-  out_.f64(e.end_x);
-  out_.f64(e.end_y);
-  out_.u32(e.nMojiShu);
-  out_.f64(JwwOutSize(e.dSizeX));
-  out_.f64(JwwOutSize(e.dSizeY));
-  out_.f64(e.dKankaku);
-  out_.f64(e.degKakudo);
+  Le b;
+  PutAttr(b, e.att, 4);
+  b.f64(e.start_x);
+  b.f64(e.start_y);
+  b.f64(e.end_x);
+  b.f64(e.end_y);
+  b.u32(e.nMojiShu);
+  b.f64(JwwOutSize(e.dSizeX));
+  b.f64(JwwOutSize(e.dSizeY));
+  b.f64(e.dKankaku);
+  b.f64(e.degKakudo);
+  b.flush(out_);
 }
 
 void JwwArcWriter::WriteMoji(const TEntJwwMoji& e) {
@@ -548,26 +589,30 @@ void JwwArcWriter::WriteSunpo(const TEntJwwSunpo& e) {
 }
 
 void JwwArcWriter::WriteSolid(const TEntJwwSolid& e) {
-  WriteAttr(e.att, 6);
-  out_.f64(e.start_x);
-  out_.f64(e.start_y);
-  out_.f64(e.end_x);
-  out_.f64(e.end_y);
-  out_.f64(e.DPoint2_x);
-  out_.f64(e.DPoint2_y);
-  out_.f64(e.DPoint3_x);
-  out_.f64(e.DPoint3_y);
-  if (e.att.nPenColor == 10) out_.u32(e.Color);
+  Le b;
+  PutAttr(b, e.att, 6);
+  b.f64(e.start_x);
+  b.f64(e.start_y);
+  b.f64(e.end_x);
+  b.f64(e.end_y);
+  b.f64(e.DPoint2_x);
+  b.f64(e.DPoint2_y);
+  b.f64(e.DPoint3_x);
+  b.f64(e.DPoint3_y);
+  if (e.att.nPenColor == 10) b.u32(e.Color);
+  b.flush(out_);
 }
 
 void JwwArcWriter::WriteBlock(const TEntJwwBlock& e, uint32_t blockNo) {
-  WriteAttr(e.att, 7);
-  out_.f64(e.DPKijunTen_x);
-  out_.f64(e.DPKijunTen_y);
-  out_.f64(e.dBairitsuX);
-  out_.f64(e.dBairitsuY);
-  out_.f64(e.radKaitenKaku);
-  out_.u32(blockNo);
+  Le b;
+  PutAttr(b, e.att, 7);
+  b.f64(e.DPKijunTen_x);
+  b.f64(e.DPKijunTen_y);
+  b.f64(e.dBairitsuX);
+  b.f64(e.dBairitsuY);
+  b.f64(e.radKaitenKaku);
+  b.u32(blockNo);
+  b.flush(out_);
 }
 
 int64_t JwwArcWriter::CountEntityList(const TJwwEntListRef& s) const {

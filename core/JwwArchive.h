@@ -127,8 +127,11 @@ class JwwArcWriter {
   }
 
  private:
-  void WriteLineBody(const TEntJwwLine& e);
-  void WriteTenBody(const TEntJwwTen& e, bool forceKariten);
+  // Fixed parts are staged little-endian and appended in one piece.
+  struct Le;
+  void PutAttr(Le& b, const TEntJwwAttr& a, int kind) const;
+  void PutLineBody(Le& b, const TEntJwwLine& e) const;
+  void PutTenBody(Le& b, const TEntJwwTen& e, bool forceKariten) const;
   void WriteMojiFixed(const TEntJwwMoji& e);
   void WriteEntity(const TJwwEntListRef& s, int kind, int32_t idx, uint32_t blockNo);
 

@@ -18,3 +18,10 @@ qm_add_test(test_jwwread SOURCES tests/core/test_jwwread.cpp LIBS qm_jww)
 qm_add_test(test_jwwwrite SOURCES tests/core/test_jwwwrite.cpp LIBS qm_jww)
 qm_add_test(test_jwwfixtures SOURCES tests/core/test_jwwfixtures.cpp LIBS qm_jww)
 qm_add_test(test_jwwhostile SOURCES tests/core/test_jwwhostile.cpp LIBS qm_jww)
+
+# Read and write of a large drawing next to a plain file copy.
+if(QM_BUILD_BENCH)
+  find_package(benchmark REQUIRED)
+  add_executable(jww_readwrite bench/jww_readwrite.cpp)
+  target_link_libraries(jww_readwrite PRIVATE qm_jww benchmark::benchmark)
+endif()
