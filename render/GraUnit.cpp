@@ -4,7 +4,7 @@
 
 namespace qm {
 
-static void EmptySharedBuffers() {
+void EmptySharedPointBuffers() {
   gScreenPnt.clear();
   gScreenPnt.shrink_to_fit();
   gScreenPntN = 0;
@@ -13,12 +13,14 @@ static void EmptySharedBuffers() {
   gWorldPntN = 0;
 }
 
-TGraph::TGraph() : br0(new TStrokeBrush) { EmptySharedBuffers(); }
-
-TGraph::~TGraph() {
+void ReleaseRenderer(TStrokeBrush*& br0) {
   delete br0;
   br0 = nullptr;
-  EmptySharedBuffers();
+  EmptySharedPointBuffers();
 }
+
+TGraph::TGraph() : br0(new TStrokeBrush) { EmptySharedPointBuffers(); }
+
+TGraph::~TGraph() { ReleaseRenderer(br0); }
 
 }  // namespace qm

@@ -11,6 +11,12 @@ struct TStrokeBrush {
   double thickness = 1.0;
 };
 
+// Both renderers start and end with these: the shared point buffers
+// (gScreenPnt, gWorldPnt) emptied with their counts, and on release the
+// brush freed as well.
+void EmptySharedPointBuffers();
+void ReleaseRenderer(TStrokeBrush*& br0);
+
 class TGraph {
  public:
   // Creates the brush and empties the shared point buffers (gScreenPnt,

@@ -1,24 +1,9 @@
 #include "render/GraUnit2.h"
 
-#include "core/UnitVal.h"
-
 namespace qm {
 
-static void EmptySharedBuffers() {
-  gScreenPnt.clear();
-  gScreenPnt.shrink_to_fit();
-  gScreenPntN = 0;
-  gWorldPnt.clear();
-  gWorldPnt.shrink_to_fit();
-  gWorldPntN = 0;
-}
+TGraph2::TGraph2() : br0(new TStrokeBrush) { EmptySharedPointBuffers(); }
 
-TGraph2::TGraph2() : br0(new TStrokeBrush) { EmptySharedBuffers(); }
-
-TGraph2::~TGraph2() {
-  delete br0;
-  br0 = nullptr;
-  EmptySharedBuffers();
-}
+TGraph2::~TGraph2() { ReleaseRenderer(br0); }
 
 }  // namespace qm

@@ -2,7 +2,7 @@
 // Unit GraUnit2: TGraph2, the canvas renderer of the JWW, JWS, JWC and JWK
 // drawings. For now only the class, its creation and its destructor; the
 // drawing operations come with the renderer.
-#include "render/GraUnit.h"  // TStrokeBrush
+#include "render/GraUnit.h"  // TStrokeBrush and the buffer helpers
 
 namespace qm {
 
