@@ -311,6 +311,36 @@ bool TZelkData::HeaderIn(qm::ByteReader& s, bool& atObject) {
 }
 
 bool TZelkData::ObjectIn(qm::ByteReader& s) {
+  struct ObjectKind {
+    int32_t id;
+    int32_t ver;
+    bool (TZelkData::*read)(qm::ByteReader&, int32_t, int32_t, int32_t);
+  };
+  static constexpr ObjectKind kObjectKinds[] = {
+      {2001, 20, &TZelkData::PointIn},
+      {2002, 20, &TZelkData::LineIn},
+      {2002, 30, &TZelkData::LineExIn},
+      {2003, 20, &TZelkData::CircleIn},
+      {2003, 30, &TZelkData::CircleExIn},
+      {2005, 20, &TZelkData::EllipseIn},
+      {2005, 30, &TZelkData::EllipseExIn},
+      {2007, 20, &TZelkData::TextIn},
+      {2007, 30, &TZelkData::TextExIn},
+      {2008, 20, &TZelkData::PolylineIn},
+      {2008, 30, &TZelkData::PolylineExIn},
+      {2009, 40, &TZelkData::PolygonIn},
+      {2009, 50, &TZelkData::PolygonGradIn},
+      {2009, 60, &TZelkData::PolygonMappingIn},
+      {2017, 20, &TZelkData::BezierIn},
+      {2017, 30, &TZelkData::BezierExIn},
+      {2018, 90, &TZelkData::BitmapIn},
+      {2018, 91, &TZelkData::BitmapExIn},
+      {2020, 20, &TZelkData::SymbolIn},
+      {2032, 20, &TZelkData::GroupIn},
+      {2032, 30, &TZelkData::GroupDimIn},
+      {2032, 40, &TZelkData::GroupQleIn},
+      {2032, 50, &TZelkData::GroupBarIn},
+  };
   bool result = false;
   size_t p = s.pos() - kChunkHeader;
   while (s.size() > p) {
@@ -324,68 +354,15 @@ bool TZelkData::ObjectIn(qm::ByteReader& s) {
     qm::ByteReader c(s.data() + s.pos(), static_cast<size_t>(size));
     const int32_t i = id;
     const int32_t v = ver;
-    bool known = true;
-    bool r = false;
-    switch (i) {
-      case 2001:
-        if (v == 20) r = PointIn(c, i, v, size); else known = false;
+    const ObjectKind* kind = nullptr;
+    for (const ObjectKind& k : kObjectKinds) {
+      if (k.id == i && k.ver == v) {
+        kind = &k;
         break;
-      case 2002:
-        if (v == 20) r = LineIn(c, i, v, size);
-        else if (v == 30) r = LineExIn(c, i, v, size);
-        else known = false;
-        break;
-      case 2003:
-        if (v == 20) r = CircleIn(c, i, v, size);
-        else if (v == 30) r = CircleExIn(c, i, v, size);
-        else known = false;
-        break;
-      case 2005:
-        if (v == 20) r = EllipseIn(c, i, v, size);
-        else if (v == 30) r = EllipseExIn(c, i, v, size);
-        else known = false;
-        break;
-      case 2007:
-        if (v == 20) r = TextIn(c, i, v, size);
-        else if (v == 30) r = TextExIn(c, i, v, size);
-        else known = false;
-        break;
-      case 2008:
-        if (v == 20) r = PolylineIn(c, i, v, size);
-        else if (v == 30) r = PolylineExIn(c, i, v, size);
-        else known = false;
-        break;
-      case 2009:
-        if (v == 40) r = PolygonIn(c, i, v, size);
-        else if (v == 50) r = PolygonGradIn(c, i, v, size);
-        else if (v == 60) r = PolygonMappingIn(c, i, v, size);
-        else known = false;
-        break;
-      case 2017:
-        if (v == 20) r = BezierIn(c, i, v, size);
-        else if (v == 30) r = BezierExIn(c, i, v, size);
-        else known = false;
-        break;
-      case 2018:
-        if (v == 90) r = BitmapIn(c, i, v, size);
-        else if (v == 91) r = BitmapExIn(c, i, v, size);
-        else known = false;
-        break;
-      case 2020:
-        if (v == 20) r = SymbolIn(c, i, v, size); else known = false;
-        break;
-      case 2032:
-        if (v == 20) r = GroupIn(c, i, v, size);
-        else if (v == 30) r = GroupDimIn(c, i, v, size);
-        else if (v == 40) r = GroupQleIn(c, i, v, size);
-        else if (v == 50) r = GroupBarIn(c, i, v, size);
-        else known = false;
-        break;
-      default:
-        known = false;
-        break;
+      }
     }
-    if (known) result = r;
+    // An unlisted pair is skipped and leaves the result as it was.
+    if (kind) result = (this->*kind->read)(c, i, v, size);
     if (!result) return false;
   }
   return result;
