@@ -1,7 +1,9 @@
 #pragma once
-// Test drawings made by filling the JWW model's fields and writing them with
-// the library's own writer. Texts meant to be deleted carry "ZERO" in their
+// Test drawings made with the JWW model's entity builders, and by filling
+// fields where a builder would change the values, then written with the
+// library's own writer. Texts meant to be deleted carry "ZERO" in their
 // string, so a dump can be filtered by it.
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@ inline TEntJwwAttr Att(uint8_t style = 1, uint16_t color = 2, uint16_t layer = 0
   return a;
 }
 
+// By hand: the text builder would take size, spacing and colour from text type 2.
 inline TEntJwwMoji Text(const std::u16string& s, double x1, double y1, double x2, double y2) {
   TEntJwwMoji m;
   m.att = Att(1, 3);
@@ -33,6 +36,7 @@ inline TEntJwwMoji Text(const std::u16string& s, double x1, double y1, double x2
   return m;
 }
 
+// Appends a hand-filled record; the builders leave arrays longer than their counts.
 template <class T>
 void Push(std::vector<TEntJwwNo>& no, int32_t& slots, std::vector<T>& v, int32_t& n, int kind, const T& e) {
   v.resize(static_cast<size_t>(n));
@@ -51,70 +55,44 @@ inline void BuildMixedDrawing(TJwwData& d, int32_t ver) {
   d.DataDefaultSet();
   d.Enthd.jwVer = ver;
   d.Enthd.strMemo = u"test drawing";
+  // First, as the insert names it. By hand: AddBlkDef would add a suffix to
+  // the name and number it 0.
+  TEntJwwBlockDef blk;
+  blk.nNumber = 1;
+  blk.strName = u"BLOCK-A";
+  d.EntBlockDef.push_back(blk);
+  d.EntBlockDefN = 1;
+  d.Enthd.n2 = 1;
+
+  // Builder arguments: group, layer group, layer, colour, style, width,
+  // flags, then the shape.
   auto& no = d.EntNo;
   int32_t& n1 = d.Enthd.n1;
   Push(no, n1, d.EntMoji, d.EntMojiN, 4, Text(u"ZERO first", 10, 20, 10, 20));
-  TEntJwwLine ln;
-  ln.att = Att(1, 1);
-  ln.end_x = 100;
-  ln.end_y = 50;
-  Push(no, n1, d.EntLine, d.EntLineN, 1, ln);
+  d.AddEntLine(0, 0, 0, 1, 1, 0, 0, 0, 0, 100, 50);
   Push(no, n1, d.EntMoji, d.EntMojiN, 4, Text(u"normal text", 0, 0, 30, 0));
   Push(no, n1, d.EntMoji, d.EntMojiN, 4, Text(u"ZERO 1e-12", 0, 0, 1e-12, 0));
   Push(no, n1, d.EntMoji, d.EntMojiN, 4, Text(u"kept 2e-12", 0, 0, 2e-12, 0));
-  TEntJwwEnko arc;
-  arc.att = Att(2, 4);
-  arc.start_x = 5;
-  arc.start_y = 5;
-  arc.dHankei = 12.5;
-  arc.radEnkoKaku = 1.25;
-  arc.dHenpeiRitsu = 1;
-  Push(no, n1, d.EntEnko, d.EntEnkoN, 2, arc);
+  d.AddEntArc(0, 0, 0, 4, 2, 0, 0, 5, 5, 12.5, 1, 0, 1.25 * 180 / std::numbers::pi, 0);  // 1.25 rad
   Push(no, n1, d.EntMoji, d.EntMojiN, 4, Text(u"\u65E5\u672C\u8A9E\u306E\u6587\u5B57", -5, -5, 25, -5));
-  TEntJwwTen pt;
-  pt.att = Att(1, 5);
-  pt.start_x = 7;
-  pt.start_y = 8;
-  pt.dBairitsu = 1;
-  Push(no, n1, d.EntTen, d.EntTenN, 3, pt);
+  d.AddEntTen(0, 0, 0, 5, 0, 0, 0, 7, 8, 0, 1);
+  // By hand: the dimension builder would flag the parts and type the text.
   TEntJwwSunpo dim;
   dim.att = Att(1, 2);
   dim.Sen.att = Att(1, 2);
   dim.Sen.end_x = 40;
   dim.Moji = Text(u"40", 20, 1, 20, 1);  // its own text has zero length: part of the dimension
   Push(no, n1, d.EntSunpo, d.EntSunpoN, 5, dim);
-  TEntJwwSolid so;
-  so.att = Att(1, 6);
-  so.end_x = 10;
-  so.DPoint2_x = 10;
-  so.DPoint2_y = 10;
-  so.DPoint3_y = 10;
-  Push(no, n1, d.EntSolid, d.EntSolidN, 6, so);
-  TEntJwwBlock ins;
-  ins.att = Att(1, 2);
-  ins.DPKijunTen_x = 50;
-  ins.DPKijunTen_y = 60;
-  ins.dBairitsuX = 1;
-  ins.dBairitsuY = 1;
-  ins.nNumber = 1;
-  Push(no, n1, d.EntBlock, d.EntBlockN, 7, ins);
+  d.AddEntSolid(0, 0, 0, 6, 1, 0, 0, 0, 0, 0, 10, 0, 10, 10, 0, 10);
+  d.AddEntBlock(0, 0, 0, 2, 1, 0, 0, 0, 50, 60, 1, 1, 0);
   Push(no, n1, d.EntMoji, d.EntMojiN, 4, Text(u"ZERO last", -1, -1, -1, -1));
 
-  TEntJwwBlockDef def;
-  def.nNumber = 1;
-  def.strName = u"BLOCK-A";
+  TEntJwwBlockDef& def = d.EntBlockDef[0];
   Push(def.mNo, def.N, def.mMoji, def.mMojiN, 4, Text(u"block text before", 0, 0, 5, 0));
   Push(def.mNo, def.N, def.mMoji, def.mMojiN, 4, Text(u"ZERO in block", 3, 3, 3, 3));
-  TEntJwwLine bl;
-  bl.att = Att(1, 2);
-  bl.end_x = 5;
-  bl.end_y = 5;
-  Push(def.mNo, def.N, def.mLine, def.mLineN, 1, bl);
+  d.AddBlkLine(0, 0, 0, 0, 2, 1, 0, 0, 0, 0, 5, 5);
   Push(def.mNo, def.N, def.mMoji, def.mMojiN, 4, Text(u"block text after", 0, 1, 5, 1));
-  d.EntBlockDef.push_back(def);
-  d.EntBlockDefN = 1;
-  d.Enthd.n2 = 1;
-  d.MakeBlockTree();
+  d.AddEntPost();
 }
 
 }  // namespace wt
