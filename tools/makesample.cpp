@@ -22,25 +22,19 @@ TEntJwwAttr Att(uint16_t color, uint16_t layer = 0) {
   return a;
 }
 
+// Appends a hand-filled record; the builders leave arrays longer than their counts.
 template <class T>
 void Push(std::vector<TEntJwwNo>& no, int32_t& slots, std::vector<T>& v, int32_t& n, int kind, const T& e) {
+  v.resize(static_cast<size_t>(n));
   v.push_back(e);
+  no.resize(static_cast<size_t>(slots));
   no.push_back(TEntJwwNo{kind, n});
   ++n;
   ++slots;
 }
 
-TEntJwwLine Line(double x1, double y1, double x2, double y2) {
-  TEntJwwLine l;
-  l.att = Att(1);
-  l.start_x = x1;
-  l.start_y = y1;
-  l.end_x = x2;
-  l.end_y = y2;
-  return l;
-}
-
-// A text from (x, y) to (x2, y); x2 == x makes it of zero length.
+// A text from (x, y) to (x2, y); x2 == x makes it of zero length. By hand:
+// the text builder would take size and colour from text type 3.
 TEntJwwMoji Text(const std::u16string& s, double x, double y, double x2) {
   TEntJwwMoji m;
   m.att = Att(2, 1);
@@ -63,40 +57,43 @@ bool WriteSample(const char* path) {
   d.Enthd.jwVer = 700;
   d.Enthd.nZumen = 3;
   d.Enthd.strMemo = u"Quillmere sample";
+  // First, as the insert names it. By hand: AddBlkDef would add a suffix to
+  // the name and number it 0.
+  TEntJwwBlockDef blk;
+  blk.nNumber = 1;
+  blk.strName = u"north-mark";
+  d.EntBlockDef.push_back(blk);
+  d.EntBlockDefN = 1;
+  d.Enthd.n2 = 1;
+
+  // Builder arguments: group, layer group, layer, colour, style, width,
+  // flags, then the shape.
   auto& no = d.EntNo;
   int32_t& n1 = d.Enthd.n1;
   // A room of 8 m by 6 m with a door.
   const double pts[][4] = {{0, 0, 8000, 0}, {8000, 0, 8000, 6000}, {8000, 6000, 0, 6000},
                            {0, 6000, 0, 0},  {3000, 0, 3000, 900},  {3900, 0, 3900, 900}};
-  for (const auto& p : pts) Push(no, n1, d.EntLine, d.EntLineN, 1, Line(p[0], p[1], p[2], p[3]));
+  for (const auto& p : pts) d.AddEntLine(0, 0, 0, 1, 1, 0, 0, p[0], p[1], p[2], p[3]);
   Push(no, n1, d.EntMoji, d.EntMojiN, 4, Text(u"\u5C45\u9593 (living room)", 2500, 3000, 5500));
   Push(no, n1, d.EntMoji, d.EntMojiN, 4, Text(u"temporary note", 100, 100, 100));  // zero length
   Push(no, n1, d.EntMoji, d.EntMojiN, 4, Text(u"S=1:100", 6000, -800, 7600));
   Push(no, n1, d.EntMoji, d.EntMojiN, 4, Text(u"\u4EEE\u6587\u5B57", 4000, 4000, 4000));  // zero length
+  // By hand: the dimension builder would flag the parts and type the text.
   TEntJwwSunpo dim;
   dim.att = Att(1);
-  dim.Sen = Line(0, -500, 8000, -500);
+  dim.Sen.att = Att(1);
+  dim.Sen.start_y = -500;
+  dim.Sen.end_x = 8000;
+  dim.Sen.end_y = -500;
   dim.Moji = Text(u"8000", 4000, -450, 4000);  // a dimension's text stays, whatever its length
   Push(no, n1, d.EntSunpo, d.EntSunpoN, 5, dim);
-  TEntJwwBlock ins;
-  ins.att = Att(1);
-  ins.DPKijunTen_x = 7000;
-  ins.DPKijunTen_y = 5000;
-  ins.dBairitsuX = 1;
-  ins.dBairitsuY = 1;
-  ins.nNumber = 1;
-  Push(no, n1, d.EntBlock, d.EntBlockN, 7, ins);
+  d.AddEntBlock(0, 0, 0, 1, 1, 0, 0, 0, 7000, 5000, 1, 1, 0);
 
-  TEntJwwBlockDef def;
-  def.nNumber = 1;
-  def.strName = u"north-mark";
-  Push(def.mNo, def.N, def.mLine, def.mLineN, 1, Line(0, 0, 0, 600));
+  TEntJwwBlockDef& def = d.EntBlockDef[0];
+  d.AddBlkLine(0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 600);
   Push(def.mNo, def.N, def.mMoji, def.mMojiN, 4, Text(u"N", -100, 700, 100));
   Push(def.mNo, def.N, def.mMoji, def.mMojiN, 4, Text(u"block memo", 0, 0, 0));  // zero length
-  d.EntBlockDef.push_back(def);
-  d.EntBlockDefN = 1;
-  d.Enthd.n2 = 1;
-  d.MakeBlockTree();
+  d.AddEntPost();
   return d.FileOut(qm::FromNative(path), 700);
 }
 
