@@ -374,6 +374,14 @@ void WidenWhenPoint() {
   }
 }
 
+void MojiExtent(const TEntJwcMoji2& m, double s) {
+  if (qm::SamePointE12(m.x1, m.y1, m.x2, m.y2)) return;
+  ExtentPoint(m.x1, m.y1, s, false);
+  ExtentPoint(m.x2, m.y2, s, false);
+}
+
+namespace {
+
 void LineFlags(TEntJwcLine& e, int32_t fl) {
   if (fl & 0x001) e.flg2 |= 0x20;
   if (fl & 0x002) e.flg3 |= 0x20;
@@ -408,6 +416,90 @@ void TenFlags(TEntJwcTen& e, int32_t fl) {
   if (fl & 0x001) e.flg1 |= 0x20;
   if (fl & 0x002) e.flg1 |= 0x40;
   if (fl & 0x010) e.flg1 |= 0x80;
+}
+
+}  // namespace
+
+bool AddLine(std::vector<TEntJwcLine>& v, int32_t& n, int32_t lg, int32_t ly, int32_t co,
+             int32_t tp, int32_t fl, double px1, double py1, double px2, double py2) {
+  lg = ClampLayer(lg);
+  ly = ClampLayer(ly);
+  if (!GrowFor(v, n)) return false;
+  TEntJwcLine& e = v[n - 1];
+  e = TEntJwcLine{};
+  e.lay = static_cast<uint8_t>(lg * 16 + ly);
+  e.col = static_cast<uint8_t>(co & 0xFF);
+  e.typ = static_cast<uint8_t>(tp & 0xFF);
+  CheckJwcColTyp(e.col, e.typ);
+  e.x1 = static_cast<float>(px1);
+  e.y1 = static_cast<float>(py1);
+  e.x2 = static_cast<float>(px2);
+  e.y2 = static_cast<float>(py2);
+  LineFlags(e, fl);
+  return true;
+}
+
+bool AddArc(std::vector<TEntJwcArc2>& v, int32_t& n, int32_t lg, int32_t ly, int32_t co,
+            int32_t tp, int32_t fl, double px, double py, double pr, double ph, double psa,
+            double pea, double pka) {
+  lg = ClampLayer(lg);
+  ly = ClampLayer(ly);
+  if (!GrowFor(v, n)) return false;
+  TEntJwcArc2& e = v[n - 1];
+  e = TEntJwcArc2{};
+  e.lay = static_cast<uint8_t>(lg * 16 + ly);
+  e.col = static_cast<uint8_t>(co & 0xFF);
+  e.typ = static_cast<uint8_t>(tp & 0xFF);
+  CheckJwcColTyp(e.col, e.typ);
+  e.x = static_cast<float>(px);
+  e.y = static_cast<float>(py);
+  e.r = static_cast<float>(pr);
+  e.h = static_cast<float>(ph);
+  e.st = static_cast<float>(psa);
+  e.et = static_cast<float>(pea);
+  e.tt = static_cast<float>(pka);
+  ArcFlags(e, fl);
+  return true;
+}
+
+bool AddMoji(std::vector<TEntJwcMoji2>& v, int32_t& n, int32_t lg, int32_t ly, int32_t mn,
+             int32_t fl, double px1, double py1, double px2, double py2, const std::u16string& ps) {
+  lg = ClampLayer(lg);
+  ly = ClampLayer(ly);
+  if (!GrowFor(v, n)) return false;
+  TEntJwcMoji2& e = v[n - 1];
+  e = TEntJwcMoji2{};
+  e.lay = static_cast<uint8_t>(lg * 16 + ly);
+  e.no = static_cast<uint8_t>((mn < 1 || mn > 10) ? 10 : mn);
+  e.x1 = static_cast<float>(px1);
+  e.y1 = static_cast<float>(py1);
+  e.x2 = static_cast<float>(px2);
+  e.y2 = static_cast<float>(py2);
+  e.p = 0;
+  try {
+    e.s = ps;
+  } catch (const std::bad_alloc&) {
+    --n;
+    return false;
+  }
+  MojiFlags(e, fl);
+  return true;
+}
+
+bool AddTen(std::vector<TEntJwcTen>& v, int32_t& n, int32_t lg, int32_t ly, int32_t co,
+            int32_t fl, double px, double py) {
+  lg = ClampLayer(lg);
+  ly = ClampLayer(ly);
+  if (!GrowFor(v, n)) return false;
+  TEntJwcTen& e = v[n - 1];
+  e = TEntJwcTen{};
+  e.lay = static_cast<uint8_t>(lg * 16 + ly);
+  e.col = static_cast<uint8_t>(co & 0xFF);
+  CheckJwcCol(e.col);
+  e.x = static_cast<float>(px);
+  e.y = static_cast<float>(py);
+  TenFlags(e, fl);
+  return true;
 }
 
 }  // namespace jwcio

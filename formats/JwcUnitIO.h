@@ -88,10 +88,17 @@ void WidenWhenPoint();
 
 // ---- builders: identical for both models ----
 inline int32_t ClampLayer(int32_t v) { return (v < 0 || v > 15) ? 0 : v; }
-void LineFlags(TEntJwcLine& e, int32_t fl);
-void ArcFlags(TEntJwcArc2& e, int32_t fl);
-void MojiFlags(TEntJwcMoji2& e, int32_t fl);
-void TenFlags(TEntJwcTen& e, int32_t fl);
+// Each appends one record to v, counted in n, from a builder's arguments;
+// false, with n as it was, when there is no room.
+bool AddLine(std::vector<TEntJwcLine>& v, int32_t& n, int32_t lg, int32_t ly, int32_t co,
+             int32_t tp, int32_t fl, double px1, double py1, double px2, double py2);
+bool AddArc(std::vector<TEntJwcArc2>& v, int32_t& n, int32_t lg, int32_t ly, int32_t co,
+            int32_t tp, int32_t fl, double px, double py, double pr, double ph, double psa,
+            double pea, double pka);
+bool AddMoji(std::vector<TEntJwcMoji2>& v, int32_t& n, int32_t lg, int32_t ly, int32_t mn,
+             int32_t fl, double px1, double py1, double px2, double py2, const std::u16string& ps);
+bool AddTen(std::vector<TEntJwcTen>& v, int32_t& n, int32_t lg, int32_t ly, int32_t co,
+            int32_t fl, double px, double py);
 
 // Raises count and makes room: with count c, c mod 200 = 1 gives length c + 199.
 // On allocation failure count is restored and false returned.
@@ -140,6 +147,111 @@ int32_t WalkN(int32_t headerCount, const std::vector<T>& v) {
   return static_cast<int64_t>(headerCount) > static_cast<int64_t>(v.size())
              ? static_cast<int32_t>(v.size())
              : headerCount;
+}
+
+// ---- the four entity kinds of either model (TJwcData, TJwkData) ----
+
+// Room for 200 more records of each kind.
+template <class Model>
+bool ReserveEntities(Model& d) {
+  return ResizeTo(d.EntLine, static_cast<int64_t>(d.lineN) + 200) &&
+         ResizeTo(d.EntArc, static_cast<int64_t>(d.arcN) + 200) &&
+         ResizeTo(d.EntTen, static_cast<int64_t>(d.tenN) + 200) &&
+         ResizeTo(d.EntMoji, static_cast<int64_t>(d.mojiN) + 200);
+}
+
+// Each kind's array cut to its count.
+template <class Model>
+bool TrimToCounts(Model& d) {
+  return TrimTo(d.EntLine, d.lineN) && TrimTo(d.EntArc, d.arcN) && TrimTo(d.EntTen, d.tenN) &&
+         TrimTo(d.EntMoji, d.mojiN);
+}
+
+// The end of a run of builder calls: arrays trimmed, counts into the header.
+template <class Model>
+bool FinishEntities(Model& d) {
+  const bool ok = TrimToCounts(d);
+  d.Enthd.lineCount = d.lineN;
+  d.Enthd.arcCount = d.arcN;
+  d.Enthd.tenCount = d.tenN;
+  d.Enthd.mojiCount = d.mojiN;
+  return ok;
+}
+
+// Adds both ends of a text's base line unless they are the same point.
+void MojiExtent(const TEntJwcMoji2& m, double s);
+
+// Every line, arc, text and point up to the header's counts, each with scale s.
+template <class Model>
+void AddEntityExtents(const Model& d, double s) {
+  for (int32_t i = 0, n = WalkN(d.Enthd.lineCount, d.EntLine); i < n; ++i) {
+    ExtentPoint(d.EntLine[i].x1, d.EntLine[i].y1, s, false);
+    ExtentPoint(d.EntLine[i].x2, d.EntLine[i].y2, s, false);
+  }
+  for (int32_t i = 0, n = WalkN(d.Enthd.arcCount, d.EntArc); i < n; ++i)
+    ArcExtent(d.EntArc[i], s, false);
+  for (int32_t i = 0, n = WalkN(d.Enthd.mojiCount, d.EntMoji); i < n; ++i)
+    MojiExtent(d.EntMoji[i], s);
+  for (int32_t i = 0, n = WalkN(d.Enthd.tenCount, d.EntTen); i < n; ++i)
+    ExtentPoint(d.EntTen[i].x, d.EntTen[i].y, s, false);
+}
+
+inline float Moved(float v, double d) { return static_cast<float>(static_cast<double>(v) + d); }
+inline float Scaled(float v, double c, double sc) {
+  return static_cast<float>(c + (static_cast<double>(v) - c) * sc);
+}
+
+template <class Model>
+void MoveEntities(Model& d, double dx, double dy) {
+  for (int32_t i = 0, n = WalkN(d.Enthd.lineCount, d.EntLine); i < n; ++i) {
+    TEntJwcLine& e = d.EntLine[i];
+    e.x1 = Moved(e.x1, dx);
+    e.y1 = Moved(e.y1, dy);
+    e.x2 = Moved(e.x2, dx);
+    e.y2 = Moved(e.y2, dy);
+  }
+  for (int32_t i = 0, n = WalkN(d.Enthd.arcCount, d.EntArc); i < n; ++i) {
+    d.EntArc[i].x = Moved(d.EntArc[i].x, dx);
+    d.EntArc[i].y = Moved(d.EntArc[i].y, dy);
+  }
+  for (int32_t i = 0, n = WalkN(d.Enthd.mojiCount, d.EntMoji); i < n; ++i) {
+    TEntJwcMoji2& e = d.EntMoji[i];
+    e.x1 = Moved(e.x1, dx);
+    e.y1 = Moved(e.y1, dy);
+    e.x2 = Moved(e.x2, dx);
+    e.y2 = Moved(e.y2, dy);
+  }
+  for (int32_t i = 0, n = WalkN(d.Enthd.tenCount, d.EntTen); i < n; ++i) {
+    d.EntTen[i].x = Moved(d.EntTen[i].x, dx);
+    d.EntTen[i].y = Moved(d.EntTen[i].y, dy);
+  }
+}
+
+template <class Model>
+void ScaleEntities(Model& d, double cx, double cy, double sc) {
+  for (int32_t i = 0, n = WalkN(d.Enthd.lineCount, d.EntLine); i < n; ++i) {
+    TEntJwcLine& e = d.EntLine[i];
+    e.x1 = Scaled(e.x1, cx, sc);
+    e.y1 = Scaled(e.y1, cy, sc);
+    e.x2 = Scaled(e.x2, cx, sc);
+    e.y2 = Scaled(e.y2, cy, sc);
+  }
+  for (int32_t i = 0, n = WalkN(d.Enthd.arcCount, d.EntArc); i < n; ++i) {
+    d.EntArc[i].x = Scaled(d.EntArc[i].x, cx, sc);
+    d.EntArc[i].y = Scaled(d.EntArc[i].y, cy, sc);
+    d.EntArc[i].r = static_cast<float>(static_cast<double>(d.EntArc[i].r) * sc);
+  }
+  for (int32_t i = 0, n = WalkN(d.Enthd.mojiCount, d.EntMoji); i < n; ++i) {
+    TEntJwcMoji2& e = d.EntMoji[i];
+    e.x1 = Scaled(e.x1, cx, sc);
+    e.y1 = Scaled(e.y1, cy, sc);
+    e.x2 = Scaled(e.x2, cx, sc);
+    e.y2 = Scaled(e.y2, cy, sc);
+  }
+  for (int32_t i = 0, n = WalkN(d.Enthd.tenCount, d.EntTen); i < n; ++i) {
+    d.EntTen[i].x = Scaled(d.EntTen[i].x, cx, sc);
+    d.EntTen[i].y = Scaled(d.EntTen[i].y, cy, sc);
+  }
 }
 
 }  // namespace jwcio
