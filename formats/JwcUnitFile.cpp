@@ -46,33 +46,31 @@ void ReadMoji(qm::ByteReader& r, TEntJwcMoji2& e, float u) {
   e.s.clear();
 }
 
-void ReadStrings(qm::ByteReader& r, TJwcData& m) {
-  const int64_t count = static_cast<int64_t>(m.Enthd.sBufAdr2) - m.Enthd.sBufAdr1;
-  if (count <= 0) return;
-  r.need(static_cast<size_t>(count));
-  std::vector<uint8_t> buf(static_cast<size_t>(count) + 1, 0);
-  auto src = r.bytes(static_cast<size_t>(count));
-  std::copy(src.begin(), src.end(), buf.begin());
-  const int32_t n = std::min<int64_t>(m.Enthd.mojiCount, m.mojiN);
-  for (int32_t i = 0; i < n; ++i) {
-    TEntJwcMoji2& e = m.EntMoji[i];
-    e.s = qm::DeleteCtrlChars(jwcio::StringAt(buf, static_cast<int64_t>(e.p) - m.Enthd.sBufAdr1));
-  }
-}
-
 void ReadNames(qm::ByteReader& r, TJwcData& m) {
   for (auto& l : m.EntLay) l.name = qm::DeleteCtrlChars(qm::AnsiBytesToStr(r.bytes(8)));
   for (auto& g : m.EntLgrp) g.name = qm::DeleteCtrlChars(qm::AnsiBytesToStr(r.bytes(16)));
 }
 
-// Room for a kind's records, never more than the bytes left could hold.
-template <class T>
-void SizeFor(std::vector<T>& v, int32_t count, size_t recSize, const qm::ByteReader& r,
-             int64_t limit) {
-  if (count < 0) throw qm::IoError();
-  int64_t n = std::min<int64_t>(count, static_cast<int64_t>(r.remaining() / recSize));
-  n = std::max<int64_t>(0, std::min(n, limit));
-  v.assign(static_cast<size_t>(n), T{});
+void AssignTables(TJwcData& m) {
+  m.EntVten.assign(101, TEntJwcVten{});
+  m.EntMjtp.assign(12, TEntJwcMojiType{});
+  m.EntLgrp.assign(16, TEntJwcLayerGroup{});
+  m.EntLay.assign(256, TEntJwcLayer{});
+}
+
+// The tables and records after the header, in file order, while the budget lasts.
+void ReadBody(qm::ByteReader& r, TJwcData& m, jwcio::RecordBudget& budget) {
+  const TEntJwcHeader& h = m.Enthd;
+  const float u = h.dataUnit;
+  ReadTables(r, m);
+  jwcio::ReadRecords(r, m.EntLine, h.lineCount, m.lineN, u, budget, jwcio::ReadLine);
+  jwcio::ReadRecords(r, m.EntArc, h.arcCount, m.arcN, u, budget, jwcio::ReadArc);
+  jwcio::ReadRecords(r, m.EntMoji, h.mojiCount, m.mojiN, u, budget, ReadMoji);
+  if (!budget.Open()) return;
+  jwcio::ReadStrings(r, static_cast<int64_t>(h.sBufAdr2) - h.sBufAdr1, m.EntMoji,
+                     std::min(h.mojiCount, m.mojiN), h.sBufAdr1);
+  jwcio::ReadRecords(r, m.EntTen, h.tenCount, m.tenN, u, budget, jwcio::ReadTen);
+  if (budget.Open()) ReadNames(r, m);
 }
 
 }  // namespace
@@ -194,52 +192,24 @@ bool TJwcData::FileIn(const std::u16string& FName) {
   if (!jwcio::ReadWholeFile(FName, data)) return false;
   qm::ByteReader r(data.data(), data.size());
   if (!ReadHeader(r)) return false;
-
-  qm::gZumenPath = FName;
-  qm::gDrawTimeText.clear();
-  qm::gMemo1 = qm::DeleteCtrlChars(Enthd.comment1);
-  qm::gMemo2 = qm::DeleteCtrlChars(Enthd.comment2);
-  qm::gZumenTitle = qm::gMemo2.empty() ? qm::gMemo1 : qm::gMemo1 + u"\u3000" + qm::gMemo2;
-  qm::gPrtScale = 1.0;
+  jwcio::SetOpenedFile(FName, Enthd.comment1, Enthd.comment2);
 
   try {
     const TEntJwcHeader& h = Enthd;
     if (h.lineCount < 0 || h.arcCount < 0 || h.mojiCount < 0 || h.tenCount < 0) return false;
     // Every record must be there; refuse counts the file cannot hold before
     // anything is allocated for them.
-    r.needCount(static_cast<uint64_t>(h.lineCount), 22);
-    r.needCount(static_cast<uint64_t>(h.arcCount), 32);
-    r.needCount(static_cast<uint64_t>(h.mojiCount), 24);
-    r.needCount(static_cast<uint64_t>(h.tenCount), 12);
-    EntVten.assign(101, TEntJwcVten{});
-    EntMjtp.assign(12, TEntJwcMojiType{});
-    EntLgrp.assign(16, TEntJwcLayerGroup{});
-    EntLay.assign(256, TEntJwcLayer{});
+    r.needCount(static_cast<uint64_t>(h.lineCount), jwcio::kLineRecord);
+    r.needCount(static_cast<uint64_t>(h.arcCount), jwcio::kArcRecord);
+    r.needCount(static_cast<uint64_t>(h.mojiCount), jwcio::kMojiRecord);
+    r.needCount(static_cast<uint64_t>(h.tenCount), jwcio::kTenRecord);
+    AssignTables(*this);
     EntLine.assign(static_cast<size_t>(h.lineCount), TEntJwcLine{});
     EntArc.assign(static_cast<size_t>(h.arcCount), TEntJwcArc2{});
     EntMoji.assign(static_cast<size_t>(h.mojiCount), TEntJwcMoji2{});
     EntTen.assign(static_cast<size_t>(h.tenCount), TEntJwcTen{});
-
-    ReadTables(r, *this);
-    const float u = h.dataUnit;
-    for (int32_t i = 0; i < h.lineCount; ++i) {
-      jwcio::ReadLine(r, EntLine[i], u);
-      ++lineN;
-    }
-    for (int32_t i = 0; i < h.arcCount; ++i) {
-      jwcio::ReadArc(r, EntArc[i], u);
-      ++arcN;
-    }
-    for (int32_t i = 0; i < h.mojiCount; ++i) {
-      ReadMoji(r, EntMoji[i], u);
-      ++mojiN;
-    }
-    ReadStrings(r, *this);
-    for (int32_t i = 0; i < h.tenCount; ++i) {
-      jwcio::ReadTen(r, EntTen[i], u);
-      ++tenN;
-    }
-    ReadNames(r, *this);
+    jwcio::RecordBudget all;
+    ReadBody(r, *this, all);
     return true;
   } catch (...) {
     return false;
@@ -257,82 +227,29 @@ bool TJwcData::FilePrevIn(const std::u16string& FName, int32_t ZMaxN) {
   try {
     const TEntJwcHeader& h = Enthd;
     const int64_t limit = static_cast<int64_t>(ZMaxN) + 1;
-    EntVten.assign(101, TEntJwcVten{});
-    EntMjtp.assign(12, TEntJwcMojiType{});
-    EntLgrp.assign(16, TEntJwcLayerGroup{});
-    EntLay.assign(256, TEntJwcLayer{});
-    SizeFor(EntLine, h.lineCount, 22, r, limit);
-    SizeFor(EntArc, h.arcCount, 32, r, limit);
-    SizeFor(EntMoji, h.mojiCount, 24, r, limit);
-    SizeFor(EntTen, h.tenCount, 12, r, limit);
-
-    ReadTables(r, *this);
-    const float u = h.dataUnit;
-    int64_t counter = 0;
-    bool stop = false;
-    // One counter over all kinds in file order; a record is read only while
-    // the counter is not above ZMaxN, and the limit ends the later kinds too.
-    auto take = [&]() {
-      if (stop || counter > ZMaxN) {
-        stop = true;
-        return false;
-      }
-      ++counter;
-      return true;
-    };
-    for (int32_t i = 0; i < h.lineCount && take(); ++i) {
-      if (static_cast<size_t>(i) >= EntLine.size()) throw qm::IoError();
-      jwcio::ReadLine(r, EntLine[i], u);
-      ++lineN;
-    }
-    for (int32_t i = 0; i < h.arcCount && take(); ++i) {
-      if (static_cast<size_t>(i) >= EntArc.size()) throw qm::IoError();
-      jwcio::ReadArc(r, EntArc[i], u);
-      ++arcN;
-    }
-    for (int32_t i = 0; i < h.mojiCount && take(); ++i) {
-      if (static_cast<size_t>(i) >= EntMoji.size()) throw qm::IoError();
-      ReadMoji(r, EntMoji[i], u);
-      ++mojiN;
-    }
-    for (auto& l : EntLay) l.name.clear();
-    for (auto& g : EntLgrp) g.name.clear();
-    if (counter <= ZMaxN) {
-      ReadStrings(r, *this);
-      for (int32_t i = 0; i < h.tenCount && take(); ++i) {
-        if (static_cast<size_t>(i) >= EntTen.size()) throw qm::IoError();
-        jwcio::ReadTen(r, EntTen[i], u);
-        ++tenN;
-      }
-      if (counter <= ZMaxN) ReadNames(r, *this);
-    }
+    AssignTables(*this);
+    jwcio::SizeFor(EntLine, h.lineCount, jwcio::kLineRecord, r, limit);
+    jwcio::SizeFor(EntArc, h.arcCount, jwcio::kArcRecord, r, limit);
+    jwcio::SizeFor(EntMoji, h.mojiCount, jwcio::kMojiRecord, r, limit);
+    jwcio::SizeFor(EntTen, h.tenCount, jwcio::kTenRecord, r, limit);
+    jwcio::RecordBudget budget(ZMaxN);
+    ReadBody(r, *this, budget);
   } catch (...) {
     ok = false;
   }
-  jwcio::TrimTo(EntLine, lineN);
-  jwcio::TrimTo(EntArc, arcN);
-  jwcio::TrimTo(EntMoji, mojiN);
-  jwcio::TrimTo(EntTen, tenN);
+  jwcio::TrimToCounts(*this);
   return ok;
 }
 
 bool TJwcData::FileOut(const std::u16string& FName) {
   try {
     TEntJwcHeader& h = Enthd;
-    if (lineN < 0 || arcN < 0 || mojiN < 0 || tenN < 0 ||
-        static_cast<size_t>(lineN) > EntLine.size() || static_cast<size_t>(arcN) > EntArc.size() ||
-        static_cast<size_t>(mojiN) > EntMoji.size() || static_cast<size_t>(tenN) > EntTen.size())
-      return false;
+    if (!jwcio::CountsFit(*this)) return false;
 
     // Address pass.
-    std::vector<std::u16string> texts(static_cast<size_t>(mojiN));
-    std::vector<std::vector<uint8_t>> bytes(static_cast<size_t>(mojiN));
+    const jwcio::StoredTexts st = jwcio::StoreTexts(EntMoji, mojiN);
     int64_t a = h.sBufAdr1;
-    for (int32_t i = 0; i < mojiN; ++i) {
-      texts[i] = jwcio::CleanMojiText(EntMoji[i].s);
-      bytes[i] = jwcio::AnsiBytes(texts[i]);
-      a += static_cast<int64_t>(bytes[i].size()) + 1;
-    }
+    for (const auto& b : st.bytes) a += static_cast<int64_t>(b.size()) + 1;
     if (a > std::numeric_limits<int32_t>::max()) return false;
     h.sBufAdr2 = static_cast<int32_t>(a);
 
@@ -447,26 +364,11 @@ bool TJwcData::FileOut(const std::u16string& FName) {
     for (int32_t i = 0; i < arcN; ++i) jwcio::WriteArc(w, EntArc[i], u);
     int64_t o = h.sBufAdr1 % 16;
     for (int32_t i = 0; i < mojiN; ++i) {
-      TEntJwcMoji2& e = EntMoji[i];
-      e.s = texts[i];
-      w.f32(jwcio::StoreCoord(e.x1, u));
-      w.f32(jwcio::StoreCoord(e.y1, u));
-      w.f32(jwcio::StoreCoord(e.x2, u));
-      w.f32(jwcio::StoreCoord(e.y2, u));
-      w.u16(static_cast<uint16_t>(o));
-      w.u16(static_cast<uint16_t>(seg));
-      w.u8(e.no);
-      w.u8(e.lay);
-      w.u8(e.flg1);
-      w.u8(e.flg2);
-      o += static_cast<int64_t>(bytes[i].size()) + 1;
+      EntMoji[i].s = st.texts[i];
+      jwcio::WriteMoji(w, EntMoji[i], u, static_cast<uint16_t>(o), static_cast<uint16_t>(seg));
+      o += static_cast<int64_t>(st.bytes[i].size()) + 1;
     }
-    if (static_cast<int64_t>(h.sBufAdr2) - h.sBufAdr1 > 0) {
-      for (int32_t i = 0; i < mojiN; ++i) {
-        w.bytes(bytes[i]);
-        w.u8(0);
-      }
-    }
+    if (static_cast<int64_t>(h.sBufAdr2) - h.sBufAdr1 > 0) jwcio::WriteTexts(w, st.bytes);
     for (int32_t i = 0; i < tenN; ++i) jwcio::WriteTen(w, EntTen[i], u);
     uint8_t name[16];
     for (int i = 0; i < 256; ++i) {

@@ -301,6 +301,20 @@ void WriteTen(qm::ByteWriter& w, const TEntJwcTen& e, float unit) {
   w.u8(e.flg2);
 }
 
+void WriteMoji(qm::ByteWriter& w, const TEntJwcMoji2& e, float unit, uint16_t offset,
+               uint16_t segment) {
+  w.f32(StoreCoord(e.x1, unit));
+  w.f32(StoreCoord(e.y1, unit));
+  w.f32(StoreCoord(e.x2, unit));
+  w.f32(StoreCoord(e.y2, unit));
+  w.u16(offset);
+  w.u16(segment);
+  w.u8(e.no);
+  w.u8(e.lay);
+  w.u8(e.flg1);
+  w.u8(e.flg2);
+}
+
 std::u16string CleanMojiText(const std::u16string& s) {
   std::u16string t = qm::DeleteCtrlChars(s);
   static const std::u16string kTemp = u"^@BM%temp%";
@@ -318,6 +332,47 @@ std::u16string StringAt(const std::vector<uint8_t>& buf, int64_t p) {
   if (p < 0 || p >= static_cast<int64_t>(buf.size())) return u"";
   std::span<const uint8_t> s(buf.data() + p, buf.size() - static_cast<size_t>(p));
   return qm::AnsiBytesToStr(s.subspan(0, static_cast<size_t>(qm::ZeroTermLength(s))));
+}
+
+StoredTexts StoreTexts(const std::vector<TEntJwcMoji2>& v, int32_t n) {
+  StoredTexts st;
+  st.texts.resize(static_cast<size_t>(n));
+  st.bytes.resize(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) {
+    st.texts[i] = CleanMojiText(v[i].s);
+    st.bytes[i] = AnsiBytes(st.texts[i]);
+  }
+  return st;
+}
+
+void WriteTexts(qm::ByteWriter& w, const std::vector<std::vector<uint8_t>>& bytes) {
+  for (const auto& b : bytes) {
+    w.bytes(b);
+    w.u8(0);
+  }
+}
+
+void ReadStrings(qm::ByteReader& r, int64_t size, std::vector<TEntJwcMoji2>& v, int32_t n,
+                 int64_t base) {
+  if (size <= 0) return;
+  r.need(static_cast<size_t>(size));
+  std::vector<uint8_t> buf(static_cast<size_t>(size) + 1, 0);
+  auto src = r.bytes(static_cast<size_t>(size));
+  std::copy(src.begin(), src.end(), buf.begin());
+  for (int32_t i = 0; i < n; ++i) {
+    TEntJwcMoji2& e = v[i];
+    e.s = qm::DeleteCtrlChars(StringAt(buf, static_cast<int64_t>(e.p) - base));
+  }
+}
+
+void SetOpenedFile(const std::u16string& path, const std::u16string& comment1,
+                   const std::u16string& comment2) {
+  qm::gZumenPath = path;
+  qm::gDrawTimeText.clear();
+  qm::gMemo1 = qm::DeleteCtrlChars(comment1);
+  qm::gMemo2 = qm::DeleteCtrlChars(comment2);
+  qm::gZumenTitle = qm::gMemo2.empty() ? qm::gMemo1 : qm::gMemo1 + u"\u3000" + qm::gMemo2;
+  qm::gPrtScale = 1.0;
 }
 
 double NormDeg360Step(double a) {

@@ -1,7 +1,9 @@
 #pragma once
 // Pieces of the JWC and JWK file formats and builders that both models share.
 // Internal to the two models.
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <new>
 #include <span>
 #include <stdexcept>
@@ -71,12 +73,78 @@ void WriteTen(qm::ByteWriter& w, const TEntJwcTen& e, float unit);
 // A coordinate or length as stored; IoError when it is not a finite single.
 float StoreCoord(float v, float unit);
 
+// Bytes of one stored record of each kind.
+inline constexpr size_t kLineRecord = 22;
+inline constexpr size_t kArcRecord = 32;
+inline constexpr size_t kMojiRecord = 24;
+inline constexpr size_t kTenRecord = 12;
+void WriteMoji(qm::ByteWriter& w, const TEntJwcMoji2& e, float unit, uint16_t offset,
+               uint16_t segment);
+
 // A text's string as the writers store it: without control characters and
 // with a bound-image prefix turned into a plain image prefix.
 std::u16string CleanMojiText(const std::u16string& s);
 std::vector<uint8_t> AnsiBytes(const std::u16string& s);
 // The string at index p of buf (which ends with a 0 byte); '' outside it.
 std::u16string StringAt(const std::vector<uint8_t>& buf, int64_t p);
+
+// The first n texts of v as the writers store them, with their bytes.
+struct StoredTexts {
+  std::vector<std::u16string> texts;
+  std::vector<std::vector<uint8_t>> bytes;
+};
+StoredTexts StoreTexts(const std::vector<TEntJwcMoji2>& v, int32_t n);
+// The text area: each text's bytes and a 0.
+void WriteTexts(qm::ByteWriter& w, const std::vector<std::vector<uint8_t>>& bytes);
+// Reads a text area of size bytes; the first n texts of v take their strings
+// from their offsets less base.
+void ReadStrings(qm::ByteReader& r, int64_t size, std::vector<TEntJwcMoji2>& v, int32_t n,
+                 int64_t base);
+
+// ---- readers ----
+// Path and title of the file just read, as the program shows them.
+void SetOpenedFile(const std::u16string& path, const std::u16string& comment1,
+                   const std::u16string& comment2);
+
+// Room for a kind's records, never more than the bytes left could hold.
+template <class T>
+void SizeFor(std::vector<T>& v, int32_t count, size_t recSize, const qm::ByteReader& r,
+             int64_t limit) {
+  if (count < 0) throw qm::IoError();
+  int64_t n = std::min<int64_t>(count, static_cast<int64_t>(r.remaining() / recSize));
+  n = std::max<int64_t>(0, std::min(n, limit));
+  v.assign(static_cast<size_t>(n), T{});
+}
+
+// One count over all kinds in file order: a record is read only while the
+// count is not above the limit, so the limit ends the later kinds too.
+class RecordBudget {
+ public:
+  RecordBudget() = default;  // no limit
+  explicit RecordBudget(int32_t limit) : limit_(limit) {}
+  bool Take() {
+    if (count_ > limit_) return false;
+    ++count_;
+    return true;
+  }
+  bool Open() const { return count_ <= limit_; }
+
+ private:
+  int64_t limit_ = std::numeric_limits<int64_t>::max();
+  int64_t count_ = 0;
+};
+
+// Up to count records into v from its start, read(r, record, unit) each,
+// while the budget lasts; n counts those read. One beyond v is a read error.
+template <class T, class Read>
+void ReadRecords(qm::ByteReader& r, std::vector<T>& v, int32_t count, int32_t& n, float unit,
+                 RecordBudget& budget, Read read) {
+  for (int32_t i = 0; i < count && budget.Take(); ++i) {
+    if (static_cast<size_t>(i) >= v.size()) throw qm::IoError();
+    read(r, v[i], unit);
+    ++n;
+  }
+}
 
 // ---- geometry ----
 // Degrees into [0, 360); a non-finite angle gives NaN, and nothing loops.
@@ -176,6 +244,16 @@ bool FinishEntities(Model& d) {
   d.Enthd.tenCount = d.tenN;
   d.Enthd.mojiCount = d.mojiN;
   return ok;
+}
+
+// The counts the writers take: none negative, none beyond its array.
+template <class Model>
+bool CountsFit(const Model& d) {
+  return d.lineN >= 0 && d.arcN >= 0 && d.tenN >= 0 && d.mojiN >= 0 &&
+         static_cast<size_t>(d.lineN) <= d.EntLine.size() &&
+         static_cast<size_t>(d.arcN) <= d.EntArc.size() &&
+         static_cast<size_t>(d.tenN) <= d.EntTen.size() &&
+         static_cast<size_t>(d.mojiN) <= d.EntMoji.size();
 }
 
 // Adds both ends of a text's base line unless they are the same point.

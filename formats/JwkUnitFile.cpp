@@ -12,7 +12,8 @@ using jwcio::ParaReal;
 
 namespace {
 
-void ReadMoji(qm::ByteReader& r, TEntJwcMoji2& e) {
+// Coordinates as stored: the unit is always 1 here.
+void ReadMoji(qm::ByteReader& r, TEntJwcMoji2& e, float) {
   e.x1 = r.f32();
   e.y1 = r.f32();
   e.x2 = r.f32();
@@ -26,27 +27,15 @@ void ReadMoji(qm::ByteReader& r, TEntJwcMoji2& e) {
   e.s.clear();
 }
 
-void ReadStrings(qm::ByteReader& r, TJwkData& m) {
-  const int32_t count = m.Enthd.strSpace;
-  if (count <= 0) return;
-  r.need(static_cast<size_t>(count));
-  std::vector<uint8_t> buf(static_cast<size_t>(count) + 1, 0);
-  auto src = r.bytes(static_cast<size_t>(count));
-  std::copy(src.begin(), src.end(), buf.begin());
-  const int32_t n = std::min(m.Enthd.mojiCount, m.mojiN);
-  for (int32_t i = 0; i < n; ++i) {
-    TEntJwcMoji2& e = m.EntMoji[i];
-    e.s = qm::DeleteCtrlChars(jwcio::StringAt(buf, e.p));
-  }
-}
-
-template <class T>
-void SizeFor(std::vector<T>& v, int32_t count, size_t recSize, const qm::ByteReader& r,
-             int64_t limit) {
-  if (count < 0) throw qm::IoError();
-  int64_t n = std::min<int64_t>(count, static_cast<int64_t>(r.remaining() / recSize));
-  n = std::max<int64_t>(0, std::min(n, limit));
-  v.assign(static_cast<size_t>(n), T{});
+// The records after the header, in file order, while the budget lasts.
+void ReadBody(qm::ByteReader& r, TJwkData& m, jwcio::RecordBudget& budget) {
+  const TEntJwkHeader& h = m.Enthd;
+  jwcio::ReadRecords(r, m.EntLine, h.lineCount, m.lineN, 1.0f, budget, jwcio::ReadLine);
+  jwcio::ReadRecords(r, m.EntArc, h.arcCount, m.arcN, 1.0f, budget, jwcio::ReadArc);
+  jwcio::ReadRecords(r, m.EntTen, h.tenCount, m.tenN, 1.0f, budget, jwcio::ReadTen);
+  jwcio::ReadRecords(r, m.EntMoji, h.mojiCount, m.mojiN, 1.0f, budget, ReadMoji);
+  if (budget.Open())
+    jwcio::ReadStrings(r, h.strSpace, m.EntMoji, std::min(h.mojiCount, m.mojiN), 0);
 }
 
 }  // namespace
@@ -97,42 +86,21 @@ bool TJwkData::FileIn(const std::u16string& FName) {
   if (!jwcio::ReadWholeFile(FName, data)) return false;
   qm::ByteReader r(data.data(), data.size());
   if (!ReadHeader(r)) return false;
-
-  qm::gZumenPath = FName;
-  qm::gDrawTimeText.clear();
-  qm::gMemo1 = qm::DeleteCtrlChars(Enthd.comment1);
-  qm::gMemo2 = qm::DeleteCtrlChars(Enthd.comment2);
-  qm::gZumenTitle = qm::gMemo2.empty() ? qm::gMemo1 : qm::gMemo1 + u"\u3000" + qm::gMemo2;
-  qm::gPrtScale = 1.0;
+  jwcio::SetOpenedFile(FName, Enthd.comment1, Enthd.comment2);
 
   try {
     const TEntJwkHeader& h = Enthd;
     if (h.lineCount < 0 || h.arcCount < 0 || h.tenCount < 0 || h.mojiCount < 0) return false;
-    r.needCount(static_cast<uint64_t>(h.lineCount), 22);
-    r.needCount(static_cast<uint64_t>(h.arcCount), 32);
-    r.needCount(static_cast<uint64_t>(h.tenCount), 12);
-    r.needCount(static_cast<uint64_t>(h.mojiCount), 24);
+    r.needCount(static_cast<uint64_t>(h.lineCount), jwcio::kLineRecord);
+    r.needCount(static_cast<uint64_t>(h.arcCount), jwcio::kArcRecord);
+    r.needCount(static_cast<uint64_t>(h.tenCount), jwcio::kTenRecord);
+    r.needCount(static_cast<uint64_t>(h.mojiCount), jwcio::kMojiRecord);
     EntLine.assign(static_cast<size_t>(h.lineCount), TEntJwcLine{});
     EntArc.assign(static_cast<size_t>(h.arcCount), TEntJwcArc2{});
     EntTen.assign(static_cast<size_t>(h.tenCount), TEntJwcTen{});
     EntMoji.assign(static_cast<size_t>(h.mojiCount), TEntJwcMoji2{});
-    for (int32_t i = 0; i < h.lineCount; ++i) {
-      jwcio::ReadLine(r, EntLine[i], 1.0f);
-      ++lineN;
-    }
-    for (int32_t i = 0; i < h.arcCount; ++i) {
-      jwcio::ReadArc(r, EntArc[i], 1.0f);
-      ++arcN;
-    }
-    for (int32_t i = 0; i < h.tenCount; ++i) {
-      jwcio::ReadTen(r, EntTen[i], 1.0f);
-      ++tenN;
-    }
-    for (int32_t i = 0; i < h.mojiCount; ++i) {
-      ReadMoji(r, EntMoji[i]);
-      ++mojiN;
-    }
-    ReadStrings(r, *this);
+    jwcio::RecordBudget all;
+    ReadBody(r, *this, all);
     return true;
   } catch (...) {
     return false;
@@ -150,65 +118,31 @@ bool TJwkData::FilePrevIn(const std::u16string& FName, int32_t ZMaxN) {
   try {
     const TEntJwkHeader& h = Enthd;
     const int64_t limit = static_cast<int64_t>(ZMaxN) + 1;
-    SizeFor(EntLine, h.lineCount, 22, r, limit);
-    SizeFor(EntArc, h.arcCount, 32, r, limit);
-    SizeFor(EntTen, h.tenCount, 12, r, limit);
-    SizeFor(EntMoji, h.mojiCount, 24, r, limit);
-    int64_t counter = 0;
-    auto take = [&]() {
-      if (counter > ZMaxN) return false;
-      ++counter;
-      return true;
-    };
-    for (int32_t i = 0; i < h.lineCount && take(); ++i) {
-      if (static_cast<size_t>(i) >= EntLine.size()) throw qm::IoError();
-      jwcio::ReadLine(r, EntLine[i], 1.0f);
-      ++lineN;
-    }
-    for (int32_t i = 0; i < h.arcCount && take(); ++i) {
-      if (static_cast<size_t>(i) >= EntArc.size()) throw qm::IoError();
-      jwcio::ReadArc(r, EntArc[i], 1.0f);
-      ++arcN;
-    }
-    for (int32_t i = 0; i < h.tenCount && take(); ++i) {
-      if (static_cast<size_t>(i) >= EntTen.size()) throw qm::IoError();
-      jwcio::ReadTen(r, EntTen[i], 1.0f);
-      ++tenN;
-    }
-    for (int32_t i = 0; i < h.mojiCount && take(); ++i) {
-      if (static_cast<size_t>(i) >= EntMoji.size()) throw qm::IoError();
-      ReadMoji(r, EntMoji[i]);
-      ++mojiN;
-    }
-    if (counter <= ZMaxN) ReadStrings(r, *this);
+    jwcio::SizeFor(EntLine, h.lineCount, jwcio::kLineRecord, r, limit);
+    jwcio::SizeFor(EntArc, h.arcCount, jwcio::kArcRecord, r, limit);
+    jwcio::SizeFor(EntTen, h.tenCount, jwcio::kTenRecord, r, limit);
+    jwcio::SizeFor(EntMoji, h.mojiCount, jwcio::kMojiRecord, r, limit);
+    jwcio::RecordBudget budget(ZMaxN);
+    ReadBody(r, *this, budget);
   } catch (...) {
     ok = false;
   }
-  jwcio::TrimTo(EntLine, lineN);
-  jwcio::TrimTo(EntArc, arcN);
-  jwcio::TrimTo(EntTen, tenN);
-  jwcio::TrimTo(EntMoji, mojiN);
+  jwcio::TrimToCounts(*this);
   return ok;
 }
 
 bool TJwkData::FileOut(const std::u16string& FName) {
   try {
     TEntJwkHeader& h = Enthd;
-    if (lineN < 0 || arcN < 0 || tenN < 0 || mojiN < 0 ||
-        static_cast<size_t>(lineN) > EntLine.size() || static_cast<size_t>(arcN) > EntArc.size() ||
-        static_cast<size_t>(tenN) > EntTen.size() || static_cast<size_t>(mojiN) > EntMoji.size())
-      return false;
+    if (!jwcio::CountsFit(*this)) return false;
 
     // Size pass. The reader takes only the low word of an offset, so a text
     // that would start beyond 0xFFFF cannot be stored.
-    std::vector<std::u16string> texts(static_cast<size_t>(mojiN));
-    std::vector<std::vector<uint8_t>> bytes(static_cast<size_t>(mojiN));
+    const jwcio::StoredTexts st = jwcio::StoreTexts(EntMoji, mojiN);
     int64_t n = 0;
-    for (int32_t i = 0; i < mojiN; ++i) {
-      texts[i] = jwcio::CleanMojiText(EntMoji[i].s);
-      bytes[i] = jwcio::AnsiBytes(texts[i]);
+    for (const auto& b : st.bytes) {
       if (n > 0xFFFF) return false;
-      n += static_cast<int64_t>(bytes[i].size()) + 1;
+      n += static_cast<int64_t>(b.size()) + 1;
     }
     if (n > std::numeric_limits<int32_t>::max()) return false;
     h.strSpace = static_cast<int32_t>(n);
@@ -232,26 +166,12 @@ bool TJwkData::FileOut(const std::u16string& FName) {
     for (int32_t i = 0; i < tenN; ++i) jwcio::WriteTen(w, EntTen[i], 1.0f);
     int64_t o = 0;
     for (int32_t i = 0; i < mojiN; ++i) {
-      TEntJwcMoji2& e = EntMoji[i];
-      e.s = texts[i];
-      w.f32(jwcio::StoreCoord(e.x1, 1.0f));
-      w.f32(jwcio::StoreCoord(e.y1, 1.0f));
-      w.f32(jwcio::StoreCoord(e.x2, 1.0f));
-      w.f32(jwcio::StoreCoord(e.y2, 1.0f));
-      w.u16(static_cast<uint16_t>(o % 65536));
-      w.u16(static_cast<uint16_t>(o / 65536));
-      w.u8(e.no);
-      w.u8(e.lay);
-      w.u8(e.flg1);
-      w.u8(e.flg2);
-      o += static_cast<int64_t>(bytes[i].size()) + 1;
+      EntMoji[i].s = st.texts[i];
+      jwcio::WriteMoji(w, EntMoji[i], 1.0f, static_cast<uint16_t>(o % 65536),
+                       static_cast<uint16_t>(o / 65536));
+      o += static_cast<int64_t>(st.bytes[i].size()) + 1;
     }
-    if (h.strSpace > 0) {
-      for (int32_t i = 0; i < mojiN; ++i) {
-        w.bytes(bytes[i]);
-        w.u8(0);
-      }
-    }
+    if (h.strSpace > 0) jwcio::WriteTexts(w, st.bytes);
     return jwcio::WriteWhole(FName, w.buffer());
   } catch (...) {
     return false;
