@@ -195,19 +195,9 @@ bool TJwcData::FileIn(const std::u16string& FName) {
   jwcio::SetOpenedFile(FName, Enthd.comment1, Enthd.comment2);
 
   try {
-    const TEntJwcHeader& h = Enthd;
-    if (h.lineCount < 0 || h.arcCount < 0 || h.mojiCount < 0 || h.tenCount < 0) return false;
-    // Every record must be there; refuse counts the file cannot hold before
-    // anything is allocated for them.
-    r.needCount(static_cast<uint64_t>(h.lineCount), jwcio::kLineRecord);
-    r.needCount(static_cast<uint64_t>(h.arcCount), jwcio::kArcRecord);
-    r.needCount(static_cast<uint64_t>(h.mojiCount), jwcio::kMojiRecord);
-    r.needCount(static_cast<uint64_t>(h.tenCount), jwcio::kTenRecord);
+    if (!jwcio::CountsReadable(Enthd, r)) return false;
     AssignTables(*this);
-    EntLine.assign(static_cast<size_t>(h.lineCount), TEntJwcLine{});
-    EntArc.assign(static_cast<size_t>(h.arcCount), TEntJwcArc2{});
-    EntMoji.assign(static_cast<size_t>(h.mojiCount), TEntJwcMoji2{});
-    EntTen.assign(static_cast<size_t>(h.tenCount), TEntJwcTen{});
+    jwcio::AssignToCounts(*this);
     jwcio::RecordBudget all;
     ReadBody(r, *this, all);
     return true;
@@ -225,13 +215,8 @@ bool TJwcData::FilePrevIn(const std::u16string& FName, int32_t ZMaxN) {
 
   bool ok = true;
   try {
-    const TEntJwcHeader& h = Enthd;
-    const int64_t limit = static_cast<int64_t>(ZMaxN) + 1;
     AssignTables(*this);
-    jwcio::SizeFor(EntLine, h.lineCount, jwcio::kLineRecord, r, limit);
-    jwcio::SizeFor(EntArc, h.arcCount, jwcio::kArcRecord, r, limit);
-    jwcio::SizeFor(EntMoji, h.mojiCount, jwcio::kMojiRecord, r, limit);
-    jwcio::SizeFor(EntTen, h.tenCount, jwcio::kTenRecord, r, limit);
+    jwcio::SizeForPreview(*this, r, ZMaxN);
     jwcio::RecordBudget budget(ZMaxN);
     ReadBody(r, *this, budget);
   } catch (...) {

@@ -473,16 +473,25 @@ void TenFlags(TEntJwcTen& e, int32_t fl) {
   if (fl & 0x010) e.flg1 |= 0x80;
 }
 
+// The record appended to v, cleared and on layer lg, ly; null when there is no room.
+template <class T>
+T* AppendOnLayer(std::vector<T>& v, int32_t& n, int32_t lg, int32_t ly) {
+  lg = ClampLayer(lg);
+  ly = ClampLayer(ly);
+  if (!GrowFor(v, n)) return nullptr;
+  T& e = v[n - 1];
+  e = T{};
+  e.lay = static_cast<uint8_t>(lg * 16 + ly);
+  return &e;
+}
+
 }  // namespace
 
 bool AddLine(std::vector<TEntJwcLine>& v, int32_t& n, int32_t lg, int32_t ly, int32_t co,
              int32_t tp, int32_t fl, double px1, double py1, double px2, double py2) {
-  lg = ClampLayer(lg);
-  ly = ClampLayer(ly);
-  if (!GrowFor(v, n)) return false;
-  TEntJwcLine& e = v[n - 1];
-  e = TEntJwcLine{};
-  e.lay = static_cast<uint8_t>(lg * 16 + ly);
+  TEntJwcLine* const rec = AppendOnLayer(v, n, lg, ly);
+  if (!rec) return false;
+  TEntJwcLine& e = *rec;
   e.col = static_cast<uint8_t>(co & 0xFF);
   e.typ = static_cast<uint8_t>(tp & 0xFF);
   CheckJwcColTyp(e.col, e.typ);
@@ -497,12 +506,9 @@ bool AddLine(std::vector<TEntJwcLine>& v, int32_t& n, int32_t lg, int32_t ly, in
 bool AddArc(std::vector<TEntJwcArc2>& v, int32_t& n, int32_t lg, int32_t ly, int32_t co,
             int32_t tp, int32_t fl, double px, double py, double pr, double ph, double psa,
             double pea, double pka) {
-  lg = ClampLayer(lg);
-  ly = ClampLayer(ly);
-  if (!GrowFor(v, n)) return false;
-  TEntJwcArc2& e = v[n - 1];
-  e = TEntJwcArc2{};
-  e.lay = static_cast<uint8_t>(lg * 16 + ly);
+  TEntJwcArc2* const rec = AppendOnLayer(v, n, lg, ly);
+  if (!rec) return false;
+  TEntJwcArc2& e = *rec;
   e.col = static_cast<uint8_t>(co & 0xFF);
   e.typ = static_cast<uint8_t>(tp & 0xFF);
   CheckJwcColTyp(e.col, e.typ);
@@ -519,12 +525,9 @@ bool AddArc(std::vector<TEntJwcArc2>& v, int32_t& n, int32_t lg, int32_t ly, int
 
 bool AddMoji(std::vector<TEntJwcMoji2>& v, int32_t& n, int32_t lg, int32_t ly, int32_t mn,
              int32_t fl, double px1, double py1, double px2, double py2, const std::u16string& ps) {
-  lg = ClampLayer(lg);
-  ly = ClampLayer(ly);
-  if (!GrowFor(v, n)) return false;
-  TEntJwcMoji2& e = v[n - 1];
-  e = TEntJwcMoji2{};
-  e.lay = static_cast<uint8_t>(lg * 16 + ly);
+  TEntJwcMoji2* const rec = AppendOnLayer(v, n, lg, ly);
+  if (!rec) return false;
+  TEntJwcMoji2& e = *rec;
   e.no = static_cast<uint8_t>((mn < 1 || mn > 10) ? 10 : mn);
   e.x1 = static_cast<float>(px1);
   e.y1 = static_cast<float>(py1);
@@ -543,12 +546,9 @@ bool AddMoji(std::vector<TEntJwcMoji2>& v, int32_t& n, int32_t lg, int32_t ly, i
 
 bool AddTen(std::vector<TEntJwcTen>& v, int32_t& n, int32_t lg, int32_t ly, int32_t co,
             int32_t fl, double px, double py) {
-  lg = ClampLayer(lg);
-  ly = ClampLayer(ly);
-  if (!GrowFor(v, n)) return false;
-  TEntJwcTen& e = v[n - 1];
-  e = TEntJwcTen{};
-  e.lay = static_cast<uint8_t>(lg * 16 + ly);
+  TEntJwcTen* const rec = AppendOnLayer(v, n, lg, ly);
+  if (!rec) return false;
+  TEntJwcTen& e = *rec;
   e.col = static_cast<uint8_t>(co & 0xFF);
   CheckJwcCol(e.col);
   e.x = static_cast<float>(px);

@@ -116,6 +116,38 @@ void SizeFor(std::vector<T>& v, int32_t count, size_t recSize, const qm::ByteRea
   v.assign(static_cast<size_t>(n), T{});
 }
 
+// The full reader's check of the header's counts: false for a negative one,
+// IoError when the bytes left cannot hold every record, before anything is
+// allocated for them.
+template <class Header>
+bool CountsReadable(const Header& h, const qm::ByteReader& r) {
+  if (h.lineCount < 0 || h.arcCount < 0 || h.tenCount < 0 || h.mojiCount < 0) return false;
+  r.needCount(static_cast<uint64_t>(h.lineCount), kLineRecord);
+  r.needCount(static_cast<uint64_t>(h.arcCount), kArcRecord);
+  r.needCount(static_cast<uint64_t>(h.tenCount), kTenRecord);
+  r.needCount(static_cast<uint64_t>(h.mojiCount), kMojiRecord);
+  return true;
+}
+
+// Each kind's array sized to the header's count, for the full reader.
+template <class Model>
+void AssignToCounts(Model& d) {
+  d.EntLine.assign(static_cast<size_t>(d.Enthd.lineCount), TEntJwcLine{});
+  d.EntArc.assign(static_cast<size_t>(d.Enthd.arcCount), TEntJwcArc2{});
+  d.EntTen.assign(static_cast<size_t>(d.Enthd.tenCount), TEntJwcTen{});
+  d.EntMoji.assign(static_cast<size_t>(d.Enthd.mojiCount), TEntJwcMoji2{});
+}
+
+// Each kind's array for the preview reader: at most zMaxN + 1 records.
+template <class Model>
+void SizeForPreview(Model& d, const qm::ByteReader& r, int32_t zMaxN) {
+  const int64_t limit = static_cast<int64_t>(zMaxN) + 1;
+  SizeFor(d.EntLine, d.Enthd.lineCount, kLineRecord, r, limit);
+  SizeFor(d.EntArc, d.Enthd.arcCount, kArcRecord, r, limit);
+  SizeFor(d.EntTen, d.Enthd.tenCount, kTenRecord, r, limit);
+  SizeFor(d.EntMoji, d.Enthd.mojiCount, kMojiRecord, r, limit);
+}
+
 // One count over all kinds in file order: a record is read only while the
 // count is not above the limit, so the limit ends the later kinds too.
 class RecordBudget {

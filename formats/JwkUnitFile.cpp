@@ -89,16 +89,8 @@ bool TJwkData::FileIn(const std::u16string& FName) {
   jwcio::SetOpenedFile(FName, Enthd.comment1, Enthd.comment2);
 
   try {
-    const TEntJwkHeader& h = Enthd;
-    if (h.lineCount < 0 || h.arcCount < 0 || h.tenCount < 0 || h.mojiCount < 0) return false;
-    r.needCount(static_cast<uint64_t>(h.lineCount), jwcio::kLineRecord);
-    r.needCount(static_cast<uint64_t>(h.arcCount), jwcio::kArcRecord);
-    r.needCount(static_cast<uint64_t>(h.tenCount), jwcio::kTenRecord);
-    r.needCount(static_cast<uint64_t>(h.mojiCount), jwcio::kMojiRecord);
-    EntLine.assign(static_cast<size_t>(h.lineCount), TEntJwcLine{});
-    EntArc.assign(static_cast<size_t>(h.arcCount), TEntJwcArc2{});
-    EntTen.assign(static_cast<size_t>(h.tenCount), TEntJwcTen{});
-    EntMoji.assign(static_cast<size_t>(h.mojiCount), TEntJwcMoji2{});
+    if (!jwcio::CountsReadable(Enthd, r)) return false;
+    jwcio::AssignToCounts(*this);
     jwcio::RecordBudget all;
     ReadBody(r, *this, all);
     return true;
@@ -116,12 +108,7 @@ bool TJwkData::FilePrevIn(const std::u16string& FName, int32_t ZMaxN) {
 
   bool ok = true;
   try {
-    const TEntJwkHeader& h = Enthd;
-    const int64_t limit = static_cast<int64_t>(ZMaxN) + 1;
-    jwcio::SizeFor(EntLine, h.lineCount, jwcio::kLineRecord, r, limit);
-    jwcio::SizeFor(EntArc, h.arcCount, jwcio::kArcRecord, r, limit);
-    jwcio::SizeFor(EntTen, h.tenCount, jwcio::kTenRecord, r, limit);
-    jwcio::SizeFor(EntMoji, h.mojiCount, jwcio::kMojiRecord, r, limit);
+    jwcio::SizeForPreview(*this, r, ZMaxN);
     jwcio::RecordBudget budget(ZMaxN);
     ReadBody(r, *this, budget);
   } catch (...) {
