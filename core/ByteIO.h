@@ -2,9 +2,12 @@
 // Bounds-checked little-endian byte cursors. Every reader parses from an
 // in-memory copy of its file through ByteReader, so a short or hostile file
 // can only raise IoError, never read past the end.
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -15,6 +18,48 @@ namespace qm {
 struct IoError : std::runtime_error {
   explicit IoError(const std::string& what = "File I/O Error") : std::runtime_error(what) {}
 };
+
+// Asks for huge pages over the whole 2 MiB blocks inside [p, p + n), before
+// anything there is touched. A fresh 4 KiB page is costly to fault in, and a
+// buffer of tens of megabytes otherwise spends most of its time doing so.
+// Only a hint: on a system without them nothing changes.
+void AdviseLargeBuffer(const void* p, size_t n);
+
+// Grows v's capacity to at least n. Large storage is fresh and advised before
+// the elements move in.
+template <class T>
+void ReserveLarge(std::vector<T>& v, size_t n) {
+  if (n <= v.capacity()) return;
+  if (n * sizeof(T) < (size_t(4) << 20)) {
+    v.reserve(n);
+    return;
+  }
+  std::vector<T> grown;
+  grown.reserve(n);
+  AdviseLargeBuffer(grown.data(), n * sizeof(T));
+  grown.insert(grown.end(), std::make_move_iterator(v.begin()), std::make_move_iterator(v.end()));
+  v.swap(grown);
+}
+
+// Room for one more element, growing geometrically through ReserveLarge.
+template <class T>
+void ReserveOneMore(std::vector<T>& v) {
+  if (v.size() < v.capacity()) return;
+  ReserveLarge(v, std::max<size_t>(16, v.capacity() * 2));
+}
+
+// Unsigned little-endian value at p.
+template <class T>
+T LoadLe(const uint8_t* p) {
+  T v;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&v, p, sizeof(T));
+  } else {
+    v = 0;
+    for (size_t i = 0; i < sizeof(T); ++i) v |= static_cast<T>(static_cast<T>(p[i]) << (8 * i));
+  }
+  return v;
+}
 
 class ByteReader {
  public:
@@ -29,7 +74,7 @@ class ByteReader {
   const uint8_t* data() const { return data_; }
 
   void need(size_t n) const {
-    if (n > remaining()) throw IoError();
+    if (n > remaining()) Short();
   }
   // Refuses a count read from the file that could not fit in the bytes left,
   // before anything is allocated for it.
@@ -46,7 +91,10 @@ class ByteReader {
     pos_ += n;
   }
 
-  uint8_t u8() { need(1); return data_[pos_++]; }
+  uint8_t u8() {
+    need(1);
+    return data_[pos_++];
+  }
   int8_t i8() { return static_cast<int8_t>(u8()); }
   uint16_t u16() { return get<uint16_t>(); }
   int16_t i16() { return static_cast<int16_t>(get<uint16_t>()); }
@@ -69,11 +117,12 @@ class ByteReader {
   }
 
  private:
+  // Out of line, so the checks stay small enough to inline.
+  [[noreturn, gnu::noinline, gnu::cold]] static void Short() { throw IoError(); }
   template <class T>
   T get() {
     need(sizeof(T));
-    T v = 0;
-    for (size_t i = 0; i < sizeof(T); ++i) v |= static_cast<T>(static_cast<T>(data_[pos_ + i]) << (8 * i));
+    T v = LoadLe<T>(data_ + pos_);
     pos_ += sizeof(T);
     return v;
   }
@@ -87,9 +136,12 @@ class ByteWriter {
   std::vector<uint8_t>& buffer() { return buf_; }
   const std::vector<uint8_t>& buffer() const { return buf_; }
   size_t size() const { return buf_.size(); }
-  void reserve(size_t n) { buf_.reserve(n); }
+  void reserve(size_t n) { ReserveLarge(buf_, n); }
 
-  void u8(uint8_t v) { buf_.push_back(v); }
+  void u8(uint8_t v) {
+    room(1);
+    buf_.push_back(v);
+  }
   void i8(int8_t v) { u8(static_cast<uint8_t>(v)); }
   void u16(uint16_t v) { put(v); }
   void i16(int16_t v) { put(static_cast<uint16_t>(v)); }
@@ -99,18 +151,31 @@ class ByteWriter {
   void i64(int64_t v) { put(static_cast<uint64_t>(v)); }
   void f32(float f) { uint32_t v; std::memcpy(&v, &f, 4); put(v); }
   void f64(double d) { uint64_t v; std::memcpy(&v, &d, 8); put(v); }
-  void bytes(std::span<const uint8_t> s) { buf_.insert(buf_.end(), s.begin(), s.end()); }
-  void bytes(const void* p, size_t n) { auto b = static_cast<const uint8_t*>(p); buf_.insert(buf_.end(), b, b + n); }
-  void fill(uint8_t v, size_t n) { buf_.insert(buf_.end(), n, v); }
+  void bytes(std::span<const uint8_t> s) { bytes(s.data(), s.size()); }
+  void bytes(const void* p, size_t n) {
+    if (n == 0) return;
+    room(n);
+    auto b = static_cast<const uint8_t*>(p);
+    buf_.insert(buf_.end(), b, b + n);
+  }
+  void fill(uint8_t v, size_t n) {
+    room(n);
+    buf_.insert(buf_.end(), n, v);
+  }
   void patchU32(size_t at, uint32_t v) {
     if (at + 4 > buf_.size()) throw IoError();
     for (int i = 0; i < 4; ++i) buf_[at + i] = static_cast<uint8_t>(v >> (8 * i));
   }
 
  private:
+  void room(size_t n) {
+    if (n > buf_.capacity() - buf_.size()) ReserveLarge(buf_, std::max(buf_.size() + n, buf_.capacity() * 2));
+  }
   template <class T>
   void put(T v) {
-    for (size_t i = 0; i < sizeof(T); ++i) buf_.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    uint8_t b[sizeof(T)];
+    for (size_t i = 0; i < sizeof(T); ++i) b[i] = static_cast<uint8_t>(v >> (8 * i));
+    bytes(b, sizeof(T));
   }
   std::vector<uint8_t> buf_;
 };

@@ -1,5 +1,7 @@
 #include "core/FileIO.h"
 
+#include "core/ByteIO.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -84,6 +86,7 @@ bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out, uint64_t 
     ::close(fd);
     return false;
   }
+  ReserveLarge(out, static_cast<size_t>(st.st_size));
   out.resize(static_cast<size_t>(st.st_size));
   size_t got = 0;
   while (got < out.size()) {
