@@ -15,9 +15,11 @@
 #include <unicode/ucnv.h>
 
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "core/Func_2.h"
 #include "core/Func_2_internal.h"
@@ -183,11 +185,17 @@ std::unique_ptr<Cp932Tables> BuildTables(bool forceIcu) {
 
 std::mutex gTablesMutex;
 std::unique_ptr<Cp932Tables> gTables;
+// Set once the tables are built, so the conversions take no lock.
+std::atomic<const Cp932Tables*> gReady{nullptr};
+// Tables replaced by a test's rebuild stay alive: a conversion may still hold them.
+std::vector<std::unique_ptr<Cp932Tables>> gRetired;
 bool gForceIcu = false;
 
 const Cp932Tables& Tables() {
+  if (const Cp932Tables* t = gReady.load(std::memory_order_acquire)) return *t;
   std::lock_guard<std::mutex> lock(gTablesMutex);
   if (!gTables) gTables = BuildTables(gForceIcu);
+  gReady.store(gTables.get(), std::memory_order_release);
   return *gTables;
 }
 
@@ -198,58 +206,71 @@ const char* Cp932Backend() { return Tables().backend; }
 void Cp932UseIcuForTests(bool icu) {
   std::lock_guard<std::mutex> lock(gTablesMutex);
   gForceIcu = icu;
-  gTables.reset();
+  gReady.store(nullptr, std::memory_order_release);
+  if (gTables) gRetired.push_back(std::move(gTables));
 }
 
 void EncodeCp932(const std::u16string& text, TBytes& out, bool stopAtNul) {
   const Cp932Tables& t = Tables();
-  out.clear();
-  out.reserve(text.size() * 2);
   const size_t n = text.size();
+  out.resize(n * 2);
+  uint8_t* o = out.data();
+  const char16_t* in = text.data();
   for (size_t i = 0; i < n; ++i) {
-    char16_t c = text[i];
-    if (c == 0 && stopAtNul) break;
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      out.push_back('?');  // a supplementary character: one '?'
+    const char16_t c = in[i];
+    if (c < 0x80) {
+      if (c == 0 && stopAtNul) break;
+      *o++ = static_cast<uint8_t>(c);
+      continue;
+    }
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && in[i + 1] >= 0xDC00 && in[i + 1] <= 0xDFFF) {
+      *o++ = '?';  // a supplementary character: one '?'
       ++i;
       continue;
     }
-    uint16_t code = t.encode[c];
+    const uint16_t code = t.encode[c];
     if (code == kNoCode) {
-      out.push_back('?');
+      *o++ = '?';
     } else if (code < 0x100) {
-      out.push_back(static_cast<uint8_t>(code));
+      *o++ = static_cast<uint8_t>(code);
     } else {
-      out.push_back(static_cast<uint8_t>(code >> 8));
-      out.push_back(static_cast<uint8_t>(code & 0xFF));
+      *o++ = static_cast<uint8_t>(code >> 8);
+      *o++ = static_cast<uint8_t>(code & 0xFF);
     }
   }
+  out.resize(static_cast<size_t>(o - out.data()));
 }
 
 std::u16string DecodeCp932(std::span<const uint8_t> bytes) {
   const Cp932Tables& t = Tables();
-  std::u16string out;
-  out.reserve(bytes.size());
   const size_t n = bytes.size();
+  std::u16string out(n, u'\0');
+  char16_t* o = out.data();
+  const uint8_t* in = bytes.data();
   size_t i = 0;
   while (i < n) {
-    uint8_t b = bytes[i];
+    const uint8_t b = in[i];
+    if (b < 0x80) {
+      *o++ = b;
+      ++i;
+      continue;
+    }
     if (IsCp932Lead(b)) {
-      if (i + 1 < n && IsCp932Trail(bytes[i + 1])) {
-        char16_t c = t.pair[(b << 8) | bytes[i + 1]];
-        out.push_back(c != 0 ? c : kDefaultChar);
+      if (i + 1 < n && IsCp932Trail(in[i + 1])) {
+        const char16_t c = t.pair[(b << 8) | in[i + 1]];
+        *o++ = c != 0 ? c : kDefaultChar;
         i += 2;
       } else {
-        out.push_back(kDefaultChar);
+        *o++ = kDefaultChar;
         i += 1;
       }
       continue;
     }
-    char16_t c = t.single[b];
-    if (c == 0 && b != 0) c = kDefaultChar;
-    out.push_back(c);
+    const char16_t c = t.single[b];
+    *o++ = c != 0 ? c : kDefaultChar;
     ++i;
   }
+  out.resize(static_cast<size_t>(o - out.data()));
   return out;
 }
 }  // namespace detail
