@@ -1,6 +1,7 @@
 #include "core/JwwArchive.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -75,12 +76,14 @@ bool JwwSlotValid(const TJwwEntListRef& s, const TEntJwwNo& sl) {
 // ---------------------------------------------------------------- reading
 
 std::u16string JwwArcReader::DecodeAnsi(std::span<const uint8_t> b) {
-  auto nul = std::find(b.begin(), b.end(), uint8_t{0});
-  b = b.first(static_cast<size_t>(nul - b.begin()));
   // Plain ASCII is by far the common case and decodes the same in CP932.
-  bool ascii = std::all_of(b.begin(), b.end(), [](uint8_t c) { return c < 0x80; });
-  if (ascii) return std::u16string(b.begin(), b.end());
-  return AnsiBytesToStr(std::vector<uint8_t>(b.begin(), b.end()));
+  const uint8_t* p = b.data();
+  const size_t n = b.size();
+  size_t k = 0;
+  while (k < n && p[k] != 0 && p[k] < 0x80) ++k;
+  if (k == n || p[k] == 0) return std::u16string(p, p + k);
+  auto nul = std::find(b.begin() + static_cast<std::ptrdiff_t>(k), b.end(), uint8_t{0});
+  return AnsiBytesToStr(b.first(static_cast<size_t>(nul - b.begin())));
 }
 
 std::u16string JwwArcReader::ReadCString() {
@@ -115,16 +118,45 @@ uint32_t JwwArcReader::ReadCount() {
   return in_.u32();
 }
 
-TEntJwwAttr JwwArcReader::ReadAttr() {
+// Fields of a fixed part, taken from the ByteReader in one bounds-checked
+// piece: a file that ends inside the part fails before any field is set.
+struct JwwArcReader::Fields {
+  const uint8_t* p;
+  const uint8_t* end;
+  explicit Fields(std::span<const uint8_t> s) : p(s.data()), end(s.data() + s.size()) {}
+  template <class T>
+  T get() {
+    assert(static_cast<size_t>(end - p) >= sizeof(T));
+    T v = LoadLe<T>(p);
+    p += sizeof(T);
+    return v;
+  }
+  uint8_t u8() { return *p++; }
+  uint16_t u16() { return get<uint16_t>(); }
+  uint32_t u32() { return get<uint32_t>(); }
+  double f64() {
+    uint64_t v = get<uint64_t>();
+    double d;
+    std::memcpy(&d, &v, 8);
+    return d;
+  }
+};
+
+TEntJwwAttr JwwArcReader::AttrFrom(Fields& f) const {
   TEntJwwAttr a{};
-  a.lGroup = in_.u32();
-  a.nPenStyle = in_.u8();
-  a.nPenColor = in_.u16();
-  a.nPenWidth = ver_ >= 351 ? in_.u16() : 0;
-  a.nLayer = in_.u16();
-  a.nGLayer = in_.u16();
-  a.sFlg = in_.u16();
+  a.lGroup = f.u32();
+  a.nPenStyle = f.u8();
+  a.nPenColor = f.u16();
+  a.nPenWidth = ver_ >= 351 ? f.u16() : 0;
+  a.nLayer = f.u16();
+  a.nGLayer = f.u16();
+  a.sFlg = f.u16();
   return a;
+}
+
+TEntJwwAttr JwwArcReader::ReadAttr() {
+  Fields f(in_.bytes(AttrBytes()));
+  return AttrFrom(f);
 }
 
 int JwwArcReader::ReadEntityTag() {
@@ -166,38 +198,39 @@ void JwwArcReader::ReadAnyTag() {
   }
 }
 
-void JwwArcReader::ReadLineBody(TEntJwwLine& e) {
-  e.start_x = in_.f64();
-  e.start_y = in_.f64();
-  e.end_x = in_.f64();
-  e.end_y = in_.f64();
-}
-
 void JwwArcReader::ReadLine(TEntJwwLine& e) {
-  e.att = ReadAttr();
-  ReadLineBody(e);
+  Fields f(in_.bytes(AttrBytes() + 32));
+  e.att = AttrFrom(f);
+  e.start_x = f.f64();
+  e.start_y = f.f64();
+  e.end_x = f.f64();
+  e.end_y = f.f64();
 }
 
 void JwwArcReader::ReadEnko(TEntJwwEnko& e) {
-  e.att = ReadAttr();
-  e.start_x = in_.f64();
-  e.start_y = in_.f64();
-  e.dHankei = in_.f64();
-  e.radKaishiKaku = in_.f64();
-  e.radEnkoKaku = in_.f64();
-  e.radKatamukiKaku = in_.f64();
-  e.dHenpeiRitsu = in_.f64();
-  e.bZenEnFlg = in_.u32();
+  Fields f(in_.bytes(AttrBytes() + 7 * 8 + 4));
+  e.att = AttrFrom(f);
+  e.start_x = f.f64();
+  e.start_y = f.f64();
+  e.dHankei = f.f64();
+  e.radKaishiKaku = f.f64();
+  e.radEnkoKaku = f.f64();
+  e.radKatamukiKaku = f.f64();
+  e.dHenpeiRitsu = f.f64();
+  e.bZenEnFlg = f.u32();
 }
 
-void JwwArcReader::ReadTenBody(TEntJwwTen& e, bool plainDefaults) {
-  e.start_x = in_.f64();
-  e.start_y = in_.f64();
-  e.bKariten = in_.u32();
+void JwwArcReader::ReadTenAll(TEntJwwTen& e, bool plainDefaults) {
+  Fields f(in_.bytes(AttrBytes() + 8 + 8 + 4));
+  e.att = AttrFrom(f);
+  e.start_x = f.f64();
+  e.start_y = f.f64();
+  e.bKariten = f.u32();
   if (e.att.nPenStyle == 100) {
-    e.nCode = in_.u32();
-    e.radKaitenKaku = in_.f64();
-    e.dBairitsu = in_.f64();
+    Fields g(in_.bytes(4 + 8 + 8));
+    e.nCode = g.u32();
+    e.radKaitenKaku = g.f64();
+    e.dBairitsu = g.f64();
   } else {
     e.nCode = 0;
     e.radKaitenKaku = 0;
@@ -205,22 +238,20 @@ void JwwArcReader::ReadTenBody(TEntJwwTen& e, bool plainDefaults) {
   }
 }
 
-void JwwArcReader::ReadTen(TEntJwwTen& e) {
-  e.att = ReadAttr();
-  ReadTenBody(e, true);
-}
+void JwwArcReader::ReadTen(TEntJwwTen& e) { ReadTenAll(e, true); }
 
 void JwwArcReader::ReadMojiFixed(TEntJwwMoji& e) {
-  e.att = ReadAttr();
-  e.start_x = in_.f64();
-  e.start_y = in_.f64();
-  e.end_x = in_.f64();
-  e.end_y = in_.f64();
-  e.nMojiShu = in_.u32();
-  e.dSizeX = in_.f64();
-  e.dSizeY = in_.f64();
-  e.dKankaku = in_.f64();
-  e.degKakudo = in_.f64();
+  Fields f(in_.bytes(AttrBytes() + 4 * 8 + 4 + 4 * 8));
+  e.att = AttrFrom(f);
+  e.start_x = f.f64();
+  e.start_y = f.f64();
+  e.end_x = f.f64();
+  e.end_y = f.f64();
+  e.nMojiShu = f.u32();
+  e.dSizeX = f.f64();
+  e.dSizeY = f.f64();
+  e.dKankaku = f.f64();
+  e.degKakudo = f.f64();
 }
 
 void JwwArcReader::ReadMojiStrings(TEntJwwMoji& e) {
@@ -243,10 +274,7 @@ void JwwArcReader::ReadSunpo(TEntJwwSunpo& e) {
     e.bSxfMode = in_.u16();
     ReadLine(e.Ho1);
     ReadLine(e.Ho2);
-    for (TEntJwwTen* t : {&e.Te1, &e.Te2, &e.Kt1, &e.Kt2}) {
-      t->att = ReadAttr();
-      ReadTenBody(*t, false);
-    }
+    for (TEntJwwTen* t : {&e.Te1, &e.Te2, &e.Kt1, &e.Kt2}) ReadTenAll(*t, false);
   } else {
     e.bSxfMode = 0;
     for (TEntJwwLine* l : {&e.Ho1, &e.Ho2}) {
@@ -262,26 +290,28 @@ void JwwArcReader::ReadSunpo(TEntJwwSunpo& e) {
 }
 
 void JwwArcReader::ReadSolid(TEntJwwSolid& e) {
-  e.att = ReadAttr();
-  e.start_x = in_.f64();
-  e.start_y = in_.f64();
-  e.end_x = in_.f64();
-  e.end_y = in_.f64();
-  e.DPoint2_x = in_.f64();
-  e.DPoint2_y = in_.f64();
-  e.DPoint3_x = in_.f64();
-  e.DPoint3_y = in_.f64();
+  Fields f(in_.bytes(AttrBytes() + 8 * 8));
+  e.att = AttrFrom(f);
+  e.start_x = f.f64();
+  e.start_y = f.f64();
+  e.end_x = f.f64();
+  e.end_y = f.f64();
+  e.DPoint2_x = f.f64();
+  e.DPoint2_y = f.f64();
+  e.DPoint3_x = f.f64();
+  e.DPoint3_y = f.f64();
   e.Color = e.att.nPenColor == 10 ? in_.u32() : 0;
 }
 
 void JwwArcReader::ReadBlock(TEntJwwBlock& e) {
-  e.att = ReadAttr();
-  e.DPKijunTen_x = in_.f64();
-  e.DPKijunTen_y = in_.f64();
-  e.dBairitsuX = in_.f64();
-  e.dBairitsuY = in_.f64();
-  e.radKaitenKaku = in_.f64();
-  e.nNumber = in_.u32();
+  Fields f(in_.bytes(AttrBytes() + 5 * 8 + 4));
+  e.att = AttrFrom(f);
+  e.DPKijunTen_x = f.f64();
+  e.DPKijunTen_y = f.f64();
+  e.dBairitsuX = f.f64();
+  e.dBairitsuY = f.f64();
+  e.radKaitenKaku = f.f64();
+  e.nNumber = f.u32();
 }
 
 namespace {
@@ -292,6 +322,7 @@ namespace {
 template <class T, class F>
 int32_t ReadInto(std::vector<T>& v, int32_t& n, F&& read) {
   if (v.size() != static_cast<size_t>(n)) v.resize(static_cast<size_t>(n));
+  ReserveOneMore(v);
   T& e = v.emplace_back();
   try {
     read(e);
@@ -316,6 +347,10 @@ void JwwArcReader::ReadEntityList(TJwwEntListRef s, int64_t* budget) {
   s.Solid.clear();
   s.Block.clear();
   s.NoN = static_cast<int32_t>(n);
+  if (s.No.capacity() < n) {
+    std::vector<TEntJwwNo>().swap(s.No);
+    ReserveLarge(s.No, n);
+  }
   s.No.assign(n, TEntJwwNo{});
   size_t next = 0;
   for (uint32_t i = 0; i < n; ++i) {

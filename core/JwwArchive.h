@@ -67,8 +67,11 @@ class JwwArcReader {
   void ReadEntityList(TJwwEntListRef s, int64_t* budget = nullptr);
 
  private:
-  void ReadLineBody(TEntJwwLine& e);  // after the attribute
-  void ReadTenBody(TEntJwwTen& e, bool withSymbol);
+  struct Fields;
+  size_t AttrBytes() const { return ver_ >= 351 ? 15 : 13; }
+  TEntJwwAttr AttrFrom(Fields& f) const;
+  // plainDefaults: a point without a symbol gets scale 1 (a dimension's sub-point 0).
+  void ReadTenAll(TEntJwwTen& e, bool plainDefaults);
   void ReadMojiFixed(TEntJwwMoji& e);
   void ReadMojiStrings(TEntJwwMoji& e);
   std::u16string DecodeAnsi(std::span<const uint8_t> b);
