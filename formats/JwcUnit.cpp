@@ -9,26 +9,11 @@ TJwcData::TJwcData() { DataInit(); }
 TJwcData::~TJwcData() { DataFree(); }
 
 void TJwcData::DataInit() {
-  EntVten.clear();
-  EntVten.shrink_to_fit();
-  EntMjtp.clear();
-  EntMjtp.shrink_to_fit();
-  EntLgrp.clear();
-  EntLgrp.shrink_to_fit();
-  EntLay.clear();
-  EntLay.shrink_to_fit();
-  EntLine.clear();
-  EntLine.shrink_to_fit();
-  EntArc.clear();
-  EntArc.shrink_to_fit();
-  EntMoji.clear();
-  EntMoji.shrink_to_fit();
-  EntTen.clear();
-  EntTen.shrink_to_fit();
-  lineN = 0;
-  arcN = 0;
-  mojiN = 0;
-  tenN = 0;
+  jwcio::Release(EntVten);
+  jwcio::Release(EntMjtp);
+  jwcio::Release(EntLgrp);
+  jwcio::Release(EntLay);
+  jwcio::ClearEntities(*this);
   Enthd = TEntJwcHeader{};
 }
 

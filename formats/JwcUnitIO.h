@@ -251,6 +251,25 @@ int32_t WalkN(int32_t headerCount, const std::vector<T>& v) {
 
 // ---- the four entity kinds of either model (TJwcData, TJwkData) ----
 
+template <class T>
+void Release(std::vector<T>& v) {
+  v.clear();
+  v.shrink_to_fit();
+}
+
+// No records of any kind, and their memory given back.
+template <class Model>
+void ClearEntities(Model& d) {
+  Release(d.EntLine);
+  Release(d.EntArc);
+  Release(d.EntTen);
+  Release(d.EntMoji);
+  d.lineN = 0;
+  d.arcN = 0;
+  d.tenN = 0;
+  d.mojiN = 0;
+}
+
 // Room for 200 more records of each kind.
 template <class Model>
 bool ReserveEntities(Model& d) {

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "formats/JwcUnitIO.h"
+
 namespace {
 
 // The ten default text types in tenths of a millimetre, from the JWC type table.
@@ -34,26 +36,14 @@ TJwkData::TJwkData() { DataInit(); }
 TJwkData::~TJwkData() { DataFree(); }
 
 void TJwkData::DataInit() {
-  EntLine.clear();
-  EntLine.shrink_to_fit();
-  EntArc.clear();
-  EntArc.shrink_to_fit();
-  EntTen.clear();
-  EntTen.shrink_to_fit();
-  EntMoji.clear();
-  EntMoji.shrink_to_fit();
-  lineN = 0;
-  arcN = 0;
-  tenN = 0;
-  mojiN = 0;
+  jwcio::ClearEntities(*this);
   Enthd = TEntJwkHeader{};
   FillFromTypeDefs(EntMjtp);
 }
 
 void TJwkData::DataFree() {
   DataInit();
-  EntMjtp.clear();
-  EntMjtp.shrink_to_fit();
+  jwcio::Release(EntMjtp);
 }
 
 void TJwkData::DataDefaultSet() {
