@@ -1,12 +1,9 @@
 // The JWC file as written and read: layout, encodings, limits and damage.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <climits>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <locale>
 #include <string>
@@ -17,133 +14,65 @@
 #include "formats/JwcUnit.h"
 #include "formats/JwkUnit.h"
 #include "formats/jwctype.h"
+#include "tests/formats/test_jwc_util.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using jwct::Bytes;
+using jwct::BlockText;
+using jwct::PutBlockText;
+using jwct::U16At;
+using jwct::I32At;
+using jwct::F32At;
 
-class JwcFile : public ::testing::Test {
+class JwcFile : public jwct::FileTest {
  protected:
-  void SetUp() override {
-    JwcTypeInit();
-    static int n = 0;
-    dir_ = fs::temp_directory_path() /
-           ("qm-jwc-" + std::to_string(getpid()) + "-" + std::to_string(++n));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::u16string Path(const std::string& name) const { return qm::FromNative((dir_ / name).string()); }
-
-  static Bytes Read(const std::u16string& p) {
-    Bytes b;
-    EXPECT_TRUE(qm::ReadFileBytes(qm::ToNative(p), b));
-    return b;
-  }
-  static void Write(const std::u16string& p, const Bytes& b) {
-    std::ofstream f(qm::ToNative(p), std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-  }
-  static bool Exists(const std::u16string& p) { return fs::exists(qm::ToNative(p)); }
-
-  fs::path dir_;
+  JwcFile() : FileTest("qm-jwc-") {}
 };
-
-// The text of a header block up to its NUL, and the checks on its framing.
-std::string BlockText(const Bytes& b, size_t block) {
-  const size_t at = block * 200;
-  std::string s;
-  size_t i = at;
-  while (i < at + 199 && b[i] != 0) s.push_back(static_cast<char>(b[i++]));
-  EXPECT_LT(i, at + 199) << "block " << block << " has no NUL";
-  for (size_t k = i + 1; k < at + 199; ++k) EXPECT_EQ(b[k], 0x20) << "block " << block << " byte " << k - at;
-  EXPECT_EQ(b[at + 199], 0x0A);
-  return s;
-}
-
-void PutBlockText(Bytes& b, size_t block, const std::string& text) {
-  const size_t at = block * 200;
-  for (size_t k = 0; k < 199; ++k) b[at + k] = 0x20;
-  std::memcpy(&b[at], text.data(), text.size());
-  b[at + text.size()] = 0;
-  b[at + 199] = 0x0A;
-}
-
-uint16_t U16At(const Bytes& b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
-int32_t I32At(const Bytes& b, size_t at) {
-  uint32_t v = 0;
-  for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(b[at + i]) << (8 * i);
-  return static_cast<int32_t>(v);
-}
-float F32At(const Bytes& b, size_t at) {
-  uint32_t v = static_cast<uint32_t>(I32At(b, at));
-  float f;
-  std::memcpy(&f, &v, 4);
-  return f;
-}
 
 // Every field a round trip must keep, the text addresses aside.
 std::string Dump(const TJwcData& m) {
-  std::string s;
-  auto f = [&s](double v) { s += std::to_string(v) + ","; };
-  auto i = [&s](long long v) { s += std::to_string(v) + ","; };
-  auto t = [&s](const std::u16string& v) {
-    for (char16_t c : v) s += std::to_string(static_cast<int>(c)) + ".";
-    s += ";";
-  };
+  jwct::FieldDump d;
   const TEntJwcHeader& h = m.Enthd;
-  t(h.jwID);
-  t(h.comment1);
-  t(h.comment2);
-  i(h.scaleF);
-  i(h.lineCount); i(h.arcCount); i(h.mojiCount); i(h.tenCount); i(h.vtenCount);
-  i(h.curFno); i(h.curMfno); i(h.curMlcol); i(h.curMpcol); f(h.wLayScale); i(h.wLayNo);
-  i(h.psize); i(h.lcol); i(h.ltyp); f(h.plotOrgX); f(h.plotOrgY); f(h.lpitch1); f(h.lpitch2);
-  i(h.drawtime);
-  for (int v : h.penWidth) i(v);
-  f(h.gridX); f(h.gridY); f(h.gridOrgX); f(h.gridOrgY); f(h.gridScale); i(h.drawWidth);
-  i(h.flgPthin); f(h.mvDist); f(h.mtDist); f(h.arLen); f(h.arAng); i(h.locMR); i(h.flgMconma);
-  i(h.flgMzeros); i(h.typLside); i(h.mvUnit); i(h.mvKeta);
-  f(h.sOfsetXL); f(h.sOfsetXM); f(h.sOfsetXR); f(h.sOfsetYD); f(h.sOfsetYM); f(h.sOfsetYT);
-  i(h.s1len); i(h.sOrgXm); i(h.sOrgYm); f(h.dlinDistB);
-  for (float v : h.dlinDist) f(v);
-  f(h.svScrnOX); f(h.svScrnOY); f(h.svScrnScl); i(h.sBufAdr1); i(h.sBufAdr2);
+  d.t(h.jwID);
+  d.t(h.comment1);
+  d.t(h.comment2);
+  d.i(h.scaleF);
+  d.i(h.lineCount); d.i(h.arcCount); d.i(h.mojiCount); d.i(h.tenCount); d.i(h.vtenCount);
+  d.i(h.curFno); d.i(h.curMfno); d.i(h.curMlcol); d.i(h.curMpcol); d.f(h.wLayScale); d.i(h.wLayNo);
+  d.i(h.psize); d.i(h.lcol); d.i(h.ltyp); d.f(h.plotOrgX); d.f(h.plotOrgY); d.f(h.lpitch1); d.f(h.lpitch2);
+  d.i(h.drawtime);
+  for (int v : h.penWidth) d.i(v);
+  d.f(h.gridX); d.f(h.gridY); d.f(h.gridOrgX); d.f(h.gridOrgY); d.f(h.gridScale); d.i(h.drawWidth);
+  d.i(h.flgPthin); d.f(h.mvDist); d.f(h.mtDist); d.f(h.arLen); d.f(h.arAng); d.i(h.locMR); d.i(h.flgMconma);
+  d.i(h.flgMzeros); d.i(h.typLside); d.i(h.mvUnit); d.i(h.mvKeta);
+  d.f(h.sOfsetXL); d.f(h.sOfsetXM); d.f(h.sOfsetXR); d.f(h.sOfsetYD); d.f(h.sOfsetYM); d.f(h.sOfsetYT);
+  d.i(h.s1len); d.i(h.sOrgXm); d.i(h.sOrgYm); d.f(h.dlinDistB);
+  for (float v : h.dlinDist) d.f(v);
+  d.f(h.svScrnOX); d.f(h.svScrnOY); d.f(h.svScrnScl); d.i(h.sBufAdr1); d.i(h.sBufAdr2);
   for (float v : {h.subZm0X, h.subZm0Y, h.subZm0S, h.subZm1X, h.subZm1Y, h.subZm1S, h.subZm2X,
                   h.subZm2Y, h.subZm2S, h.subZm3X, h.subZm3Y, h.subZm3S, h.subZm4X, h.subZm4Y,
                   h.subZm4S})
-    f(v);
-  f(h.hiIdo); f(h.hiHi); f(h.hiTaka); i(h.flgHok); i(h.flg25Dm); f(h.dataUnit);
-  s += "|";
-  for (const auto& v : m.EntVten) { f(v.x); f(v.y); i(v.lay); }
+    d.f(v);
+  d.f(h.hiIdo); d.f(h.hiHi); d.f(h.hiTaka); d.i(h.flgHok); d.i(h.flg25Dm); d.f(h.dataUnit);
+  d.s += "|";
+  for (const auto& v : m.EntVten) { d.f(v.x); d.f(v.y); d.i(v.lay); }
   // Slot 0 names no text type; its colour 0 is written as the default colour.
   for (size_t k = 1; k <= 10 && k < m.EntMjtp.size(); ++k) {
     const auto& v = m.EntMjtp[k];
-    i(v.penNo); i(v.width); i(v.height); i(v.dist);
+    d.i(v.penNo); d.i(v.width); d.i(v.height); d.i(v.dist);
   }
-  for (const auto& g : m.EntLgrp) { f(g.scale); i(g.srchF); i(g.dispF); i(g.w_lay); t(g.name); }
-  for (const auto& l : m.EntLay) { i(l.srchF); i(l.dispF); t(l.name); }
-  s += "|";
-  i(m.lineN); i(m.arcN); i(m.mojiN); i(m.tenN);
-  for (int k = 0; k < m.lineN; ++k) {
-    const auto& e = m.EntLine[k];
-    f(e.x1); f(e.y1); f(e.x2); f(e.y2); i(e.typ); i(e.col); i(e.lay); i(e.flg1); i(e.flg2); i(e.flg3);
-  }
-  for (int k = 0; k < m.arcN; ++k) {
-    const auto& e = m.EntArc[k];
-    f(e.x); f(e.y); f(e.r); f(e.h); f(e.st); f(e.et); f(e.tt);
-    i(e.typ); i(e.col); i(e.lay); i(e.flg1); i(e.flg2); i(e.flg3);
-  }
-  for (int k = 0; k < m.mojiN; ++k) {
-    const auto& e = m.EntMoji[k];
-    f(e.x1); f(e.y1); f(e.x2); f(e.y2); i(e.no); i(e.lay); i(e.flg1); i(e.flg2); t(e.s);
-  }
-  for (int k = 0; k < m.tenN; ++k) {
-    const auto& e = m.EntTen[k];
-    f(e.x); f(e.y); i(e.lay); i(e.col); i(e.flg1); i(e.flg2);
-  }
-  return s;
+  for (const auto& g : m.EntLgrp) { d.f(g.scale); d.i(g.srchF); d.i(g.dispF); d.i(g.w_lay); d.t(g.name); }
+  for (const auto& l : m.EntLay) { d.i(l.srchF); d.i(l.dispF); d.t(l.name); }
+  d.s += "|";
+  d.i(m.lineN); d.i(m.arcN); d.i(m.mojiN); d.i(m.tenN);
+  d.Lines(m.EntLine, m.lineN);
+  d.Arcs(m.EntArc, m.arcN);
+  d.Mojis(m.EntMoji, m.mojiN);
+  d.Tens(m.EntTen, m.tenN);
+  return d.s;
 }
 
 // A drawing that uses every kind, the flags, layers, names and non-ASCII text.

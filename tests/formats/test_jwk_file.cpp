@@ -1,11 +1,7 @@
 // The JWK symbol file as written and read.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -14,91 +10,33 @@
 #include "core/UnitVal.h"
 #include "formats/JwkUnit.h"
 #include "formats/jwctype.h"
-
-namespace fs = std::filesystem;
+#include "tests/formats/test_jwc_util.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using jwct::Bytes;
+using jwct::BlockText;
+using jwct::PutBlockText;
+using jwct::U16At;
 
-class JwkFile : public ::testing::Test {
+class JwkFile : public jwct::FileTest {
  protected:
-  void SetUp() override {
-    JwcTypeInit();
-    static int n = 0;
-    dir_ = fs::temp_directory_path() /
-           ("qm-jwk-" + std::to_string(getpid()) + "-" + std::to_string(++n));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::u16string Path(const std::string& name) const { return qm::FromNative((dir_ / name).string()); }
-  static Bytes Read(const std::u16string& p) {
-    Bytes b;
-    EXPECT_TRUE(qm::ReadFileBytes(qm::ToNative(p), b));
-    return b;
-  }
-  static void Write(const std::u16string& p, const Bytes& b) {
-    std::ofstream f(qm::ToNative(p), std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-  }
-  static bool Exists(const std::u16string& p) { return fs::exists(qm::ToNative(p)); }
-
-  fs::path dir_;
+  JwkFile() : FileTest("qm-jwk-") {}
 };
 
-std::string BlockText(const Bytes& b, size_t block) {
-  const size_t at = block * 200;
-  std::string s;
-  size_t i = at;
-  while (i < at + 199 && b[i] != 0) s.push_back(static_cast<char>(b[i++]));
-  EXPECT_LT(i, at + 199);
-  for (size_t k = i + 1; k < at + 199; ++k) EXPECT_EQ(b[k], 0x20) << k;
-  EXPECT_EQ(b[at + 199], 0x0A);
-  return s;
-}
-
-void PutBlockText(Bytes& b, size_t block, const std::string& text) {
-  const size_t at = block * 200;
-  for (size_t k = 0; k < 199; ++k) b[at + k] = 0x20;
-  std::memcpy(&b[at], text.data(), text.size());
-  b[at + text.size()] = 0;
-}
-
-uint16_t U16At(const Bytes& b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
-
 std::string Dump(const TJwkData& m) {
-  std::string s;
-  auto f = [&s](double v) { s += std::to_string(v) + ","; };
-  auto i = [&s](long long v) { s += std::to_string(v) + ","; };
-  auto t = [&s](const std::u16string& v) {
-    for (char16_t c : v) s += std::to_string(static_cast<int>(c)) + ".";
-    s += ";";
-  };
+  jwct::FieldDump d;
   const TEntJwkHeader& h = m.Enthd;
-  t(h.jwID); t(h.comment1); t(h.comment2);
-  i(h.lineCount); i(h.arcCount); i(h.tenCount); i(h.mojiCount);
-  f(h.org_x); f(h.org_y); f(h.dispScale); i(h.strSpace); f(h.scale);
-  for (const auto& v : m.EntMjtp) { i(v.penNo); i(v.width); i(v.height); i(v.dist); }
-  i(m.lineN); i(m.arcN); i(m.tenN); i(m.mojiN);
-  for (int k = 0; k < m.lineN; ++k) {
-    const auto& e = m.EntLine[k];
-    f(e.x1); f(e.y1); f(e.x2); f(e.y2); i(e.typ); i(e.col); i(e.lay); i(e.flg1); i(e.flg2); i(e.flg3);
-  }
-  for (int k = 0; k < m.arcN; ++k) {
-    const auto& e = m.EntArc[k];
-    f(e.x); f(e.y); f(e.r); f(e.h); f(e.st); f(e.et); f(e.tt);
-    i(e.typ); i(e.col); i(e.lay); i(e.flg1); i(e.flg2); i(e.flg3);
-  }
-  for (int k = 0; k < m.tenN; ++k) {
-    const auto& e = m.EntTen[k];
-    f(e.x); f(e.y); i(e.lay); i(e.col); i(e.flg1); i(e.flg2);
-  }
-  for (int k = 0; k < m.mojiN; ++k) {
-    const auto& e = m.EntMoji[k];
-    f(e.x1); f(e.y1); f(e.x2); f(e.y2); i(e.no); i(e.lay); i(e.flg1); i(e.flg2); t(e.s);
-  }
-  return s;
+  d.t(h.jwID); d.t(h.comment1); d.t(h.comment2);
+  d.i(h.lineCount); d.i(h.arcCount); d.i(h.tenCount); d.i(h.mojiCount);
+  d.f(h.org_x); d.f(h.org_y); d.f(h.dispScale); d.i(h.strSpace); d.f(h.scale);
+  for (const auto& v : m.EntMjtp) { d.i(v.penNo); d.i(v.width); d.i(v.height); d.i(v.dist); }
+  d.i(m.lineN); d.i(m.arcN); d.i(m.tenN); d.i(m.mojiN);
+  d.Lines(m.EntLine, m.lineN);
+  d.Arcs(m.EntArc, m.arcN);
+  d.Tens(m.EntTen, m.tenN);
+  d.Mojis(m.EntMoji, m.mojiN);
+  return d.s;
 }
 
 void Build(TJwkData& m) {
