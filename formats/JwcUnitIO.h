@@ -70,6 +70,8 @@ void ReadTen(qm::ByteReader& r, TEntJwcTen& e, float unit);
 void WriteLine(qm::ByteWriter& w, const TEntJwcLine& e, float unit);
 void WriteArc(qm::ByteWriter& w, const TEntJwcArc2& e, float unit);
 void WriteTen(qm::ByteWriter& w, const TEntJwcTen& e, float unit);
+void WriteMoji(qm::ByteWriter& w, const TEntJwcMoji2& e, float unit, uint16_t offset,
+               uint16_t segment);
 // A coordinate or length as stored; IoError when it is not a finite single.
 float StoreCoord(float v, float unit);
 
@@ -78,8 +80,6 @@ inline constexpr size_t kLineRecord = 22;
 inline constexpr size_t kArcRecord = 32;
 inline constexpr size_t kMojiRecord = 24;
 inline constexpr size_t kTenRecord = 12;
-void WriteMoji(qm::ByteWriter& w, const TEntJwcMoji2& e, float unit, uint16_t offset,
-               uint16_t segment);
 
 // A text's string as the writers store it: without control characters and
 // with a bound-image prefix turned into a plain image prefix.
