@@ -61,6 +61,16 @@ T LoadLe(const uint8_t* p) {
   return v;
 }
 
+// Stores v little-endian at p.
+template <class T>
+void StoreLe(uint8_t* p, T v) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(p, &v, sizeof(T));
+  } else {
+    for (size_t i = 0; i < sizeof(T); ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+  }
+}
+
 class ByteReader {
  public:
   ByteReader() = default;
@@ -174,7 +184,7 @@ class ByteWriter {
   template <class T>
   void put(T v) {
     uint8_t b[sizeof(T)];
-    for (size_t i = 0; i < sizeof(T); ++i) b[i] = static_cast<uint8_t>(v >> (8 * i));
+    StoreLe(b, v);
     bytes(b, sizeof(T));
   }
   std::vector<uint8_t> buf_;

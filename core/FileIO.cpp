@@ -77,8 +77,13 @@ std::u16string FromNative(const std::string& s) {
   return out;
 }
 
-bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out, uint64_t maxSize) {
-  out.clear();
+namespace {
+
+// Opens a regular file of at most maxSize bytes and reads all of it into the
+// storage that alloc(size) gives; false when any step fails or the file
+// ends early.
+template <class Alloc>
+bool ReadWhole(const std::string& path, uint64_t maxSize, Alloc&& alloc) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st {};
@@ -86,21 +91,46 @@ bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out, uint64_t 
     ::close(fd);
     return false;
   }
-  ReserveLarge(out, static_cast<size_t>(st.st_size));
-  out.resize(static_cast<size_t>(st.st_size));
+  const size_t size = static_cast<size_t>(st.st_size);
+  uint8_t* p = alloc(size);
   size_t got = 0;
-  while (got < out.size()) {
-    ssize_t r = ::read(fd, out.data() + got, out.size() - got);
+  while (got < size) {
+    ssize_t r = ::read(fd, p + got, size - got);
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) break;
     got += static_cast<size_t>(r);
   }
   ::close(fd);
-  if (got != out.size()) {
-    out.clear();
-    return false;
+  return got == size;
+}
+
+}  // namespace
+
+bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out, uint64_t maxSize) {
+  out.clear();
+  const bool ok = ReadWhole(path, maxSize, [&](size_t size) {
+    ReserveLarge(out, size);
+    out.resize(size);
+    return out.data();
+  });
+  if (!ok) out.clear();
+  return ok;
+}
+
+bool ReadFileBytes(const std::string& path, FileBytes& out, uint64_t maxSize) {
+  out.data.reset();
+  out.size = 0;
+  const bool ok = ReadWhole(path, maxSize, [&](size_t size) {
+    out.data = std::make_unique_for_overwrite<uint8_t[]>(size == 0 ? 1 : size);
+    AdviseLargeBuffer(out.data.get(), size);
+    out.size = size;
+    return out.data.get();
+  });
+  if (!ok) {
+    out.data.reset();
+    out.size = 0;
   }
-  return true;
+  return ok;
 }
 
 bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> data, Replace mode) {

@@ -2,6 +2,7 @@
 // Whole-file reading and crash-safe writing. Paths in the models are UTF-16;
 // on disk they are UTF-8.
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -14,6 +15,15 @@ std::u16string FromNative(const std::string& path); // UTF-8 -> UTF-16 (bad byte
 // Reads the whole file; false when it cannot be opened, read, or is larger than maxSize.
 bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out,
                    uint64_t maxSize = uint64_t(1) << 32);
+
+// A whole file in memory, in storage that is not cleared before the read.
+struct FileBytes {
+  std::unique_ptr<uint8_t[]> data;
+  size_t size = 0;
+  std::span<const uint8_t> span() const { return {data.get(), size}; }
+};
+// The same as the vector form, read straight into fresh storage.
+bool ReadFileBytes(const std::string& path, FileBytes& out, uint64_t maxSize = uint64_t(1) << 32);
 
 enum class Replace { Yes, No };
 

@@ -100,21 +100,21 @@ bool JwwReadDrawing(TJwwData& m, std::span<const uint8_t> data, const std::u16st
 using namespace qm;
 
 bool TJwwData::FileIn(const std::u16string& FName) {
-  std::vector<uint8_t> data;
+  FileBytes data;
   if (!ReadFileBytes(ToNative(FName), data)) {
     DataInit();
     MakeBlockTree();
     return false;
   }
-  return JwwReadDrawing(*this, data, FName, -1);
+  return JwwReadDrawing(*this, data.span(), FName, -1);
 }
 
 bool TJwwData::FilePrevIn(const std::u16string& FName, int32_t ZMaxN) {
-  std::vector<uint8_t> data;
+  FileBytes data;
   if (!ReadFileBytes(ToNative(FName), data)) {
     DataInit();
     MakeBlockTree();
     return false;
   }
-  return JwwReadDrawing(*this, data, FName, ZMaxN < 0 ? 0 : ZMaxN);
+  return JwwReadDrawing(*this, data.span(), FName, ZMaxN < 0 ? 0 : ZMaxN);
 }
