@@ -58,21 +58,6 @@ bool BasicOrSxfColor(unsigned c) { return (c >= 1 && c <= 9) || (c >= 101 && c <
 
 const char* JwwClassName(int cls) { return cls >= 1 && cls <= 8 ? kClassNames[cls] : nullptr; }
 
-bool JwwSlotValid(const TJwwEntListRef& s, const TEntJwwNo& sl) {
-  if (!s.SlotValid(sl)) return false;
-  // Counts above the array lengths would be a builder's fault; never index past them.
-  size_t i = static_cast<size_t>(sl.EntNo);
-  switch (sl.EntType) {
-    case 1: return i < s.Line.size();
-    case 2: return i < s.Enko.size();
-    case 3: return i < s.Ten.size();
-    case 4: return i < s.Moji.size();
-    case 5: return i < s.Sunpo.size();
-    case 6: return i < s.Solid.size();
-    default: return i < s.Block.size();
-  }
-}
-
 // ---------------------------------------------------------------- reading
 
 std::u16string JwwArcReader::DecodeAnsi(std::span<const uint8_t> b) {
@@ -254,8 +239,48 @@ void JwwArcReader::ReadMojiFixed(TEntJwwMoji& e) {
   e.degKakudo = f.f64();
 }
 
+namespace {
+
+// Moves r past one string of the archive, as ReadCString reads it.
+void SkipCString(ByteReader& r) {
+  uint8_t b = r.u8();
+  if (b != 0xFF) return r.skip(b);
+  uint16_t w = r.u16();
+  if (w != 0xFFFE) return r.skip(w);
+  size_t len = r.u8();
+  if (len == 0xFF) len = r.u16();
+  r.skip(len * 2);
+}
+
+}  // namespace
+
+std::u16string JwwArcReader::ReadFontName() {
+  // A drawing's texts share a handful of font names: the same bytes as the
+  // last one decode to the same string.
+  const size_t start = in_.pos();
+  try {
+    SkipCString(in_);
+  } catch (const IoError&) {
+    in_.seek(start);
+    return ReadCStringClean();
+  }
+  std::span<const uint8_t> raw(in_.data() + start, in_.pos() - start);
+  if (!fontRaw_.empty() && raw.size() == fontRaw_.size() && std::memcmp(raw.data(), fontRaw_.data(), raw.size()) == 0) {
+    if (raw.size() >= 3 && raw[0] == 0xFF && raw[1] == 0xFE && raw[2] == 0xFF) {
+      mojiEncode_ = true;
+      if (mojiOut_) *mojiOut_ = true;
+    }
+    return fontStr_;
+  }
+  in_.seek(start);
+  std::u16string name = ReadCStringClean();
+  fontRaw_.assign(raw.begin(), raw.end());
+  fontStr_ = name;
+  return name;
+}
+
 void JwwArcReader::ReadMojiStrings(TEntJwwMoji& e) {
-  e.strFontName = ReadCStringClean();
+  e.strFontName = ReadFontName();
   e.str = ReadCStringClean();
   FixMojiSize(e);
 }
@@ -335,6 +360,58 @@ int32_t ReadInto(std::vector<T>& v, int32_t& n, F&& read) {
 
 }  // namespace
 
+void JwwArcReader::SkipPayload(int kind) {
+  const size_t a = AttrBytes();
+  auto skipTen = [&] {
+    // The symbol fields follow only for style 100 (the attribute's fifth byte).
+    if (in_.bytes(a + 20)[4] == 100) in_.skip(20);
+  };
+  switch (kind) {
+    case 1: in_.skip(a + 32); break;
+    case 2: in_.skip(a + 60); break;
+    case 3: skipTen(); break;
+    case 4:
+      in_.skip(a + 68);
+      SkipCString(in_);
+      SkipCString(in_);
+      break;
+    case 5:
+      in_.skip(a + a + 32 + a + 68);
+      SkipCString(in_);
+      SkipCString(in_);
+      if (ver_ >= 420) {
+        in_.skip(2 + 2 * (a + 32));
+        for (int k = 0; k < 4; ++k) skipTen();
+      }
+      break;
+    case 6: {
+      auto f = in_.bytes(a + 64);
+      if ((f[5] | (f[6] << 8)) == 10) in_.skip(4);
+      break;
+    }
+    default: in_.skip(a + 44); break;
+  }
+}
+
+std::array<uint32_t, 8> JwwArcReader::CountKinds(uint32_t n) const {
+  std::array<uint32_t, 8> counts{};
+  ByteReader r = in_;
+  JwwArcReader probe(r, ver_);
+  probe.running_ = running_;
+  probe.classIdx_ = classIdx_;
+  try {
+    for (uint32_t i = 0; i < n; ++i) {
+      const int kind = probe.ReadEntityTag();
+      probe.SkipPayload(kind);
+      probe.NextObject();
+      ++counts[static_cast<size_t>(kind)];
+    }
+  } catch (const IoError&) {
+    // A list cut short: the counts so far are still a fair size.
+  }
+  return counts;
+}
+
 void JwwArcReader::ReadEntityList(TJwwEntListRef s, int64_t* budget) {
   uint32_t n = ReadCount();
   in_.needCount(n, kMinEntityBytes);
@@ -352,6 +429,20 @@ void JwwArcReader::ReadEntityList(TJwwEntListRef s, int64_t* budget) {
     ReserveLarge(s.No, n);
   }
   s.No.assign(n, TEntJwwNo{});
+  // A long list is counted by kind first, so every array is allocated once at
+  // its size instead of growing by copies.
+  std::array<uint32_t, 8> counts{};
+  const bool counted = !budget && n >= 64;
+  if (counted) {
+    counts = CountKinds(n);
+    ReserveLarge(s.Line, counts[1]);
+    ReserveLarge(s.Enko, counts[2]);
+    ReserveLarge(s.Ten, counts[3]);
+    ReserveLarge(s.Moji, counts[4]);
+    ReserveLarge(s.Sunpo, counts[5]);
+    ReserveLarge(s.Solid, counts[6]);
+    ReserveLarge(s.Block, counts[7]);
+  }
   size_t next = 0;
   for (uint32_t i = 0; i < n; ++i) {
     if (budget) {
@@ -374,6 +465,11 @@ void JwwArcReader::ReadEntityList(TJwwEntListRef s, int64_t* budget) {
     ++next;
     NextObject();
   }
+  // The count must agree with the reading, or the arrays were sized wrong.
+  assert(!counted || (counts[0] == 0 && counts[1] == static_cast<uint32_t>(s.LineN) &&
+                      counts[2] == static_cast<uint32_t>(s.EnkoN) && counts[3] == static_cast<uint32_t>(s.TenN) &&
+                      counts[4] == static_cast<uint32_t>(s.MojiN) && counts[5] == static_cast<uint32_t>(s.SunpoN) &&
+                      counts[6] == static_cast<uint32_t>(s.SolidN) && counts[7] == static_cast<uint32_t>(s.BlockN)));
   Trim(s.Line, s.LineN);
   Trim(s.Enko, s.EnkoN);
   Trim(s.Ten, s.TenN);
@@ -397,7 +493,12 @@ void JwwArcWriter::WriteCString(const std::u16string& s) {
       out_.u8(0xFF);
       out_.u16(static_cast<uint16_t>(len));
     }
-    for (char16_t c : s) out_.u16(c);
+    scratch_.resize(len * 2);
+    for (size_t i = 0; i < len; ++i) {
+      scratch_[2 * i] = static_cast<uint8_t>(s[i]);
+      scratch_[2 * i + 1] = static_cast<uint8_t>(s[i] >> 8);
+    }
+    out_.bytes(scratch_.data(), scratch_.size());
     return;
   }
   const bool ascii = std::all_of(s.begin(), s.end(), [](char16_t c) { return c < 0x80; });
@@ -412,7 +513,7 @@ void JwwArcWriter::WriteCString(const std::u16string& s) {
     out_.bytes(b, len + 1);
     return;
   }
-  std::vector<uint8_t> b;
+  std::vector<uint8_t>& b = scratch_;
   if (ascii) {
     b.assign(s.begin(), s.end());
   } else {
@@ -441,53 +542,71 @@ void JwwArcWriter::WriteCount(int32_t n) {
   }
 }
 
-void JwwArcWriter::WriteClassTag(int32_t idx) {
-  if (idx < 0) throw IoError();
-  if (idx <= 0x7FFE) {
-    out_.u16(static_cast<uint16_t>(0x8000 + idx));
-  } else {
-    out_.u16(0x7FFF);
-    out_.u32(0x80000000u + static_cast<uint32_t>(idx));
-  }
-}
-
-void JwwArcWriter::WriteClassPart(int cls) {
-  auto& ci = classIdx_[static_cast<size_t>(cls)];
-  if (ci == 0) {
-    const char* name = kClassNames[cls];
-    size_t len = std::strlen(name);
-    out_.u16(0xFFFF);
-    out_.u16(static_cast<uint16_t>(ver_ & 0xFFFF));
-    out_.u16(static_cast<uint16_t>(len));
-    out_.bytes(name, len);
-    ci = running_++;
-  } else {
-    if (ci > INT32_MAX) throw IoError();
-    WriteClassTag(static_cast<int32_t>(ci));
-  }
-}
-
 struct JwwArcWriter::Le {
-  uint8_t b[128];
+  uint8_t b[256];
   size_t n = 0;
+  template <class T>
+  void put(T v) {
+    assert(n + sizeof(T) <= sizeof(b));
+    StoreLe(b + n, v);
+    n += sizeof(T);
+  }
   void u8(uint8_t v) { b[n++] = v; }
-  void u16(uint16_t v) {
-    b[n++] = static_cast<uint8_t>(v);
-    b[n++] = static_cast<uint8_t>(v >> 8);
-  }
-  void u32(uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[n++] = static_cast<uint8_t>(v >> (8 * i));
-  }
+  void u16(uint16_t v) { put(v); }
+  void u32(uint32_t v) { put(v); }
   void f64(double d) {
     uint64_t v;
     std::memcpy(&v, &d, 8);
-    for (int i = 0; i < 8; ++i) b[n++] = static_cast<uint8_t>(v >> (8 * i));
+    put(v);
+  }
+  void raw(const void* p, size_t len) {
+    assert(n + len <= sizeof(b));
+    std::memcpy(b + n, p, len);
+    n += len;
   }
   void flush(ByteWriter& w) {
     w.bytes(b, n);
     n = 0;
   }
 };
+
+void JwwArcWriter::PutClassTag(Le& b, int32_t idx) const {
+  if (idx < 0) throw IoError();
+  if (idx <= 0x7FFE) {
+    b.u16(static_cast<uint16_t>(0x8000 + idx));
+  } else {
+    b.u16(0x7FFF);
+    b.u32(0x80000000u + static_cast<uint32_t>(idx));
+  }
+}
+
+void JwwArcWriter::WriteClassTag(int32_t idx) {
+  Le b;
+  PutClassTag(b, idx);
+  b.flush(out_);
+}
+
+void JwwArcWriter::PutClassPart(Le& b, int cls) {
+  auto& ci = classIdx_[static_cast<size_t>(cls)];
+  if (ci == 0) {
+    const char* name = kClassNames[cls];
+    size_t len = std::strlen(name);
+    b.u16(0xFFFF);
+    b.u16(static_cast<uint16_t>(ver_ & 0xFFFF));
+    b.u16(static_cast<uint16_t>(len));
+    b.raw(name, len);
+    ci = running_++;
+  } else {
+    if (ci > INT32_MAX) throw IoError();
+    PutClassTag(b, static_cast<int32_t>(ci));
+  }
+}
+
+void JwwArcWriter::WriteClassPart(int cls) {
+  Le b;
+  PutClassPart(b, cls);
+  b.flush(out_);
+}
 
 void JwwArcWriter::PutAttr(Le& out, const TEntJwwAttr& src, int kind) const {
   TEntJwwAttr a = src;
@@ -546,15 +665,18 @@ void JwwArcWriter::PutLineBody(Le& b, const TEntJwwLine& e) const {
   b.f64(e.end_y);
 }
 
-void JwwArcWriter::WriteLine(const TEntJwwLine& e, int kind) {
-  Le b;
+void JwwArcWriter::PutLine(Le& b, const TEntJwwLine& e, int kind) const {
   PutAttr(b, e.att, kind);
   PutLineBody(b, e);
+}
+
+void JwwArcWriter::WriteLine(const TEntJwwLine& e, int kind) {
+  Le b;
+  PutLine(b, e, kind);
   b.flush(out_);
 }
 
-void JwwArcWriter::WriteEnko(const TEntJwwEnko& e) {
-  Le b;
+void JwwArcWriter::PutEnko(Le& b, const TEntJwwEnko& e) const {
   PutAttr(b, e.att, 2);
   b.f64(e.start_x);
   b.f64(e.start_y);
@@ -564,10 +686,16 @@ void JwwArcWriter::WriteEnko(const TEntJwwEnko& e) {
   b.f64(e.radKatamukiKaku);
   b.f64(e.dHenpeiRitsu);
   b.u32(e.bZenEnFlg);
+}
+
+void JwwArcWriter::WriteEnko(const TEntJwwEnko& e) {
+  Le b;
+  PutEnko(b, e);
   b.flush(out_);
 }
 
-void JwwArcWriter::PutTenBody(Le& b, const TEntJwwTen& e, bool forceKariten) const {
+void JwwArcWriter::PutTen(Le& b, const TEntJwwTen& e, bool forceKariten) const {
+  PutAttr(b, e.att, 3);
   b.f64(e.start_x);
   b.f64(e.start_y);
   b.u32(forceKariten ? 1u : e.bKariten);
@@ -580,13 +708,11 @@ void JwwArcWriter::PutTenBody(Le& b, const TEntJwwTen& e, bool forceKariten) con
 
 void JwwArcWriter::WriteTen(const TEntJwwTen& e, bool forceKariten) {
   Le b;
-  PutAttr(b, e.att, 3);
-  PutTenBody(b, e, forceKariten);
+  PutTen(b, e, forceKariten);
   b.flush(out_);
 }
 
-void JwwArcWriter::WriteMojiFixed(const TEntJwwMoji& e) {
-  Le b;
+void JwwArcWriter::PutMojiFixed(Le& b, const TEntJwwMoji& e) const {
   PutAttr(b, e.att, 4);
   b.f64(e.start_x);
   b.f64(e.start_y);
@@ -597,34 +723,63 @@ void JwwArcWriter::WriteMojiFixed(const TEntJwwMoji& e) {
   b.f64(JwwOutSize(e.dSizeY));
   b.f64(e.dKankaku);
   b.f64(e.degKakudo);
-  b.flush(out_);
+}
+
+namespace {
+
+// True when DeleteCtrlCodes would give s back unchanged.
+bool NoCtrlCodes(const std::u16string& s) {
+  for (char16_t c : s)
+    if (c < 0x20 || c == u'^' || c == u'\\') return false;
+  return true;
+}
+
+}  // namespace
+
+const std::u16string& JwwArcWriter::Cleaned(const std::u16string& s) {
+  if (NoCtrlCodes(s)) return s;
+  text_ = DeleteCtrlCodes(s);
+  return text_;
+}
+
+const std::u16string& JwwArcWriter::OutText(const std::u16string& s) {
+  // The image-path options only touch texts starting with '^'.
+  if ((opt_ & 0x10) == 0 && NoCtrlCodes(s)) return s;
+  text_ = JwwOutText(s, opt_);
+  return text_;
+}
+
+void JwwArcWriter::WriteMojiStrings(const TEntJwwMoji& e) {
+  WriteCString(Cleaned(e.strFontName));
+  WriteCString(OutText(e.str));
 }
 
 void JwwArcWriter::WriteMoji(const TEntJwwMoji& e) {
-  WriteMojiFixed(e);
-  WriteCString(DeleteCtrlCodes(e.strFontName));
-  WriteCString(JwwOutText(e.str, opt_));
+  Le b;
+  PutMojiFixed(b, e);
+  b.flush(out_);
+  WriteMojiStrings(e);
 }
 
 void JwwArcWriter::WriteSunpo(const TEntJwwSunpo& e) {
-  WriteAttr(e.att, 5);
-  WriteLine(e.Sen, 1);
-  WriteMojiFixed(e.Moji);
-  WriteCString(DeleteCtrlCodes(e.Moji.strFontName));
-  WriteCString(DeleteCtrlCodes(e.Moji.str));
+  Le b;
+  PutAttr(b, e.att, 5);
+  PutLine(b, e.Sen, 1);
+  PutMojiFixed(b, e.Moji);
+  b.flush(out_);
+  WriteCString(Cleaned(e.Moji.strFontName));
+  WriteCString(Cleaned(e.Moji.str));
   if (ver_ >= 420) {
-    out_.u16(e.bSxfMode);
-    WriteLine(e.Ho1, 1);
-    WriteLine(e.Ho2, 1);
-    WriteTen(e.Te1);
-    WriteTen(e.Te2);
-    WriteTen(e.Kt1);
-    WriteTen(e.Kt2);
+    b.u16(e.bSxfMode);
+    PutLine(b, e.Ho1, 1);
+    PutLine(b, e.Ho2, 1);
+    b.flush(out_);
+    for (const TEntJwwTen* t : {&e.Te1, &e.Te2, &e.Kt1, &e.Kt2}) PutTen(b, *t, false);
+    b.flush(out_);
   }
 }
 
-void JwwArcWriter::WriteSolid(const TEntJwwSolid& e) {
-  Le b;
+void JwwArcWriter::PutSolid(Le& b, const TEntJwwSolid& e) const {
   PutAttr(b, e.att, 6);
   b.f64(e.start_x);
   b.f64(e.start_y);
@@ -635,11 +790,15 @@ void JwwArcWriter::WriteSolid(const TEntJwwSolid& e) {
   b.f64(e.DPoint3_x);
   b.f64(e.DPoint3_y);
   if (e.att.nPenColor == 10) b.u32(e.Color);
+}
+
+void JwwArcWriter::WriteSolid(const TEntJwwSolid& e) {
+  Le b;
+  PutSolid(b, e);
   b.flush(out_);
 }
 
-void JwwArcWriter::WriteBlock(const TEntJwwBlock& e, uint32_t blockNo) {
-  Le b;
+void JwwArcWriter::PutBlock(Le& b, const TEntJwwBlock& e, uint32_t blockNo) const {
   PutAttr(b, e.att, 7);
   b.f64(e.DPKijunTen_x);
   b.f64(e.DPKijunTen_y);
@@ -647,6 +806,11 @@ void JwwArcWriter::WriteBlock(const TEntJwwBlock& e, uint32_t blockNo) {
   b.f64(e.dBairitsuY);
   b.f64(e.radKaitenKaku);
   b.u32(blockNo);
+}
+
+void JwwArcWriter::WriteBlock(const TEntJwwBlock& e, uint32_t blockNo) {
+  Le b;
+  PutBlock(b, e, blockNo);
   b.flush(out_);
 }
 
@@ -664,30 +828,37 @@ int64_t JwwArcWriter::CountEntityList(const TJwwEntListRef& s) const {
 
 void JwwArcWriter::WriteEntity(const TJwwEntListRef& s, int kind, int32_t idx, uint32_t blockNo) {
   const size_t i = static_cast<size_t>(idx);
-  WriteClassPart(kind);
+  // The class part and the fixed payload go out in one piece.
+  Le b;
+  PutClassPart(b, kind);
   switch (kind) {
-    case 1: WriteLine((s.Line)[i], 1); break;
-    case 2: WriteEnko((s.Enko)[i]); break;
-    case 3: WriteTen((s.Ten)[i]); break;
-    case 4: WriteMoji((s.Moji)[i]); break;
-    case 5: WriteSunpo((s.Sunpo)[i]); break;
-    case 6: WriteSolid((s.Solid)[i]); break;
-    default: WriteBlock((s.Block)[i], blockNo); break;
+    case 1: PutLine(b, s.Line[i], 1); break;
+    case 2: PutEnko(b, s.Enko[i]); break;
+    case 3: PutTen(b, s.Ten[i], false); break;
+    case 4: PutMojiFixed(b, s.Moji[i]); break;
+    case 5: break;
+    case 6: PutSolid(b, s.Solid[i]); break;
+    default: PutBlock(b, s.Block[i], blockNo); break;
   }
+  b.flush(out_);
+  if (kind == 4) WriteMojiStrings(s.Moji[i]);
+  if (kind == 5) WriteSunpo(s.Sunpo[i]);
   NextObject();
   if (kind == 5 && ExpandsSunpo((s.Sunpo)[i])) {
     // An older version has no SXF part: its lines and points become objects
     // of their own so nothing of the drawing is lost.
     const TEntJwwSunpo& d = (s.Sunpo)[i];
     for (const TEntJwwLine* l : {&d.Ho1, &d.Ho2}) {
-      WriteClassPart(1);
-      WriteLine(*l, 1);
+      PutClassPart(b, 1);
+      PutLine(b, *l, 1);
+      b.flush(out_);
       NextObject();
     }
     const TEntJwwTen* pts[4] = {&d.Te1, &d.Te2, &d.Kt1, &d.Kt2};
     for (int k = 0; k < 4; ++k) {
-      WriteClassPart(3);
-      WriteTen(*pts[k], k >= 2);
+      PutClassPart(b, 3);
+      PutTen(b, *pts[k], k >= 2);
+      b.flush(out_);
       NextObject();
     }
   }

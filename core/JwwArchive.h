@@ -74,6 +74,10 @@ class JwwArcReader {
   void ReadTenAll(TEntJwwTen& e, bool plainDefaults);
   void ReadMojiFixed(TEntJwwMoji& e);
   void ReadMojiStrings(TEntJwwMoji& e);
+  std::u16string ReadFontName();  // ReadCStringClean, remembering the last one
+  void SkipPayload(int kind);
+  // Objects of each kind among the next n, counted on a copy of the cursor.
+  std::array<uint32_t, 8> CountKinds(uint32_t n) const;
   std::u16string DecodeAnsi(std::span<const uint8_t> b);
 
   ByteReader& in_;
@@ -82,6 +86,8 @@ class JwwArcReader {
   bool* mojiOut_ = nullptr;
   int64_t running_ = 1;
   std::array<int64_t, 8> classIdx_{};  // per kind 1..7; 0 = not read yet
+  std::vector<uint8_t> fontRaw_;
+  std::u16string fontStr_;
 };
 
 // Writing side. Strings too long for their form raise IoError, so the write
@@ -132,11 +138,22 @@ class JwwArcWriter {
  private:
   // Fixed parts are staged little-endian and appended in one piece.
   struct Le;
+  void PutClassTag(Le& b, int32_t idx) const;
+  void PutClassPart(Le& b, int cls);
   void PutAttr(Le& b, const TEntJwwAttr& a, int kind) const;
   void PutLineBody(Le& b, const TEntJwwLine& e) const;
-  void PutTenBody(Le& b, const TEntJwwTen& e, bool forceKariten) const;
-  void WriteMojiFixed(const TEntJwwMoji& e);
+  void PutLine(Le& b, const TEntJwwLine& e, int kind) const;
+  void PutEnko(Le& b, const TEntJwwEnko& e) const;
+  void PutTen(Le& b, const TEntJwwTen& e, bool forceKariten) const;
+  void PutMojiFixed(Le& b, const TEntJwwMoji& e) const;
+  void PutSolid(Le& b, const TEntJwwSolid& e) const;
+  void PutBlock(Le& b, const TEntJwwBlock& e, uint32_t blockNo) const;
+  void WriteMojiStrings(const TEntJwwMoji& e);
   void WriteEntity(const TJwwEntListRef& s, int kind, int32_t idx, uint32_t blockNo);
+  // The string as written (DeleteCtrlCodes, JwwOutText): s itself when
+  // nothing changes, else a rewritten copy valid until the next call.
+  const std::u16string& Cleaned(const std::u16string& s);
+  const std::u16string& OutText(const std::u16string& s);
 
   ByteWriter& out_;
   int32_t ver_;
@@ -144,6 +161,8 @@ class JwwArcWriter {
   int32_t opt_;
   int64_t running_ = 1;
   std::array<int64_t, 9> classIdx_{};  // per class 1..8; 0 = not written yet
+  std::u16string text_;
+  std::vector<uint8_t> scratch_;
 };
 
 // Text sizes as written: absolute value within 1e-10 .. 1e10 (NaN unchanged).
@@ -152,8 +171,25 @@ double JwwOutSize(double v);
 // The writer's text rewrites (control codes, image-path options).
 std::u16string JwwOutText(const std::u16string& s, int32_t opt);
 
-// Slot (kind, index) within the counts and the arrays of the list.
-bool JwwSlotValid(const TJwwEntListRef& s, const TEntJwwNo& slot);
+// Slot (kind, index) within the counts and the arrays of the list: the
+// list's SlotValid, and never an index past the array, which counts above
+// the array lengths (a builder's fault) would give. Inline: the writer asks
+// it twice for every slot.
+inline bool JwwSlotValid(const TJwwEntListRef& s, const TEntJwwNo& sl) {
+  int32_t n;
+  size_t len;
+  switch (sl.EntType) {
+    case 1: n = s.LineN; len = s.Line.size(); break;
+    case 2: n = s.EnkoN; len = s.Enko.size(); break;
+    case 3: n = s.TenN; len = s.Ten.size(); break;
+    case 4: n = s.MojiN; len = s.Moji.size(); break;
+    case 5: n = s.SunpoN; len = s.Sunpo.size(); break;
+    case 6: n = s.SolidN; len = s.Solid.size(); break;
+    case 7: n = s.BlockN; len = s.Block.size(); break;
+    default: return false;
+  }
+  return n > 0 && sl.EntNo >= 0 && sl.EntNo < n && static_cast<size_t>(sl.EntNo) < len;
+}
 
 template <class MapNo>
 void JwwArcWriter::WriteEntityList(const TJwwEntListRef& s, MapNo&& mapBlockNo, bool advanceAfterCount) {
