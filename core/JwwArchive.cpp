@@ -749,8 +749,23 @@ const std::u16string& JwwArcWriter::OutText(const std::u16string& s) {
   return text_;
 }
 
+void JwwArcWriter::WriteFontName(const std::u16string& s) {
+  // A drawing's texts share a handful of font names: the same name as the
+  // last one is written as the same bytes.
+  if (fontValid_ && s == font_) {
+    out_.bytes(fontBytes_.data(), fontBytes_.size());
+    return;
+  }
+  const size_t start = out_.size();
+  WriteCString(Cleaned(s));
+  const auto& b = out_.buffer();
+  fontBytes_.assign(b.begin() + static_cast<std::ptrdiff_t>(start), b.end());
+  font_ = s;
+  fontValid_ = true;
+}
+
 void JwwArcWriter::WriteMojiStrings(const TEntJwwMoji& e) {
-  WriteCString(Cleaned(e.strFontName));
+  WriteFontName(e.strFontName);
   WriteCString(OutText(e.str));
 }
 
@@ -767,7 +782,7 @@ void JwwArcWriter::WriteSunpo(const TEntJwwSunpo& e) {
   PutLine(b, e.Sen, 1);
   PutMojiFixed(b, e.Moji);
   b.flush(out_);
-  WriteCString(Cleaned(e.Moji.strFontName));
+  WriteFontName(e.Moji.strFontName);
   WriteCString(Cleaned(e.Moji.str));
   if (ver_ >= 420) {
     b.u16(e.bSxfMode);

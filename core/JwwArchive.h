@@ -149,6 +149,7 @@ class JwwArcWriter {
   void PutSolid(Le& b, const TEntJwwSolid& e) const;
   void PutBlock(Le& b, const TEntJwwBlock& e, uint32_t blockNo) const;
   void WriteMojiStrings(const TEntJwwMoji& e);
+  void WriteFontName(const std::u16string& s);  // WriteCString(Cleaned(s)), remembering the last one
   void WriteEntity(const TJwwEntListRef& s, int kind, int32_t idx, uint32_t blockNo);
   // The string as written (DeleteCtrlCodes, JwwOutText): s itself when
   // nothing changes, else a rewritten copy valid until the next call.
@@ -163,6 +164,9 @@ class JwwArcWriter {
   std::array<int64_t, 9> classIdx_{};  // per class 1..8; 0 = not written yet
   std::u16string text_;
   std::vector<uint8_t> scratch_;
+  bool fontValid_ = false;
+  std::u16string font_;
+  std::vector<uint8_t> fontBytes_;
 };
 
 // Text sizes as written: absolute value within 1e-10 .. 1e10 (NaN unchanged).

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/FileIO.h"
 #include "core/jwwtype.h"
 
 // Upper bound on block-tree nodes; a drawing that would expand beyond it gets
@@ -407,6 +408,10 @@ class TJwwData : public TJwwEntStore {
   // Writes the drawing in version Ver (220..700). The file appears only when
   // complete; on failure nothing is left and an existing file is unchanged.
   bool FileOut(const std::u16string& FName, int32_t Ver);
+  // The same; with qm::Replace::No an existing file at FName is never
+  // replaced, not even one that appears while the drawing is written (the
+  // write fails instead).
+  bool FileOut(const std::u16string& FName, int32_t Ver, qm::Replace mode);
   // ---- end file format ----
 };
 

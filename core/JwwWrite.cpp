@@ -118,9 +118,11 @@ bool JwwBuildDrawing(TJwwData& m, int32_t ver, std::vector<uint8_t>& result) {
 
 using namespace qm;
 
-bool TJwwData::FileOut(const std::u16string& FName, int32_t Ver) {
+bool TJwwData::FileOut(const std::u16string& FName, int32_t Ver) { return FileOut(FName, Ver, Replace::Yes); }
+
+bool TJwwData::FileOut(const std::u16string& FName, int32_t Ver, Replace mode) {
   if (FName.empty()) return false;
   std::vector<uint8_t> bytes;
   if (!JwwBuildDrawing(*this, Ver, bytes)) return false;
-  return WriteFileAtomic(ToNative(FName), bytes, Replace::Yes);
+  return WriteFileAtomic(ToNative(FName), bytes, mode);
 }

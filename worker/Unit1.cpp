@@ -98,30 +98,6 @@ void FillSlot(TgraAttribute& a, int slot, double amp, const std::vector<double>&
   a.SetAttrTypPit_(slot);
 }
 
-template <class T>
-concept HasNoReplaceFileOut = requires(T& j, const std::u16string& fn, int32_t v) {
-  { j.FileOut(fn, v, Replace::No) } -> std::convertible_to<bool>;
-};
-
-// Creates dst in version ver without ever replacing a file there, so one that
-// appeared since the launch checks stays as it was.
-template <class J>
-bool WriteNoReplace(J& jw, const std::u16string& dst, int32_t ver, const std::u16string& stageDir) {
-  if constexpr (HasNoReplaceFileOut<J>) {
-    return jw.FileOut(dst, ver, Replace::No);
-  } else {
-    // The writer replaces what it finds: write into this run's private folder
-    // and create the destination from that copy.
-    if (stageDir.empty()) return false;
-    const std::u16string staged = stageDir + u"out.jww";
-    bool ok = jw.FileOut(staged, ver);
-    std::vector<uint8_t> bytes;
-    ok = ok && ReadFileBytes(ToNative(staged), bytes, uint64_t(1) << 40);
-    RemoveFile(staged);
-    return ok && WriteFileAtomic(ToNative(dst), bytes, Replace::No);
-  }
-}
-
 }  // namespace
 
 double WorkerNow() { return NowDateTime(); }
@@ -345,9 +321,9 @@ void TForm1::Proc(const std::u16string& src, const std::u16string& dst) {
   written_ = WriteDestination(dst);
 }
 
-bool TForm1::WriteDestination(const std::u16string& dst) {
-  return WriteNoReplace(*JWW1, dst, JWW1->Enthd.jwVer, runFolder_.path);
-}
+// Creates dst in the drawing's version without ever replacing a file there,
+// so one that appeared since the launch checks stays as it was.
+bool TForm1::WriteDestination(const std::u16string& dst) { return JWW1->FileOut(dst, JWW1->Enthd.jwVer, Replace::No); }
 
 bool TForm1::proc2(const std::u16string& fn) {
   if (!JWW1->FileCheck(fn)) return false;

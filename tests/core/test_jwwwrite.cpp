@@ -391,6 +391,22 @@ TEST(JwwWrite, ReplacesAnExistingFileOnlyWhenComplete) {
   EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"x.jww"}));
 }
 
+TEST(JwwWrite, WithoutReplaceAnExistingFileStaysAndANewOneIsTheSameDrawing) {
+  TempDir dir;
+  TJwwData m;
+  Rich(m);
+  const Bytes old = {'o', 'l', 'd'};
+  WriteFile(dir.file("x.jww"), old);
+  EXPECT_FALSE(m.FileOut(dir.u("x.jww"), 700, qm::Replace::No));
+  EXPECT_EQ(ReadAll(dir.file("x.jww")), old);
+  ASSERT_TRUE(m.FileOut(dir.u("y.jww"), 420, qm::Replace::No));
+  EXPECT_EQ(ReadAll(dir.file("y.jww")), Build(m, 420));
+  EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"x.jww", "y.jww"}));
+  // A refused drawing leaves nothing either way.
+  EXPECT_FALSE(m.FileOut(dir.u("z.jww"), 100, qm::Replace::No));
+  EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"x.jww", "y.jww"}));
+}
+
 TEST(JwwWrite, FullDiskLeavesNoFileAndTheOldOneUnchanged) {
   TempDir dir;
   const Bytes old = {'o', 'l', 'd', ' ', 'f', 'i', 'l', 'e'};
