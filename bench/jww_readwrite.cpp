@@ -5,6 +5,7 @@
 //   jww_readwrite [--benchmark_filter=...]
 // Ends with a summary line: read + write time as a multiple of the copy.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/FileIO.h"
 #include "core/Func_2.h"
@@ -156,6 +158,27 @@ void CopyOnce(const Files& f) {
   std::filesystem::copy_file(f.src, f.copy, std::filesystem::copy_options::overwrite_existing);
 }
 
+// The same copy through the process: read() into a buffer and write() out,
+// as a program that handles the bytes itself has to.
+void ReadWriteCopyOnce(const Files& f) {
+  static std::vector<char> buf(size_t(1) << 20);
+  int in = ::open(f.src.c_str(), O_RDONLY | O_CLOEXEC);
+  int out = ::open(f.copy.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (in >= 0 && out >= 0) {
+    for (;;) {
+      ssize_t r = ::read(in, buf.data(), buf.size());
+      if (r <= 0) break;
+      for (ssize_t done = 0; done < r;) {
+        ssize_t w = ::write(out, buf.data() + done, static_cast<size_t>(r - done));
+        if (w <= 0) break;
+        done += w;
+      }
+    }
+  }
+  if (in >= 0) ::close(in);
+  if (out >= 0) ::close(out);
+}
+
 void BM_FileCopy(benchmark::State& st) {
   Files& f = TheFiles();
   for (auto _ : st) CopyOnce(f);
@@ -184,7 +207,14 @@ void BM_Write(benchmark::State& st) {
   st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * f.size));
 }
 
+void BM_ReadWriteCopy(benchmark::State& st) {
+  Files& f = TheFiles();
+  for (auto _ : st) ReadWriteCopyOnce(f);
+  st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * f.size));
+}
+
 BENCHMARK(BM_FileCopy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadWriteCopy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Read)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Write)->Unit(benchmark::kMillisecond);
 
@@ -208,10 +238,14 @@ int main(int argc, char** argv) {
   Files& f = TheFiles();
   TJwwData m;
   const double copy = MedianMs([&] { CopyOnce(f); });
+  const double rwCopy = MedianMs([&] { ReadWriteCopyOnce(f); });
   const double read = MedianMs([&] { m.FileIn(qm::FromNative(f.src)); });
   const double write = MedianMs([&] { m.FileOut(qm::FromNative(f.out), 700); });
   std::printf("\n%d entities, %zu bytes: copy %.1f ms, read %.1f ms, write %.1f ms; (read + write) / copy = %.2f\n",
               kEntities, f.size, copy, read, write, (read + write) / copy);
+  // copy_file lets the kernel move the bytes; this copy passes them through the process.
+  std::printf("read()+write() copy %.1f ms; (read + write) / read()+write() copy = %.2f\n", rwCopy,
+              (read + write) / rwCopy);
   benchmark::Shutdown();
   return 0;
 }
