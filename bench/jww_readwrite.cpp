@@ -214,9 +214,10 @@ void BM_ReadWriteCopy(benchmark::State& st) {
 }
 
 BENCHMARK(BM_FileCopy)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadWriteCopy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Read)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Write)->Unit(benchmark::kMillisecond);
+// Last: run before them it slowed the reads and writes here, cause not found.
+BENCHMARK(BM_ReadWriteCopy)->Unit(benchmark::kMillisecond);
 
 template <class F>
 double MedianMs(F&& f, int runs = 5) {
@@ -238,9 +239,9 @@ int main(int argc, char** argv) {
   Files& f = TheFiles();
   TJwwData m;
   const double copy = MedianMs([&] { CopyOnce(f); });
-  const double rwCopy = MedianMs([&] { ReadWriteCopyOnce(f); });
   const double read = MedianMs([&] { m.FileIn(qm::FromNative(f.src)); });
   const double write = MedianMs([&] { m.FileOut(qm::FromNative(f.out), 700); });
+  const double rwCopy = MedianMs([&] { ReadWriteCopyOnce(f); });
   std::printf("\n%d entities, %zu bytes: copy %.1f ms, read %.1f ms, write %.1f ms; (read + write) / copy = %.2f\n",
               kEntities, f.size, copy, read, write, (read + write) / copy);
   // copy_file lets the kernel move the bytes; this copy passes them through the process.
