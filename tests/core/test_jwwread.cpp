@@ -1,6 +1,7 @@
 // Reading whole drawings: entity lists, definitions, the text-expression
 // context, bound images, the preview, and files that end early.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <fstream>
@@ -370,7 +371,11 @@ TEST(JwwRead, ImageNamesFromTheDrawingStayInsideTheFolder) {
   w.i32(static_cast<int32_t>(std::size(bad)) + 1);
   for (const auto& n : bad) PutImage(w, n, Bytes(33, 1));
   PutImage(w, u"good.bin", Bytes(10, 2));
-  const auto parentBefore = ListDir("/tmp");
+  // Other tests create files in /tmp meanwhile, so look for the escapes by name.
+  const std::string twoUp = top.path() + "/../escape2.txt";
+  auto exists = [](const std::string& p) { return ::access(p.c_str(), F_OK) == 0; };
+  ASSERT_FALSE(exists(twoUp));
+  ASSERT_FALSE(exists("/tmp/abs-escape.txt"));
   TJwwData m;
   m.BindImageExp = true;
   m.BindImageFolder = qm::FromNative(folder + "/");
@@ -381,7 +386,8 @@ TEST(JwwRead, ImageNamesFromTheDrawingStayInsideTheFolder) {
   EXPECT_EQ(m.BindImage[0].Fname, u"../escape.txt");
   EXPECT_EQ(ListDir(folder), (std::vector<std::string>{"good.bin"}));
   EXPECT_EQ(ListDir(top.path()), (std::vector<std::string>{"img"}));
-  EXPECT_EQ(ListDir("/tmp"), parentBefore);
+  EXPECT_FALSE(exists(twoUp));
+  EXPECT_FALSE(exists("/tmp/abs-escape.txt"));
 }
 
 TEST(JwwRead, HugeCountsFailAtOnce) {
