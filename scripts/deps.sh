@@ -3,7 +3,7 @@
 set -euo pipefail
 PKGS=(cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev zlib1g-dev libicu-dev
       qt6-base-dev qt6-qpa-plugins qt6-image-formats-plugins
-      fonts-ipafont-gothic fonts-ipafont-mincho)
+      fonts-ipafont-gothic fonts-ipafont-mincho python3-ezdxf)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
