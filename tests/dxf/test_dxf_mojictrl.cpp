@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <vector>
 
 #include "core/Func_2.h"
@@ -249,6 +250,39 @@ TEST(DxfMojiCtrl, ColourCodeBeyondThePenList) {
   GetMojiExp2exp(pens, 1, 0, 0, 0, 1, 1, 0, u"^$9A", r);
   ASSERT_EQ(r.pieces.size(), 1u);
   EXPECT_EQ(r.pieces[0].col, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Texts made of code characters in every order: nothing runs past the text,
+// and the output never outgrows it.
+TEST(DxfMojiCtrl, ArbitraryCodeSoup) {
+  const std::u16string alphabet = u"^^^_-#/$*&%!\\udcownbB19aあ・･ ";
+  uint32_t seed = 12345;
+  auto next = [&]() {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  MojiCtrlResult r;
+  for (int round = 0; round < 20000; ++round) {
+    std::u16string s;
+    const size_t n = next() % 12;
+    for (size_t i = 0; i < n; ++i) s.push_back(alphabet[next() % alphabet.size()]);
+    const int fl = static_cast<int>(next() % 4);
+    CheckMojiExp2(s);
+    const std::u16string shown = GetMojiExp2Str(fl, s);
+    ASSERT_LE(shown.size(), s.size()) << Show(s);
+    const double len = GetMojiExp2Len(fl, 4, 1, s);
+    ASSERT_TRUE(std::isfinite(len) && len >= 0) << Show(s);
+    GetMojiExp2exp(kPens, 1, fl, 0, 0, 4, 6, 30, s, r);
+    ASSERT_LE(r.pieces.size(), s.size()) << Show(s);
+    ASSERT_LE(r.lines.size(), s.size()) << Show(s);
+    size_t chars = 0;
+    for (const MojiCtrlPiece& p : r.pieces) chars += p.st.size();
+    ASSERT_LE(chars, s.size()) << Show(s);
+  }
 }
 
 }  // namespace

@@ -329,4 +329,32 @@ TEST(DxfMojiVar, TextsThatAreNotVariablesStayAsTheyAre) {
     EXPECT_EQ(GetMojiExp1(ctx, 4, s), s) << Show(s);
 }
 
+// The test and the expansion agree: a text the test turns down is never changed.
+TEST(DxfMojiVar, TestAndExpansionAgree) {
+  const std::u16string prefixes = u"&%=_$#";
+  const std::u16string alphabet = u"FfyYmadwWhHMSnNjJEGＧＥTsp190x%";
+  MojiVarContext ctx;
+  ctx.filename = u"/d/x y.jww";
+  ctx.memo1 = u"m";
+  int variables = 0;
+  for (char16_t p : prefixes) {
+    std::vector<std::u16string> texts = {std::u16string(1, p)};
+    for (size_t len = 1; len <= 3; ++len) {
+      std::vector<std::u16string> longer;
+      for (const std::u16string& t : texts)
+        if (t.size() == len)
+          for (char16_t c : alphabet) longer.push_back(t + c);
+      texts.insert(texts.end(), longer.begin(), longer.end());
+    }
+    for (const std::u16string& t : texts) {
+      if (CheckMojiExp1(t)) {
+        ++variables;
+        continue;
+      }
+      ASSERT_EQ(GetMojiExp1(ctx, 4, t), t) << Show(t);
+    }
+  }
+  EXPECT_GT(variables, 0);
+}
+
 }  // namespace
