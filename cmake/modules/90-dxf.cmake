@@ -1,0 +1,10 @@
+# DXF model and export (no Qt). Every source in dxf/ belongs to the library,
+# so later DXF work adds files without touching this fragment.
+file(GLOB QM_DXF_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/dxf/*.cpp)
+add_library(qm_dxf STATIC ${QM_DXF_SOURCES})
+target_include_directories(qm_dxf PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(qm_dxf PUBLIC qm_func qm_base)
+
+qm_add_test(test_dxf_model
+  SOURCES tests/dxf/test_dxf_maps.cpp
+  LIBS qm_dxf)
