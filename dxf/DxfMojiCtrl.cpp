@@ -223,9 +223,10 @@ double GetMojiExp2Len(int fl, double pw, double pd, const std::u16string& s) {
 }
 
 void GetMojiExp2exp(std::span<const int32_t> penCol, int co, int fl, double px1, double py1, double pw,
-                    double ph, double pa, const std::u16string& s, MojiCtrlResult& out) {
-  out.lines.clear();
-  out.pieces.clear();
+                    double ph, double pa, const std::u16string& s, std::vector<TDXF_Line>& lines,
+                    std::vector<TDXF_Moji>& pieces) {
+  lines.clear();
+  pieces.clear();
   const bool vertical = (fl & 1) != 0;
   const Vec u = Direction(pa), v = Direction(pa + 90);
   Vec c{px1, py1}, k = c;
@@ -235,7 +236,7 @@ void GetMojiExp2exp(std::span<const int32_t> penCol, int co, int fl, double px1,
   Vec underStart, middleStart;
 
   auto addPiece = [&](Vec p, Vec e, double w, double h, std::u16string_view st) {
-    MojiCtrlPiece m;
+    TDXF_Moji m;
     m.col = col;
     m.tate = (flags & 1) != 0;
     m.syat = (flags & 2) != 0;
@@ -247,7 +248,7 @@ void GetMojiExp2exp(std::span<const int32_t> penCol, int co, int fl, double px1,
     m.h = h;
     m.a = pa;
     m.st = Str(st);
-    out.pieces.push_back(std::move(m));
+    pieces.push_back(std::move(m));
   };
   auto closePiece = [&]() {
     if (piece.empty() || Same(k, c)) return;
@@ -259,7 +260,13 @@ void GetMojiExp2exp(std::span<const int32_t> penCol, int co, int fl, double px1,
   auto closeLine = [&](Vec start, double off) {
     if (Same(start, c)) return false;
     const Vec a = start + off * ph * v, b = c + off * ph * v;
-    out.lines.push_back(MojiCtrlLine{col, a.x, a.y, b.x, b.y});
+    TDXF_Line l;
+    l.col = col;
+    l.x1 = a.x;
+    l.y1 = a.y;
+    l.x2 = b.x;
+    l.y2 = b.y;
+    lines.push_back(l);
     return true;
   };
   auto endLines = [&]() {

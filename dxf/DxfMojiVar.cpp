@@ -1,5 +1,7 @@
 #include "dxf/DxfMojiVar.h"
 
+#include "dxf/DxfText.h"
+
 #include <array>
 #include <cmath>
 #include <optional>
@@ -278,10 +280,8 @@ bool CheckMojiExp1(const std::u16string& s) {
 }
 
 std::u16string GetMojiExp1(const MojiVarContext& ctx, int ly, const std::u16string& s) {
-  Str out = Expand(ctx, ly, s);
-  for (char16_t& c : out)
-    if (c < 0x20 || c == 0x7F) c = u' ';
-  return out;
+  // Blanked here, not only when stored, so the text is measured as it will show.
+  return DxfBlankCtrl(Expand(ctx, ly, s));
 }
 
 std::u16string GetStrNSpace(const std::u16string& f, int n) {

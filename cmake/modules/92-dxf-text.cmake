@@ -1,8 +1,7 @@
-# Text expressions of the DXF export (variable and control-coded texts): no Qt.
-add_library(qm_dxftext STATIC dxf/DxfMojiVar.cpp dxf/DxfMojiCtrl.cpp)
-target_link_libraries(qm_dxftext PUBLIC qm_func)
-
+# Tests of the DXF text expressions (variable and control-coded texts); their
+# sources are part of the DXF library.
 qm_add_test(test_dxf_text SOURCES
     tests/dxf/test_dxf_mojivar.cpp
     tests/dxf/test_dxf_mojictrl.cpp
-  LIBS qm_dxftext)
+    tests/dxf/test_dxf_mojiadd.cpp
+  LIBS qm_dxf)

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <span>
 #include <vector>
 
 #include "core/Func_2.h"
@@ -15,9 +16,15 @@ using qm::dxf::CheckMojiExp2;
 using qm::dxf::GetMojiExp2exp;
 using qm::dxf::GetMojiExp2Len;
 using qm::dxf::GetMojiExp2Str;
-using qm::dxf::MojiCtrlLine;
-using qm::dxf::MojiCtrlPiece;
-using qm::dxf::MojiCtrlResult;
+
+struct MojiCtrlResult {
+  std::vector<TDXF_Line> lines;
+  std::vector<TDXF_Moji> pieces;
+};
+void Layout(std::span<const int32_t> pens, int co, int fl, double px1, double py1, double pw, double ph,
+            double pa, const std::u16string& s, MojiCtrlResult& r) {
+  GetMojiExp2exp(pens, co, fl, px1, py1, pw, ph, pa, s, r.lines, r.pieces);
+}
 
 std::string Show(const std::u16string& s) { return U8(s); }
 
@@ -103,7 +110,7 @@ void CheckLayout(const LayoutCase& c, double pa, const MojiCtrlResult& r) {
   const double e = 1e-9;
   for (size_t i = 0; i < c.pieces.size(); ++i) {
     const Piece& w = c.pieces[i];
-    const MojiCtrlPiece& g = r.pieces[i];
+    const TDXF_Moji& g = r.pieces[i];
     SCOPED_TRACE("piece " + std::to_string(i));
     EXPECT_EQ(Show(g.st), Show(w.st));
     EXPECT_EQ(g.col, w.col);
@@ -119,7 +126,7 @@ void CheckLayout(const LayoutCase& c, double pa, const MojiCtrlResult& r) {
   }
   for (size_t i = 0; i < c.lines.size(); ++i) {
     const Line& w = c.lines[i];
-    const MojiCtrlLine& g = r.lines[i];
+    const TDXF_Line& g = r.lines[i];
     SCOPED_TRACE("line " + std::to_string(i));
     EXPECT_EQ(g.col, w.col);
     EXPECT_NEAR(g.x1, w.x1, e);
@@ -230,7 +237,7 @@ TEST(DxfMojiCtrl, PiecesAndSegments) {
   };
   for (const LayoutCase& c : cases) {
     MojiCtrlResult r;
-    GetMojiExp2exp(kPens, 1, c.fl, 10, 20, 4, 6, 0, c.text, r);
+    Layout(kPens, 1, c.fl, 10, 20, 4, 6, 0, c.text, r);
     CheckLayout(c, 0, r);
   }
 }
@@ -239,7 +246,7 @@ TEST(DxfMojiCtrl, TurnedTextAndReuse) {
   MojiCtrlResult r;
   r.lines.push_back({});  // left over from an earlier text: emptied first
   r.pieces.push_back({});
-  GetMojiExp2exp(kPens, 7, 0, 10, 20, 4, 6, 90, u"^_AB", r);
+  Layout(kPens, 7, 0, 10, 20, 4, 6, 90, u"^_AB", r);
   // Up the page: the baseline runs along +y and "below" is +x.
   CheckLayout({u"^_AB", 0, {{7, false, false, 10, 20, 10, 28, 4, 6, u"AB"}}, {{7, 10.6, 20, 10.6, 28}}}, 90, r);
 }
@@ -247,7 +254,7 @@ TEST(DxfMojiCtrl, TurnedTextAndReuse) {
 TEST(DxfMojiCtrl, ColourCodeBeyondThePenList) {
   MojiCtrlResult r;
   const std::array<int32_t, 2> pens = {21, 22};
-  GetMojiExp2exp(pens, 1, 0, 0, 0, 1, 1, 0, u"^$9A", r);
+  Layout(pens, 1, 0, 0, 0, 1, 1, 0, u"^$9A", r);
   ASSERT_EQ(r.pieces.size(), 1u);
   EXPECT_EQ(r.pieces[0].col, 0);
 }
@@ -276,11 +283,11 @@ TEST(DxfMojiCtrl, ArbitraryCodeSoup) {
     ASSERT_LE(shown.size(), s.size()) << Show(s);
     const double len = GetMojiExp2Len(fl, 4, 1, s);
     ASSERT_TRUE(std::isfinite(len) && len >= 0) << Show(s);
-    GetMojiExp2exp(kPens, 1, fl, 0, 0, 4, 6, 30, s, r);
+    Layout(kPens, 1, fl, 0, 0, 4, 6, 30, s, r);
     ASSERT_LE(r.pieces.size(), s.size()) << Show(s);
     ASSERT_LE(r.lines.size(), s.size()) << Show(s);
     size_t chars = 0;
-    for (const MojiCtrlPiece& p : r.pieces) chars += p.st.size();
+    for (const TDXF_Moji& p : r.pieces) chars += p.st.size();
     ASSERT_LE(chars, s.size()) << Show(s);
   }
 }
