@@ -15,3 +15,9 @@ qm_add_test(test_dxf_model
 
 # Failed growth: this binary makes chosen allocations fail.
 qm_add_test(test_dxf_growfail SOURCES tests/dxf/test_dxf_growfail.cpp LIBS qm_dxf)
+
+# Filling the model at two sizes (linear growth check).
+if(QM_BUILD_BENCH)
+  add_executable(dxf_model_bench bench/dxf_model_bench.cpp)
+  target_link_libraries(dxf_model_bench PRIVATE qm_dxf)
+endif()
