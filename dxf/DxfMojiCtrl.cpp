@@ -1,7 +1,9 @@
 #include "dxf/DxfMojiCtrl.h"
 
 #include <cmath>
+#include <new>
 #include <numbers>
+#include <stdexcept>
 #include <string_view>
 
 #include "core/Func_2.h"
@@ -151,6 +153,16 @@ Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y}; }
 Vec operator*(double k, Vec a) { return {k * a.x, k * a.y}; }
 bool Same(Vec a, Vec b) { return SamePointE12(a.x, a.y, b.x, b.y); }
 
+// A work list that cannot grow drops the entry and goes on, as the other work lists do.
+template <class T>
+void PushWork(std::vector<T>& list, T&& entry) {
+  try {
+    list.push_back(std::move(entry));
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+}
+
 Vec Direction(double deg) {
   const double r = deg * std::numbers::pi / 180.0;
   return {std::cos(r), std::sin(r)};
@@ -248,7 +260,7 @@ void GetMojiExp2exp(std::span<const int32_t> penCol, int co, int fl, double px1,
     m.h = h;
     m.a = pa;
     m.st = Str(st);
-    pieces.push_back(std::move(m));
+    PushWork(pieces, std::move(m));
   };
   auto closePiece = [&]() {
     if (piece.empty() || Same(k, c)) return;
@@ -266,7 +278,7 @@ void GetMojiExp2exp(std::span<const int32_t> penCol, int co, int fl, double px1,
     l.y1 = a.y;
     l.x2 = b.x;
     l.y2 = b.y;
-    lines.push_back(l);
+    PushWork(lines, std::move(l));
     return true;
   };
   auto endLines = [&]() {

@@ -218,8 +218,8 @@ class TDXFmodel {
                      double px, double py, double pa, double pbx, double pby);
 
   // ---- Text expressions, called by AddMoji and AddBlockMoji only (after
-  //      flag1 / flag2 of mexp). dxf/DxfMojiExpOff.cpp defines them switched
-  //      off (no text is an expression) until the expansion replaces it.
+  //      flag1 / flag2 of mexp); dxf/DxfMojiExp.cpp hands them to the
+  //      expansions of dxf/DxfMojiVar.h and dxf/DxfMojiCtrl.h.
   //      Variable texts: ----
   bool CheckMojiExp1(const std::u16string& s) const;
   std::u16string GetMojiExp1(int32_t ly, const std::u16string& s) const;

@@ -137,4 +137,14 @@ TEST_F(DxfGrowFail, TableAddersLetTheFailureOut) {
   EXPECT_EQ(m->lays[10].nam, u"L_6");  // the failed call took no name
 }
 
+TEST_F(DxfGrowFail, ControlCodedTextWithoutRoomForItsLineKeepsItsText) {
+  m->SetMojiExpInfo(false, true, u"", u"", u"", 0, 0, 0, 1, {}, {});
+  FailAllocationOf(sizeof(TDXF_Line));  // the first entry of the segment list
+  EXPECT_TRUE(m->AddMoji(0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 2, 2, 0, 0, u"", u"^_AB^#"));
+  EXPECT_EQ(m->deLineN, 0);
+  ASSERT_EQ(m->deMojiN, 1);
+  EXPECT_EQ(m->deMoji[0].st, u"AB");
+  EXPECT_EQ(m->mexp.eLineN, 0);
+}
+
 }  // namespace
