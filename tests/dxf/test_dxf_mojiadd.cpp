@@ -6,20 +6,19 @@
 #include <vector>
 
 #include "core/UnitVal.h"
-#include "dxf/SaveUnit.h"
+#include "tests/dxf/test_dxf_util.h"
 
 namespace {
 
-std::string Show(const std::u16string& s) { return U8(s); }
+std::string Show(const std::u16string& s) { return Utf8(s); }
 
 // A model with the four fixed layers, two drawing layers of group 0 and one of
 // group 1 (layer indices 4, 5 and 20), and one block definition.
-class DxfMojiAdd : public ::testing::Test {
+class DxfMojiAdd : public DxfModelTest {
  protected:
   void SetUp() override {
     ResetUnitVal();
-    CreateDxfModel();
-    m = DxfModel;
+    DxfModelTest::SetUp();
     AddDefaultLayers();
     AddDefaultStyles();
     for (int n = 0; n < 17; ++n) m->AddLayer(u"L" + IntStr(n), n == 0 ? 3 : 7, 1, 0, true, true);
@@ -28,7 +27,7 @@ class DxfMojiAdd : public ::testing::Test {
     scales[1] = 50;
   }
   void TearDown() override {
-    FreeDxfModel();
+    DxfModelTest::TearDown();
     ResetUnitVal();
   }
   void Setup(bool vars, bool codes) {
@@ -40,7 +39,6 @@ class DxfMojiAdd : public ::testing::Test {
     return m->AddMoji(0, ly, 5, 0, 0, fl, 10, 0, 99, 0, pw, 6, pd, 0, u"font", s);
   }
 
-  TDXFmodel* m = nullptr;
   int32_t block = -1;
   std::array<double, 16> scales{};
   const std::array<int32_t, 9> pens = {1, 2, 3, 4, 5, 6, 7, 8, 9};
