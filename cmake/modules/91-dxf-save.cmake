@@ -1,15 +1,11 @@
 # DXF writer tests and benchmark (the writer's sources are part of qm_dxf).
 qm_add_test(test_dxf_out SOURCES tests/dxf/test_dxf_out.cpp LIBS qm_dxf)
-if(FALSE)
 qm_add_test(test_dxf_save
-  SOURCES tests/dxf/test_dxf_save.cpp tests/dxf/test_dxf_entities.cpp tests/dxf/test_dxf_e2e.cpp
+  SOURCES tests/dxf/test_dxf_save.cpp tests/dxf/test_dxf_entities.cpp
   LIBS qm_dxf)
-endif()
 if(QM_BUILD_TESTS)
-  foreach(t)
-    target_compile_definitions(${t} PRIVATE
-      QM_EZDXF_CHECK="${CMAKE_SOURCE_DIR}/tests/dxf/ezdxf_check.py")
-  endforeach()
+  target_compile_definitions(test_dxf_save PRIVATE
+    QM_EZDXF_CHECK="${CMAKE_SOURCE_DIR}/tests/dxf/ezdxf_check.py")
 endif()
 
 if(QM_BUILD_BENCH)

@@ -214,7 +214,7 @@ inline std::vector<std::string> StructureProblems(const std::string& bytes) {
       const bool pointer = (p.code >= 330 && p.code <= 369) || p.code == 390 || p.code == 348;
       if (!pointer) continue;
       if (p.value == "0") {
-        if (!(p.code == 330 && (r.type == "TABLE" || (r.type == "DICTIONARY" && i == 0))) &&
+        if (!(p.code == 330 && (r.type == "TABLE" || (r.type == "DICTIONARY" && i == 1))) &&
             !(p.code == 340 && r.type == "BLOCK_RECORD"))
           bad.push_back(r.type + " pointer " + std::to_string(p.code) + " is 0");
         continue;
