@@ -70,6 +70,7 @@ class ScratchDir {
     path_ = ::mkdtemp(tmpl.data());
   }
   ~ScratchDir() {
+    if (std::getenv("QM_KEEP_SCRATCH")) return;  // for looking at a failing file
     std::error_code ec;
     fs::remove_all(path_, ec);
   }
