@@ -35,9 +35,25 @@ std::string FloatToDxfGeneral(double x);
 // character the code page cannot hold is lost the same way in every version.
 void AppendValue(std::string& out, std::u16string_view s, bool utf8);
 
+// Takes the written bytes in pieces; throws when it cannot.
+class DxfSink {
+ public:
+  virtual ~DxfSink() = default;
+  virtual void Put(std::string_view bytes) = 0;
+};
+
 class DxfOut {
  public:
   explicit DxfOut(int ver) : v_{ver} {}
+  // Without a sink every byte stays in Buffer(); with one, the buffer is
+  // handed over whenever it grows past a chunk, and by Flush().
+  void SetSink(DxfSink* sink) { sink_ = sink; }
+  void Flush() {
+    if (sink_ && !buf_.empty()) {
+      sink_->Put(buf_);
+      buf_.clear();
+    }
+  }
 
   const VerTraits& V() const { return v_; }
   std::string& Buffer() { return buf_; }
@@ -76,11 +92,16 @@ class DxfOut {
   }
 
  private:
-  void Eol() { buf_ += "\r\n"; }
+  void Eol() {
+    buf_ += "\r\n";
+    if (sink_ && buf_.size() >= kChunk) Flush();
+  }
+  static constexpr size_t kChunk = size_t(1) << 20;
   void IntW(int code, int64_t v, int width);
 
   VerTraits v_;
   std::string buf_;
+  DxfSink* sink_ = nullptr;
 };
 
 }  // namespace qm::dxf

@@ -1,6 +1,11 @@
 // The file as a whole: section order, handle reservation, the atomic write,
 // the image copies.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
 
 #include "core/FileIO.h"
 #include "dxf/SaveWriter.h"
@@ -73,8 +78,6 @@ void Writer::Run() {
   clearImages(m_.deImag);
   for (TDXF_BlockDef& d : m_.deBlockDef) clearImages(d.dmImag);
 
-  // Roughly the bytes one entity takes, so the buffer grows rarely.
-  out.Buffer().reserve(64 * 1024 + static_cast<size_t>(std::max(m_.deNoN, 0)) * 256);
   out.Comment(m_.AppNam);
   Header();
   Classes();
@@ -83,6 +86,7 @@ void Writer::Run() {
   Entities();
   Objects();
   out.Lit(0, "EOF");
+  out.Flush();
   m_.DXFHnd = h_.Peek();
   m_.hn_blk = hnBlk_;
 }
@@ -95,6 +99,43 @@ std::string SaveDxfBytes(TDXFmodel& m, const std::u16string& src, const SaveOpti
 }
 
 namespace {
+
+// A new file beside the destination that takes its place only when every
+// write and the close succeeded; otherwise it is removed and the
+// destination stays as it was.
+class AtomicFile final : public DxfSink {
+ public:
+  explicit AtomicFile(const std::string& dst) : dst_(dst), tmp_(dst + ".tmp-XXXXXX") {
+    fd_ = ::mkostemp(tmp_.data(), O_CLOEXEC);
+    if (fd_ < 0) throw std::runtime_error("cannot create");
+    const mode_t um = ::umask(0);
+    ::umask(um);
+    ::fchmod(fd_, 0666 & ~um);
+  }
+  ~AtomicFile() override {
+    if (fd_ >= 0) ::close(fd_);
+    if (!done_) ::unlink(tmp_.c_str());
+  }
+  void Put(std::string_view b) override {
+    while (!b.empty()) {
+      const ssize_t w = ::write(fd_, b.data(), b.size());
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) throw std::runtime_error("write failed");
+      b.remove_prefix(static_cast<size_t>(w));
+    }
+  }
+  void Commit() {
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 || ::rename(tmp_.c_str(), dst_.c_str()) != 0) throw std::runtime_error("close failed");
+    done_ = true;
+  }
+
+ private:
+  std::string dst_, tmp_;
+  int fd_ = -1;
+  bool done_ = false;
+};
 
 bool SameFile(const std::u16string& a, const std::u16string& b) {
   if (a.empty() || b.empty()) return false;
@@ -120,10 +161,12 @@ void CopyImageFiles(const TDXFmodel& m) {
 bool SaveDxfFile(TDXFmodel& m, const std::u16string& src, const std::u16string& dst, const SaveOptions& opt) {
   if (dst.empty() || SameFile(src, dst)) return false;
   try {
-    std::string bytes = SaveDxfBytes(m, src, opt);
-    if (!WriteFileAtomic(ToNative(dst), std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
-                         Replace::Yes))
-      return false;
+    AtomicFile file(ToNative(dst));
+    m.srcName = src;
+    Writer w(m, src, opt);
+    w.out.SetSink(&file);
+    w.Run();
+    file.Commit();
   } catch (...) {
     return false;
   }
