@@ -13,6 +13,14 @@ constexpr double kDeg = kPi / 180.0;
 constexpr double kMinRatio = 1e-6;
 }  // namespace
 
+bool Writer::Admitted(int pass, int spc, bool skipOwn) {
+  const Admit a = Check(pass, spc);
+  if (a == Admit::Skip) return false;
+  if (a == Admit::Write && !skipOwn) return true;
+  h_.Skip(1);
+  return false;
+}
+
 Writer::Admit Writer::Check(int pass, int spc) const {
   if (pass == 0 && spc > 1) return Admit::Skip;  // written in its layout's block
   if (pass >= 2 && pass != spc) return Admit::Skip;
@@ -47,6 +55,14 @@ void Writer::Head(const char* type, int32_t owner, int spc, int lay, const char*
   if (v_.HasHandles()) out.Lit(100, subclass);
 }
 
+void Writer::HeadStyled(const char* type, int32_t owner, int spc, int lay, const char* subclass, int typ, int col,
+                        int wid) {
+  Head(type, owner, spc, lay, subclass);
+  Style6(typ);
+  Style62(col);
+  Style370(wid);
+}
+
 void Writer::Style6(int typ) {
   if (typ > 0 && static_cast<size_t>(typ) <= UsedCount(m_.ltps, m_.ltpn))
     out.Name(6, m_.ltps[typ - 1].nam);
@@ -67,37 +83,22 @@ void Writer::Style370(int wid) {
 }
 
 void Writer::EntLine(const TDXF_Line& r, int pass, int32_t owner) {
-  Admit a = Check(pass, r.spc);
-  if (a == Admit::Skip) return;
-  if (a == Admit::TakeOnly) return h_.Skip(1);
-  Head("LINE", owner, r.spc, r.lay, "AcDbLine");
-  Style6(r.typ);
-  Style62(r.col);
-  Style370(r.wid);
+  if (!Admitted(pass, r.spc)) return;
+  HeadStyled("LINE", owner, r.spc, r.lay, "AcDbLine", r.typ, r.col, r.wid);
   out.Point3(r.x1, r.y1, 0);
   out.PointN(1, r.x2, r.y2, 0);
 }
 
 void Writer::EntCircle(const TDXF_Circle& r, int pass, int32_t owner) {
-  Admit a = Check(pass, r.spc);
-  if (a == Admit::Skip) return;
-  if (a == Admit::TakeOnly) return h_.Skip(1);
-  Head("CIRCLE", owner, r.spc, r.lay, "AcDbCircle");
-  Style6(r.typ);
-  Style62(r.col);
-  Style370(r.wid);
+  if (!Admitted(pass, r.spc)) return;
+  HeadStyled("CIRCLE", owner, r.spc, r.lay, "AcDbCircle", r.typ, r.col, r.wid);
   out.Point3(r.x, r.y, 0);
   out.Real(40, r.r);
 }
 
 void Writer::EntArc(const TDXF_Arc& r, int pass, int32_t owner) {
-  Admit a = Check(pass, r.spc);
-  if (a == Admit::Skip) return;
-  if (a == Admit::TakeOnly) return h_.Skip(1);
-  Head("ARC", owner, r.spc, r.lay, "AcDbCircle");
-  Style6(r.typ);
-  Style62(r.col);
-  Style370(r.wid);
+  if (!Admitted(pass, r.spc)) return;
+  HeadStyled("ARC", owner, r.spc, r.lay, "AcDbCircle", r.typ, r.col, r.wid);
   out.Point3(r.x, r.y, 0);
   out.Real(40, r.r);
   if (v_.HasHandles()) out.Lit(100, "AcDbArc");
@@ -109,9 +110,7 @@ void Writer::EntArc(const TDXF_Arc& r, int pass, int32_t owner) {
 }
 
 void Writer::EntEllipse(const TDXF_Ellipse& r, int pass, int32_t owner) {
-  Admit adm = Check(pass, r.spc);
-  if (adm == Admit::Skip) return;
-  if (adm == Admit::TakeOnly) return h_.Skip(1);
+  if (!Admitted(pass, r.spc)) return;
   const bool whole = std::fabs(r.da) <= 1e-14;
   if (v_.IsAC1009()) {
     out.Lit(0, "POLYLINE");
@@ -160,10 +159,7 @@ void Writer::EntEllipse(const TDXF_Ellipse& r, int pass, int32_t owner) {
     ratio = 1 / ratio;
     if (!whole) sa -= 90;
   }
-  Head("ELLIPSE", owner, r.spc, r.lay, "AcDbEllipse");
-  Style6(r.typ);
-  Style62(r.col);
-  Style370(r.wid);
+  HeadStyled("ELLIPSE", owner, r.spc, r.lay, "AcDbEllipse", r.typ, r.col, r.wid);
   out.Point3(r.x, r.y, 0);
   out.PointN(1, rad * std::cos(tilt * kDeg), rad * std::sin(tilt * kDeg), 0);
   out.Real(210, 0);
@@ -188,9 +184,7 @@ void Writer::InsertTail(int bln, int typ, int col, int wid, double x, double y, 
 }
 
 void Writer::EntPoint(const TDXF_Ten& r, int pass, int32_t owner) {
-  Admit adm = Check(pass, r.spc);
-  if (adm == Admit::Skip) return;
-  if (adm == Admit::TakeOnly) return h_.Skip(1);
+  if (!Admitted(pass, r.spc)) return;
   int form;  // 0 POINT, 1 CIRCLE, 2 INSERT
   int bln = -1;
   if ((r.cod >= 1 && r.cod <= 11) || r.cod == -1 || r.cod == -2 || (r.cod <= -4 && r.cod >= -7)) {
@@ -223,34 +217,25 @@ void Writer::EntPoint(const TDXF_Ten& r, int pass, int32_t owner) {
   }
 }
 
+void Writer::Solid(int pass, int32_t owner, int spc, int lay, int col, const std::array<double, 8>& xy) {
+  if (!Admitted(pass, spc)) return;
+  Head("SOLID", owner, spc, lay, "AcDbTrace");
+  Style62(col);
+  for (int i = 0; i < 4; ++i) out.PointN(i, xy[2 * i], xy[2 * i + 1], 0);
+}
+
+// The third corner twice makes a triangle; four corners go in the order
+// 1, 2, 4, 3 that the entity draws as the quadrilateral 1-2-3-4.
 void Writer::EntSolid3(const TDXF_Solid3& r, int pass, int32_t owner) {
-  Admit a = Check(pass, r.spc);
-  if (a == Admit::Skip) return;
-  if (a == Admit::TakeOnly) return h_.Skip(1);
-  Head("SOLID", owner, r.spc, r.lay, "AcDbTrace");
-  Style62(r.col);
-  out.Point3(r.x1, r.y1, 0);
-  out.PointN(1, r.x2, r.y2, 0);
-  out.PointN(2, r.x3, r.y3, 0);
-  out.PointN(3, r.x3, r.y3, 0);
+  Solid(pass, owner, r.spc, r.lay, r.col, {r.x1, r.y1, r.x2, r.y2, r.x3, r.y3, r.x3, r.y3});
 }
 
 void Writer::EntSolid4(const TDXF_Solid4& r, int pass, int32_t owner) {
-  Admit a = Check(pass, r.spc);
-  if (a == Admit::Skip) return;
-  if (a == Admit::TakeOnly) return h_.Skip(1);
-  Head("SOLID", owner, r.spc, r.lay, "AcDbTrace");
-  Style62(r.col);
-  out.Point3(r.x1, r.y1, 0);
-  out.PointN(1, r.x2, r.y2, 0);
-  out.PointN(2, r.x4, r.y4, 0);
-  out.PointN(3, r.x3, r.y3, 0);
+  Solid(pass, owner, r.spc, r.lay, r.col, {r.x1, r.y1, r.x2, r.y2, r.x4, r.y4, r.x3, r.y3});
 }
 
 void Writer::EntText(const TDXF_Moji& r, int pass, int32_t owner) {
-  Admit a = Check(pass, r.spc);
-  if (a == Admit::Skip) return;
-  if (a == Admit::TakeOnly || DeleteSpaces(r.st).empty()) return h_.Skip(1);
+  if (!Admitted(pass, r.spc, DeleteSpaces(r.st).empty())) return;
   const size_t nStyles = UsedCount(m_.msts, m_.mstn);
   int style = r.typ;
   if (m_.mojistyle == 1) {
@@ -353,9 +338,7 @@ void Writer::EntPolyline(const TDXF_PLine& r, int pass, int32_t owner) {
 }
 
 void Writer::EntViewport(const TDXF_ViewPort& r, int pass, int32_t owner) {
-  Admit adm = Check(pass, r.spc);
-  if (adm == Admit::Skip) return;
-  if (adm == Admit::TakeOnly || r.spc == 0) return h_.Skip(1);
+  if (!Admitted(pass, r.spc, r.spc == 0)) return;
   out.Lit(0, "VIEWPORT");
   out.Hex(5, h_.Take());
   if (v_.HasHandles()) {
@@ -414,9 +397,7 @@ void Writer::EntViewport(const TDXF_ViewPort& r, int pass, int32_t owner) {
 }
 
 void Writer::EntDimension(const TDXF_Dimension& r, int pass, int32_t owner) {
-  Admit adm = Check(pass, r.spc);
-  if (adm == Admit::Skip) return;
-  if (adm == Admit::TakeOnly || !BlockDef(r.bln)) return h_.Skip(1);
+  if (!Admitted(pass, r.spc, !BlockDef(r.bln))) return;
   Head("DIMENSION", owner, r.spc, r.lay, "AcDbDimension");
   out.Name(2, m_.deBlockDef[r.bln].nam);
   Style6(r.typ);
@@ -452,9 +433,7 @@ void Writer::EntDimension(const TDXF_Dimension& r, int pass, int32_t owner) {
 }
 
 void Writer::EntInsert(const TDXF_Block& r, int pass, int32_t owner) {
-  Admit adm = Check(pass, r.spc);
-  if (adm == Admit::Skip) return;
-  if (adm == Admit::TakeOnly || !BlockDef(r.bln)) return h_.Skip(1);
+  if (!Admitted(pass, r.spc, !BlockDef(r.bln))) return;
   Head("INSERT", owner, r.spc, r.lay, "AcDbBlockReference");
   InsertTail(r.bln, r.typ, r.col, r.wid, r.x, r.y, r.bx, r.by, r.a, 1e-14);
 }

@@ -44,6 +44,15 @@ void Writer::Classes() {
   });
 }
 
+void Writer::AnnotativeXdata() {
+  out.Lit(1001, "AcadAnnotative");
+  out.Lit(1000, "AnnotativeData");
+  out.Lit(1002, "{");
+  out.Int(1070, 1);
+  out.Int(1070, 1);
+  out.Lit(1002, "}");
+}
+
 void Writer::TableHead(const char* name, int count, int32_t& tableHnd) {
   out.Lit(0, "TABLE");
   out.Lit(2, name);
@@ -187,12 +196,7 @@ void Writer::Tables() {
         out.Int9(1071, 32817);
       }
       if (i == 1 && v_.HasHandles()) {
-        out.Lit(1001, "AcadAnnotative");
-        out.Lit(1000, "AnnotativeData");
-        out.Lit(1002, "{");
-        out.Int(1070, 1);
-        out.Int(1070, 1);
-        out.Lit(1002, "}");
+        AnnotativeXdata();
       }
     }
     endTab();
@@ -257,12 +261,7 @@ void Writer::Tables() {
         // The text style of the dimensions: the "Standard" record.
         if (standardStyle_ != 0) out.Hex(340, standardStyle_);
         if (anno) {
-          out.Lit(1001, "AcadAnnotative");
-          out.Lit(1000, "AnnotativeData");
-          out.Lit(1002, "{");
-          out.Int(1070, 1);
-          out.Int(1070, 1);
-          out.Lit(1002, "}");
+          AnnotativeXdata();
           out.Lit(1001, "ACAD_DSTYLE_DIMJAG");
           out.Int(1070, 388);
           out.Lit(1040, "1.5");

@@ -80,8 +80,16 @@ class Writer {
   void Entry(const EntLists& L, const TDXF_EntNo& e, int pass, int32_t owner);
   enum class Admit { Skip, TakeOnly, Write };
   Admit Check(int pass, int spc) const;
+  // Whether to write an entry of one handle; takes that handle when the
+  // entry is counted but not written (also when its own rule, skipOwn,
+  // leaves it out).
+  bool Admitted(int pass, int spc, bool skipOwn = false);
+  void Solid(int pass, int32_t owner, int spc, int lay, int col, const std::array<double, 8>& xy);
+  void AnnotativeXdata();
   void Head(const char* type, int32_t owner, int spc, int lay, const char* subclass);
   void HeadOwner(int32_t owner, int spc, int lay);
+  // The head with line type, colour and lineweight.
+  void HeadStyled(const char* type, int32_t owner, int spc, int lay, const char* subclass, int typ, int col, int wid);
   void Style6(int typ);
   void Style62(int col);
   void Style370(int wid);
