@@ -29,7 +29,8 @@ Writer::Admit Writer::Check(int pass, int spc) const {
 }
 
 int32_t Writer::OwnerOf(int32_t owner, int spc) const {
-  return owner != 0 ? owner : hplan::SpaceOwner(hnBlk_, spc);
+  // A space below 0 is no space of the file: its entity belongs to model space.
+  return owner != 0 ? owner : hplan::SpaceOwner(hnBlk_, std::max(spc, 0));
 }
 
 void Writer::LayerName(int lay) {
