@@ -116,17 +116,22 @@ int32_t TDXFmodel::ReduceWid(int32_t ly, int32_t wd) const {
   return ly >= 0 && ly < layn && lays[ly].wid == wd ? 0 : wd;
 }
 
+template <class R>
+void TDXFmodel::Head(R& r, int32_t sp, int32_t ly, int32_t co, int32_t tp, int32_t wd) const {
+  r.spc = sp;
+  r.lay = ly;
+  r.col = ReduceCol(ly, co);
+  r.typ = ReduceTyp(ly, tp);
+  r.wid = ReduceWid(ly, wd);
+}
+
 // ---- One body per kind, for the model and the definitions ----------------------
 
 bool TDXFmodel::LineTo(EntTarget t, int32_t sp, int32_t ly, int32_t co, int32_t tp, int32_t wd, double px1,
                        double py1, double px2, double py2) {
   ly = LayerOf(ly);
   TDXF_Line r;
-  r.spc = sp;
-  r.lay = ly;
-  r.col = ReduceCol(ly, co);
-  r.typ = ReduceTyp(ly, tp);
-  r.wid = ReduceWid(ly, wd);
+  Head(r, sp, ly, co, tp, wd);
   r.x1 = F(px1);
   r.y1 = F(py1);
   r.x2 = F(px2);
@@ -264,11 +269,7 @@ bool TDXFmodel::PLineTo(EntTarget t, int32_t sp, int32_t ly, int32_t co, int32_t
                         double w2, bool cf, int32_t n, std::span<const TDXF_PLinePoint> pv) {
   ly = LayerOf(ly);
   TDXF_PLine r;
-  r.spc = sp;
-  r.lay = ly;
-  r.col = ReduceCol(ly, co);
-  r.typ = ReduceTyp(ly, tp);
-  r.wid = ReduceWid(ly, wd);
+  Head(r, sp, ly, co, tp, wd);
   r.wd1 = F(w1);
   r.wd2 = F(w2);
   r.clf = cf;
@@ -286,11 +287,7 @@ bool TDXFmodel::PLineTo(EntTarget t, int32_t sp, int32_t ly, int32_t co, int32_t
 bool TDXFmodel::DimTo(EntTarget t, int32_t sp, int32_t ly, const TDXF_Dimension& d) {
   ly = LayerOf(ly);
   TDXF_Dimension r = d;
-  r.spc = sp;
-  r.lay = ly;
-  r.col = ReduceCol(ly, d.col);
-  r.typ = ReduceTyp(ly, d.typ);
-  r.wid = ReduceWid(ly, d.wid);
+  Head(r, sp, ly, d.col, d.typ, d.wid);
   for (double* v : {&r.x0, &r.y0, &r.x1, &r.y1, &r.x3, &r.y3, &r.x4, &r.y4, &r.x5, &r.y5, &r.x6, &r.y6,
                     &r.hlen, &r.ang, &r.hang, &r.sang})
     *v = F(*v);

@@ -37,7 +37,8 @@ UniqueName MakeUnique(const std::u16string& name,
   u.base = u.upper;
   auto it = nextSuffix.find(u.base);
   for (int32_t i = it == nextSuffix.end() ? 1 : it->second;; ++i) {
-    const std::u16string suffix = u"_" + IntStr(i);
+    std::u16string suffix(1, u'_');
+    suffix += IntStr(i);
     std::u16string cu = u.base + suffix;
     if (!taken(cu)) {
       u.name = name + suffix;
@@ -226,7 +227,10 @@ void TDXFmodel::AddFList(const std::u16string& srcfile, const std::u16string& ds
   if (taken(dst)) {
     auto it = flistNext_.find(key);
     for (int32_t i = it == flistNext_.end() ? 1 : it->second;; ++i) {
-      dst = stem + u"_" + IntStr(i) + ext;
+      dst = stem;
+      dst += u'_';
+      dst += IntStr(i);
+      dst += ext;
       if (!taken(dst)) {
         next = i + 1;
         break;

@@ -217,7 +217,9 @@ class TDXFmodel {
   bool AddBlockBlock(int32_t bn, int32_t sp, int32_t ly, int32_t co, int32_t tp, int32_t wd, int32_t n,
                      double px, double py, double pa, double pbx, double pby);
 
-  // ---- Text expressions, called by AddMoji and AddBlockMoji only.
+  // ---- Text expressions, called by AddMoji and AddBlockMoji only (after
+  //      flag1 / flag2 of mexp). dxf/DxfMojiExpOff.cpp defines them switched
+  //      off (no text is an expression) until the expansion replaces it.
   //      Variable texts: ----
   bool CheckMojiExp1(const std::u16string& s) const;
   std::u16string GetMojiExp1(int32_t ly, const std::u16string& s) const;
@@ -275,6 +277,9 @@ class TDXFmodel {
   bool BlockTo(EntTarget t, int32_t sp, int32_t ly, int32_t co, int32_t tp, int32_t wd, int32_t n,
                double px, double py, double pa, double pbx, double pby);
   int32_t LayerOf(int32_t ly) const;
+  // spc, lay and the by-layer reduced col, typ, wid of an entity record.
+  template <class R>
+  void Head(R& r, int32_t sp, int32_t ly, int32_t co, int32_t tp, int32_t wd) const;
   int32_t ReduceCol(int32_t ly, int32_t co) const;
   int32_t ReduceTyp(int32_t ly, int32_t tp) const;
   int32_t ReduceWid(int32_t ly, int32_t wd) const;
