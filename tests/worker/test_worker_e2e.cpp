@@ -8,6 +8,7 @@
 
 #include "LaunchToken.h"
 #include "core/JwwUnit.h"
+#include "tests/FixtureFile.h"
 #include "core/UnitVal.h"
 #include "tests/worker/DrawingBuilder.h"
 #include "tests/worker/ProcessUtil.h"
@@ -248,7 +249,8 @@ TEST_F(Worker, StringFormFollowsTheCharsetChoice) {
   const std::string utf16 = Write(dir.str("utf16.jww"), 700, 32);
   ASSERT_FALSE(Utf16Strings(ansi));
   ASSERT_TRUE(Utf16Strings(utf16));
-  const std::string real = std::string(QM_FIXTURE_DIR) + "/jww/real-v700-blocks.jww";  // short UTF-16 strings
+  ASSERT_TRUE(qmfixture::Have("real-v700-blocks.jww"));
+  const std::string real = qmfixture::Path("real-v700-blocks.jww");  // short UTF-16 strings
   struct Case {
     int cb2;
     std::string src;
@@ -283,7 +285,8 @@ TEST_F(Worker, RealDrawingsConvert) {
       {"real-v600-a.jww", 0}, {"real-v600-b.jww", 0}, {"real-v700-blocks.jww", 6}, {"real-v700-copy-block.jww", 6}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    const std::string src = std::string(QM_FIXTURE_DIR) + "/jww/" + c.file;
+    ASSERT_TRUE(qmfixture::Have(c.file));
+    const std::string src = qmfixture::Path(c.file);
     const std::string dst = dir.str(std::string("conv-") + c.file);
     wt::RunResult r = Convert(src, dst);
     ASSERT_EQ(r.status, 0);
