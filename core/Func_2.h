@@ -181,7 +181,7 @@ std::u16string ExtractDir(const std::u16string& path);
 std::u16string ExtractName(const std::u16string& path);
 std::u16string ExtractExtLower(const std::u16string& path);  // never raises
 std::u16string ChangeExt(const std::u16string& path, const std::u16string& ext);
-bool IsFile(const std::u16string& path);
+bool IsFile(const std::u16string& path);  // a regular file (links followed); not a FIFO, device or socket
 bool IsFolder(const std::u16string& path);
 bool MakeFolder(const std::u16string& path);    // true when the folder exists afterwards
 bool RemoveFile(const std::u16string& path);    // the real outcome

@@ -55,6 +55,8 @@ class TForm1 {
 
   // True once the conversion wrote its destination (the exit status).
   bool DestinationWritten() const { return written_; }
+  // Why nothing was written (also printed on standard error); '' otherwise.
+  const std::string& FailureReason() const { return reason_; }
   // The folder this run keeps its bound images in (with trailing separator).
   const std::u16string& BindFolder() const { return runFolder_.path; }
 
@@ -74,11 +76,14 @@ class TForm1 {
 
  private:
   bool WriteDestination(const std::u16string& dst);
+  void Fail(const char* why, const std::u16string& path);
+  void Complain(const std::string& line);
 
   TFormView& view_;
   std::vector<std::u16string> args_;
   RunFolder runFolder_;
   bool written_ = false;
+  std::string reason_;
   bool closed_ = false;
 };
 
