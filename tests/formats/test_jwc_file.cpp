@@ -778,14 +778,6 @@ TEST_F(JwcFile, HeaderBlocksUseAPointWhateverTheLocale) {
   EXPECT_EQ(r.Enthd.wLayScale, 2.5f);
 }
 
-namespace {
-
-void PutF32Bits(Bytes& b, size_t at, uint32_t bits) {
-  for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(bits >> (8 * i));
-}
-
-}  // namespace
-
 // What the reader accepts, the writer can save: a stored coordinate that is
 // not a finite number, or that the data unit scales beyond a single, fails
 // the read; a header real beyond a single reads as 0, as text that is not a
@@ -801,35 +793,18 @@ TEST_F(JwcFile, WhatReadsCanBeSaved) {
   ASSERT_TRUE(m.FileOut(p));
   const Bytes good = Read(p);
   const size_t vten = 800, line = 2421, arc = 2421 + 22;
-  struct Case {
-    const char* what;
-    size_t at;
-    uint32_t bits;
-    bool reads;
-  } cases[] = {
-      {"nan line", line, 0x7FC00000u, false},
-      {"inf line", line + 12, 0x7F800000u, false},
-      {"-inf radius", arc + 8, 0xFF800000u, false},
-      {"largest single scaled", line + 8, 0x7F7FFFFFu, false},
-      {"nan virtual point", vten + 4, 0x7FC00001u, false},
-      {"large but in range", arc + 8, 0x7E7FFFFFu, true},
-      {"largest angle", arc + 14, 0x7FFFFFFFu, true},
-      {"smallest angle", arc + 18, 0x80000000u, true},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    Bytes b = good;
-    PutF32Bits(b, c.at, c.bits);
-    Write(p, b);
-    TJwcData r;
-    ASSERT_EQ(r.FileIn(p), c.reads);
-    if (!c.reads) continue;
-    const auto again = Path("again.jwc");
-    ASSERT_TRUE(r.FileOut(again));
-    TJwcData back;
-    ASSERT_TRUE(back.FileIn(again));
-    EXPECT_EQ(Dump(back), Dump(r));
-  }
+  ExpectReadsOnlyWhatSaves<TJwcData>(good, ".jwc",
+                                     {
+                                         {"nan line", line, 0x7FC00000u, false},
+                                         {"inf line", line + 12, 0x7F800000u, false},
+                                         {"-inf radius", arc + 8, 0xFF800000u, false},
+                                         {"largest single scaled", line + 8, 0x7F7FFFFFu, false},
+                                         {"nan virtual point", vten + 4, 0x7FC00001u, false},
+                                         {"large but in range", arc + 8, 0x7E7FFFFFu, true},
+                                         {"largest angle", arc + 14, 0x7FFFFFFFu, true},
+                                         {"smallest angle", arc + 18, 0x80000000u, true},
+                                     },
+                                     Dump);
   Bytes b = good;
   PutBlockText(b, 2, "0.5,1e39,-1e39,15");
   Write(p, b);

@@ -312,27 +312,15 @@ TEST_F(JwkFile, WhatReadsCanBeSaved) {
   ASSERT_TRUE(m.FileOut(p));
   const Bytes good = Read(p);
   const size_t line = 400, arc = 422, ten = 454, moji = 478;
-  struct Case {
-    const char* what;
-    size_t at;
-    uint32_t bits;
-    bool reads;
-  } cases[] = {
-      {"nan line", line, 0x7FC00000u, false}, {"inf radius", arc + 8, 0x7F800000u, false},
-      {"-inf point", ten + 4, 0xFF800000u, false}, {"nan text", moji + 12, 0x7FC00000u, false},
-      {"largest single", line + 4, 0x7F7FFFFFu, true},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    Bytes b = good;
-    for (int i = 0; i < 4; ++i) b[c.at + static_cast<size_t>(i)] = static_cast<uint8_t>(c.bits >> (8 * i));
-    Write(p, b);
-    TJwkData r;
-    ASSERT_EQ(r.FileIn(p), c.reads);
-    if (c.reads) {
-      EXPECT_TRUE(r.FileOut(Path("again.jwk")));
-    }
-  }
+  ExpectReadsOnlyWhatSaves<TJwkData>(good, ".jwk",
+                                     {
+                                         {"nan line", line, 0x7FC00000u, false},
+                                         {"inf radius", arc + 8, 0x7F800000u, false},
+                                         {"-inf point", ten + 4, 0xFF800000u, false},
+                                         {"nan text", moji + 12, 0x7FC00000u, false},
+                                         {"largest single", line + 4, 0x7F7FFFFFu, true},
+                                     },
+                                     Dump);
   Bytes b = good;
   PutBlockText(b, 1, "1,1,2,2,1e39,-2.25,1,8,0.5");
   Write(p, b);
