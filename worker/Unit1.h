@@ -55,8 +55,6 @@ class TForm1 {
 
   // True once the conversion wrote its destination (the exit status).
   bool DestinationWritten() const { return written_; }
-  // Why nothing was written (also printed on standard error); '' otherwise.
-  const std::string& FailureReason() const { return reason_; }
   // The folder this run keeps its bound images in (with trailing separator).
   const std::u16string& BindFolder() const { return runFolder_.path; }
 

@@ -448,6 +448,7 @@ TEST_F(Worker, ABoundImageThatCannotBeStoredMeansNoCopy) {
   wt::RunResult r = Convert(src, dst, 100000);
   EXPECT_EQ(r.status, 1);
   EXPECT_FALSE(fs::exists(dst));
+  EXPECT_EQ(OwnErrors(r), std::vector<std::string>{"QuillmereSub: a bound image could not be stored: pic.png.gz"});
   // With room enough the same drawing converts.
   r = Convert(src, dst);
   EXPECT_EQ(r.status, 0);
