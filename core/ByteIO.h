@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <span>
 #include <stdexcept>
@@ -143,10 +144,31 @@ class ByteReader {
 
 class ByteWriter {
  public:
+  // Where held bytes go when the writer streams; raises IoError when they
+  // cannot be stored.
+  using Sink = std::function<void(const uint8_t*, size_t)>;
+
+  ByteWriter() = default;
+  // A streaming writer: bytes are held in one reused buffer and handed to
+  // sink by flushIfFull() once about `hold` of them are there, and by flush().
+  ByteWriter(Sink sink, size_t hold) : sink_(std::move(sink)), hold_(hold) { buf_.reserve(hold + hold / 8); }
+
+  // The bytes held (a streaming writer's since its last flush).
   std::vector<uint8_t>& buffer() { return buf_; }
   const std::vector<uint8_t>& buffer() const { return buf_; }
   size_t size() const { return buf_.size(); }
-  void reserve(size_t n) { ReserveLarge(buf_, n); }
+  void reserve(size_t n) {
+    if (!sink_) ReserveLarge(buf_, n);
+  }
+  // Called between whole records, so a position taken inside one stays valid.
+  void flushIfFull() {
+    if (sink_ && buf_.size() >= hold_) flush();
+  }
+  void flush() {
+    if (!sink_ || buf_.empty()) return;
+    sink_(buf_.data(), buf_.size());
+    buf_.clear();
+  }
 
   void u8(uint8_t v) {
     room(1);
@@ -188,6 +210,8 @@ class ByteWriter {
     bytes(b, sizeof(T));
   }
   std::vector<uint8_t> buf_;
+  Sink sink_;
+  size_t hold_ = 0;
 };
 
 }  // namespace qm

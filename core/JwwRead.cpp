@@ -1,6 +1,7 @@
 // Reading a JWW drawing: header, entity list, block definitions and, from
-// version 700, the bound images. The file is parsed from an in-memory copy;
-// every read is bounds-checked, so a cut file fails instead of reading zeros.
+// version 700, the bound images. The file is parsed in place from a read-only
+// mapping; every read is bounds-checked, so a cut file fails instead of
+// reading zeros.
 #include "core/FileIO.h"
 #include "core/Func_2.h"
 #include "core/JwwArchive.h"
@@ -100,8 +101,8 @@ bool JwwReadDrawing(TJwwData& m, std::span<const uint8_t> data, const std::u16st
 using namespace qm;
 
 bool TJwwData::FileIn(const std::u16string& FName) {
-  FileBytes data;
-  if (!ReadFileBytes(ToNative(FName), data)) {
+  MappedFile data;
+  if (!data.open(ToNative(FName))) {
     DataInit();
     MakeBlockTree();
     return false;
@@ -110,8 +111,8 @@ bool TJwwData::FileIn(const std::u16string& FName) {
 }
 
 bool TJwwData::FilePrevIn(const std::u16string& FName, int32_t ZMaxN) {
-  FileBytes data;
-  if (!ReadFileBytes(ToNative(FName), data)) {
+  MappedFile data;
+  if (!data.open(ToNative(FName))) {
     DataInit();
     MakeBlockTree();
     return false;
