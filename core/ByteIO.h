@@ -127,6 +127,17 @@ class ByteReader {
     return std::vector<uint8_t>(s.begin(), s.end());
   }
 
+  // Told now and then how far the reading has come, so that storage behind
+  // it can be let go; nothing before that point may be read again.
+  using Progress = void (*)(void* ctx, size_t pos);
+  void onProgress(Progress f, void* ctx) {
+    progress_ = f;
+    progressCtx_ = ctx;
+  }
+  void progress() const {
+    if (progress_) progress_(progressCtx_, pos_);
+  }
+
  private:
   // Out of line, so the checks stay small enough to inline.
   [[noreturn, gnu::noinline, gnu::cold]] static void Short() { throw IoError(); }
@@ -140,6 +151,8 @@ class ByteReader {
   const uint8_t* data_ = nullptr;
   size_t size_ = 0;
   size_t pos_ = 0;
+  Progress progress_ = nullptr;
+  void* progressCtx_ = nullptr;
 };
 
 class ByteWriter {

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -141,6 +142,16 @@ void MappedFile::close() {
   map_ = nullptr;
   data_ = nullptr;
   size_ = 0;
+  released_ = 0;
+}
+
+void MappedFile::release(size_t upTo) {
+  if (map_ == nullptr) return;
+  static const size_t kPage = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  const size_t end = std::min(upTo, size_) / kPage * kPage;
+  if (end <= released_) return;
+  ::madvise(static_cast<uint8_t*>(map_) + released_, end - released_, MADV_DONTNEED);
+  released_ = end;
 }
 
 bool MappedFile::open(const std::string& path, uint64_t maxSize) {

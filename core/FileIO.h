@@ -36,12 +36,16 @@ class MappedFile {
   // False when the path is not a regular file of at most maxSize bytes that can be read.
   bool open(const std::string& path, uint64_t maxSize = uint64_t(1) << 32);
   std::span<const uint8_t> span() const { return {data_, size_}; }
+  // Lets go of the pages wholly before offset upTo: they leave the process's
+  // memory and are read from the file again should they be touched.
+  void release(size_t upTo);
 
  private:
   void close();
   const uint8_t* data_ = nullptr;
   size_t size_ = 0;
   void* map_ = nullptr;
+  size_t released_ = 0;
 };
 
 enum class Replace { Yes, No };

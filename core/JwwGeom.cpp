@@ -57,15 +57,23 @@ void ArcPts(Add& add, double cx, double cy, double r, double f, double w, double
   for (int k = 0; k <= 72; ++k) EllipsePt(add, cx, cy, r, f, tilt, a + k * step);
 }
 
-// Every extent point of one list's lines, arcs, points, texts, dimensions and solids.
-template <class Add>
-void AddListPoints(const ListView& L, Add add) {
+// Half-width of a box about an ellipse's centre that holds every point
+// EllipsePt gives for it, whatever the tilt and the angle.
+double EllipseReach(double r, double f) { return (std::fabs(r) + std::fabs(r * f)) * (1 + 1e-12); }
+
+// Every extent point of one list's lines, arcs, points, texts, dimensions and
+// solids. inside(cx, cy, h) tells that every point within h of (cx, cy)
+// would leave the extents as they are; an ellipse's points are then not
+// computed.
+template <class Add, class Inside>
+void AddListPoints(const ListView& L, Add add, Inside inside) {
   for (size_t i = 0; i < L.lineN; ++i) {
     add(L.line[i].start_x, L.line[i].start_y);
     add(L.line[i].end_x, L.line[i].end_y);
   }
   for (size_t i = 0; i < L.enkoN; ++i) {
     const TEntJwwEnko& e = L.enko[i];
+    if (inside(e.start_x, e.start_y, EllipseReach(e.dHankei, e.dHenpeiRitsu))) continue;
     if (e.bZenEnFlg != 0) {
       const Tilt tilt(e.radKatamukiKaku);
       for (int q = 0; q < 4; ++q) EllipsePt(add, e.start_x, e.start_y, e.dHankei, e.dHenpeiRitsu, tilt, q * (kPi / 2));
@@ -120,6 +128,7 @@ void AddListPoints(const ListView& L, Add add) {
       qm::EllipseArcPoints(cx, cy, r, f, a, span, w, sx, sy, ex, ey, tx, ty);
       add(tx, ty);
     }
+    if (inside(cx, cy, EllipseReach(r, f))) continue;
     double step = span / 72;
     if ((style == 101 || style == 111) && std::fabs(c - 100) <= 1e-12) step = kPi / 36;
     ArcPts(add, cx, cy, r, f, w, a, step);
@@ -153,6 +162,7 @@ HullPoints MakeHull(const TEntJwwBlockDef& def) {
   std::vector<P> pts;
   HullPoints h;
   bool seen[9] = {};
+  auto never = [](double, double, double) { return false; };
   AddListPoints(ViewOf(def), [&](double x, double y) {
     h.anyPoint = true;
     if (!Accepted(x, y)) return;
@@ -163,7 +173,7 @@ HullPoints MakeHull(const TEntJwwBlockDef& def) {
       h.sx.push_back(x);
       h.sy.push_back(y);
     }
-  });
+  }, never);
   if (pts.empty()) return h;
   std::sort(pts.begin(), pts.end(), [](const P& a, const P& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
   pts.erase(std::unique(pts.begin(), pts.end(), [](const P& a, const P& b) { return a.x == b.x && a.y == b.y; }),
@@ -319,7 +329,11 @@ void TJwwEntStore::ExtentsAddAll() const {
   const ListView own{EntLine.data(),  Used(EntLine.size(), EntLineN),   EntEnko.data(),  Used(EntEnko.size(), EntEnkoN),
                      EntTen.data(),   Used(EntTen.size(), EntTenN),     EntMoji.data(),  Used(EntMoji.size(), EntMojiN),
                      EntSunpo.data(), Used(EntSunpo.size(), EntSunpoN), EntSolid.data(), Used(EntSolid.size(), EntSolidN)};
-  AddListPoints(own, [&](double x, double y) { qm::ExtentAdd(x0, y0, x1, y1, x, y, 1); });
+  // Strictly inside: a point there changes no bound. NaN is never inside.
+  auto inside = [&](double cx, double cy, double h) {
+    return cx + h < x1 && cx - h > x0 && cy + h < y1 && cy - h > y0;
+  };
+  AddListPoints(own, [&](double x, double y) { qm::ExtentAdd(x0, y0, x1, y1, x, y, 1); }, inside);
 
   const size_t defN = Used(EntBlockDef.size(), EntBlockDefN);
   const size_t treeN = Used(EntBlockTree.size(), EntBlockTreeN);

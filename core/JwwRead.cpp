@@ -63,12 +63,9 @@ void ReadBoundImages(JwwArcReader& ar, TJwwData& m) {
   }
 }
 
-}  // namespace
-
-bool JwwReadDrawing(TJwwData& m, std::span<const uint8_t> data, const std::u16string& FName, int32_t zmax) {
+bool ReadDrawing(TJwwData& m, ByteReader& in, const std::u16string& FName, int32_t zmax) {
   const bool preview = zmax >= 0;
   m.DataInit();
-  ByteReader in(data);
   JwwArcReader ar(in, 0, &m.MojiEncode);
   try {
     JwwReadHeader(ar, m);
@@ -96,6 +93,21 @@ bool JwwReadDrawing(TJwwData& m, std::span<const uint8_t> data, const std::u16st
   return ok;
 }
 
+// A drawing read straight from its mapped file, whose pages go as soon as
+// the reading has passed them.
+bool ReadMapped(TJwwData& m, MappedFile& file, const std::u16string& FName, int32_t zmax) {
+  ByteReader in(file.span());
+  in.onProgress([](void* f, size_t pos) { static_cast<MappedFile*>(f)->release(pos); }, &file);
+  return ReadDrawing(m, in, FName, zmax);
+}
+
+}  // namespace
+
+bool JwwReadDrawing(TJwwData& m, std::span<const uint8_t> data, const std::u16string& FName, int32_t zmax) {
+  ByteReader in(data);
+  return ReadDrawing(m, in, FName, zmax);
+}
+
 }  // namespace qm
 
 using namespace qm;
@@ -107,7 +119,7 @@ bool TJwwData::FileIn(const std::u16string& FName) {
     MakeBlockTree();
     return false;
   }
-  return JwwReadDrawing(*this, data.span(), FName, -1);
+  return ReadMapped(*this, data, FName, -1);
 }
 
 bool TJwwData::FilePrevIn(const std::u16string& FName, int32_t ZMaxN) {
@@ -117,5 +129,5 @@ bool TJwwData::FilePrevIn(const std::u16string& FName, int32_t ZMaxN) {
     MakeBlockTree();
     return false;
   }
-  return JwwReadDrawing(*this, data.span(), FName, ZMaxN < 0 ? 0 : ZMaxN);
+  return ReadMapped(*this, data, FName, ZMaxN < 0 ? 0 : ZMaxN);
 }
