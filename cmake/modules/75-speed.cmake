@@ -13,6 +13,7 @@ target_include_directories(test_jwwstream PRIVATE ${CMAKE_SOURCE_DIR}/tests/core
 
 # The worker's window and its memo.
 if(QM_BUILD_GUI AND QM_BUILD_TESTS)
-  qm_add_test(test_worker_window SOURCES tests/worker/test_worker_window.cpp worker/Form1Window.cpp
+  qm_add_test(test_worker_window
+    SOURCES tests/worker/test_worker_window.cpp worker/Form1Window.cpp tests/launcher/LauncherTestUtil.cpp
     LIBS qm_worker Qt6::Widgets)
 endif()

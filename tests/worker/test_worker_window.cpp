@@ -3,32 +3,14 @@
 // unminimized, with all the lines in order.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QPlainTextEdit>
-
-#include <cstdlib>
 
 #include "tests/worker/WorkerTestUtil.h"
 #include "worker/Form1Window.h"
 
 namespace {
 
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "test_worker_window";
-    static char* argv[] = {name, nullptr};
-    app_ = new QApplication(argc, argv);
-  }
-  void TearDown() override { delete app_; }
-
- private:
-  QApplication* app_ = nullptr;
-};
-
-[[maybe_unused]] const auto* kRegistered = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+// The application is made by the shared GUI test environment.
 
 TEST(WorkerWindow, MemoLinesAreKeptAndShownWhenTheWindowIsRestored) {
   wt::TempDir dir;
