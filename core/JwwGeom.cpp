@@ -141,7 +141,7 @@ void AddListPoints(const ListView& L, Add add, Inside inside) {
 // Nodes then cost the hull, not the whole definition.
 struct HullPoints {
   std::vector<double> x, y;        // hull, counter-clockwise
-  std::vector<double> edgeAngle;   // of edge i -> i + 1, non-decreasing
+  std::vector<double> edgeAngle;   // pseudo-angle of edge i -> i + 1, non-decreasing
   std::vector<double> sx, sy;      // sign representatives
   bool anyPoint = false;           // any point at all, accepted or not
   bool empty() const { return x.empty(); }
@@ -150,6 +150,15 @@ struct HullPoints {
 bool Accepted(double x, double y) { return x >= -5e11 && x <= 5e11 && y >= -5e11 && y <= 5e11; }
 
 int SignClass(double v) { return v < 0 ? 0 : (v > 0 ? 2 : 1); }
+
+// A number that grows with the angle of (x, y) from just above -pi to pi,
+// through (-2, 2]: the order of angles without their trigonometry.
+double PseudoAngle(double x, double y) {
+  // The wider range of long double keeps the sum of huge parts finite.
+  const double p = static_cast<double>(x / (std::fabs(static_cast<LD>(x)) + std::fabs(y)));
+  return y < 0 ? p - 1 : 1 - p;
+}
+constexpr double kPseudoTurn = 4;
 
 LD Cross(double ox, double oy, double ax, double ay, double bx, double by) {
   return (static_cast<LD>(ax) - ox) * (static_cast<LD>(by) - oy) - (static_cast<LD>(ay) - oy) * (static_cast<LD>(bx) - ox);
@@ -200,9 +209,9 @@ HullPoints MakeHull(const TEntJwwBlockDef& def) {
     h.edgeAngle.resize(n);
     for (size_t i = 0; i < n; ++i) {
       const size_t j = (i + 1) % n;
-      double a = std::atan2(h.y[j] - h.y[i], h.x[j] - h.x[i]);
+      double a = PseudoAngle(h.x[j] - h.x[i], h.y[j] - h.y[i]);
       if (i > 0) {
-        while (a < h.edgeAngle[i - 1] - kPi) a += 2 * kPi;
+        while (a < h.edgeAngle[i - 1] - kPseudoTurn / 2) a += kPseudoTurn;
         a = std::max(a, h.edgeAngle[i - 1]);  // rounding never makes the turn go back
       }
       h.edgeAngle[i] = a;
@@ -228,9 +237,10 @@ struct Range {
 // turned past the direction's normal.
 size_t SupportIndex(const HullPoints& h, double a, double b) {
   const double base = h.edgeAngle.front();
-  double phi = std::atan2(b, a) + kPi / 2;
-  while (phi < base) phi += 2 * kPi;
-  while (phi >= base + 2 * kPi) phi -= 2 * kPi;
+  double phi = PseudoAngle(-b, a);  // the direction turned by a right angle
+  if (std::isnan(phi)) return 0;    // no direction: every point lands alike
+  while (phi < base) phi += kPseudoTurn;
+  while (phi >= base + kPseudoTurn) phi -= kPseudoTurn;
   const auto it = std::upper_bound(h.edgeAngle.begin(), h.edgeAngle.end(), phi);
   return static_cast<size_t>(it - h.edgeAngle.begin()) % h.x.size();
 }

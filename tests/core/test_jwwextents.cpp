@@ -105,10 +105,10 @@ void RandomDrawing(TJwwData& m, uint32_t seed) {
     }
   }
   const double far[] = {0, 1, 1e7, 3e8, -2e9};
-  const double odd[] = {1, -1, 1e300, inf, -inf, std::nan("")};
+  const double odd[] = {1, -1, 1e300, 1.7e308, inf, -inf, std::nan("")};
   for (int i = 0; i < 12; ++i) {
     const uint32_t no = static_cast<uint32_t>(rng() % defs);
-    const double sx = i < 9 ? 1 + u(rng) : odd[rng() % 6], sy = i < 9 ? -1 + u(rng) : odd[rng() % 6];
+    const double sx = i < 9 ? 1 + u(rng) : odd[rng() % 7], sy = i < 9 ? -1 + u(rng) : odd[rng() % 7];
     Add(m.MainList(), Placed(no, far[rng() % 5] * u(rng), far[rng() % 5] * u(rng), sx, sy, 6 * u(rng)));
   }
   m.MakeBlockTree();
@@ -124,6 +124,30 @@ TEST(JwwExtents, PlacedDefinitionsGiveThePointByPointValues) {
     EXPECT_EQ(qm::gExtMinY, want.y0) << "seed " << seed;
     EXPECT_EQ(qm::gExtMaxX, want.x1) << "seed " << seed;
     EXPECT_EQ(qm::gExtMaxY, want.y1) << "seed " << seed;
+  }
+}
+
+// Scales near the largest double over a definition of tiny points: the
+// placed points are ordinary numbers, the placement's parts add up past
+// the range of a double.
+TEST(JwwExtents, HugePlacementsOfTinyDefinitions) {
+  for (double angle : {0.3, 2.0, 4.0, 5.5}) {
+    TJwwData m;
+    NewDrawing(m, 700);
+    Add(m.MainList(), Line(0, 0, 1, 1));
+    TEntJwwBlockDef& d = AddDef(m, 1, u"tiny");
+    for (int i = 0; i < 200; ++i) {
+      const double t = 2 * M_PI * i / 200;
+      Add(d.List(), Point(3e-301 * std::cos(t), 2e-301 * std::sin(t)));
+    }
+    Add(m.MainList(), Placed(1, 5, 5, 1.7e308, 1.6e308, angle));
+    m.MakeBlockTree();
+    const Ext want = BruteForce(m);
+    m.GetMinMaxZahyo();
+    EXPECT_EQ(qm::gExtMinX, want.x0) << angle;
+    EXPECT_EQ(qm::gExtMinY, want.y0) << angle;
+    EXPECT_EQ(qm::gExtMaxX, want.x1) << angle;
+    EXPECT_EQ(qm::gExtMaxY, want.y1) << angle;
   }
 }
 
