@@ -53,7 +53,8 @@ void WriteBoundImages(JwwArcWriter& ar, TJwwData& m) {
   const size_t n = std::min<size_t>(m.BindImage.size(), static_cast<size_t>(std::max(m.BindImageN, 0)));
   for (auto& e : m.BindImage) e.exf = false;
   std::vector<ImageOut> out;
-  if (m.BindImageExp || m.BindImageExr) {
+  // With no image listed there is nothing to mark, and no text to scan.
+  if ((m.BindImageExp || m.BindImageExr) && n > 0) {
     std::vector<std::u16string> upper(n);
     for (size_t i = 0; i < n; ++i) upper[i] = UpperCaseLoc(m.BindImage[i].Fname);
     MarkUsedImages(m, upper);
