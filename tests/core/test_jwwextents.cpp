@@ -127,6 +127,51 @@ TEST(JwwExtents, PlacedDefinitionsGiveThePointByPointValues) {
   }
 }
 
+// Each ellipse alone is walked point by point (its own centre starts the
+// extents, so nothing holds it); drawn among lines that hold most of them,
+// the drawing's extents are still the union of all.
+TEST(JwwExtents, EllipsesHeldByTheExtentsChangeNothing) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> u(-1, 1);
+  for (int round = 0; round < 20; ++round) {
+    std::vector<TEntJwwEnko> arcs;
+    for (int i = 0; i < 60; ++i) {
+      TEntJwwEnko e;
+      e.att = Att();
+      e.start_x = 50 * u(rng);
+      e.start_y = 50 * u(rng);
+      e.dHankei = 0.5 + 20 * std::fabs(u(rng));
+      e.dHenpeiRitsu = i % 3 == 0 ? 1 : 2 * u(rng);
+      e.radKatamukiKaku = 4 * u(rng);
+      e.radKaishiKaku = 7 * u(rng);
+      e.radEnkoKaku = 7 * u(rng);
+      e.bZenEnFlg = i % 4 == 0 ? 1 : 0;
+      arcs.push_back(e);
+    }
+    const double box = 30 + 20 * std::fabs(u(rng));
+    double x0 = -box, y0 = -box, x1 = box, y1 = box;
+    for (const TEntJwwEnko& e : arcs) {
+      TJwwData one;
+      NewDrawing(one, 700);
+      Add(one.MainList(), e);
+      one.GetMinMaxZahyo();
+      x0 = std::min(x0, qm::gExtMinX);
+      y0 = std::min(y0, qm::gExtMinY);
+      x1 = std::max(x1, qm::gExtMaxX);
+      y1 = std::max(y1, qm::gExtMaxY);
+    }
+    TJwwData m;
+    NewDrawing(m, 700);
+    Add(m.MainList(), Line(-box, -box, box, box));
+    for (const TEntJwwEnko& e : arcs) Add(m.MainList(), e);
+    m.GetMinMaxZahyo();
+    EXPECT_EQ(qm::gExtMinX, x0) << round;
+    EXPECT_EQ(qm::gExtMinY, y0) << round;
+    EXPECT_EQ(qm::gExtMaxX, x1) << round;
+    EXPECT_EQ(qm::gExtMaxY, y1) << round;
+  }
+}
+
 // Scales near the largest double over a definition of tiny points: the
 // placed points are ordinary numbers, the placement's parts add up past
 // the range of a double.
