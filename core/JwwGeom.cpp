@@ -233,6 +233,14 @@ struct Range {
   }
 };
 
+// The bounds ExtentAdd and ExtentAddTrans keep after every point they are given.
+void ClampExtents(double& x0, double& y0, double& x1, double& y1) {
+  if (x0 < -1e8) x0 = -1e8;
+  if (y0 < -1e8) y0 = -1e8;
+  if (x1 > 1e8) x1 = 1e8;
+  if (y1 > 1e8) y1 = 1e8;
+}
+
 // Hull vertex farthest in direction (a, b): the start of the first edge
 // turned past the direction's normal.
 size_t SupportIndex(const HullPoints& h, double a, double b) {
@@ -343,7 +351,17 @@ void TJwwEntStore::ExtentsAddAll() const {
   auto inside = [&](double cx, double cy, double h) {
     return cx + h < x1 && cx - h > x0 && cy + h < y1 && cy - h > y0;
   };
-  AddListPoints(own, [&](double x, double y) { qm::ExtentAdd(x0, y0, x1, y1, x, y, 1); }, inside);
+  // ExtentAdd at scale 1, in line: a point divided by 1 is itself.
+  auto add = [&](double x, double y) {
+    if (Accepted(x, y)) {
+      if (x < x0) x0 = x;
+      if (x > x1) x1 = x;
+      if (y < y0) y0 = y;
+      if (y > y1) y1 = y;
+    }
+    ClampExtents(x0, y0, x1, y1);
+  };
+  AddListPoints(own, add, inside);
 
   const size_t defN = Used(EntBlockDef.size(), EntBlockDefN);
   const size_t treeN = Used(EntBlockTree.size(), EntBlockTreeN);
@@ -369,11 +387,7 @@ void TJwwEntStore::ExtentsAddAll() const {
     x1 = rx.hi;
     y0 = ry.lo;
     y1 = ry.hi;
-    // The bounds ExtentAddTrans keeps after every point it is given.
-    if (x0 < -1e8) x0 = -1e8;
-    if (y0 < -1e8) y0 = -1e8;
-    if (x1 > 1e8) x1 = 1e8;
-    if (y1 > 1e8) y1 = 1e8;
+    ClampExtents(x0, y0, x1, y1);
   }
 
   if (qm::SamePointE12(x0, y0, x1, y1)) {

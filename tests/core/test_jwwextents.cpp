@@ -77,6 +77,9 @@ void RandomDrawing(TJwwData& m, uint32_t seed) {
   const double inf = std::numeric_limits<double>::infinity();
   NewDrawing(m, 700);
   Add(m.MainList(), Line(u(rng), u(rng), u(rng), u(rng)));
+  // Own lines past the clamp, past the accepted range, and not a number.
+  const double own[] = {3, -2e8, 4e11, -6e11, std::nan("")};
+  for (int i = 0; i < 3; ++i) Add(m.MainList(), Line(own[rng() % 5], own[rng() % 5], own[rng() % 5], own[rng() % 5]));
   const int defs = 4;
   for (int d = 0; d < defs; ++d) {
     TEntJwwBlockDef& D = AddDef(m, static_cast<uint32_t>(d), u"d" + qm::IntStr(d));
