@@ -42,19 +42,24 @@ Qt::PenJoinStyle QtJoin(TJoinStyle j) {
 QPainterPath QtPath(const TCanvasPath& path) {
   QPainterPath q;
   q.setFillRule(Qt::OddEvenFill);
+  bool started = false;  // a path without a current point starts where its first element does
   for (const auto& e : path.Elems()) {
     switch (e.op) {
       case TCanvasPath::Op::MoveTo: q.moveTo(e.v[0], e.v[1]); break;
-      case TCanvasPath::Op::LineTo: q.lineTo(e.v[0], e.v[1]); break;
+      case TCanvasPath::Op::LineTo:
+        if (started) q.lineTo(e.v[0], e.v[1]);
+        else q.moveTo(e.v[0], e.v[1]);
+        break;
       case TCanvasPath::Op::ArcTo: {
         const QRectF box(e.v[0] - e.v[2], e.v[1] - e.v[3], 2 * e.v[2], 2 * e.v[3]);
         // Qt counts angles counter-clockwise on the screen.
-        if (q.elementCount() == 0) q.arcMoveTo(box, -e.v[4]);
+        if (!started) q.arcMoveTo(box, -e.v[4]);
         q.arcTo(box, -e.v[4], -e.v[5]);
         break;
       }
       case TCanvasPath::Op::Close: q.closeSubpath(); break;
     }
+    started = true;
   }
   return q;
 }
