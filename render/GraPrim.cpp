@@ -275,19 +275,29 @@ int32_t TGraphBase::GLBoxA(double x1, double y1, double x2, double y2, double a)
   return r;
 }
 
+TGraphBase::TEllipseWalk::TEllipseWalk(double cx, double cy, double r, double h, double a,
+                                       double sa, double step, const TBlockTrans* bl)
+    : cx_(cx), cy_(cy), r_(r), rh_(r * h), ca_(std::cos(a)), sa_(std::sin(a)), c_(std::cos(sa)),
+      s_(std::sin(sa)), cs_(std::cos(step)), ss_(std::sin(step)), bl_(bl) {}
+
+void TGraphBase::TEllipseWalk::Next(double& x, double& y) {
+  const double u = r_ * c_;
+  const double v = rh_ * s_;
+  x = cx_ + (ca_ * u - sa_ * v);
+  y = cy_ + (sa_ * u + ca_ * v);
+  if (bl_) bl_->Map(x, y, x, y);
+  const double c = c_ * cs_ - s_ * ss_;
+  s_ = s_ * cs_ + c_ * ss_;
+  c_ = c;
+}
+
 void TGraphBase::AppendEllipse(double cx, double cy, double r, double h, double a, double sa,
                                double step, int32_t n, const TBlockTrans* bl) {
-  const double ca = std::cos(a), sn = std::sin(a);
-  const double rh = r * h;
-  double t = sa;
+  TEllipseWalk w(cx, cy, r, h, a, sa, step, bl);
   for (int32_t i = 0; i < n; ++i) {
-    const double u = r * std::cos(t);
-    const double v = rh * std::sin(t);
-    double x = cx + (ca * u - sn * v);
-    double y = cy + (sn * u + ca * v);
-    if (bl) bl->Map(x, y, x, y);
+    double x, y;
+    w.Next(x, y);
     gWorldPnt.push_back({x, y});
-    t += step;
   }
   gWorldPntN = static_cast<int32_t>(gWorldPnt.size());
 }

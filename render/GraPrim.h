@@ -108,6 +108,18 @@ class TGraphBase {
       oy = (by + b3 * x + b4 * y) / sc;
     }
   };
+  // Points of an elliptic arc one after another: t from sa, step added
+  // after each point; the angle's sine and cosine carried by rotation.
+  class TEllipseWalk {
+   public:
+    TEllipseWalk(double cx, double cy, double r, double h, double a, double sa, double step,
+                 const TBlockTrans* bl);
+    void Next(double& x, double& y);
+
+   private:
+    double cx_, cy_, r_, rh_, ca_, sa_, c_, s_, cs_, ss_;
+    const TBlockTrans* bl_;
+  };
   static void AppendEllipse(double cx, double cy, double r, double h, double a, double sa, double step,
                             int32_t n, const TBlockTrans* bl);
   // The 73-point outline through GLPolyline, the world buffer emptied after.

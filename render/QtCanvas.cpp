@@ -102,11 +102,21 @@ TQtCanvas::TQtCanvas(QImage& img) : img_(img) {}
 TQtCanvas::~TQtCanvas() { EndScene(); }
 
 void TQtCanvas::SetAntialiasing(bool on) {
+  if (painter_.isActive()) {
+    FlushLines();
+    painter_.setRenderHint(QPainter::Antialiasing, on);
+  }
   aa_ = on;
-  if (painter_.isActive()) painter_.setRenderHint(QPainter::Antialiasing, aa_);
+}
+
+void TQtCanvas::FlushLines() {
+  if (lines_.empty()) return;
+  painter_.drawLines(lines_.data(), static_cast<int>(lines_.size()));
+  lines_.clear();
 }
 
 QPainter& TQtCanvas::P() {
+  FlushLines();
   if (!painter_.isActive()) {
     painter_.begin(&img_);
     painter_.setRenderHint(QPainter::Antialiasing, aa_);
@@ -120,6 +130,7 @@ QPainter& TQtCanvas::P() {
 void TQtCanvas::BeginScene() { P(); }
 
 void TQtCanvas::EndScene() {
+  FlushLines();
   if (painter_.isActive()) painter_.end();
   mode_ = Mode::None;
 }
@@ -183,8 +194,12 @@ void TQtCanvas::Clear(uint32_t argb) {
 }
 
 void TQtCanvas::DrawLine(double x1, double y1, double x2, double y2) {
-  ForStroke();
-  painter_.drawLine(QLineF(x1, y1, x2, y2));
+  // Lines in a row with one pen are drawn in one call; anything else
+  // (another call, a changed stroke or matrix) draws them first.
+  if (lines_.empty() || mode_ != Mode::Stroke || (dirty_ & (kDirtyStroke | kDirtyMatrix)) ||
+      lines_.size() >= 4096)
+    ForStroke();
+  lines_.emplace_back(x1, y1, x2, y2);
 }
 
 void TQtCanvas::DrawDot(double x, double y, uint32_t argb) {

@@ -18,6 +18,7 @@ class TQtCanvas final : public TCanvas {
  public:
   // Draws on img, which must outlive the canvas; the painter is open only
   // between BeginScene and EndScene (opened on demand by a drawing call).
+  // The image's pixels are complete once EndScene has returned.
   explicit TQtCanvas(QImage& img);
   ~TQtCanvas() override;
   TQtCanvas(const TQtCanvas&) = delete;
@@ -57,7 +58,8 @@ class TQtCanvas final : public TCanvas {
 
  private:
   enum class Mode : uint8_t { None, Stroke, Fill, Text };
-  QPainter& P();        // the open painter, opening the scene when needed
+  QPainter& P();        // the open painter (scene opened when needed, pending lines drawn)
+  void FlushLines();
   void ForStroke();     // pen = stroke, no brush
   void ForFill();       // brush = fill, no pen
   void SyncMatrix();
@@ -70,6 +72,7 @@ class TQtCanvas final : public TCanvas {
   Mode mode_ = Mode::None;
   QPen pen_;
   std::vector<QPointF> pts_;  // reused for every polyline and polygon
+  std::vector<QLineF> lines_;  // lines of one pen waiting to be drawn together
   std::map<std::pair<std::u16string, uint32_t>, QFont> fonts_;
 };
 
