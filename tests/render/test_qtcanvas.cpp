@@ -216,6 +216,66 @@ TEST_F(QtCanvasTest, TextInkStaysInsideItsRectangle) {
   EXPECT_EQ(outside, 0);
 }
 
+TEST_F(QtCanvasTest, GradientAndTiledBitmapFills) {
+  // Linear, relative to the filled shape's box: red at its left edge, blue at its right.
+  TFillStyle f;
+  f.kind = qm::TFillKind::Gradient;
+  f.gradient.style = qm::TGradientStyle::Linear;
+  f.gradient.stops = {{0, kRed}, {1, 0xFF0000FFu}};
+  f.gradient.startX = 0;
+  f.gradient.stopX = 1;
+  canvas->SetFill(f);
+  canvas->FillRect(TRectF{100, 0, 200, 50});
+  QColor left = QColor::fromRgba(Px(102, 25)), right = QColor::fromRgba(Px(197, 25));
+  EXPECT_GT(left.red(), 240);
+  EXPECT_LT(left.blue(), 15);
+  EXPECT_GT(right.blue(), 240);
+  EXPECT_LT(right.red(), 15);
+  // Radial: the first stop at the centre, the last at the box's edge.
+  canvas->BeginScene();
+  f.gradient.style = qm::TGradientStyle::Radial;
+  f.gradient.stops = {{0, kBlack}, {1, kWhite}};
+  canvas->SetFill(f);
+  canvas->FillEllipse(TRectF{0, 100, 100, 200});
+  EXPECT_LT(QColor::fromRgba(Px(50, 150)).red(), 20);
+  EXPECT_GT(QColor::fromRgba(Px(50, 104)).red(), 200);
+  // A tiled 2 x 2 checker from the canvas origin.
+  canvas->BeginScene();
+  auto tile = std::make_shared<TBitmap>(2, 2, kWhite);
+  tile->SetPixel(0, 0, kRed);
+  tile->SetPixel(1, 1, kRed);
+  f = TFillStyle{};
+  f.kind = qm::TFillKind::Bitmap;
+  f.bitmap = tile;
+  canvas->SetFill(f);
+  canvas->FillRect(TRectF{10, 10, 20, 20});
+  EXPECT_EQ(Px(10, 10), kRed);
+  EXPECT_EQ(Px(11, 10), kWhite);
+  EXPECT_EQ(Px(11, 11), kRed);
+  EXPECT_EQ(Px(21, 21), kWhite);  // outside the rectangle
+  // Back to a solid fill.
+  canvas->BeginScene();
+  canvas->SetFillColor(kGreen);
+  canvas->FillRect(TRectF{10, 10, 20, 20});
+  EXPECT_EQ(Px(11, 10), kGreen);
+}
+
+TEST_F(QtCanvasTest, PathsStrokeAndFillTheirArcs) {
+  TCanvasPath path;
+  path.MoveTo(100, 100);
+  path.ArcTo(100, 100, 50, 50, 0, 90);  // a line to (150, 100), then clockwise on the screen
+  path.Close();
+  canvas->SetFillColor(kRed);
+  canvas->FillPath(path);
+  EXPECT_EQ(Px(120, 120), kRed);   // the lower-right quarter
+  EXPECT_EQ(Px(120, 80), kWhite);
+  canvas->BeginScene();
+  g->GPenSet(kBlack, 0, 3);
+  canvas->DrawPath(path);
+  EXPECT_EQ(Px(125, 100), kBlack);  // the line from the centre
+  EXPECT_EQ(Px(120, 120), kRed);    // stroked, not filled
+}
+
 TEST(QtImageCodec, EncodeReadSizeAndDecodeFromMemory) {
   TQtImageCodec codec;
   TBitmap b(3, 2, 0xFF102030u);
