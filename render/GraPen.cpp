@@ -9,12 +9,6 @@
 namespace qm {
 
 namespace {
-bool Fin(double a) { return std::isfinite(a); }
-template <class... T>
-bool Fin(double a, T... rest) {
-  return std::isfinite(a) && Fin(rest...);
-}
-
 // No walk of a pattern takes more pieces than this; the rest of the segment
 // is then drawn plain. The view window bounds a walk long before it.
 constexpr int32_t kMaxPieces = 1 << 20;
@@ -91,7 +85,7 @@ void TGraph2::GLSetDT() {
 }
 
 int32_t TGraph2::GLLineDT(int32_t lay, int32_t typ, double x1, double y1, double x2, double y2) {
-  if (!Fin(x1, y1, x2, y2) || !ViewOk()) return kGLOutside;
+  if (!AllFinite(x1, y1, x2, y2) || !ViewOk()) return kGLOutside;
   TLinePattern p;
   ReadPattern(typ, p);
   return LineDT(lay, typ, p, x1, y1, x2, y2);
@@ -188,7 +182,7 @@ int32_t TGraph2::LineDT(int32_t lay, int32_t typ, const TLinePattern& p, double 
 
 int32_t TGraph2::GLEllipseArcDT(int32_t lay, int32_t typ, double cx, double cy, double r, double h,
                                 double a, double sa, double da) {
-  if (!Fin(cx, cy, r, h, a, sa, da) || !ViewOk()) return kGLOutside;
+  if (!AllFinite(cx, cy, r, h, a, sa, da) || !ViewOk()) return kGLOutside;
   TLinePattern p;
   ReadPattern(typ, p);
   if (!p.shows) return GLEllipseArc(cx, cy, r, h, a, sa, da);
@@ -222,7 +216,7 @@ int32_t TGraph2::ArcChordsDT(int32_t lay, int32_t typ, const TLinePattern& p, do
 
 int32_t TGraph2::GLEllipseBL(double cx, double cy, double r, double h, double a, double bx,
                              double by, double b1, double b2, double b3, double b4, double sc) {
-  if (!Fin(cx, cy, r, h, a, bx, by, b1, b2, b3, b4, sc) || !ViewOk()) return kGLOutside;
+  if (!AllFinite(cx, cy, r, h, a, bx, by, b1, b2, b3, b4, sc) || !ViewOk()) return kGLOutside;
   const TBlockTrans bl{bx, by, b1, b2, b3, b4, sc};
   return EllipseOutline(cx, cy, r, h, a, 0.0, kStep5Deg, &bl);
 }
@@ -230,7 +224,7 @@ int32_t TGraph2::GLEllipseBL(double cx, double cy, double r, double h, double a,
 int32_t TGraph2::GLEllipseArcBL(double cx, double cy, double r, double h, double a, double sa,
                                 double da, double bx, double by, double b1, double b2, double b3,
                                 double b4, double sc) {
-  if (!Fin(cx, cy, r, h, a, sa, da, bx, by, b1, b2, b3, b4, sc) || !ViewOk()) return kGLOutside;
+  if (!AllFinite(cx, cy, r, h, a, sa, da, bx, by, b1, b2, b3, b4, sc) || !ViewOk()) return kGLOutside;
   const TBlockTrans bl{bx, by, b1, b2, b3, b4, sc};
   return EllipseOutline(cx, cy, r, h, a, sa, da / 72, &bl);
 }
@@ -238,7 +232,7 @@ int32_t TGraph2::GLEllipseArcBL(double cx, double cy, double r, double h, double
 int32_t TGraph2::GLSolidArcBL(int32_t sty, double cx, double cy, double r, double h, double a,
                               double sa, double da, double zf, double bx, double by, double b1,
                               double b2, double b3, double b4, double sc) {
-  if (!Fin(cx, cy, r, h, a, sa, da, zf, bx, by, b1, b2, b3, b4, sc) || !ViewOk()) return kGLOutside;
+  if (!AllFinite(cx, cy, r, h, a, sa, da, zf, bx, by, b1, b2, b3, b4, sc) || !ViewOk()) return kGLOutside;
   const TBlockTrans bl{bx, by, b1, b2, b3, b4, sc};
   return SolidArcShape(sty, cx, cy, r, h, a, sa, da, zf, &bl);
 }
@@ -246,7 +240,7 @@ int32_t TGraph2::GLSolidArcBL(int32_t sty, double cx, double cy, double r, doubl
 int32_t TGraph2::GLEllipseArcBLDT(int32_t lay, int32_t typ, double cx, double cy, double r, double h,
                                   double a, double sa, double da, double bx, double by, double b1,
                                   double b2, double b3, double b4, double sc) {
-  if (!Fin(cx, cy, r, h, a, sa, da, bx, by, b1, b2, b3, b4, sc) || !ViewOk()) return kGLOutside;
+  if (!AllFinite(cx, cy, r, h, a, sa, da, bx, by, b1, b2, b3, b4, sc) || !ViewOk()) return kGLOutside;
   TLinePattern p;
   ReadPattern(typ, p);
   if (!p.shows) return GLEllipseArcBL(cx, cy, r, h, a, sa, da, bx, by, b1, b2, b3, b4, sc);
