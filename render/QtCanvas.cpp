@@ -172,9 +172,12 @@ void TQtCanvas::ForFill() {
   P();
   SyncMatrix();
   if (mode_ == Mode::Fill && !(dirty_ & kDirtyFill)) return;
+  if (dirty_ & kDirtyFill) {
+    brush_ = QtBrush(Fill());
+    dirty_ &= ~kDirtyFill;
+  }
   painter_.setPen(Qt::NoPen);
-  painter_.setBrush(QtBrush(Fill()));
-  dirty_ &= ~kDirtyFill;
+  painter_.setBrush(brush_);
   mode_ = Mode::Fill;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The canvas over QPainter on a QImage, and the image codec over Qt's image
 // readers and writers (always from memory). Only this back end includes Qt.
+#include <QBrush>
 #include <QFont>
 #include <QImage>
 #include <QPainter>
@@ -70,7 +71,8 @@ class TQtCanvas final : public TCanvas {
   QPainter painter_;
   bool aa_ = true;
   Mode mode_ = Mode::None;
-  QPen pen_;
+  QPen pen_;      // the stroke as a pen, rebuilt when the stroke changes
+  QBrush brush_;  // the fill as a brush, rebuilt when the fill changes
   std::vector<QPointF> pts_;  // reused for every polyline and polygon
   std::vector<QLineF> lines_;  // lines of one pen waiting to be drawn together
   std::map<std::pair<std::u16string, uint32_t>, QFont> fonts_;
