@@ -115,16 +115,17 @@ void TQtCanvas::FlushLines() {
   lines_.clear();
 }
 
-QPainter& TQtCanvas::P() {
+bool TQtCanvas::P() {
   FlushLines();
   if (!painter_.isActive()) {
-    painter_.begin(&img_);
+    // A null image cannot be painted: every call then draws nothing.
+    if (img_.isNull() || !painter_.begin(&img_)) return false;
     painter_.setRenderHint(QPainter::Antialiasing, aa_);
     painter_.setRenderHint(QPainter::SmoothPixmapTransform, true);
     dirty_ = kDirtyAll;
     mode_ = Mode::None;
   }
-  return painter_;
+  return true;
 }
 
 void TQtCanvas::BeginScene() { P(); }
@@ -142,10 +143,10 @@ void TQtCanvas::SyncMatrix() {
   dirty_ &= ~kDirtyMatrix;
 }
 
-void TQtCanvas::ForStroke() {
-  P();
+bool TQtCanvas::ForStroke() {
+  if (!P()) return false;
   SyncMatrix();
-  if (mode_ == Mode::Stroke && !(dirty_ & kDirtyStroke)) return;
+  if (mode_ == Mode::Stroke && !(dirty_ & kDirtyStroke)) return true;
   if (dirty_ & kDirtyStroke) {
     const TStrokeStyle& s = Stroke();
     pen_ = QPen(Rgba(s.color));
@@ -166,12 +167,13 @@ void TQtCanvas::ForStroke() {
   painter_.setPen(pen_);
   painter_.setBrush(Qt::NoBrush);
   mode_ = Mode::Stroke;
+  return true;
 }
 
-void TQtCanvas::ForFill() {
-  P();
+bool TQtCanvas::ForFill() {
+  if (!P()) return false;
   SyncMatrix();
-  if (mode_ == Mode::Fill && !(dirty_ & kDirtyFill)) return;
+  if (mode_ == Mode::Fill && !(dirty_ & kDirtyFill)) return true;
   if (dirty_ & kDirtyFill) {
     brush_ = QtBrush(Fill());
     dirty_ &= ~kDirtyFill;
@@ -179,6 +181,7 @@ void TQtCanvas::ForFill() {
   painter_.setPen(Qt::NoPen);
   painter_.setBrush(brush_);
   mode_ = Mode::Fill;
+  return true;
 }
 
 const QPointF* TQtCanvas::Points(const TPointF* p, int32_t n) {
@@ -188,7 +191,8 @@ const QPointF* TQtCanvas::Points(const TPointF* p, int32_t n) {
 }
 
 void TQtCanvas::Clear(uint32_t argb) {
-  QPainter& p = P();
+  if (!P()) return;
+  QPainter& p = painter_;
   p.save();
   p.resetTransform();
   p.setCompositionMode(QPainter::CompositionMode_Source);
@@ -200,13 +204,14 @@ void TQtCanvas::DrawLine(double x1, double y1, double x2, double y2) {
   // Lines in a row with one pen are drawn in one call; anything else
   // (another call, a changed stroke or matrix) draws them first.
   if (lines_.empty() || mode_ != Mode::Stroke || (dirty_ & (kDirtyStroke | kDirtyMatrix)) ||
-      lines_.size() >= 4096)
-    ForStroke();
+      lines_.size() >= 4096) {
+    if (!ForStroke()) return;
+  }
   lines_.emplace_back(x1, y1, x2, y2);
 }
 
 void TQtCanvas::DrawDot(double x, double y, uint32_t argb) {
-  P();
+  if (!P()) return;
   double mx = x, my = y;
   Matrix().Map(x, y, mx, my);
   if (!std::isfinite(mx) || !std::isfinite(my)) return;
@@ -227,22 +232,22 @@ void TQtCanvas::DrawDot(double x, double y, uint32_t argb) {
 }
 
 void TQtCanvas::DrawRect(const TRectF& r) {
-  ForStroke();
+  if (!ForStroke()) return;
   painter_.drawRect(QRect2(r).normalized());
 }
 
 void TQtCanvas::DrawRoundRect(const TRectF& r, double rx, double ry) {
-  ForStroke();
+  if (!ForStroke()) return;
   painter_.drawRoundedRect(QRect2(r).normalized(), rx, ry);
 }
 
 void TQtCanvas::DrawEllipse(const TRectF& r) {
-  ForStroke();
+  if (!ForStroke()) return;
   painter_.drawEllipse(QRect2(r).normalized());
 }
 
 void TQtCanvas::DrawArc(double cx, double cy, double rx, double ry, double startDeg, double sweepDeg) {
-  ForStroke();
+  if (!ForStroke()) return;
   TCanvasPath path;
   path.ArcTo(cx, cy, rx, ry, startDeg, sweepDeg);
   painter_.drawPath(QtPath(path));
@@ -250,39 +255,39 @@ void TQtCanvas::DrawArc(double cx, double cy, double rx, double ry, double start
 
 void TQtCanvas::DrawPolyline(const TPointF* p, int32_t n) {
   if (n < 2) return;
-  ForStroke();
+  if (!ForStroke()) return;
   painter_.drawPolyline(Points(p, n), n);
 }
 
 void TQtCanvas::DrawPolygon(const TPointF* p, int32_t n) {
   if (n < 2) return;
-  ForStroke();
+  if (!ForStroke()) return;
   painter_.drawPolygon(Points(p, n), n, Qt::OddEvenFill);
 }
 
 void TQtCanvas::DrawPath(const TCanvasPath& path) {
-  ForStroke();
+  if (!ForStroke()) return;
   painter_.drawPath(QtPath(path));
 }
 
 void TQtCanvas::FillRect(const TRectF& r) {
-  ForFill();
+  if (!ForFill()) return;
   painter_.drawRect(QRect2(r).normalized());
 }
 
 void TQtCanvas::FillEllipse(const TRectF& r) {
-  ForFill();
+  if (!ForFill()) return;
   painter_.drawEllipse(QRect2(r).normalized());
 }
 
 void TQtCanvas::FillPolygon(const TPointF* p, int32_t n) {
   if (n < 3) return;
-  ForFill();
+  if (!ForFill()) return;
   painter_.drawPolygon(Points(p, n), n, Qt::OddEvenFill);
 }
 
 void TQtCanvas::FillPath(const TCanvasPath& path) {
-  ForFill();
+  if (!ForFill()) return;
   QPainterPath q = QtPath(path);
   q.closeSubpath();
   painter_.drawPath(q);
@@ -306,7 +311,7 @@ void TQtCanvas::FillText(const TRectF& r, const std::u16string& s, bool wordWrap
                          TTextAlign hAlign, TTextAlign vAlign) {
   const TFontSpec& f = Font();
   if (s.empty() || !(f.size > 0) || !std::isfinite(f.size)) return;
-  P();
+  if (!P()) return;
   SyncMatrix();
   const double k = f.size / kRefFontPx;
   painter_.save();
@@ -328,7 +333,7 @@ void TQtCanvas::FillText(const TRectF& r, const std::u16string& s, bool wordWrap
 
 void TQtCanvas::DrawBitmap(const TBitmap& b, const TRectF& src, const TRectF& dst, double opacity) {
   if (b.Empty()) return;
-  P();
+  if (!P()) return;
   SyncMatrix();
   painter_.setOpacity(opacity);
   painter_.drawImage(QRect2(dst), BitmapAsQImage(b), QRect2(src));

@@ -59,10 +59,12 @@ class TQtCanvas final : public TCanvas {
 
  private:
   enum class Mode : uint8_t { None, Stroke, Fill, Text };
-  QPainter& P();        // the open painter (scene opened when needed, pending lines drawn)
+  // The painter open (scene opened when needed, pending lines drawn);
+  // false when the image cannot be painted.
+  bool P();
   void FlushLines();
-  void ForStroke();     // pen = stroke, no brush
-  void ForFill();       // brush = fill, no pen
+  bool ForStroke();     // pen = stroke, no brush
+  bool ForFill();       // brush = fill, no pen
   void SyncMatrix();
   const QPointF* Points(const TPointF* p, int32_t n);
   const QFont& FontFor(const TFontSpec& f);

@@ -276,6 +276,23 @@ TEST_F(QtCanvasTest, PathsStrokeAndFillTheirArcs) {
   EXPECT_EQ(Px(120, 120), kRed);    // stroked, not filled
 }
 
+TEST(QtCanvasNull, ANullImageDrawsNothing) {
+  QImage none;
+  TQtCanvas c(none);
+  c.BeginScene();
+  c.Clear(kWhite);
+  c.DrawLine(0, 0, 10, 10);
+  c.DrawDot(1, 1, kRed);
+  const TPointF pts[3] = {{0, 0}, {5, 0}, {5, 5}};
+  c.FillPolygon(pts, 3);
+  c.DrawPolyline(pts, 3);
+  c.FillText(TRectF{0, 0, 10, 10}, u"x", false, 1, qm::TTextAlign::Leading, qm::TTextAlign::Leading);
+  c.DrawBitmap(TBitmap(2, 2, kRed), TRectF{0, 0, 2, 2}, TRectF{0, 0, 4, 4}, 1);
+  c.EndScene();
+  EXPECT_FALSE(c.InScene());
+  EXPECT_EQ(c.Width(), 0);
+}
+
 TEST(QtImageCodec, EncodeReadSizeAndDecodeFromMemory) {
   TQtImageCodec codec;
   TBitmap b(3, 2, 0xFF102030u);
