@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QString>
+#include <algorithm>
 #include <cmath>
 
 namespace qm {
@@ -124,8 +125,67 @@ bool TQtCanvas::P() {
     painter_.setRenderHint(QPainter::SmoothPixmapTransform, true);
     dirty_ = kDirtyAll;
     mode_ = Mode::None;
+    // 32-bit formats take an opaque 0xFFRRGGBB as it is: opaque pixels and
+    // aliased hairlines are written straight into them. The painter has
+    // made the image's storage its own by now.
+    const auto f = img_.format();
+    const bool direct = f == QImage::Format_ARGB32_Premultiplied || f == QImage::Format_ARGB32 ||
+                        f == QImage::Format_RGB32;
+    bits_ = direct ? img_.bits() : nullptr;
+    bpl_ = img_.bytesPerLine();
   }
   return true;
+}
+
+void TQtCanvas::PutPixel(int x, int y, uint32_t argb) {
+  reinterpret_cast<uint32_t*>(bits_ + static_cast<qsizetype>(y) * bpl_)[x] = argb;
+}
+
+bool TQtCanvas::HairlineDirect() const {
+  const TStrokeStyle& s = Stroke();
+  return bits_ && !aa_ && s.dash == TDashKind::Solid && s.thickness > 0 && s.thickness <= 1 &&
+         (s.color >> 24) == 0xFF && Matrix().IsIdentity();
+}
+
+// An aliased one-pixel line as Qt draws it: along the major axis every
+// pixel from the one holding one end to the one holding the other, each at
+// the line's height through the pixel's centre; cut to the image first.
+void TQtCanvas::Hairline(double x1, double y1, double x2, double y2, uint32_t argb) {
+  if (!AllFinite(x1, y1, x2, y2)) return;
+  const int w = img_.width(), h = img_.height();
+  const double dx = x2 - x1, dy = y2 - y1;
+  double t0 = 0, t1 = 1;
+  auto cut = [&](double p, double q) {  // keeps p * t <= q
+    if (p == 0) return q >= 0;
+    const double r = q / p;
+    if (p < 0) {
+      if (r > t1) return false;
+      if (r > t0) t0 = r;
+    } else {
+      if (r < t0) return false;
+      if (r < t1) t1 = r;
+    }
+    return true;
+  };
+  if (!cut(-dx, x1 + 1) || !cut(dx, w + 1 - x1) || !cut(-dy, y1 + 1) || !cut(dy, h + 1 - y1)) return;
+  const bool xMajor = std::fabs(dx) >= std::fabs(dy);
+  // Major coordinate of the two (cut) ends, minor one along the line.
+  const double a0 = xMajor ? x1 : y1, da = xMajor ? dx : dy;
+  const double b0 = xMajor ? y1 : x1, db = xMajor ? dy : dx;
+  const int lenMajor = xMajor ? w : h, lenMinor = xMajor ? h : w;
+  int i0 = static_cast<int>(std::floor(std::clamp(a0 + t0 * da, -1.0, lenMajor + 1.0)));
+  int i1 = static_cast<int>(std::floor(std::clamp(a0 + t1 * da, -1.0, lenMajor + 1.0)));
+  if (i0 > i1) std::swap(i0, i1);
+  i0 = std::max(i0, 0);
+  i1 = std::min(i1, lenMajor - 1);
+  const double slope = da == 0 ? 0 : db / da;
+  for (int i = i0; i <= i1; ++i) {
+    const double m = std::floor(b0 + slope * (i + 0.5 - a0));
+    if (m < 0 || m >= lenMinor) continue;
+    const int j = static_cast<int>(m);
+    if (xMajor) PutPixel(i, j, argb);
+    else PutPixel(j, i, argb);
+  }
 }
 
 void TQtCanvas::BeginScene() { P(); }
@@ -133,6 +193,7 @@ void TQtCanvas::BeginScene() { P(); }
 void TQtCanvas::EndScene() {
   FlushLines();
   if (painter_.isActive()) painter_.end();
+  bits_ = nullptr;
   mode_ = Mode::None;
 }
 
@@ -201,6 +262,11 @@ void TQtCanvas::Clear(uint32_t argb) {
 }
 
 void TQtCanvas::DrawLine(double x1, double y1, double x2, double y2) {
+  if (bits_ && painter_.isActive() && HairlineDirect()) {
+    FlushLines();
+    Hairline(x1, y1, x2, y2, Stroke().color);
+    return;
+  }
   // Lines in a row with one pen are drawn in one call; anything else
   // (another call, a changed stroke or matrix) draws them first.
   if (lines_.empty() || mode_ != Mode::Stroke || (dirty_ & (kDirtyStroke | kDirtyMatrix)) ||
@@ -220,7 +286,9 @@ void TQtCanvas::DrawDot(double x, double y, uint32_t argb) {
   if (fx < 0 || fy < 0 || fx >= img_.width() || fy >= img_.height()) return;
   const int ix = static_cast<int>(fx);
   const int iy = static_cast<int>(fy);
-  if (Matrix().IsIdentity()) {
+  if (bits_ && (argb >> 24) == 0xFF) {
+    PutPixel(ix, iy, argb);
+  } else if (Matrix().IsIdentity()) {
     SyncMatrix();
     painter_.fillRect(QRect(ix, iy, 1, 1), Rgba(argb));
   } else {

@@ -68,6 +68,9 @@ class TQtCanvas final : public TCanvas {
   void SyncMatrix();
   const QPointF* Points(const TPointF* p, int32_t n);
   const QFont& FontFor(const TFontSpec& f);
+  bool HairlineDirect() const;
+  void Hairline(double x1, double y1, double x2, double y2, uint32_t argb);
+  void PutPixel(int x, int y, uint32_t argb);  // inside the image
 
   QImage& img_;
   QPainter painter_;
@@ -75,6 +78,8 @@ class TQtCanvas final : public TCanvas {
   Mode mode_ = Mode::None;
   QPen pen_;      // the stroke as a pen, rebuilt when the stroke changes
   QBrush brush_;  // the fill as a brush, rebuilt when the fill changes
+  uchar* bits_ = nullptr;     // the image's pixels while painted, when written directly
+  qsizetype bpl_ = 0;
   std::vector<QPointF> pts_;  // reused for every polyline and polygon
   std::vector<QLineF> lines_;  // lines of one pen waiting to be drawn together
   std::map<std::pair<std::u16string, uint32_t>, QFont> fonts_;
