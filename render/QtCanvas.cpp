@@ -430,9 +430,18 @@ bool TQtImageCodec::ReadSize(std::span<const uint8_t> data, int32_t& width, int3
 }
 
 std::shared_ptr<TBitmap> TQtImageCodec::Decode(std::span<const uint8_t> data) {
-  QImage img;
-  if (!img.loadFromData(reinterpret_cast<const uchar*>(data.data()), static_cast<int>(data.size())))
+  QByteArray bytes = Raw(data);
+  QBuffer buf(&bytes);
+  if (!buf.open(QIODevice::ReadOnly)) return nullptr;
+  QImageReader reader(&buf);
+  // The size the header claims is checked before any pixel is decoded.
+  reader.setAllocationLimit(kMaxDecodePixels / (1024 * 1024) * 4 + 64);
+  const QSize sz = reader.size();
+  if (sz.isValid() && static_cast<int64_t>(sz.width()) * sz.height() > kMaxDecodePixels)
     return nullptr;
+  QImage img;
+  if (!reader.read(&img) || img.isNull()) return nullptr;
+  if (static_cast<int64_t>(img.width()) * img.height() > kMaxDecodePixels) return nullptr;
   img = img.convertToFormat(QImage::Format_ARGB32);
   auto out = std::make_shared<TBitmap>(img.width(), img.height());
   if (out->Empty()) return nullptr;

@@ -379,4 +379,45 @@ TEST(QtImageCodec, EncodeReadSizeAndDecodeFromMemory) {
   EXPECT_FALSE(codec.Encode(TBitmap(), u".png", png));
 }
 
+void PngChunk(std::vector<uint8_t>& v, const char* type, const std::vector<uint8_t>& data) {
+  const auto n = static_cast<uint32_t>(data.size());
+  for (int k = 3; k >= 0; --k) v.push_back(static_cast<uint8_t>(n >> (8 * k)));
+  std::vector<uint8_t> chunk(type, type + 4);
+  chunk.insert(chunk.end(), data.begin(), data.end());
+  uint32_t crc = 0xFFFFFFFFu;
+  for (uint8_t b : chunk) {
+    crc ^= b;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  crc ^= 0xFFFFFFFFu;
+  v.insert(v.end(), chunk.begin(), chunk.end());
+  for (int k = 3; k >= 0; --k) v.push_back(static_cast<uint8_t>(crc >> (8 * k)));
+}
+
+// A PNG whose header claims w x h pixels, with no pixel data behind it.
+std::vector<uint8_t> PngHeaderOnly(uint32_t w, uint32_t h) {
+  std::vector<uint8_t> v = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  std::vector<uint8_t> ihdr;
+  for (uint32_t x : {w, h})
+    for (int k = 3; k >= 0; --k) ihdr.push_back(static_cast<uint8_t>(x >> (8 * k)));
+  for (uint8_t b : {8, 6, 0, 0, 0}) ihdr.push_back(b);  // 8-bit RGBA
+  PngChunk(v, "IHDR", ihdr);
+  PngChunk(v, "IDAT", {});
+  PngChunk(v, "IEND", {});
+  return v;
+}
+
+TEST(QtImageCodec, HugeClaimedSizeIsRefusedBeforeDecoding) {
+  TQtImageCodec codec;
+  const auto small = PngHeaderOnly(640, 480);
+  int32_t sw = 0, sh = 0;
+  EXPECT_TRUE(codec.ReadSize(small, sw, sh));
+  const auto png = PngHeaderOnly(100000, 100000);
+  int32_t w = 0, h = 0;
+  ASSERT_TRUE(codec.ReadSize(png, w, h));  // the header alone is read
+  EXPECT_EQ(w, 100000);
+  EXPECT_EQ(h, 100000);
+  EXPECT_EQ(codec.Decode(png), nullptr);
+}
+
 }  // namespace
