@@ -35,6 +35,10 @@ inline constexpr double kStep5Deg = 0.0872664625997165;
 // x rounded to the nearest integer, halves to the even one.
 double RoundTiesEven(double x);
 
+// Chords of a patterned curve px pixels long: 72 from 144 pixels on, else
+// one per 2 pixels (halves to even), at least 2.
+int32_t ChordCount(double px);
+
 // Empty the shared point buffers, keeping their capacity (between calls).
 void ClearWorldPnt();
 void ClearScreenPnt();
