@@ -224,18 +224,23 @@ void TGraphBase::DotIfInside(double x, double y) {
   GTen(sx, sy);
 }
 
-int32_t TGraphBase::GLLine(double x1, double y1, double x2, double y2) {
-  if (!AllFinite(x1, y1, x2, y2) || !ViewOk()) return kGLOutside;
-  if (Clip(x1, y1, x2, y2) == 2) return kGLOutside;
+int32_t TGraphBase::ShapeOrDot(double x1, double y1, double x2, double y2,
+                               void (TGraphBase::*draw)(double, double, double, double)) {
   double sx1, sy1, sx2, sy2;
   GLTransPt(x1, y1, sx1, sy1);
   GLTransPt(x2, y2, sx2, sy2);
   if (std::fabs(sx2 - sx1) + std::fabs(sy2 - sy1) > 2) {
-    GLine(sx1, sy1, sx2, sy2);
+    (this->*draw)(sx1, sy1, sx2, sy2);
     return kGLDrawn;
   }
   GTen(sx1, sy1);
   return kGLDot;
+}
+
+int32_t TGraphBase::GLLine(double x1, double y1, double x2, double y2) {
+  if (!AllFinite(x1, y1, x2, y2) || !ViewOk()) return kGLOutside;
+  if (Clip(x1, y1, x2, y2) == 2) return kGLOutside;
+  return ShapeOrDot(x1, y1, x2, y2, &TGraphBase::GLine);
 }
 
 int32_t TGraphBase::GLBox(double x1, double y1, double x2, double y2) {
@@ -251,15 +256,7 @@ int32_t TGraphBase::GLBox(double x1, double y1, double x2, double y2) {
     ClearWorldPnt();
     return r;
   }
-  double sx1, sy1, sx2, sy2;
-  GLTransPt(x1, y1, sx1, sy1);
-  GLTransPt(x2, y2, sx2, sy2);
-  if (std::fabs(sx2 - sx1) + std::fabs(sy2 - sy1) > 2) {
-    GBox(sx1, sy1, sx2, sy2);
-    return kGLDrawn;
-  }
-  GTen(sx1, sy1);
-  return kGLDot;
+  return ShapeOrDot(x1, y1, x2, y2, &TGraphBase::GBox);
 }
 
 int32_t TGraphBase::GLBoxA(double x1, double y1, double x2, double y2, double a) {

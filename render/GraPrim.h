@@ -101,6 +101,10 @@ class TGraphBase {
  protected:
   // The view is usable: a finite scale above 0 and a finite window.
   static bool ViewOk();
+  // The two world points on the screen: draw between them when they are
+  // more than 2 pixels apart (|dx| + |dy|), else a dot at the first; 0 or 2.
+  int32_t ShapeOrDot(double x1, double y1, double x2, double y2,
+                     void (TGraphBase::*draw)(double, double, double, double));
   // Dot at the transformed world point when it lies inside the window.
   void DotIfInside(double x, double y);
   // The 73 points of an elliptic arc (t from sa by da / 72) appended to
