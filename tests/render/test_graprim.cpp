@@ -154,6 +154,11 @@ TEST_F(Prim, ScreenPolygonClosesOnlyAnOpenRing) {
 }
 
 TEST_F(Prim, PolylineLeavingAndReenteringIsStrokedInSeparateRuns) {
+  // A zigzag out of the top and back: two runs, each with its clipped end.
+  World({{10, 50}, {50, 150}, {90, 50}});
+  EXPECT_EQ(g->GLPolyline(), 0);
+  EXPECT_EQ(Ops(), (std::vector<std::string>{"polyline 20 100 60 0", "polyline 140 0 180 100"}));
+  rec.Reset();
   // A run ends with every segment that was clipped: the one leaving and
   // the one entering the window.
   World({{10, 50}, {50, 50}, {50, 150}, {90, 150}, {90, 50}});
