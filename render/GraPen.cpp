@@ -97,7 +97,7 @@ int32_t TGraph2::LineDT(int32_t lay, int32_t typ, const TLinePattern& p, double 
   }
   if (v * gViewScale < 2) return GLLine(x1, y1, x2, y2);
 
-  if (ClipLine(x1, y1, x2, y2, gViewMinX, gViewMinY, gViewMaxX, gViewMaxY) == 2) return kGLOutside;
+  if (ClipToView(x1, y1, x2, y2) == 2) return kGLOutside;
   double sx1, sy1, sx2, sy2;
   GLTransPt(x1, y1, sx1, sy1);
   GLTransPt(x2, y2, sx2, sy2);

@@ -32,6 +32,10 @@ inline constexpr int32_t kGLNothing = 3;
 // The step of whole ellipses: 5 degrees in radians.
 inline constexpr double kStep5Deg = 0.0872664625997165;
 
+// ClipLine against the view window; 2 (outside) also when the cut ends
+// come out as no finite numbers.
+int32_t ClipToView(double& x1, double& y1, double& x2, double& y2);
+
 // x rounded to the nearest integer, halves to the even one.
 double RoundTiesEven(double x);
 

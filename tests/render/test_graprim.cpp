@@ -323,3 +323,26 @@ TEST_F(Prim, ClearFillsTheCanvasInTheColour) {
 }
 
 }  // namespace
+
+namespace {
+
+// Values near the limits of doubles: whatever is drawn reaches the canvas
+// as finite numbers.
+TEST_F(Prim, HugeCoordinatesNeverHandTheCanvasNonFiniteNumbers) {
+  for (int32_t pc : {-7, -5, -1, 1, 2, 3, 8, 9, 10})
+    for (double ba : {1e150, 1e300, 1e308})
+      for (double a : {0.0, 0.3}) g->GLTenMarker(50, 50, 0, pc, a, ba, 0, 1, 0, 0);
+  g->GLLine(-1e308, -1e308, 1e308, 1e308);
+  g->GLLine(-1e308, 50, 1e308, 50.1);
+  g->GLBoxA(50, 50, 1e308, 1e308, 0.5);
+  g->GLEllipse(50, 50, 1e308, 1, 0.3);
+  World({{-1e308, -1e308}, {1e308, -1e308}, {50, 1e308}});
+  g->GLSolid();
+  World({{-1e308, 50}, {1e308, 50}, {1e308, 60}, {-1e308, 60}});
+  EXPECT_EQ(g->GLSolid(), 0);
+  ASSERT_FALSE(rec.calls.empty());
+  for (const auto& c : rec.calls)
+    for (double v : c.v) ASSERT_TRUE(std::isfinite(v)) << c.Str();
+}
+
+}  // namespace
