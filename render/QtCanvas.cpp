@@ -1,0 +1,468 @@
+#include "render/QtCanvas.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QLinearGradient>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <QString>
+#include <algorithm>
+#include <cmath>
+
+namespace qm {
+
+namespace {
+QColor Rgba(uint32_t c) { return QColor::fromRgba(static_cast<QRgb>(c)); }
+
+QRectF QRect2(const TRectF& r) { return QRectF(QPointF(r.Left, r.Top), QPointF(r.Right, r.Bottom)); }
+
+QString QStr(const std::u16string& s) {
+  return QString(reinterpret_cast<const QChar*>(s.data()), static_cast<qsizetype>(s.size()));
+}
+
+Qt::PenCapStyle QtCap(TCapStyle c) {
+  switch (c) {
+    case TCapStyle::Round: return Qt::RoundCap;
+    case TCapStyle::Square: return Qt::SquareCap;
+    case TCapStyle::Flat: break;
+  }
+  return Qt::FlatCap;
+}
+
+Qt::PenJoinStyle QtJoin(TJoinStyle j) {
+  switch (j) {
+    case TJoinStyle::Round: return Qt::RoundJoin;
+    case TJoinStyle::Bevel: return Qt::BevelJoin;
+    case TJoinStyle::Miter: break;
+  }
+  return Qt::MiterJoin;
+}
+
+QPainterPath QtPath(const TCanvasPath& path) {
+  QPainterPath q;
+  q.setFillRule(Qt::OddEvenFill);
+  bool started = false;  // a path without a current point starts where its first element does
+  for (const auto& e : path.Elems()) {
+    switch (e.op) {
+      case TCanvasPath::Op::MoveTo: q.moveTo(e.v[0], e.v[1]); break;
+      case TCanvasPath::Op::LineTo:
+        if (started) q.lineTo(e.v[0], e.v[1]);
+        else q.moveTo(e.v[0], e.v[1]);
+        break;
+      case TCanvasPath::Op::ArcTo: {
+        const QRectF box(e.v[0] - e.v[2], e.v[1] - e.v[3], 2 * e.v[2], 2 * e.v[3]);
+        // Qt counts angles counter-clockwise on the screen.
+        if (!started) q.arcMoveTo(box, -e.v[4]);
+        q.arcTo(box, -e.v[4], -e.v[5]);
+        break;
+      }
+      case TCanvasPath::Op::Close: q.closeSubpath(); break;
+    }
+    started = true;
+  }
+  return q;
+}
+
+QBrush QtBrush(const TFillStyle& f) {
+  switch (f.kind) {
+    case TFillKind::None: return Qt::NoBrush;
+    case TFillKind::Solid: return QBrush(Rgba(f.color));
+    case TFillKind::Gradient: {
+      const TGradient& g = f.gradient;
+      QGradientStops stops;
+      for (const auto& s : g.stops) stops.push_back({s.offset, Rgba(s.color)});
+      if (g.style == TGradientStyle::Radial) {
+        QRadialGradient q(QPointF(g.centerX, g.centerY), 0.5);
+        q.setCoordinateMode(QGradient::ObjectMode);
+        q.setStops(stops);
+        return QBrush(q);
+      }
+      QLinearGradient q(QPointF(g.startX, g.startY), QPointF(g.stopX, g.stopY));
+      q.setCoordinateMode(QGradient::ObjectMode);
+      q.setStops(stops);
+      return QBrush(q);
+    }
+    case TFillKind::Bitmap:
+      if (f.bitmap && !f.bitmap->Empty()) return QBrush(BitmapAsQImage(*f.bitmap).copy());
+      return Qt::NoBrush;
+  }
+  return Qt::NoBrush;
+}
+}  // namespace
+
+QImage BitmapAsQImage(const TBitmap& b) {
+  if (b.Empty()) return QImage();
+  return QImage(reinterpret_cast<const uchar*>(b.Bits()), b.Width(), b.Height(),
+                static_cast<qsizetype>(b.Width()) * 4, QImage::Format_ARGB32);
+}
+
+TQtCanvas::TQtCanvas(QImage& img) : img_(img) {}
+
+TQtCanvas::~TQtCanvas() { EndScene(); }
+
+void TQtCanvas::SetAntialiasing(bool on) {
+  if (painter_.isActive()) {
+    FlushLines();
+    painter_.setRenderHint(QPainter::Antialiasing, on);
+  }
+  aa_ = on;
+}
+
+void TQtCanvas::FlushLines() {
+  if (lines_.empty()) return;
+  painter_.drawLines(lines_.data(), static_cast<int>(lines_.size()));
+  lines_.clear();
+}
+
+bool TQtCanvas::P() {
+  FlushLines();
+  if (!painter_.isActive()) {
+    // A null image cannot be painted: every call then draws nothing.
+    if (img_.isNull() || !painter_.begin(&img_)) return false;
+    painter_.setRenderHint(QPainter::Antialiasing, aa_);
+    painter_.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    dirty_ = kDirtyAll;
+    mode_ = Mode::None;
+    // 32-bit formats take an opaque 0xFFRRGGBB as it is: opaque pixels and
+    // aliased hairlines are written straight into them. The painter has
+    // made the image's storage its own by now.
+    const auto f = img_.format();
+    const bool direct = f == QImage::Format_ARGB32_Premultiplied || f == QImage::Format_ARGB32 ||
+                        f == QImage::Format_RGB32;
+    bits_ = direct ? img_.bits() : nullptr;
+    bpl_ = img_.bytesPerLine();
+  }
+  return true;
+}
+
+void TQtCanvas::PutPixel(int x, int y, uint32_t argb) {
+  reinterpret_cast<uint32_t*>(bits_ + static_cast<qsizetype>(y) * bpl_)[x] = argb;
+}
+
+bool TQtCanvas::HairlineDirect() const {
+  const TStrokeStyle& s = Stroke();
+  return bits_ && !aa_ && s.dash == TDashKind::Solid && s.thickness > 0 && s.thickness <= 1 &&
+         (s.color >> 24) == 0xFF && Matrix().IsIdentity();
+}
+
+// An aliased one-pixel line as Qt draws it: along the major axis every
+// pixel from the one holding one end to the one holding the other, each at
+// the line's height through the pixel's centre; cut to the image first.
+void TQtCanvas::Hairline(double x1, double y1, double x2, double y2, uint32_t argb) {
+  if (!AllFinite(x1, y1, x2, y2)) return;
+  const int w = img_.width(), h = img_.height();
+  const double dx = x2 - x1, dy = y2 - y1;
+  double t0 = 0, t1 = 1;
+  auto cut = [&](double p, double q) {  // keeps p * t <= q
+    if (p == 0) return q >= 0;
+    const double r = q / p;
+    if (p < 0) {
+      if (r > t1) return false;
+      if (r > t0) t0 = r;
+    } else {
+      if (r < t0) return false;
+      if (r < t1) t1 = r;
+    }
+    return true;
+  };
+  if (!cut(-dx, x1 + 1) || !cut(dx, w + 1 - x1) || !cut(-dy, y1 + 1) || !cut(dy, h + 1 - y1)) return;
+  const bool xMajor = std::fabs(dx) >= std::fabs(dy);
+  // Major coordinate of the two (cut) ends, minor one along the line.
+  const double a0 = xMajor ? x1 : y1, da = xMajor ? dx : dy;
+  const double b0 = xMajor ? y1 : x1, db = xMajor ? dy : dx;
+  const int lenMajor = xMajor ? w : h, lenMinor = xMajor ? h : w;
+  int i0 = static_cast<int>(std::floor(std::clamp(a0 + t0 * da, -1.0, lenMajor + 1.0)));
+  int i1 = static_cast<int>(std::floor(std::clamp(a0 + t1 * da, -1.0, lenMajor + 1.0)));
+  if (i0 > i1) std::swap(i0, i1);
+  i0 = std::max(i0, 0);
+  i1 = std::min(i1, lenMajor - 1);
+  const double slope = da == 0 ? 0 : db / da;
+  for (int i = i0; i <= i1; ++i) {
+    const double m = std::floor(b0 + slope * (i + 0.5 - a0));
+    if (m < 0 || m >= lenMinor) continue;
+    const int j = static_cast<int>(m);
+    if (xMajor) PutPixel(i, j, argb);
+    else PutPixel(j, i, argb);
+  }
+}
+
+void TQtCanvas::BeginScene() { P(); }
+
+void TQtCanvas::EndScene() {
+  FlushLines();
+  if (painter_.isActive()) painter_.end();
+  bits_ = nullptr;
+  mode_ = Mode::None;
+}
+
+void TQtCanvas::SyncMatrix() {
+  if (!(dirty_ & kDirtyMatrix)) return;
+  const TMatrix& m = Matrix();
+  painter_.setTransform(QTransform(m.m11, m.m12, m.m21, m.m22, m.dx, m.dy));
+  dirty_ &= ~kDirtyMatrix;
+}
+
+bool TQtCanvas::ForStroke() {
+  if (!P()) return false;
+  SyncMatrix();
+  if (mode_ == Mode::Stroke && !(dirty_ & kDirtyStroke)) return true;
+  if (dirty_ & kDirtyStroke) {
+    const TStrokeStyle& s = Stroke();
+    pen_ = QPen(Rgba(s.color));
+    pen_.setWidthF(s.thickness);
+    pen_.setJoinStyle(QtJoin(s.join));
+    const auto dash = DashPattern(s.dash);
+    if (dash.empty() || !(s.thickness > 0)) {
+      pen_.setCapStyle(QtCap(s.cap));
+    } else {
+      // Qt counts dash lengths in pen widths; ours are pixels.
+      QList<qreal> pat;
+      for (float d : dash) pat.push_back(d / s.thickness);
+      pen_.setDashPattern(pat);
+      pen_.setCapStyle(Qt::FlatCap);
+    }
+    dirty_ &= ~kDirtyStroke;
+  }
+  painter_.setPen(pen_);
+  painter_.setBrush(Qt::NoBrush);
+  mode_ = Mode::Stroke;
+  return true;
+}
+
+bool TQtCanvas::ForFill() {
+  if (!P()) return false;
+  SyncMatrix();
+  if (mode_ == Mode::Fill && !(dirty_ & kDirtyFill)) return true;
+  if (dirty_ & kDirtyFill) {
+    brush_ = QtBrush(Fill());
+    dirty_ &= ~kDirtyFill;
+  }
+  painter_.setPen(Qt::NoPen);
+  painter_.setBrush(brush_);
+  mode_ = Mode::Fill;
+  return true;
+}
+
+const QPointF* TQtCanvas::Points(const TPointF* p, int32_t n) {
+  pts_.resize(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) pts_[static_cast<size_t>(i)] = QPointF(p[i].X, p[i].Y);
+  return pts_.data();
+}
+
+void TQtCanvas::Clear(uint32_t argb) {
+  if (!P()) return;
+  QPainter& p = painter_;
+  p.save();
+  p.resetTransform();
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  p.fillRect(QRect(0, 0, img_.width(), img_.height()), Rgba(argb));
+  p.restore();
+}
+
+void TQtCanvas::DrawLine(double x1, double y1, double x2, double y2) {
+  if (bits_ && painter_.isActive() && HairlineDirect()) {
+    FlushLines();
+    Hairline(x1, y1, x2, y2, Stroke().color);
+    return;
+  }
+  // Lines in a row with one pen are drawn in one call; anything else
+  // (another call, a changed stroke or matrix) draws them first.
+  if (lines_.empty() || mode_ != Mode::Stroke || (dirty_ & (kDirtyStroke | kDirtyMatrix)) ||
+      lines_.size() >= 4096) {
+    if (!ForStroke()) return;
+  }
+  lines_.emplace_back(x1, y1, x2, y2);
+}
+
+void TQtCanvas::DrawDot(double x, double y, uint32_t argb) {
+  if (!P()) return;
+  double mx = x, my = y;
+  Matrix().Map(x, y, mx, my);
+  if (!std::isfinite(mx) || !std::isfinite(my)) return;
+  const double fx = std::floor(mx + 0.5);
+  const double fy = std::floor(my);
+  if (fx < 0 || fy < 0 || fx >= img_.width() || fy >= img_.height()) return;
+  const int ix = static_cast<int>(fx);
+  const int iy = static_cast<int>(fy);
+  if (bits_ && (argb >> 24) == 0xFF) {
+    PutPixel(ix, iy, argb);
+  } else if (Matrix().IsIdentity()) {
+    SyncMatrix();
+    painter_.fillRect(QRect(ix, iy, 1, 1), Rgba(argb));
+  } else {
+    painter_.save();
+    painter_.resetTransform();
+    painter_.fillRect(QRect(ix, iy, 1, 1), Rgba(argb));
+    painter_.restore();
+  }
+}
+
+void TQtCanvas::DrawRect(const TRectF& r) {
+  if (!ForStroke()) return;
+  painter_.drawRect(QRect2(r).normalized());
+}
+
+void TQtCanvas::DrawRoundRect(const TRectF& r, double rx, double ry) {
+  if (!ForStroke()) return;
+  painter_.drawRoundedRect(QRect2(r).normalized(), rx, ry);
+}
+
+void TQtCanvas::DrawEllipse(const TRectF& r) {
+  if (!ForStroke()) return;
+  painter_.drawEllipse(QRect2(r).normalized());
+}
+
+void TQtCanvas::DrawArc(double cx, double cy, double rx, double ry, double startDeg, double sweepDeg) {
+  if (!ForStroke()) return;
+  TCanvasPath path;
+  path.ArcTo(cx, cy, rx, ry, startDeg, sweepDeg);
+  painter_.drawPath(QtPath(path));
+}
+
+void TQtCanvas::DrawPolyline(const TPointF* p, int32_t n) {
+  if (n < 2) return;
+  if (!ForStroke()) return;
+  painter_.drawPolyline(Points(p, n), n);
+}
+
+void TQtCanvas::DrawPolygon(const TPointF* p, int32_t n) {
+  if (n < 2) return;
+  if (!ForStroke()) return;
+  painter_.drawPolygon(Points(p, n), n, Qt::OddEvenFill);
+}
+
+void TQtCanvas::DrawPath(const TCanvasPath& path) {
+  if (!ForStroke()) return;
+  painter_.drawPath(QtPath(path));
+}
+
+void TQtCanvas::FillRect(const TRectF& r) {
+  if (!ForFill()) return;
+  painter_.drawRect(QRect2(r).normalized());
+}
+
+void TQtCanvas::FillEllipse(const TRectF& r) {
+  if (!ForFill()) return;
+  painter_.drawEllipse(QRect2(r).normalized());
+}
+
+void TQtCanvas::FillPolygon(const TPointF* p, int32_t n) {
+  if (n < 3) return;
+  if (!ForFill()) return;
+  painter_.drawPolygon(Points(p, n), n, Qt::OddEvenFill);
+}
+
+void TQtCanvas::FillPath(const TCanvasPath& path) {
+  if (!ForFill()) return;
+  QPainterPath q = QtPath(path);
+  q.closeSubpath();
+  painter_.drawPath(q);
+}
+
+const QFont& TQtCanvas::FontFor(const TFontSpec& f) {
+  auto key = std::make_pair(f.family, f.style & 15u);
+  auto it = fonts_.find(key);
+  if (it != fonts_.end()) return it->second;
+  QFont q(QStr(f.family));
+  q.setPixelSize(kRefFontPx);
+  q.setHintingPreference(QFont::PreferNoHinting);
+  q.setBold((f.style & kFontBold) != 0);
+  q.setItalic((f.style & kFontItalic) != 0);
+  q.setUnderline((f.style & kFontUnderline) != 0);
+  q.setStrikeOut((f.style & kFontStrikeOut) != 0);
+  return fonts_.emplace(key, q).first->second;
+}
+
+void TQtCanvas::FillText(const TRectF& r, const std::u16string& s, bool wordWrap, double opacity,
+                         TTextAlign hAlign, TTextAlign vAlign) {
+  const TFontSpec& f = Font();
+  if (s.empty() || !(f.size > 0) || !std::isfinite(f.size)) return;
+  if (!P()) return;
+  SyncMatrix();
+  const double k = f.size / kRefFontPx;
+  painter_.save();
+  const TMatrix& m = Matrix();
+  const QTransform canvas(m.m11, m.m12, m.m21, m.m22, m.dx, m.dy);
+  painter_.setTransform(QTransform::fromScale(k, k) * QTransform::fromTranslate(r.Left, r.Top) * canvas);
+  painter_.setFont(FontFor(f));
+  painter_.setPen(QPen(Rgba(Fill().kind == TFillKind::Solid ? Fill().color : Stroke().color)));
+  painter_.setOpacity(opacity);
+  int flags = wordWrap ? Qt::TextWordWrap : 0;
+  flags |= hAlign == TTextAlign::Center ? Qt::AlignHCenter
+           : hAlign == TTextAlign::Trailing ? Qt::AlignRight : Qt::AlignLeft;
+  flags |= vAlign == TTextAlign::Center ? Qt::AlignVCenter
+           : vAlign == TTextAlign::Trailing ? Qt::AlignBottom : Qt::AlignTop;
+  painter_.setClipRect(QRectF(0, 0, r.Width() / k, r.Height() / k));
+  painter_.drawText(QRectF(0, 0, r.Width() / k, r.Height() / k), flags, QStr(s));
+  painter_.restore();
+}
+
+void TQtCanvas::DrawBitmap(const TBitmap& b, const TRectF& src, const TRectF& dst, double opacity) {
+  if (b.Empty()) return;
+  if (!P()) return;
+  SyncMatrix();
+  painter_.setOpacity(opacity);
+  painter_.drawImage(QRect2(dst), BitmapAsQImage(b), QRect2(src));
+  painter_.setOpacity(1.0);
+}
+
+// ---- Codec ----
+
+namespace {
+QByteArray Raw(std::span<const uint8_t> data) {
+  return QByteArray::fromRawData(reinterpret_cast<const char*>(data.data()),
+                                 static_cast<qsizetype>(data.size()));
+}
+}  // namespace
+
+bool TQtImageCodec::ReadSize(std::span<const uint8_t> data, int32_t& width, int32_t& height) {
+  QByteArray bytes = Raw(data);
+  QBuffer buf(&bytes);
+  if (!buf.open(QIODevice::ReadOnly)) return false;
+  QImageReader reader(&buf);
+  const QSize sz = reader.size();
+  if (!sz.isValid()) return false;
+  width = sz.width();
+  height = sz.height();
+  return true;
+}
+
+std::shared_ptr<TBitmap> TQtImageCodec::Decode(std::span<const uint8_t> data) {
+  QByteArray bytes = Raw(data);
+  QBuffer buf(&bytes);
+  if (!buf.open(QIODevice::ReadOnly)) return nullptr;
+  QImageReader reader(&buf);
+  // The size the header claims is checked before any pixel is decoded.
+  reader.setAllocationLimit(kMaxDecodePixels / (1024 * 1024) * 4 + 64);
+  const QSize sz = reader.size();
+  if (sz.isValid() && static_cast<int64_t>(sz.width()) * sz.height() > kMaxDecodePixels)
+    return nullptr;
+  QImage img;
+  if (!reader.read(&img) || img.isNull()) return nullptr;
+  if (static_cast<int64_t>(img.width()) * img.height() > kMaxDecodePixels) return nullptr;
+  img = img.convertToFormat(QImage::Format_ARGB32);
+  auto out = std::make_shared<TBitmap>(img.width(), img.height());
+  if (out->Empty()) return nullptr;
+  for (int y = 0; y < img.height(); ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(img.constScanLine(y));
+    std::copy(row, row + img.width(), out->Bits() + static_cast<size_t>(y) * img.width());
+  }
+  return out;
+}
+
+bool TQtImageCodec::Encode(const TBitmap& bmp, const std::u16string& ext, std::vector<uint8_t>& out) {
+  QString fmt = QStr(ext).toLower();
+  if (fmt.startsWith('.')) fmt.remove(0, 1);
+  if (fmt.isEmpty() || bmp.Empty()) return false;
+  QByteArray bytes;
+  QBuffer buf(&bytes);
+  if (!buf.open(QIODevice::WriteOnly)) return false;
+  QImageWriter writer(&buf, fmt.toLatin1());
+  if (!writer.canWrite() || !writer.write(BitmapAsQImage(bmp))) return false;
+  out.assign(bytes.begin(), bytes.end());
+  return true;
+}
+
+}  // namespace qm
