@@ -1,8 +1,8 @@
 # Renderer texts: text expression codes, layout and drawn texts (no Qt in
 # the deciding code; glyphs reach the canvas through its interface).
-target_sources(qm_render PRIVATE render/TextExpr.cpp render/TextDraw.cpp)
+target_sources(qm_render PRIVATE render/TextExpr.cpp render/TextDraw.cpp render/TextFonts.cpp)
 target_link_libraries(qm_render PUBLIC qm_attr)
 
 if(QM_BUILD_TESTS)
-  qm_add_test(test_render_text SOURCES tests/render/test_textexpr.cpp tests/render/test_textlayout.cpp tests/render/test_textdraw.cpp LIBS qm_render qm_func)
+  qm_add_test(test_render_text SOURCES tests/render/test_textexpr.cpp tests/render/test_textlayout.cpp tests/render/test_textdraw.cpp tests/render/test_textfonts.cpp LIBS qm_render qm_func)
 endif()
