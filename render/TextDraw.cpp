@@ -7,6 +7,8 @@
 #include "core/ClipUnit.h"
 #include "core/UnitGraAtt.h"
 #include "core/UnitVal.h"
+#include "render/Canvas.h"
+#include "render/GraPrim.h"
 
 namespace qm {
 
@@ -32,11 +34,6 @@ bool InSet(std::u16string_view set, std::u16string_view c) {
 // Nothing but spaces, control characters and U+3000.
 bool IsBlank(std::u16string_view s) {
   return std::all_of(s.begin(), s.end(), [](char16_t c) { return c <= 0x20 || c == 0x3000; });
-}
-
-void ToScreen(double x, double y, double& sx, double& sy) {
-  sx = (x - gViewMinX) * gViewScale;
-  sy = gViewHeight - (y - gViewMinY) * gViewScale;
 }
 
 bool InsideView(double x, double y) {
@@ -95,20 +92,6 @@ const Placement* FindPlacement(char16_t code) {
 
 }  // namespace
 
-TextMatrix TextMatrix::Rotate(double a) {
-  const double c = std::cos(a), s = std::sin(a);
-  return {c, s, -s, c, 0, 0};
-}
-
-TextMatrix TextMatrix::operator*(const TextMatrix& b) const {
-  return {m11 * b.m11 + m12 * b.m21,
-          m11 * b.m12 + m12 * b.m22,
-          m21 * b.m11 + m22 * b.m21,
-          m21 * b.m12 + m22 * b.m22,
-          dx * b.m11 + dy * b.m21 + b.dx,
-          dx * b.m12 + dy * b.m22 + b.dy};
-}
-
 const TextRules& JwTextRules() {
   static const TextRules rules = [] {
     TextRules r;
@@ -120,6 +103,14 @@ const TextRules& JwTextRules() {
     return r;
   }();
   return rules;
+}
+
+const std::u16string& TextPainter::FamilyOf(std::u16string_view name) {
+  if (name != lastFontName_) {
+    lastFontName_ = name;
+    lastFamily_ = TextFaceFamily(TextFaceOf(name));
+  }
+  return lastFamily_;
 }
 
 size_t TextPainter::CharLen(std::u16string_view s, size_t i) const {
@@ -167,26 +158,26 @@ int TextPainter::Text1(double x, double y, double h, double w, double a, int Fm,
       !InsideView(tx + ax + dx, ty + ay + dy))
     return 1;
   double sx, sy;
-  ToScreen(tx, ty, sx, sy);
+  gr_.GLTransPt(tx, ty, sx, sy);
   const double wpx = W * gViewScale, hpx = H * gViewScale;
   if (wpx <= 2 || hpx <= 2) {
-    target_.TextDot(sx, sy);
+    gr_.GTen(sx, sy);
     return 2;
   }
-  GlyphFill g;
-  g.text = s;
-  g.sizePx = static_cast<float>(hpx);
+  TCanvas& c = *gr_.C;
+  c.SetFontSize(static_cast<float>(hpx));
   // Stretch the glyph to the box, flip it in place when mirrored, turn it
   // about its top-left corner (counter-clockwise on the y-down screen).
-  TextMatrix m = TextMatrix::Translate(-sx, -sy) * TextMatrix::Scale(std::fabs(w / h), sign);
-  if (sign < 0) m = m * TextMatrix::Translate(0, -shift);
-  g.matrix = m * TextMatrix::Rotate(-a) * TextMatrix::Translate(sx, sy);
+  TMatrix m = TMatrix::Translation(-sx, -sy) * TMatrix::Scaling(std::fabs(w / h), sign);
+  if (sign < 0) m = m * TMatrix::Translation(0, -shift);
+  m = m * TMatrix::Rotation(-a) * TMatrix::Translation(sx, sy);
+  const TMatrix saved = c.Matrix();
+  c.MultiplyMatrix(m);
   // Twice the box, so the glyph is never clipped or wrapped.
-  g.left = sx;
-  g.top = sy;
-  g.right = sx + 2 * wpx;
-  g.bottom = sy + 2 * hpx;
-  target_.FillGlyph(g);
+  glyph_.assign(s);
+  c.FillText(TRectF{sx, sy, sx + 2 * wpx, sy + 2 * hpx}, glyph_, false, 1.0, TTextAlign::Leading,
+             TTextAlign::Leading);
+  c.SetMatrix(saved);
   return 0;
 }
 
@@ -204,7 +195,11 @@ int TextPainter::Text2(double xx, double yy, double ang, double h, double w, dou
     if (turned >= 2 * kPi) turned -= 2 * kPi;
     vertical = true;
   }
-  target_.SetTextFont(f.substr(at), Ftyp & (kTextBold | kTextItalic | kTextUnderline | kTextStrikeOut));
+  TFontSpec font;
+  font.family = FamilyOf(f.substr(at));
+  font.size = std::fabs(h) * gViewScale;
+  font.style = static_cast<uint32_t>(Ftyp) & (kFontBold | kFontItalic | kFontUnderline | kFontStrikeOut);
+  gr_.C->SetFont(font);
   const double ca = std::cos(ang), sa = std::sin(ang);
   double px = xx, py = yy;
   int drawn = 0;
@@ -331,7 +326,7 @@ int TextPainter::Text3(double x1, double y1, double x2, double y2, double h, dou
   int k = 0;                            // columns of the previous character
   bool codesOn = true;
   double px = x1, py = y1;
-  std::u16string& run = scratch_;
+  std::u16string& run = run_;
   run.clear();
   int drawn = 0;
 
@@ -347,7 +342,10 @@ int TextPainter::Text3(double x1, double y1, double x2, double y2, double h, dou
     runStyle = style;
     if (colour) {
       uint32_t argb = 0;
-      if (rules_.codeColour && rules_.codeColour(colour, argb)) target_.SetTextColour(argb);
+      if (rules_.codeColour && rules_.codeColour(colour, argb)) {
+        gr_.C->SetStrokeColor(argb);
+        gr_.C->SetFillColor(argb);
+      }
       colour = 0;
     }
   };
@@ -433,10 +431,10 @@ int TextPainter::Text3(double x1, double y1, double x2, double y2, double h, dou
     bool flushNow = true;
     bool stop = false;
     switch (cc) {
-      case u'!': style |= kTextBold; break;
-      case u'/': style |= kTextItalic; break;
-      case u'_': style |= kTextUnderline; break;
-      case u'-': style |= kTextStrikeOut; break;
+      case u'!': style |= kFontBold; break;
+      case u'/': style |= kFontItalic; break;
+      case u'_': style |= kFontUnderline; break;
+      case u'-': style |= kFontStrikeOut; break;
       case u'#': style = Ftyp; break;
       case u'*': codesOn = false; break;
       case u'$': {

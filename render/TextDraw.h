@@ -2,8 +2,7 @@
 // Drawn texts of the canvas renderers, decided without any graphics library:
 // fitting codes, text expressions, control codes, the layout of a string
 // character by character (vertical writing included) and the box, transform
-// and rectangle of every glyph. The glyphs, dots and colour changes go to a
-// TextTarget, which the renderer binds to its canvas.
+// and rectangle of every glyph, drawn through the renderer's canvas.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -11,48 +10,9 @@
 
 #include "core/Func_2.h"
 #include "render/TextExpr.h"
+#include "render/TextFonts.h"
 
 namespace qm {
-
-// A 2-D affine matrix applied to row vectors: (x, y) -> (x m11 + y m21 + dx,
-// x m12 + y m22 + dy). A * B applies A first, then B.
-struct TextMatrix {
-  double m11 = 1, m12 = 0, m21 = 0, m22 = 1, dx = 0, dy = 0;
-  static TextMatrix Translate(double x, double y) { return {1, 0, 0, 1, x, y}; }
-  static TextMatrix Scale(double sx, double sy) { return {sx, 0, 0, sy, 0, 0}; }
-  static TextMatrix Rotate(double a);  // clockwise on a y-down screen for a > 0
-  TextMatrix operator*(const TextMatrix& b) const;
-  void Map(double x, double y, double& ox, double& oy) const {
-    ox = x * m11 + y * m21 + dx;
-    oy = x * m12 + y * m22 + dy;
-  }
-};
-
-// Font style bits of a text.
-enum TextStyleBit : int32_t { kTextBold = 1, kTextItalic = 2, kTextUnderline = 4, kTextStrikeOut = 8 };
-
-// One glyph to fill: `text` (one character) at font size `sizePx`, laid into
-// `rect` (left, top, right, bottom, canvas pixels, glyph at the top-left
-// corner, no wrapping) under `matrix`, which the canvas applies before its own.
-struct GlyphFill {
-  std::u16string_view text;
-  double sizePx = 0;
-  double left = 0, top = 0, right = 0, bottom = 0;
-  TextMatrix matrix;
-};
-
-// What the text code asks of a canvas.
-class TextTarget {
- public:
-  virtual ~TextTarget() = default;
-  // Font of the following glyphs: family (without "@") and style bits.
-  virtual void SetTextFont(std::u16string_view family, int32_t styleBits) = 0;
-  virtual void FillGlyph(const GlyphFill& g) = 0;
-  // One dot at a canvas pixel (a glyph box too small to draw).
-  virtual void TextDot(double sx, double sy) = 0;
-  // Stroke and fill colour (ARGB) for the rest of the text.
-  virtual void SetTextColour(uint32_t argb) = 0;
-};
 
 // The rules in which the two renderers differ.
 struct TextRules {
@@ -69,14 +29,18 @@ struct TextRules {
 // U+FF61..U+FF9F, pairs are one character, colours from the display table.
 const TextRules& JwTextRules();
 
-// The three text operations over one target. Positions and sizes in drawing
+class TGraphBase;
+
+// The three text operations of a renderer. Positions and sizes in drawing
 // units, angles in radians counter-clockwise; the view transform is read from
 // the shared variables at each call. Results: 0 drawn, 1 too large, outside
 // or nothing drawn, 2 blank or too small.
 class TextPainter {
  public:
-  TextPainter(TextTarget& target, const TextRules& rules, TDateTime now)
-      : target_(target), rules_(rules), now_(now) {}
+  // Draws through gr's canvas, its view transform and its dot.
+  TextPainter(TGraphBase& gr, const TextRules& rules, TDateTime now) : gr_(gr), rules_(rules), now_(now) {}
+  TextPainter(const TextPainter&) = delete;
+  TextPainter& operator=(const TextPainter&) = delete;
 
   // One character as a glyph box of base-point code `Fm` (0..8) at (x, y).
   int Text1(double x, double y, double h, double w, double a, int Fm, std::u16string_view s);
@@ -87,17 +51,24 @@ class TextPainter {
   int Text3(double x1, double y1, double x2, double y2, double h, double w, double sp, int32_t Ftyp,
             std::u16string_view f, std::u16string s);
 
+  // "now" of the text expressions, taken once per display.
   TDateTime Now() const { return now_; }
+  void SetNow(TDateTime now) { now_ = now; }
 
  private:
   bool IsHalf(std::u16string_view c) const { return rules_.isHalfWidth(c); }
   // Length of the character at i (1, or 2 for a pair when pairs are one).
   size_t CharLen(std::u16string_view s, size_t i) const;
 
-  TextTarget& target_;
+  // The canvas family for a drawing font name (the last one remembered).
+  const std::u16string& FamilyOf(std::u16string_view name);
+
+  TGraphBase& gr_;
   const TextRules& rules_;
   TDateTime now_;
-  std::u16string scratch_;  // reused across calls
+  std::u16string run_;    // the control-code interpreter's run
+  std::u16string glyph_;  // the character being filled
+  std::u16string lastFontName_, lastFamily_{TextFaceFamily(TextFace::Gothic)};
 };
 
 }  // namespace qm

@@ -9,36 +9,36 @@
 
 namespace {
 
-using qm::TextPainter;
 using qm::test::GlyphBox;
 using qm::test::Glyphs;
-using qm::test::RecordingTextTarget;
-using qm::test::TextEvent;
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kEps = 1e-9;
+constexpr double kEps = 1e-5;  // the recording keeps 1e-6
 
 class DrawnText : public ::testing::Test {
  protected:
-  void SetUp() override { qm::test::SetTestView(); }
+  void SetUp() override {
+    qm::test::SetTestView();
+    painter.Texts.SetNow(qm::EncodeDateTime(2024, 1, 5, 9, 3, 7));
+  }
   void TearDown() override {
     delete gJwAttr;
     qm::ResetUnitVal();
   }
   // Draws from (10, 10) to (60, 10) with height 4, width w and gap sp.
   std::vector<GlyphBox> Draw(const std::u16string& s, double w = 4, double sp = 0, int* result = nullptr) {
-    rec.events.clear();
-    int r = painter.Text3(10, 10, 60, 10, 4, w, sp, 0, u"", s);
+    rec.Reset();
+    int r = painter.GLAText3(10, 10, 60, 10, 4, w, sp, 0, u"", s);
     if (result) *result = r;
-    return Glyphs(rec.events);
+    return Glyphs(rec);
   }
   std::u16string Texts(const std::vector<GlyphBox>& g) {
     std::u16string t;
     for (const GlyphBox& b : g) t += b.text + u"|";
     return t;
   }
-  RecordingTextTarget rec;
-  TextPainter painter{rec, qm::JwTextRules(), qm::EncodeDateTime(2024, 1, 5, 9, 3, 7)};
+  TRecordCanvas rec;
+  TGraph2 painter{&rec};
 };
 
 // Left edges (along x, from the start 10) of the glyphs of a text at angle 0.
@@ -95,20 +95,20 @@ TEST_F(DrawnText, FittingWithGapSpreadsOverColumns) {
 
 TEST_F(DrawnText, Direction) {
   // Start and end on one point: angle 0.
-  rec.events.clear();
-  ASSERT_EQ(painter.Text3(10, 10, 10, 10, 4, 4, 0, 0, u"", u"A"), 0);
-  EXPECT_NEAR(Glyphs(rec.events)[0].angle, 0, kEps);
+  rec.Reset();
+  ASSERT_EQ(painter.GLAText3(10, 10, 10, 10, 4, 4, 0, 0, u"", u"A"), 0);
+  EXPECT_NEAR(Glyphs(rec)[0].angle, 0, kEps);
   // Up the page.
-  rec.events.clear();
-  ASSERT_EQ(painter.Text3(10, 10, 10, 50, 4, 4, 0, 0, u"", u"AB"), 0);
-  auto g = Glyphs(rec.events);
+  rec.Reset();
+  ASSERT_EQ(painter.GLAText3(10, 10, 10, 50, 4, 4, 0, 0, u"", u"AB"), 0);
+  auto g = Glyphs(rec);
   EXPECT_NEAR(g[1].cx, 10 - 2, kEps);
   EXPECT_NEAR(g[1].cy, 10 + 3, kEps);
   EXPECT_NEAR(g[1].angle, kPi / 2, kEps);
   // A negative width runs from the end point back towards the start.
-  rec.events.clear();
-  ASSERT_EQ(painter.Text3(10, 10, 30, 10, 4, -4, 0, 0, u"", u"AB"), 0);
-  g = Glyphs(rec.events);
+  rec.Reset();
+  ASSERT_EQ(painter.GLAText3(10, 10, 30, 10, 4, -4, 0, 0, u"", u"AB"), 0);
+  g = Glyphs(rec);
   EXPECT_NEAR(g[0].cx, 30 - 1, kEps);
   EXPECT_NEAR(g[0].cy, 10 - 2, kEps);
   EXPECT_NEAR(g[1].cx, 30 - 3, kEps);
@@ -119,14 +119,14 @@ TEST_F(DrawnText, Limits) {
   int r = -1;
   EXPECT_TRUE(Draw(u" \u3000", 4, 0, &r).empty());
   EXPECT_EQ(r, 2);
-  rec.events.clear();
-  EXPECT_EQ(painter.Text3(10, 10, 60, 10, 0.2, 4, 0, 0, u"", u"AB"), 2);
-  EXPECT_EQ(painter.Text3(10, 10, 60, 10, 301, 4, 0, 0, u"", u"AB"), 1);
-  EXPECT_EQ(painter.Text3(10, 10, 60, 10, 4, -301, 0, 0, u"", u"AB"), 1);
-  EXPECT_TRUE(rec.events.empty());
+  rec.Reset();
+  EXPECT_EQ(painter.GLAText3(10, 10, 60, 10, 0.2, 4, 0, 0, u"", u"AB"), 2);
+  EXPECT_EQ(painter.GLAText3(10, 10, 60, 10, 301, 4, 0, 0, u"", u"AB"), 1);
+  EXPECT_EQ(painter.GLAText3(10, 10, 60, 10, 4, -301, 0, 0, u"", u"AB"), 1);
+  EXPECT_TRUE(rec.calls.empty());
   // Outside the view: nothing drawn, 1; with control codes too.
-  EXPECT_EQ(painter.Text3(-90, 10, -60, 10, 4, 4, 0, 0, u"", u"AB"), 1);
-  EXPECT_EQ(painter.Text3(-90, 10, -60, 10, 4, 4, 0, 0, u"", u"A^!B"), 1);
+  EXPECT_EQ(painter.GLAText3(-90, 10, -60, 10, 4, 4, 0, 0, u"", u"AB"), 1);
+  EXPECT_EQ(painter.GLAText3(-90, 10, -60, 10, 4, 4, 0, 0, u"", u"A^!B"), 1);
 }
 
 TEST_F(DrawnText, Expressions) {
@@ -235,32 +235,36 @@ TEST_F(DrawnText, CodesTakenAsText) {
 TEST_F(DrawnText, StyleAndColourCodes) {
   gJwAttr = new TgraAttribute();
   gJwAttr->SetAttrCol(5, 0xFF123456u);
-  Draw(u"A^!B^/C^#D^$5E");
-  std::vector<std::pair<std::u16string, int32_t>> fonts;
-  std::vector<uint32_t> colours;
-  for (const TextEvent& e : rec.events) {
-    if (e.kind == TextEvent::Font) fonts.push_back({u"", e.style});
-    if (e.kind == TextEvent::Glyph && !fonts.empty() && fonts.back().first.empty()) fonts.back().first = e.text;
-    if (e.kind == TextEvent::Colour) colours.push_back(e.argb);
+  rec.Reset();
+  painter.GPenSet(0xFF000000u, 0, 1);
+  painter.GLAText3(10, 10, 60, 10, 4, 4, 0, 0, u"", u"A^!B^/C^#D^$5E");
+  // Each piece in the style and colour of the codes before it.
+  struct Want {
+    const char16_t* text;
+    uint32_t style, colour;
+  } want[] = {{u"A", 0, 0xFF000000u}, {u"B", 1, 0xFF000000u}, {u"C", 3, 0xFF000000u},
+              {u"D", 0, 0xFF000000u}, {u"E", 0, 0xFF123456u}};
+  auto got = Glyphs(rec);
+  ASSERT_EQ(got.size(), 5u);
+  for (size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(got[i].text, want[i].text);
+    EXPECT_EQ(got[i].font.style, want[i].style) << i;
+    EXPECT_EQ(got[i].colour, want[i].colour) << i;
   }
-  // Each piece in the style of the codes before it.
-  std::vector<std::pair<std::u16string, int32_t>> want = {
-      {u"A", 0}, {u"B", 1}, {u"C", 3}, {u"D", 0}, {u"E", 0}};
-  EXPECT_EQ(fonts, want);
-  ASSERT_EQ(colours.size(), 1u);
-  EXPECT_EQ(colours[0], 0xFF123456u);
-  // The colour changes before E's piece, after D's.
-  size_t colourAt = 0, eAt = 0, dAt = 0;
-  for (size_t i = 0; i < rec.events.size(); ++i) {
-    if (rec.events[i].kind == TextEvent::Colour) colourAt = i;
-    if (rec.events[i].text == u"E") eAt = i;
-    if (rec.events[i].text == u"D") dAt = i;
-  }
-  EXPECT_LT(dAt, colourAt);
-  EXPECT_LT(colourAt, eAt);
+  // The stroke follows, and both stay after the text.
+  EXPECT_EQ(rec.Stroke().color, 0xFF123456u);
+  EXPECT_EQ(rec.Fill().color, 0xFF123456u);
+  // Without a display table the colour code changes nothing.
+  delete gJwAttr;
+  gJwAttr = nullptr;
+  painter.GPenSet(0xFF000000u, 0, 1);
+  rec.Reset();
+  painter.GLAText3(10, 10, 60, 10, 4, 4, 0, 0, u"", u"^$5E");
+  EXPECT_EQ(Glyphs(rec)[0].colour, 0xFF000000u);
+  rec.Reset();
+  painter.GLAText3(10, 10, 60, 10, 4, 4, 0, 0, u"", u"A^!B^/C^#D^$5E");
   // Pieces continue where the previous one ended.
-  auto g = Glyphs(rec.events);
-  ExpectLefts(g, {0, 2, 4, 6, 8}, "pieces");
+  ExpectLefts(Glyphs(rec), {0, 2, 4, 6, 8}, "pieces");
 }
 
 TEST_F(DrawnText, PenAdvancesByShiftJisBytes) {

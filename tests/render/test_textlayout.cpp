@@ -8,22 +8,19 @@
 
 namespace {
 
-using qm::TextPainter;
 using qm::test::BoxOf;
 using qm::test::GlyphBox;
 using qm::test::Glyphs;
-using qm::test::RecordingTextTarget;
-using qm::test::TextEvent;
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kEps = 1e-9;
+constexpr double kEps = 1e-5;  // the recording keeps 1e-6
 
 class TextLayout : public ::testing::Test {
  protected:
   void SetUp() override { qm::test::SetTestView(); }
   void TearDown() override { qm::ResetUnitVal(); }
-  RecordingTextTarget rec;
-  TextPainter painter{rec, qm::JwTextRules(), 0};
+  TRecordCanvas rec;
+  TGraph2 painter{&rec};
 };
 
 void ExpectBox(const GlyphBox& b, double cx, double cy, double width, double height, double angle, bool mirrored,
@@ -46,109 +43,112 @@ TEST_F(TextLayout, BasePointCodesPlaceTheBox) {
   const double x = 50, y = 40, h = 3, w = 2;
   for (double a : {0.0, kPi / 6, 4.0}) {
     for (const Case& c : cases) {
-      rec.events.clear();
-      ASSERT_EQ(painter.Text1(x, y, h, w, a, c.fm, u"漢"), 0);
-      ASSERT_EQ(rec.events.size(), 1u);
-      const TextEvent& e = rec.events[0];
+      rec.Reset();
+      ASSERT_EQ(painter.GLAText1(x, y, h, w, a, c.fm, u"漢"), 0);
+      ASSERT_EQ(rec.calls.size(), 1u);
+      const TCanvasCall& e = rec.calls[0];
       // Box centre from the base point: (0.5 - fa) along, (0.5 - fu) up.
       const double along = (0.5 - c.fa) * w, up = (0.5 - c.fu) * h;
       const double cx = x + along * std::cos(a) - up * std::sin(a);
       const double cy = y + along * std::sin(a) + up * std::cos(a);
       ExpectBox(BoxOf(e, false), cx, cy, w, h, a, false, ("code " + std::to_string(c.fm)).c_str());
-      EXPECT_FLOAT_EQ(e.fill.sizePx, 30);
+      EXPECT_FLOAT_EQ(e.font.size, 30);
       // The rectangle is twice the box from its top-left corner.
-      EXPECT_NEAR(e.fill.right - e.fill.left, 2 * w * 10, kEps);
-      EXPECT_NEAR(e.fill.bottom - e.fill.top, 2 * h * 10, kEps);
+      EXPECT_NEAR(e.v[2] - e.v[0], 2 * w * 10, kEps);
+      EXPECT_NEAR(e.v[3] - e.v[1], 2 * h * 10, kEps);
+      // No wrapping, opaque, leading alignment both ways.
+      EXPECT_EQ(e.v[4], 0);
+      EXPECT_EQ(e.v[5], 1);
+      EXPECT_EQ(e.v[6], 0);
+      EXPECT_EQ(e.v[7], 0);
     }
   }
 }
 
 TEST_F(TextLayout, HalfWidthCharacterTakesHalfTheWidth) {
-  ASSERT_EQ(painter.Text1(10, 10, 2, 3, 0, 0, u"A"), 0);
-  ExpectBox(BoxOf(rec.events[0], true), 10.75, 11, 1.5, 2, 0, false, "A");
-  rec.events.clear();
-  ASSERT_EQ(painter.Text1(10, 10, 2, -3, 0, 0, u"ｱ"), 0);  // |w| is used
-  ExpectBox(BoxOf(rec.events[0], true), 10.75, 11, 1.5, 2, 0, false, "ｱ");
+  ASSERT_EQ(painter.GLAText1(10, 10, 2, 3, 0, 0, u"A"), 0);
+  ExpectBox(BoxOf(rec.calls[0], true), 10.75, 11, 1.5, 2, 0, false, "A");
+  rec.Reset();
+  ASSERT_EQ(painter.GLAText1(10, 10, 2, -3, 0, 0, u"ｱ"), 0);  // |w| is used
+  ExpectBox(BoxOf(rec.calls[0], true), 10.75, 11, 1.5, 2, 0, false, "ｱ");
 }
 
 TEST_F(TextLayout, NegativeHeightMirrorsInPlace) {
   // Code 0 with a negative height: the rows swap, so the box's top-left
   // corner is on the point and the glyph hangs below it.
-  ASSERT_EQ(painter.Text1(20, 20, -2, 2, 0, 0, u"漢"), 0);
-  ExpectBox(BoxOf(rec.events[0], false), 21, 19, 2, 2, 0, true, "code 0");
-  rec.events.clear();
-  ASSERT_EQ(painter.Text1(20, 20, -2, 2, kPi / 2, 4, u"漢"), 0);
-  ExpectBox(BoxOf(rec.events[0], false), 20, 20, 2, 2, kPi / 2, true, "code 4");
+  ASSERT_EQ(painter.GLAText1(20, 20, -2, 2, 0, 0, u"漢"), 0);
+  ExpectBox(BoxOf(rec.calls[0], false), 21, 19, 2, 2, 0, true, "code 0");
+  rec.Reset();
+  ASSERT_EQ(painter.GLAText1(20, 20, -2, 2, kPi / 2, 4, u"漢"), 0);
+  ExpectBox(BoxOf(rec.calls[0], false), 20, 20, 2, 2, kPi / 2, true, "code 4");
   // The flipped glyph keeps the box: its top edge at font size lands on the
   // box's bottom edge.
-  rec.events.clear();
-  ASSERT_EQ(painter.Text1(20, 20, -2, 2, 0, 6, u"漢"), 0);
-  const qm::GlyphFill& g = rec.events[0].fill;
+  rec.Reset();
+  ASSERT_EQ(painter.GLAText1(20, 20, -2, 2, 0, 6, u"漢"), 0);
+  const TCanvasCall& g = rec.calls[0];
   double sx, sy;
-  g.matrix.Map(g.left, g.top, sx, sy);
+  g.matrix.Map(g.v[0], g.v[1], sx, sy);
   EXPECT_NEAR(sx, 200, kEps);
   EXPECT_NEAR(sy, 1000 - 200, kEps);  // code 6 became 0: the box stands on the point
 }
 
 TEST_F(TextLayout, BlankAndTinyCharacters) {
   for (const char16_t* s : {u"", u" ", u"\u3000"}) {
-    EXPECT_EQ(painter.Text1(10, 10, 2, 2, 0, 0, s), 2);
+    EXPECT_EQ(painter.GLAText1(10, 10, 2, 2, 0, 0, s), 2);
   }
-  EXPECT_TRUE(rec.events.empty());
+  EXPECT_TRUE(rec.calls.empty());
   // Full width 0.4 units = 4 pixels: a half-width box of 2 pixels is a dot
   // at the box's top-left corner.
-  EXPECT_EQ(painter.Text1(10, 10, 2, 0.4, 0, 0, u"A"), 2);
-  ASSERT_EQ(rec.events.size(), 1u);
-  EXPECT_EQ(rec.events[0].kind, TextEvent::Dot);
-  EXPECT_NEAR(rec.events[0].x, 100, kEps);
-  EXPECT_NEAR(rec.events[0].y, 1000 - 120, kEps);
+  EXPECT_EQ(painter.GLAText1(10, 10, 2, 0.4, 0, 0, u"A"), 2);
+  ASSERT_EQ(rec.calls.size(), 1u);
+  EXPECT_EQ(rec.calls[0].Str(), "dot 100 880");
   // 2.5 pixels is drawn.
-  EXPECT_EQ(painter.Text1(10, 10, 2, 0.5, 0, 0, u"A"), 0);
-  EXPECT_EQ(painter.Text1(10, 10, 0.2, 2, 0, 0, u"A"), 2);
+  EXPECT_EQ(painter.GLAText1(10, 10, 2, 0.5, 0, 0, u"A"), 0);
+  EXPECT_EQ(painter.GLAText1(10, 10, 0.2, 2, 0, 0, u"A"), 2);
 }
 
 TEST_F(TextLayout, VisibilityByCorners) {
   // Straddling the left edge with two corners inside: drawn.
-  EXPECT_EQ(painter.Text1(-1, 50, 4, 4, 0, 0, u"漢"), 0);
+  EXPECT_EQ(painter.GLAText1(-1, 50, 4, 4, 0, 0, u"漢"), 0);
   // Wholly left of the view.
-  EXPECT_EQ(painter.Text1(-10, 50, 4, 4, 0, 0, u"漢"), 1);
+  EXPECT_EQ(painter.GLAText1(-10, 50, 4, 4, 0, 0, u"漢"), 1);
   // Covering the whole view: no corner inside, not drawn.
-  EXPECT_EQ(painter.Text1(-10, -10, 300, 300, 0, 0, u"漢"), 1);
+  EXPECT_EQ(painter.GLAText1(-10, -10, 300, 300, 0, 0, u"漢"), 1);
   // A corner on the edge itself counts as outside.
-  EXPECT_EQ(painter.Text1(-4, 96, 4, 4, 0, 0, u"漢"), 1);
-  EXPECT_EQ(rec.events.size(), 1u);
+  EXPECT_EQ(painter.GLAText1(-4, 96, 4, 4, 0, 0, u"漢"), 1);
+  EXPECT_EQ(rec.calls.size(), 1u);
 }
 
 TEST_F(TextLayout, StringAlongItsDirection) {
   // Half-width: centred w/4 along, h/2 across, advancing (w + sp)/2; full-
   // width: w/2 along, advancing w + sp.
-  ASSERT_EQ(painter.Text2(10, 10, 0, 2, 4, 1, 0, u"ＭＳ ゴシック", u"A漢B"), 0);
-  ASSERT_EQ(rec.events[0].kind, TextEvent::Font);
-  EXPECT_EQ(rec.events[0].text, u"ＭＳ ゴシック");
-  auto g = Glyphs(rec.events);
+  ASSERT_EQ(painter.GLAText2(10, 10, 0, 2, 4, 1, 0, u"ＭＳ ゴシック", u"A漢B"), 0);
+  auto g = Glyphs(rec);
+  EXPECT_EQ(g[0].font.family, u"IPAGothic");
+  EXPECT_EQ(g[0].font.size, 20);
   ASSERT_EQ(g.size(), 3u);
   ExpectBox(g[0], 11, 11, 2, 2, 0, false, "A");
   ExpectBox(g[1], 10 + 2.5 + 2, 11, 4, 2, 0, false, "漢");
   ExpectBox(g[2], 10 + 2.5 + 5 + 1, 11, 2, 2, 0, false, "B");
   // Turned by 90 degrees the same string runs up.
-  rec.events.clear();
-  ASSERT_EQ(painter.Text2(50, 10, kPi / 2, 2, 4, 1, 0, u"", u"A漢"), 0);
-  g = Glyphs(rec.events);
+  rec.Reset();
+  ASSERT_EQ(painter.GLAText2(50, 10, kPi / 2, 2, 4, 1, 0, u"", u"A漢"), 0);
+  g = Glyphs(rec);
   ExpectBox(g[0], 49, 11, 2, 2, kPi / 2, false, "A up");
   ExpectBox(g[1], 49, 14.5, 4, 2, kPi / 2, false, "漢 up");
 }
 
 TEST_F(TextLayout, SpacesAdvanceWithoutGlyphs) {
-  ASSERT_EQ(painter.Text2(10, 10, 0, 2, 2, 0, 0, u"", u"A B\u3000C"), 0);
-  auto g = Glyphs(rec.events);
+  ASSERT_EQ(painter.GLAText2(10, 10, 0, 2, 2, 0, 0, u"", u"A B\u3000C"), 0);
+  auto g = Glyphs(rec);
   ASSERT_EQ(g.size(), 3u);
   EXPECT_NEAR(g[1].cx, 12.5, kEps);
   EXPECT_NEAR(g[2].cx, 13 + 2 + 0.5, kEps);
 }
 
 TEST_F(TextLayout, SurrogatePairIsOneFullWidthCharacter) {
-  ASSERT_EQ(painter.Text2(10, 10, 0, 2, 2, 0, 0, u"", u"\U00020BB7A"), 0);
-  auto g = Glyphs(rec.events);
+  ASSERT_EQ(painter.GLAText2(10, 10, 0, 2, 2, 0, 0, u"", u"\U00020BB7A"), 0);
+  auto g = Glyphs(rec);
   ASSERT_EQ(g.size(), 2u);
   EXPECT_EQ(g[0].text, u"\U00020BB7");
   ExpectBox(g[0], 11, 11, 2, 2, 0, false, "pair");
@@ -157,9 +157,9 @@ TEST_F(TextLayout, SurrogatePairIsOneFullWidthCharacter) {
 
 TEST_F(TextLayout, VerticalWriting) {
   const double h = 2, w = 2;
-  ASSERT_EQ(painter.Text2(10, 10, 0, h, w, 0, 0, u"@ＭＳ ゴシック", u"漢（ー、，A"), 0);
-  EXPECT_EQ(rec.events[0].text, u"ＭＳ ゴシック");
-  auto g = Glyphs(rec.events);
+  ASSERT_EQ(painter.GLAText2(10, 10, 0, h, w, 0, 0, u"@ＭＳ ゴシック", u"漢（ー、，A"), 0);
+  EXPECT_EQ(Glyphs(rec)[0].font.family, u"IPAGothic");
+  auto g = Glyphs(rec);
   ASSERT_EQ(g.size(), 6u);
   // A kanji turns a quarter counter-clockwise about its centre.
   ExpectBox(g[0], 11, 11, 2, 2, kPi / 2, false, "kanji");
@@ -179,23 +179,23 @@ TEST_F(TextLayout, LeadingAtSigns) {
     const char16_t* font;
     const char16_t* family;
     double turn;
-  } cases[] = {{u"@@Mincho", u"Mincho", kPi},
-               {u"@@@X", u"X", 1.5 * kPi},
-               {u"@@@@X", u"X", 0},
-               {u"@@@@@X", u"@X", 0},
-               {u"@", u"", kPi / 2}};
+  } cases[] = {{u"@@ＭＳ 明朝", u"IPAMincho", kPi},
+               {u"@@@X", u"IPAGothic", 1.5 * kPi},
+               {u"@@@@ＭＳ Ｐ明朝", u"IPAPMincho", 0},
+               {u"@@@@@ＭＳ 明朝", u"IPAMincho", 0},  // the fifth stays in the name
+               {u"@", u"IPAGothic", kPi / 2}};
   for (const Case& c : cases) {
-    rec.events.clear();
-    ASSERT_EQ(painter.Text2(10, 10, kPi / 4, 2, 2, 0, 0, c.font, u"漢"), 0);
-    EXPECT_EQ(rec.events[0].text, c.family);
-    ExpectBox(Glyphs(rec.events)[0], 10, 10 + std::sqrt(2.0), 2, 2, kPi / 4 + c.turn, false,
+    rec.Reset();
+    ASSERT_EQ(painter.GLAText2(10, 10, kPi / 4, 2, 2, 0, 0, c.font, u"漢"), 0);
+    EXPECT_EQ(Glyphs(rec)[0].font.family, c.family);
+    ExpectBox(Glyphs(rec)[0], 10, 10 + std::sqrt(2.0), 2, 2, kPi / 4 + c.turn, false,
               qm::U8(c.font).c_str());
   }
 }
 
 TEST_F(TextLayout, FontStyleBits) {
-  ASSERT_EQ(painter.Text2(10, 10, 0, 2, 2, 0, 16 | 8 | 1, u"G", u"A"), 0);
-  EXPECT_EQ(rec.events[0].style, 9);
+  ASSERT_EQ(painter.GLAText2(10, 10, 0, 2, 2, 0, 16 | 8 | 1, u"G", u"A"), 0);
+  EXPECT_EQ(Glyphs(rec)[0].font.style, 9u);
 }
 
 TEST_F(TextLayout, SizeLimitsOfAString) {
@@ -214,18 +214,18 @@ TEST_F(TextLayout, SizeLimitsOfAString) {
       {u"AB", -300.1, 2, 0, 1},
   };
   for (const Case& c : cases) {
-    rec.events.clear();
-    EXPECT_EQ(painter.Text2(10, 10, 0, c.h, c.w, c.sp, 0, u"", c.text), c.want) << qm::U8(c.text) << c.h;
-    EXPECT_TRUE(rec.events.empty()) << qm::U8(c.text) << c.h;
+    rec.Reset();
+    EXPECT_EQ(painter.GLAText2(10, 10, 0, c.h, c.w, c.sp, 0, u"", c.text), c.want) << qm::U8(c.text) << c.h;
+    EXPECT_TRUE(rec.calls.empty()) << qm::U8(c.text) << c.h;
   }
   // Nothing of the string in view: 1.
-  EXPECT_EQ(painter.Text2(-50, 10, 0, 2, 2, 0, 0, u"", u"AB"), 1);
+  EXPECT_EQ(painter.GLAText2(-50, 10, 0, 2, 2, 0, 0, u"", u"AB"), 1);
   // Every character only a dot: 1, with the dots drawn.
-  rec.events.clear();
-  EXPECT_EQ(painter.Text2(10, 10, 0, 2, 0.2, 0.01, 0, u"", u"AB"), 1);
-  ASSERT_EQ(rec.events.size(), 3u);
-  EXPECT_EQ(rec.events[1].kind, TextEvent::Dot);
-  EXPECT_EQ(rec.events[2].kind, TextEvent::Dot);
+  rec.Reset();
+  EXPECT_EQ(painter.GLAText2(10, 10, 0, 2, 0.2, 0.01, 0, u"", u"AB"), 1);
+  ASSERT_EQ(rec.calls.size(), 2u);
+  EXPECT_EQ(rec.calls[0].op, "dot");
+  EXPECT_EQ(rec.calls[1].op, "dot");
 }
 
 }  // namespace
