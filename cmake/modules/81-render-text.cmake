@@ -6,3 +6,11 @@ target_sources(qm_render PRIVATE render/TextExpr.cpp render/TextDraw.cpp render/
 if(QM_BUILD_TESTS)
   qm_add_test(test_render_text SOURCES tests/render/test_textexpr.cpp tests/render/test_textlayout.cpp tests/render/test_textdraw.cpp tests/render/test_textfonts.cpp LIBS qm_render qm_func)
 endif()
+
+# Painted texts: the installed faces and where their ink lands.
+if(QM_BUILD_GUI AND QM_BUILD_TESTS)
+  add_executable(test_render_text_qt tests/render/test_textpaint.cpp tests/render/QtTestMain.cpp)
+  target_link_libraries(test_render_text_qt PRIVATE qm_render_qt GTest::gtest)
+  gtest_discover_tests(test_render_text_qt DISCOVERY_TIMEOUT 120
+    PROPERTIES TIMEOUT 600 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endif()
