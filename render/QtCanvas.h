@@ -49,6 +49,8 @@ class TQtCanvas final : public TCanvas {
   void FillPath(const TCanvasPath& path) override;
   void FillText(const TRectF& r, const std::u16string& s, bool wordWrap, double opacity,
                 TTextAlign hAlign, TTextAlign vAlign) override;
+  // Glyph runs and cached outlines instead of laid-out text (QtCanvasGlyph.cpp).
+  void FillGlyph(const TRectF& r, const std::u16string& s) override;
   void DrawBitmap(const TBitmap& b, const TRectF& src, const TRectF& dst, double opacity) override;
 
   // Glyphs are drawn from a font of this pixel size, scaled by the matrix, so
@@ -71,6 +73,7 @@ class TQtCanvas final : public TCanvas {
   QPen pen_;
   std::vector<QPointF> pts_;  // reused for every polyline and polygon
   std::map<std::pair<std::u16string, uint32_t>, QFont> fonts_;
+  std::shared_ptr<struct TGlyphCache> glyphs_;  // made by the first FillGlyph
 };
 
 class TQtImageCodec final : public TImageCodec {
