@@ -175,8 +175,7 @@ int TextPainter::Text1(double x, double y, double h, double w, double a, int Fm,
   c.MultiplyMatrix(m);
   // Twice the box, so the glyph is never clipped or wrapped.
   glyph_.assign(s);
-  c.FillText(TRectF{sx, sy, sx + 2 * wpx, sy + 2 * hpx}, glyph_, false, 1.0, TTextAlign::Leading,
-             TTextAlign::Leading);
+  c.FillGlyph(TRectF{sx, sy, sx + 2 * wpx, sy + 2 * hpx}, glyph_);
   c.SetMatrix(saved);
   return 0;
 }
