@@ -20,9 +20,7 @@ double Rad(double deg) { return deg * (3.14159265358979323846 / 180.0); }
 
 int32_t TGraph2::GLTenMarker(double x, double y, int32_t kf, int32_t pc, double a, double ba,
                              int32_t lay, int32_t col, int32_t wd, uint32_t dcol) {
-  if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(a) || !std::isfinite(ba) ||
-      !ViewOk())
-    return kGLOutside;
+  if (!AllFinite(x, y, a, ba) || !ViewOk()) return kGLOutside;
   if (kf == 1) {
     GLPenSet(lay, col, 1, 0.0, dcol);
     return GLEllipse(x, y, 3 / gViewScale, 1.0, 0.0);
