@@ -51,6 +51,8 @@ class TQtCanvas final : public TCanvas {
   void FillPath(const TCanvasPath& path) override;
   void FillText(const TRectF& r, const std::u16string& s, bool wordWrap, double opacity,
                 TTextAlign hAlign, TTextAlign vAlign) override;
+  // Glyph runs and cached outlines instead of laid-out text (QtCanvasGlyph.cpp).
+  void FillGlyph(const TRectF& r, const std::u16string& s) override;
   void DrawBitmap(const TBitmap& b, const TRectF& src, const TRectF& dst, double opacity) override;
 
   // Glyphs are drawn from a font of this pixel size, scaled by the matrix, so
@@ -83,6 +85,7 @@ class TQtCanvas final : public TCanvas {
   std::vector<QPointF> pts_;  // reused for every polyline and polygon
   std::vector<QLineF> lines_;  // lines of one pen waiting to be drawn together
   std::map<std::pair<std::u16string, uint32_t>, QFont> fonts_;
+  std::shared_ptr<struct TGlyphCache> glyphs_;  // made by the first FillGlyph
 };
 
 class TQtImageCodec final : public TImageCodec {
