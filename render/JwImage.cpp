@@ -199,7 +199,7 @@ bool JwImageReadBytes(const TJwImageSource& src, std::vector<uint8_t>& out) {
   return ReadFileBytes(ToNative(src.path), out, kJwImageMaxFileBytes);
 }
 
-bool GetImageSize(const std::u16string& fn, double& ix, double& iy) {
+bool JwImageFileSize(const std::u16string& fn, double& ix, double& iy) {
   ix = iy = 100;
   TJwImageSource src;
   int64_t w, h;

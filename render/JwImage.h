@@ -46,6 +46,6 @@ bool JwImageReadBytes(const TJwImageSource& src, std::vector<uint8_t>& out);
 // The size of the image named fn in pixels: true with its width and height
 // when the file was found and its header read; false with 100 x 100
 // otherwise (also above kJwImageMaxPixels).
-bool GetImageSize(const std::u16string& fn, double& ix, double& iy);
+bool JwImageFileSize(const std::u16string& fn, double& ix, double& iy);
 
 }  // namespace qm

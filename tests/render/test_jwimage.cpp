@@ -8,15 +8,33 @@
 #include "core/UnitVal.h"
 #include "image_fixtures.h"
 #include "render/JwImage.h"
-#include "render/JwImageQt.h"
+#include "render/GraUnit2.h"
+#include "render/QtCanvas.h"
+#include "render/RecordCanvas.h"
 
 using namespace qmtest;
 namespace fs = std::filesystem;
 
 namespace {
 
+// Decoded through the program's codec, as the renderer decodes.
+QImage AsQImage(const std::shared_ptr<TBitmap>& b) {
+  if (!b) return {};
+  QImage img(b->Width(), b->Height(), QImage::Format_ARGB32);
+  for (int y = 0; y < b->Height(); ++y)
+    for (int x = 0; x < b->Width(); ++x) img.setPixel(x, y, b->Pixel(x, y));
+  return img;
+}
+TQtImageCodec gCodec;
+QImage Decode(const std::vector<uint8_t>& bytes) { return AsQImage(gCodec.Decode(bytes)); }
+QImage Load(const qm::TJwImageSource& s) {
+  std::vector<uint8_t> bytes;
+  return qm::JwImageReadBytes(s, bytes) ? Decode(bytes) : QImage();
+}
+
 class JwImage : public ::testing::Test {
  protected:
+  void SetUp() override { SetImageCodec(&gCodec); }
   void TearDown() override { qm::ResetUnitVal(); }
   ScratchDir dir;
 };
@@ -24,10 +42,10 @@ class JwImage : public ::testing::Test {
 TEST_F(JwImage, SizeOfA640By480PngAndOfAMissingFile) {
   WriteBytes(dir.path / "a.png", Encode(QuadImage(640, 480), "png"));
   double ix = 0, iy = 0;
-  EXPECT_TRUE(qm::GetImageSize(dir.u16("a.png"), ix, iy));
+  EXPECT_TRUE(qm::JwImageFileSize(dir.u16("a.png"), ix, iy));
   EXPECT_EQ(ix, 640);
   EXPECT_EQ(iy, 480);
-  EXPECT_FALSE(qm::GetImageSize(dir.u16("missing.png"), ix, iy));
+  EXPECT_FALSE(qm::JwImageFileSize(dir.u16("missing.png"), ix, iy));
   EXPECT_EQ(ix, 100);
   EXPECT_EQ(iy, 100);
 }
@@ -114,21 +132,21 @@ TEST_F(JwImage, BoundNamesStayInsideTheBoundFolder) {
   qm::TJwImageSource s;
   EXPECT_TRUE(qm::JwImageResolveBound(dir.u16("bound/"), u"in.png", s));
   EXPECT_TRUE(s.bound);
-  EXPECT_FALSE(qm::JwImageLoad(s).isNull());
+  EXPECT_FALSE(Load(s).isNull());
   for (const char16_t* bad : {u"../outside.png", u"", u"..", u"a/in.png"})
     EXPECT_FALSE(qm::JwImageResolveBound(dir.u16("bound/"), bad, s)) << qm::U8(bad);
   EXPECT_TRUE(::JwwBindImageRemove(dir.u16("bound/"), u"in.png"));
 }
 
 TEST_F(JwImage, DecodesFromMemoryKeepingOrientation) {
-  const QImage img = qm::JwImageDecode(Encode(QuadImage(20, 10), "png"));
+  const QImage img = Decode(Encode(QuadImage(20, 10), "png"));
   ASSERT_FALSE(img.isNull());
   EXPECT_EQ(img.pixel(2, 2), kQuadTL);
   EXPECT_EQ(img.pixel(17, 2), kQuadTR);
   EXPECT_EQ(img.pixel(2, 8), kQuadBL);
   EXPECT_EQ(img.pixel(17, 8), kQuadBR);
-  EXPECT_TRUE(qm::JwImageDecode(std::vector<uint8_t>{1, 2, 3}).isNull());
-  EXPECT_TRUE(qm::JwImageDecode({}).isNull());
+  EXPECT_TRUE(Decode(std::vector<uint8_t>{1, 2, 3}).isNull());
+  EXPECT_TRUE(Decode({}).isNull());
 }
 
 TEST_F(JwImage, ImagesClaimingTooManyPixelsAreRefusedBeforeDecoding) {
@@ -136,29 +154,39 @@ TEST_F(JwImage, ImagesClaimingTooManyPixelsAreRefusedBeforeDecoding) {
   std::vector<uint8_t> png = Encode(QuadImage(1, 1), "png");
   for (int off : {16, 20}) png[off] = 0, png[off + 1] = 0, png[off + 2] = 0x75, png[off + 3] = 0x30;
   WriteBytes(dir.path / "big.png", png);
+  WriteBytes(dir.path / "ok.png", Encode(QuadImage(4, 4), "png"));
+  gViewMinX = gViewMinY = 0;
+  gViewMaxX = gViewMaxY = gViewWidth = gViewHeight = 1000;
+  gViewScale = 1;
+  TRecordCanvas rc;
+  TGraph2 g(&rc);
   const auto t0 = std::chrono::steady_clock::now();
-  EXPECT_TRUE(qm::JwImageDecode(png).isNull());
+  EXPECT_EQ(g.GLImage(10, 10, 500, 500, 0, dir.u16("big.png")), 0);
+  EXPECT_TRUE(rc.Ops("bitmap").empty());
   double ix, iy;
-  EXPECT_FALSE(qm::GetImageSize(dir.u16("big.png"), ix, iy));
+  EXPECT_FALSE(TGraph2::GetImageSize(dir.u16("big.png"), ix, iy));
   EXPECT_EQ(ix, 100);
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+  // The same call on a sound image draws it.
+  EXPECT_EQ(g.GLImage(10, 10, 500, 500, 0, dir.u16("ok.png")), 0);
+  EXPECT_EQ(rc.Ops("bitmap").size(), 1u);
 }
 
 TEST_F(JwImage, CopyIsWrittenWholeAndNeverReplacesOnFailure) {
   WriteBytes(dir.path / "src.png", Encode(QuadImage(20, 10), "png"));
   WriteBytes(dir.path / "bad.png", {'n', 'o', 'p', 'e'});
-  ASSERT_TRUE(qm::GetImageCopy(dir.u16("src.png"), dir.u16("out.bmp")));
+  ASSERT_TRUE(TGraph2::GetImageCopy(dir.u16("src.png"), dir.u16("out.bmp")));
   const std::vector<uint8_t> bmp = ReadBytes(dir.path / "out.bmp");
   ASSERT_GE(bmp.size(), 2u);
   EXPECT_EQ(bmp[0], 'B');
-  EXPECT_EQ(qm::JwImageDecode(bmp).pixel(17, 8), kQuadBR);
+  EXPECT_EQ(Decode(bmp).pixel(17, 8), kQuadBR);
 
   // Failures: undecodable source, missing source, an encoder Qt lacks. The
   // existing destination stays as it was and nothing else appears.
   WriteBytes(dir.path / "keep.bmp", {'o', 'l', 'd'});
-  EXPECT_FALSE(qm::GetImageCopy(dir.u16("bad.png"), dir.u16("keep.bmp")));
-  EXPECT_FALSE(qm::GetImageCopy(dir.u16("none.png"), dir.u16("keep.bmp")));
-  EXPECT_FALSE(qm::GetImageCopy(dir.u16("src.png"), dir.u16("x.nosuchformat")));
+  EXPECT_FALSE(TGraph2::GetImageCopy(dir.u16("bad.png"), dir.u16("keep.bmp")));
+  EXPECT_FALSE(TGraph2::GetImageCopy(dir.u16("none.png"), dir.u16("keep.bmp")));
+  EXPECT_FALSE(TGraph2::GetImageCopy(dir.u16("src.png"), dir.u16("x.nosuchformat")));
   EXPECT_EQ(ReadBytes(dir.path / "keep.bmp"), (std::vector<uint8_t>{'o', 'l', 'd'}));
   int files = 0;
   for (auto& e : fs::directory_iterator(dir.path)) files += e.is_regular_file();
@@ -171,12 +199,12 @@ TEST_F(JwImage, NothingIsWrittenToTheCurrentFolder) {
   WriteBytes(dir.path / "good.png", Encode(QuadImage(8, 8), "png"));
   CurrentDir cd(empty.path);
   double ix, iy;
-  qm::GetImageSize(dir.u16("good.png"), ix, iy);
+  qm::JwImageFileSize(dir.u16("good.png"), ix, iy);
   qm::TJwImageSource s;
   ASSERT_TRUE(qm::JwImageResolve(dir.u16("bad.png"), s));
-  EXPECT_TRUE(qm::JwImageLoad(s).isNull());
+  EXPECT_TRUE(Load(s).isNull());
   ASSERT_TRUE(qm::JwImageResolve(dir.u16("good.png"), s));
-  EXPECT_FALSE(qm::JwImageLoad(s).isNull());
+  EXPECT_FALSE(Load(s).isNull());
   EXPECT_TRUE(FolderEmpty(empty.path));
 }
 
