@@ -40,3 +40,13 @@ if(QM_BUILD_GUI AND QM_BUILD_TESTS)
       PROPERTIES TIMEOUT 600 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endforeach()
 endif()
+
+if(QM_BUILD_GUI AND QM_BUILD_TESTS)
+  add_executable(test_worker_display tests/worker/test_worker_display.cpp tests/render/QtTestMain.cpp)
+  target_link_libraries(test_worker_display PRIVATE qm_worker qm_worker_image GTest::gtest)
+  target_compile_definitions(test_worker_display PRIVATE
+    QM_FIXTURE_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures" QM_BUILD_DIR="${CMAKE_BINARY_DIR}")
+  target_include_directories(test_worker_display PRIVATE ${CMAKE_SOURCE_DIR})
+  gtest_discover_tests(test_worker_display DISCOVERY_TIMEOUT 120
+    PROPERTIES TIMEOUT 600 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endif()
