@@ -281,12 +281,6 @@ void Drawer::Ten(const TEntJwwTen& e, uint32_t dcol, const TBlockTrans* t) {
                  LayerNo(a), a.nPenColor, a.nPenWidth, dcol);
 }
 
-// TODO(texts): the renderer's GLAText3 replaces this when the drawn texts land.
-int32_t Text3(TGraph2&, double, double, double, double, double, double, double, uint32_t,
-              const std::u16string&, const std::u16string&) {
-  return 1;
-}
-
 // Sizes of a text as drawn: vertical writing exchanges width and height.
 struct MojiSize {
   double w, h, sp;
@@ -307,11 +301,11 @@ void Drawer::Moji(const TEntJwwMoji& e, uint32_t dcol, const TBlockTrans* t, boo
   OnePixelPen(e.att, dcol);
   const MojiSize s = SizesOf(e);
   if (!t) {
-    Text3(g_, e.start_x, e.start_y, e.end_x, e.end_y, s.h, s.w, s.sp, FontType(e.nMojiShu), s.font, e.str);
+    g_.GLAText3(e.start_x, e.start_y, e.end_x, e.end_y, s.h, s.w, s.sp, FontType(e.nMojiShu), s.font, e.str);
     return;
   }
   const TBlockMoji m = BlockTransMoji(e.nMojiShu, e.start_x, e.start_y, e.end_x, e.end_y, s.w, s.h, s.sp, *t);
-  Text3(g_, m.sx, m.sy, m.ex, m.ey, m.h, m.w, m.sp, FontType(e.nMojiShu), s.font, e.str);
+  g_.GLAText3(m.sx, m.sy, m.ex, m.ey, m.h, m.w, m.sp, FontType(e.nMojiShu), s.font, e.str);
 }
 
 void Drawer::Moji3(const std::u16string& sm, const TEntJwwMoji& e, uint32_t dcol, const TBlockTrans& t, bool lf) {
@@ -321,7 +315,7 @@ void Drawer::Moji3(const std::u16string& sm, const TEntJwwMoji& e, uint32_t dcol
   const MojiSize s = SizesOf(e);
   const TBlockMoji m =
       BlockTransMojiCenter(e.nMojiShu, sm, e.start_x, e.start_y, e.end_x, e.end_y, s.w, s.h, s.sp, t);
-  Text3(g_, m.sx, m.sy, m.ex, m.ey, m.rh, m.rw, m.rsp, FontType(e.nMojiShu), s.font, sm);
+  g_.GLAText3(m.sx, m.sy, m.ex, m.ey, m.rh, m.rw, m.rsp, FontType(e.nMojiShu), s.font, sm);
 }
 
 void Drawer::Sunpo(const TEntJwwSunpo& e, bool hojof, uint32_t dcol, const TBlockTrans* t, bool lf) {

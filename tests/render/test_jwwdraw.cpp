@@ -206,7 +206,7 @@ TEST_F(JwwDrawBlocks, InsertedTwiceUnderRotationDrawsTwice) {
   EXPECT_TRUE(Of(rc.calls, "line").empty());
 }
 
-TEST_F(JwwDrawBlocks, DISABLED_DimensionValueIsRecomputedOnlyUnderATurningInsert) {
+TEST_F(JwwDrawBlocks, DimensionValueIsRecomputedOnlyUnderATurningInsert) {
   ASSERT_TRUE(d.AddBlkDef(0, 0, 0, 1, 1, 0, 0, 1, u"dim"));
   // A 100-long dimension line whose stored text says 999.
   ASSERT_TRUE(d.AddBlkSunpo(0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 100, 0, 1, 1, 0, 0, 0, 40, 5, 60, 5, 10, 10, 0, 0,
