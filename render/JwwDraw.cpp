@@ -246,6 +246,14 @@ void Drawer::Line(const TEntJwwLine& e, uint32_t dcol, const TBlockTrans* t) {
 }
 
 void Drawer::Enko(const TEntJwwEnko& e, uint32_t dcol, const TBlockTrans* t) {
+  // Curves are cut into chords before they are clipped: one wholly beyond
+  // the view is not cut at all.
+  if (!t) {
+    const double m = std::fabs(e.dHankei) * std::max(1.0, std::fabs(e.dHenpeiRitsu)) + 50 / gViewScale;
+    if (e.start_x + m < gViewMinX || e.start_x - m > gViewMaxX || e.start_y + m < gViewMinY ||
+        e.start_y - m > gViewMaxY)
+      return;
+  }
   LinePen(e.att, dcol);
   const int lay = LayerNo(e.att), typ = e.att.nPenStyle;
   const bool whole = e.bZenEnFlg != 0;
@@ -295,26 +303,41 @@ MojiSize SizesOf(const TEntJwwMoji& e) {
   return s;
 }
 
+// A text wholly beyond the view draws nothing, and its layout is costly:
+// skipped unless it may be a text expression, whose value can run past its
+// stored end point. The margin covers a character box either side.
+bool TextOffView(const std::u16string& str, double x1, double y1, double x2, double y2, double w, double h,
+                 double sp) {
+  if (str.find(u'%') != std::u16string::npos) return false;
+  const double m = 2 * (std::fabs(w) + std::fabs(h) + std::fabs(sp)) + 50 / gViewScale;
+  return std::max(x1, x2) + m < gViewMinX || std::min(x1, x2) - m > gViewMaxX || std::max(y1, y2) + m < gViewMinY ||
+         std::min(y1, y2) - m > gViewMaxY;
+}
+
 void Drawer::Moji(const TEntJwwMoji& e, uint32_t dcol, const TBlockTrans* t, bool lf) {
   if (IsImageText(e.str)) return;
   if (!t || lf) gCurGroupScale = GroupScale(e.att.nGLayer);
-  OnePixelPen(e.att, dcol);
   const MojiSize s = SizesOf(e);
   if (!t) {
+    if (TextOffView(e.str, e.start_x, e.start_y, e.end_x, e.end_y, s.w, s.h, s.sp)) return;
+    OnePixelPen(e.att, dcol);
     g_.GLAText3(e.start_x, e.start_y, e.end_x, e.end_y, s.h, s.w, s.sp, FontType(e.nMojiShu), s.font, e.str);
     return;
   }
   const TBlockMoji m = BlockTransMoji(e.nMojiShu, e.start_x, e.start_y, e.end_x, e.end_y, s.w, s.h, s.sp, *t);
+  if (TextOffView(e.str, m.sx, m.sy, m.ex, m.ey, m.w, m.h, m.sp)) return;
+  OnePixelPen(e.att, dcol);
   g_.GLAText3(m.sx, m.sy, m.ex, m.ey, m.h, m.w, m.sp, FontType(e.nMojiShu), s.font, e.str);
 }
 
 void Drawer::Moji3(const std::u16string& sm, const TEntJwwMoji& e, uint32_t dcol, const TBlockTrans& t, bool lf) {
   if (IsImageText(e.str)) return;
   if (lf) gCurGroupScale = GroupScale(e.att.nGLayer);
-  OnePixelPen(e.att, dcol);
   const MojiSize s = SizesOf(e);
   const TBlockMoji m =
       BlockTransMojiCenter(e.nMojiShu, sm, e.start_x, e.start_y, e.end_x, e.end_y, s.w, s.h, s.sp, t);
+  if (TextOffView(sm, m.sx, m.sy, m.ex, m.ey, m.rw, m.rh, m.rsp)) return;
+  OnePixelPen(e.att, dcol);
   g_.GLAText3(m.sx, m.sy, m.ex, m.ey, m.rh, m.rw, m.rsp, FontType(e.nMojiShu), s.font, sm);
 }
 

@@ -50,3 +50,9 @@ if(QM_BUILD_GUI AND QM_BUILD_TESTS)
   gtest_discover_tests(test_worker_display DISCOVERY_TIMEOUT 120
     PROPERTIES TIMEOUT 600 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endif()
+
+# 500,000 entities shown through the worker's display, whole and zoomed.
+if(QM_BUILD_BENCH AND QM_BUILD_GUI)
+  add_executable(jww_display_bench bench/jww_display_bench.cpp)
+  target_link_libraries(jww_display_bench PRIVATE qm_worker qm_worker_image Qt6::Gui)
+endif()
