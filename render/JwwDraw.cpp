@@ -222,17 +222,15 @@ void Drawer::Solid(const TEntJwwSolid& e, uint32_t dcol, const TBlockTrans* t) {
   }
   const double xs[4] = {e.start_x, e.end_x, e.DPoint2_x, e.DPoint3_x};
   const double ys[4] = {e.start_y, e.end_y, e.DPoint2_y, e.DPoint3_y};
-  gWorldPnt.resize(4);
+  SetWorldPntN(4);
   for (int i = 0; i < 4; ++i) {
     if (t)
       BlockTransPoint(xs[i], ys[i], *t, gWorldPnt[i].X, gWorldPnt[i].Y);
     else
       gWorldPnt[i] = {xs[i], ys[i]};
   }
-  gWorldPntN = 4;
   g_.GLSolid();
-  gWorldPnt.clear();
-  gWorldPntN = 0;
+  ClearWorldPnt();
 }
 
 void Drawer::Line(const TEntJwwLine& e, uint32_t dcol, const TBlockTrans* t) {
