@@ -42,6 +42,13 @@ class QtView : public wt::FakeView {
   std::unique_ptr<TQtCanvas> canvas;
 };
 
+// A drawing of one line.
+void OneLine(TJwwData& d) {
+  d.DataDefaultSet();
+  d.AddEntLine(0, 0, 0, 1, 1, 0, 0, 0, 0, 100, 100);
+  d.AddEntPost();
+}
+
 class WorkerDisplay : public ::testing::Test {
  protected:
   template <class V>
@@ -57,9 +64,7 @@ class WorkerDisplay : public ::testing::Test {
 TEST_F(WorkerDisplay, PaperOfAJwwDrawingIsFittedAndOutlined) {
   RecordView view;
   auto f = Form(view);
-  f->JWW1->DataDefaultSet();
-  f->JWW1->AddEntLine(0, 0, 0, 1, 1, 0, 0, 0, 0, 100, 100);
-  f->JWW1->AddEntPost();
+  OneLine(*f->JWW1);
   f->papx = 841;
   f->papy = 594;
   f->dispSub(2, 1000, 800);
@@ -106,9 +111,7 @@ TEST_F(WorkerDisplay, PartsAreFittedToTheirExtentsWithoutPaper) {
 TEST_F(WorkerDisplay, UnusableAreasOnlyClearTheBitmap) {
   RecordView view;
   auto f = Form(view);
-  f->JWW1->DataDefaultSet();
-  f->JWW1->AddEntLine(0, 0, 0, 1, 1, 0, 0, 0, 0, 100, 100);
-  f->JWW1->AddEntPost();
+  OneLine(*f->JWW1);
   const double scale = gViewScale;
   struct Case {
     const char* what;
