@@ -240,6 +240,27 @@ TEST_F(JwwDraw, ShapesReachingIntoTheViewAreDrawnAndOnlyThoseBeyondItSkipped) {
     for (size_t k = 1; k < r.v.size(); k += 2) EXPECT_LE(r.v[k], 1000 + 1e-6);  // the near circle's top only
 }
 
+TEST_F(JwwDraw, TextsSetTheScaleOfTheirLayerGroup) {
+  struct Case {
+    int group;
+    double scale;
+  };
+  d.EntLgrp[2].adScale = 50;
+  for (const Case& c : {Case{2, 50}, Case{0, d.EntLgrp[0].adScale}, Case{20, 1.0}}) {
+    SCOPED_TRACE(c.group);
+    d.EntMoji.clear();
+    d.EntMojiN = 0;
+    d.EntNo.clear();
+    d.Enthd.n1 = 0;
+    d.AddEntMoji(0, 0, 0, 2, 1, 0, 0, 0, 100, 100, 200, 100, 3, 4, 0.5, 0, u"", u"A");
+    d.AddEntPost();
+    d.EntMoji[0].att.nGLayer = static_cast<uint16_t>(c.group);  // above 15 only from a damaged file
+    gCurGroupScale = -1;
+    Draw();
+    EXPECT_EQ(gCurGroupScale, c.scale);
+  }
+}
+
 class JwwDrawBlocks : public JwwDraw {
  protected:
   // One definition holding a line from (0, 0) to (100, 0).
