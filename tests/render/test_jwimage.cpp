@@ -262,7 +262,9 @@ TEST_F(JwImage, PlacementCases) {
     if (rc.calls.empty()) continue;
     EXPECT_EQ(rc.calls[0].Str(), c.call);
     EXPECT_EQ(!rc.calls[0].matrix.IsIdentity(), c.turned);
-    if (rc.calls[0].op == "rect") EXPECT_EQ(rc.calls[0].stroke.color, 0xFF0000FFu);
+    if (rc.calls[0].op == "rect") {
+      EXPECT_EQ(rc.calls[0].stroke.color, 0xFF0000FFu);
+    }
     EXPECT_TRUE(rc.Matrix().IsIdentity());  // restored after a turned image
   }
 }
