@@ -261,6 +261,32 @@ TEST_F(JwwDraw, TextsSetTheScaleOfTheirLayerGroup) {
   }
 }
 
+// Counts and indexes as a damaged file may leave them: only what the arrays
+// hold is drawn, and nothing is read beyond them.
+TEST_F(JwwDraw, CountsAndIndexesBeyondTheArraysAreBounded) {
+  ASSERT_TRUE(d.AddBlkDef(0, 0, 0, 1, 1, 0, 0, 1, u"bar"));
+  ASSERT_TRUE(d.AddBlkLine(0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 100, 0));
+  d.AddEntBlock(0, 0, 0, 1, 1, 0, 0, 0, 200, 200, 1, 1, 0);
+  d.AddEntLine(0, 0, 0, 1, 1, 0, 0, 0, 100, 500, 100);
+  d.AddEntPost();
+  d.EntLine.resize(1);
+  d.EntLineN = 1000;
+  d.EntNo.push_back({kJwwEntLine, 500});  // a slot naming a record that is not there
+  d.Enthd.n1 = 5000;
+  d.EntBlockDefN = 40;
+  d.EntBlockDef[0].mLineN = 77;
+  d.EntBlockDef[0].N = 90;
+  d.EntBlockTree.push_back(d.EntBlockTree[0]);
+  d.EntBlockTree.back().defno = 39;  // within the count, beyond the array
+  d.EntBlockTreeN = 300;
+  TRecordCanvas rc;
+  {
+    TGraph2 g(&rc);
+    qm::GLDrawALL(g, d);
+  }
+  EXPECT_EQ(rc.Ops("line").size(), 2u);  // the drawing's line and the one insert
+}
+
 class JwwDrawBlocks : public JwwDraw {
  protected:
   // One definition holding a line from (0, 0) to (100, 0).
