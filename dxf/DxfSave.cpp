@@ -1,0 +1,187 @@
+// The file as a whole: section order, handle reservation, the atomic write,
+// the image copies.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+#include "core/FileIO.h"
+#include "dxf/SaveWriter.h"
+
+namespace qm::dxf {
+
+Writer::Writer(TDXFmodel& m, const std::u16string& src, const SaveOptions& opt)
+    : out(m.Ver), m_(m), v_{m.Ver}, src_(src), opt_(opt) {
+  marker_.fill(-1);
+  for (int cod = -7; cod <= 11; ++cod) {
+    std::u16string name;
+    if (cod >= 1) name = u"_TRANS_TMARKER" + IntStr(cod);
+    else if (cod <= -1 && cod != -3) name = u"_TRANS_TMARKER_" + IntStr(-cod);
+    else continue;
+    marker_[cod + 7] = m.FindBlockDef(name);
+  }
+}
+
+const TDXF_BlockDef* Writer::BlockDef(int bln) const {
+  if (bln < 0 || static_cast<size_t>(bln) >= UsedCount(m_.deBlockDef, m_.deBlockDefN)) return nullptr;
+  return &m_.deBlockDef[bln];
+}
+
+EntLists Writer::ModelLists() {
+  TDXFmodel& m = m_;
+  return {&m.deLine, m.deLineN, &m.deCirc, m.deCircN, &m.deArc,  m.deArcN,  &m.deElli,  m.deElliN,
+          &m.deTen,  m.deTenN,  &m.deSld3, m.deSld3N, &m.deSld4, m.deSld4N, &m.deMoji,  m.deMojiN,
+          &m.deImag, m.deImagN, &m.dePLin, m.dePLinN, &m.deDim,  m.deDimN,  &m.deBlock, m.deBlockN,
+          &m.deVport, m.deVportN};
+}
+
+EntLists Writer::DefLists(TDXF_BlockDef& d) {
+  return {&d.dmLine, d.dmLineN, &d.dmCirc, d.dmCircN, &d.dmArc,  d.dmArcN,  &d.dmElli,  d.dmElliN,
+          &d.dmTen,  d.dmTenN,  &d.dmSld3, d.dmSld3N, &d.dmSld4, d.dmSld4N, &d.dmMoji,  d.dmMojiN,
+          &d.dmImag, d.dmImagN, &d.dmPLin, d.dmPLinN, &d.dmDim,  d.dmDimN,  &d.dmBlock, d.dmBlockN,
+          nullptr,   0};
+}
+
+int Writer::SpcOf(const EntLists& L, const TDXF_EntNo& e) const {
+  auto get = [&](const auto* list, int32_t n) -> int {
+    if (!list || e.no < 0 || static_cast<size_t>(e.no) >= UsedCount(*list, n)) return -1;
+    return (*list)[e.no].spc;
+  };
+  switch (e.tp) {
+    case kDxfEntLine: return get(L.line, L.lineN);
+    case kDxfEntCircle: return get(L.circ, L.circN);
+    case kDxfEntArc: return get(L.arc, L.arcN);
+    case kDxfEntEllipse: return get(L.elli, L.elliN);
+    case kDxfEntTen: return get(L.ten, L.tenN);
+    case kDxfEntSolid3: return get(L.sld3, L.sld3N);
+    case kDxfEntSolid4: return get(L.sld4, L.sld4N);
+    case kDxfEntMoji: return get(L.moji, L.mojiN);
+    case kDxfEntImage: return get(L.imag, L.imagN);
+    case kDxfEntPLine: return get(L.plin, L.plinN);
+    case kDxfEntDim: return get(L.dim, L.dimN);
+    case kDxfEntVPort: return get(L.vport, L.vportN);
+    case kDxfEntBlock: return get(L.block, L.blockN);
+    default: return -1;
+  }
+}
+
+void Writer::Run() {
+  h_.Reset(1);
+  h_.Skip(hplan::ReservedFixed(m_.Ltn));
+  hnBlk_ = 0;
+  // Image handles belong to this save only: an image not written now names none.
+  auto clearImages = [](std::vector<TDXF_Image>& list) {
+    for (TDXF_Image& r : list) r.hnd = 0;
+  };
+  clearImages(m_.deImag);
+  for (TDXF_BlockDef& d : m_.deBlockDef) clearImages(d.dmImag);
+
+  out.Comment(m_.AppNam);
+  Header();
+  Classes();
+  Tables();
+  Blocks();
+  Entities();
+  Objects();
+  out.Lit(0, "EOF");
+  out.Flush();
+  m_.DXFHnd = h_.Peek();
+  m_.hn_blk = hnBlk_;
+}
+
+std::string SaveDxfBytes(TDXFmodel& m, const std::u16string& src, const SaveOptions& opt) {
+  m.srcName = src;
+  Writer w(m, src, opt);
+  w.Run();
+  return std::move(w.out.Buffer());
+}
+
+namespace {
+
+// A new file beside the destination that takes its place only when every
+// write and the close succeeded; otherwise it is removed and the
+// destination stays as it was.
+class AtomicFile final : public DxfSink {
+ public:
+  explicit AtomicFile(const std::string& dst) : dst_(dst), tmp_(dst + ".tmp-XXXXXX") {
+    fd_ = ::mkostemp(tmp_.data(), O_CLOEXEC);
+    if (fd_ < 0) throw std::runtime_error("cannot create");
+    const mode_t um = ::umask(0);
+    ::umask(um);
+    ::fchmod(fd_, 0666 & ~um);
+  }
+  ~AtomicFile() override {
+    if (fd_ >= 0) ::close(fd_);
+    if (!done_) ::unlink(tmp_.c_str());
+  }
+  void Put(std::string_view b) override {
+    while (!b.empty()) {
+      const ssize_t w = ::write(fd_, b.data(), b.size());
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) throw std::runtime_error("write failed");
+      b.remove_prefix(static_cast<size_t>(w));
+    }
+  }
+  void Commit() {
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 || ::rename(tmp_.c_str(), dst_.c_str()) != 0) throw std::runtime_error("close failed");
+    done_ = true;
+  }
+
+ private:
+  std::string dst_, tmp_;
+  int fd_ = -1;
+  bool done_ = false;
+};
+
+bool SameFile(const std::u16string& a, const std::u16string& b) {
+  if (a.empty() || b.empty()) return false;
+  const std::string na = ToNative(a), nb = ToNative(b);
+  if (na == nb) return true;
+  struct stat sa {}, sb {};
+  return ::stat(na.c_str(), &sa) == 0 && ::stat(nb.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+void CopyImageFiles(const TDXFmodel& m) {
+  const size_t n = UsedCount(m.deFList, m.deFListN);
+  for (size_t i = 0; i < n; ++i) {
+    const TDXF_FileNameList& f = m.deFList[i];
+    // A file that appeared at the chosen name since it was chosen is not ours to replace.
+    if (f.dst.empty() || IsFile(f.dst) || SameFile(f.src, f.dst)) continue;
+    CopyFileBlock(f.src, f.dst);  // removes its own partial copy on failure
+  }
+}
+
+}  // namespace
+
+bool SaveDxfFile(TDXFmodel& m, const std::u16string& src, const std::u16string& dst, const SaveOptions& opt) {
+  if (dst.empty() || SameFile(src, dst)) return false;
+  try {
+    AtomicFile file(ToNative(dst));
+    m.srcName = src;
+    Writer w(m, src, opt);
+    w.out.SetSink(&file);
+    w.Run();
+    file.Commit();
+  } catch (...) {
+    return false;
+  }
+  if (m.deFListN > 0) {
+    try {
+      CopyImageFiles(m);
+    } catch (...) {
+      // A failed copy never undoes the written drawing.
+    }
+  }
+  return true;
+}
+
+}  // namespace qm::dxf
+
+bool TDXFmodel::SaveDXF(const std::u16string& src, const std::u16string& dst) {
+  return qm::dxf::SaveDxfFile(*this, src, dst);
+}

@@ -1,0 +1,471 @@
+// Entity writers: one shared head, then each kind's own groups.
+#include <cmath>
+#include <numbers>
+
+#include "dxf/SaveWriter.h"
+
+namespace qm::dxf {
+
+namespace {
+constexpr double kPi = std::numbers::pi;
+constexpr double kDeg = kPi / 180.0;
+// The smallest axis ratio readers take for an ellipse.
+constexpr double kMinRatio = 1e-6;
+}  // namespace
+
+bool Writer::Admitted(int pass, int spc, bool skipOwn) {
+  const Admit a = Check(pass, spc);
+  if (a == Admit::Skip) return false;
+  if (a == Admit::Write && !skipOwn) return true;
+  h_.Skip(1);
+  return false;
+}
+
+Writer::Admit Writer::Check(int pass, int spc) const {
+  if (pass == 0 && spc > 1) return Admit::Skip;  // written in its layout's block
+  if (pass >= 2 && pass != spc) return Admit::Skip;
+  if (v_.IsAC1009() && spc > 1) return Admit::TakeOnly;
+  return Admit::Write;
+}
+
+int32_t Writer::OwnerOf(int32_t owner, int spc) const {
+  return owner != 0 ? owner : hplan::SpaceOwner(hnBlk_, spc);
+}
+
+void Writer::LayerName(int lay) {
+  if (lay >= 0 && static_cast<size_t>(lay) < UsedCount(m_.lays, m_.layn))
+    out.Str(8, m_.lays[lay].nam);
+  else
+    out.Lit(8, "0");  // a record outside the layer list lands on the standard layer
+}
+
+void Writer::HeadOwner(int32_t owner, int spc, int lay) {
+  if (v_.HasHandles()) {
+    out.Hex(330, OwnerOf(owner, spc));
+    out.Lit(100, "AcDbEntity");
+  }
+  if (spc == 1) out.Int(67, 1);
+  LayerName(lay);
+}
+
+void Writer::Head(const char* type, int32_t owner, int spc, int lay, const char* subclass) {
+  out.Lit(0, type);
+  out.Hex(5, h_.Take());
+  HeadOwner(owner, spc, lay);
+  if (v_.HasHandles()) out.Lit(100, subclass);
+}
+
+void Writer::HeadStyled(const char* type, int32_t owner, int spc, int lay, const char* subclass, int typ, int col,
+                        int wid) {
+  Head(type, owner, spc, lay, subclass);
+  Style6(typ);
+  Style62(col);
+  Style370(wid);
+}
+
+void Writer::Style6(int typ) {
+  if (typ > 0 && static_cast<size_t>(typ) <= UsedCount(m_.ltps, m_.ltpn))
+    out.Name(6, m_.ltps[typ - 1].nam);
+  else if (typ == -1)
+    out.Name(6, u"ByBlock");
+  // 0 (by layer), or a number outside the list: nothing, so the layer's type holds.
+}
+
+void Writer::Style62(int col) {
+  if (col > 0) out.Int(62, col);
+  else if (col == -1) out.Int(62, 0);
+}
+
+void Writer::Style370(int wid) {
+  if (!v_.HasHandles()) return;
+  if (wid > 0) out.IntBare(370, wid);
+  else if (wid == -1) out.Lit(370, "-2");
+}
+
+void Writer::EntLine(const TDXF_Line& r, int pass, int32_t owner) {
+  if (!Admitted(pass, r.spc)) return;
+  HeadStyled("LINE", owner, r.spc, r.lay, "AcDbLine", r.typ, r.col, r.wid);
+  out.Point3(r.x1, r.y1, 0);
+  out.PointN(1, r.x2, r.y2, 0);
+}
+
+void Writer::EntCircle(const TDXF_Circle& r, int pass, int32_t owner) {
+  if (!Admitted(pass, r.spc)) return;
+  HeadStyled("CIRCLE", owner, r.spc, r.lay, "AcDbCircle", r.typ, r.col, r.wid);
+  out.Point3(r.x, r.y, 0);
+  out.Real(40, r.r);
+}
+
+void Writer::EntArc(const TDXF_Arc& r, int pass, int32_t owner) {
+  if (!Admitted(pass, r.spc)) return;
+  HeadStyled("ARC", owner, r.spc, r.lay, "AcDbCircle", r.typ, r.col, r.wid);
+  out.Point3(r.x, r.y, 0);
+  out.Real(40, r.r);
+  if (v_.HasHandles()) out.Lit(100, "AcDbArc");
+  double s = r.sa;
+  double e = NormDeg360(r.sa + r.da);
+  if (r.da < 0) std::swap(s, e);
+  out.Real(50, s);
+  out.Real(51, e);
+}
+
+void Writer::EntEllipse(const TDXF_Ellipse& r, int pass, int32_t owner) {
+  if (!Admitted(pass, r.spc)) return;
+  const bool whole = std::fabs(r.da) <= 1e-14;
+  if (v_.IsAC1009()) {
+    out.Lit(0, "POLYLINE");
+    out.Hex(5, h_.Take());
+    if (r.spc == 1) out.Int(67, 1);
+    LayerName(r.lay);
+    Style6(r.typ);
+    Style62(r.col);
+    out.Int(66, 1);
+    out.Point3(0, 0, 0);
+    double t = r.sa, step = r.da / 72;
+    int n = 73;
+    if (whole) {
+      out.Int(70, 1);
+      t = 0;
+      step = 5;
+      n = 72;
+    }
+    for (int i = 0; i < n; ++i, t += step) {
+      double px, py;
+      EllipsePoint(r.x, r.y, r.r, r.he, r.ka * kDeg, t * kDeg, px, py);
+      out.Lit(0, "VERTEX");
+      LayerName(r.lay);
+      out.Point3(px, py, 0);
+    }
+    out.Lit(0, "SEQEND");
+    LayerName(r.lay);
+    return;
+  }
+  double sa = whole ? 0 : r.sa;
+  double da = whole ? 360 : r.da;
+  double ratio = r.he, tilt = r.ka, rad = r.r;
+  if (!(ratio == ratio)) ratio = 1;  // NaN: a circle rather than a broken entity
+  if (ratio < 0) {
+    // The same curve with the minor axis pointing the other way: the
+    // parameter runs mirrored.
+    ratio = -ratio;
+    if (!whole) sa = -(sa + da);
+  }
+  if (ratio < kMinRatio) ratio = kMinRatio;
+  if (ratio > 1) {
+    // Readers take the ratio as minor over major: the other axis becomes the
+    // major one and the parameter moves back by a quarter turn.
+    rad = r.r * ratio;
+    tilt += 90;
+    ratio = 1 / ratio;
+    if (!whole) sa -= 90;
+  }
+  HeadStyled("ELLIPSE", owner, r.spc, r.lay, "AcDbEllipse", r.typ, r.col, r.wid);
+  out.Point3(r.x, r.y, 0);
+  out.PointN(1, rad * std::cos(tilt * kDeg), rad * std::sin(tilt * kDeg), 0);
+  out.Real(210, 0);
+  out.Real(220, 0);
+  out.Real(230, 1);
+  out.Real(40, ratio);
+  out.Real(41, sa * kDeg);
+  out.Real(42, (sa + da) * kDeg);
+}
+
+void Writer::InsertTail(int bln, int typ, int col, int wid, double x, double y, double sx, double sy, double a,
+                        double angTol) {
+  out.Name(2, m_.deBlockDef[bln].nam);
+  Style6(typ);
+  Style62(col);
+  Style370(wid);
+  out.Point3(x, y, 0);
+  auto plain = [](double s) { return std::fabs(s) <= 1e-14 || std::fabs(s - 1) <= 1e-14; };
+  if (!plain(sx)) out.Real(41, sx);
+  if (!plain(sy)) out.Real(42, sy);
+  if (std::fabs(a) > angTol) out.Real(50, a);
+}
+
+void Writer::EntPoint(const TDXF_Ten& r, int pass, int32_t owner) {
+  if (!Admitted(pass, r.spc)) return;
+  int form;  // 0 POINT, 1 CIRCLE, 2 INSERT
+  int bln = -1;
+  if ((r.cod >= 1 && r.cod <= 11) || r.cod == -1 || r.cod == -2 || (r.cod <= -4 && r.cod >= -7)) {
+    form = 2;
+    bln = marker_[r.cod + 7];
+  } else if (m_.tentyp == 0) {
+    form = 0;
+  } else if (m_.tentyp == 1) {
+    form = 1;
+  } else {
+    form = 2;
+    bln = BlockDef(m_.tenidx) ? m_.tenidx : -1;
+  }
+  if (form == 2 && bln < 0) return h_.Skip(1);
+  const int32_t firstLtype = UsedCount(m_.ltps, m_.ltpn) > 0 ? 1 : 0;
+  if (form == 0) {
+    Head("POINT", owner, r.spc, r.lay, "AcDbPoint");
+    Style62(r.col);
+    out.Point3(r.x, r.y, 0);
+  } else if (form == 1) {
+    Head("CIRCLE", owner, r.spc, r.lay, "AcDbCircle");
+    Style6(firstLtype);
+    Style62(r.col);
+    Style370(r.wid);
+    out.Point3(r.x, r.y, 0);
+    out.Real(40, m_.tenrad * r.ba);
+  } else {
+    Head("INSERT", owner, r.spc, r.lay, "AcDbBlockReference");
+    InsertTail(bln, firstLtype, r.col, r.wid, r.x, r.y, r.ba, r.ba, r.a, 1e-10);
+  }
+}
+
+void Writer::Solid(int pass, int32_t owner, int spc, int lay, int col, const std::array<double, 8>& xy) {
+  if (!Admitted(pass, spc)) return;
+  Head("SOLID", owner, spc, lay, "AcDbTrace");
+  Style62(col);
+  for (int i = 0; i < 4; ++i) out.PointN(i, xy[2 * i], xy[2 * i + 1], 0);
+}
+
+// The third corner twice makes a triangle; four corners go in the order
+// 1, 2, 4, 3 that the entity draws as the quadrilateral 1-2-3-4.
+void Writer::EntSolid3(const TDXF_Solid3& r, int pass, int32_t owner) {
+  Solid(pass, owner, r.spc, r.lay, r.col, {r.x1, r.y1, r.x2, r.y2, r.x3, r.y3, r.x3, r.y3});
+}
+
+void Writer::EntSolid4(const TDXF_Solid4& r, int pass, int32_t owner) {
+  Solid(pass, owner, r.spc, r.lay, r.col, {r.x1, r.y1, r.x2, r.y2, r.x4, r.y4, r.x3, r.y3});
+}
+
+void Writer::EntText(const TDXF_Moji& r, int pass, int32_t owner) {
+  if (!Admitted(pass, r.spc, DeleteSpaces(r.st).empty())) return;
+  const size_t nStyles = UsedCount(m_.msts, m_.mstn);
+  int style = r.typ;
+  if (m_.mojistyle == 1) {
+    style = (r.typ & 1) ? 3 : 2;
+  } else if (m_.mojistyle == 2) {
+    style = 0;
+    const std::u16string want = r.fo + u".ttf";
+    for (size_t i = 0; i < nStyles; ++i)
+      if (m_.msts[i].fo1 == want) {
+        style = static_cast<int>(i);
+        break;
+      }
+  }
+  Head("TEXT", owner, r.spc, r.lay, "AcDbText");
+  Style62(r.col);
+  out.Point3(r.x1, r.y1, 0);
+  out.Real(40, r.h);
+  out.Str(1, r.st);
+  out.Real(50, r.a);
+  out.Real(41, r.w / r.h);
+  if (r.syat) out.Lit(51, "28.0");
+  if (style >= 0 && static_cast<size_t>(style) < nStyles)
+    out.Name(7, m_.msts[style].nam);
+  else
+    out.Name(7, u"Standard");  // an index outside the list: the default style
+  out.Int(72, r.tate ? 3 : 5);
+  out.PointN(1, r.x2, r.y2, 0);
+  if (v_.HasHandles()) out.Lit(100, "AcDbText");
+}
+
+int32_t Writer::FileIndexOf(const std::u16string& fna) const { return m_.GetFList(fna); }
+
+void Writer::EntImage(TDXF_Image& r, int pass, int32_t owner) {
+  Admit adm = Check(pass, r.spc);
+  if (adm == Admit::Skip) return;
+  const int fi = v_.HasHandles() && adm == Admit::Write && !DeleteSpaces(r.fna).empty() ? FileIndexOf(r.fna) : -1;
+  if (fi < 0) return h_.Skip(2);
+  const TDXF_FileNameList& f = m_.deFList[fi];
+  const int32_t hnd = h_.Take();
+  r.hnd = hnd;
+  out.Lit(0, "IMAGE");
+  out.Hex(5, hnd);
+  HeadOwner(owner, r.spc, r.lay);
+  out.Int9(92, 0);
+  out.Lit(100, "AcDbRasterImage");
+  out.Int9(90, 0);
+  out.Point3(r.x, r.y, 0);
+  const double ca = std::cos(r.a * kDeg), sa = std::sin(r.a * kDeg);
+  const double cb = std::cos((r.a + 90) * kDeg), sb = std::sin((r.a + 90) * kDeg);
+  out.PointN(1, ca * r.sx / r.ix, sa * r.sx / r.ix, 0);
+  out.PointN(2, cb * r.sy / r.iy, sb * r.sy / r.iy, 0);
+  out.PointN(3, r.ix, r.iy);
+  out.Hex(340, f.hnd);
+  out.Int(70, 7);
+  out.Int(280, 0);
+  out.Int(281, 50);
+  out.Int(282, 50);
+  out.Int(283, 0);
+  out.Hex(360, h_.Take());
+  out.Int(71, 1);
+  out.Int9(91, 2);
+  out.PointN(4, -0.5, -0.5);
+  out.PointN(4, r.ix - 0.5, r.iy - 0.5);
+}
+
+void Writer::EntPolyline(const TDXF_PLine& r, int pass, int32_t owner) {
+  Admit adm = Check(pass, r.spc);
+  if (adm == Admit::Skip) return;
+  const size_t nv = UsedCount(r.v, r.vn);
+  if (adm == Admit::TakeOnly) return h_.Skip(static_cast<int32_t>(nv) + 2);
+  const int32_t p = h_.Take();
+  out.Lit(0, "POLYLINE");
+  out.Hex(5, p);
+  HeadOwner(owner, r.spc, r.lay);
+  if (v_.HasHandles()) out.Lit(100, "AcDb2dPolyline");
+  out.Int(66, 1);
+  Style6(r.typ);
+  Style62(r.col);
+  Style370(r.wid);
+  out.Point3(0, 0, 0);
+  if (r.clf) out.Int(70, 1);
+  if (r.wd1 > 1e-12) out.Real(40, r.wd1);
+  if (r.wd2 > 1e-12) out.Real(41, r.wd2);
+  auto tail = [&](const char* type) {
+    out.Lit(0, type);
+    out.Hex(5, h_.Take());
+    HeadOwner(p, r.spc, r.lay);
+  };
+  for (size_t i = 0; i < nv; ++i) {
+    const TDXF_PLinePoint& q = r.v[i];
+    tail("VERTEX");
+    if (v_.HasHandles()) {
+      out.Lit(100, "AcDbVertex");
+      out.Lit(100, "AcDb2dVertex");
+    }
+    out.Point3(q.x, q.y, 0);
+    if (std::fabs(q.a) > 1e-12) out.Real(42, std::tan(q.a / 4));
+  }
+  tail("SEQEND");
+}
+
+void Writer::EntViewport(const TDXF_ViewPort& r, int pass, int32_t owner) {
+  if (!Admitted(pass, r.spc, r.spc == 0)) return;
+  out.Lit(0, "VIEWPORT");
+  out.Hex(5, h_.Take());
+  if (v_.HasHandles()) {
+    out.Hex(330, OwnerOf(owner, r.spc));
+    out.Lit(100, "AcDbEntity");
+  }
+  if (r.spc == 1) out.Int(67, 1);
+  out.Lit(8, "VP");
+  if (v_.HasHandles()) out.Lit(100, "AcDbViewport");
+  out.Point3(r.cx, r.cy, 0);
+  out.Real(40, r.w);
+  out.Real(41, r.h);
+  out.Int(68, r.id);
+  out.Int(69, r.id);
+  if (v_.HasHandles()) {
+    out.PointN(2, r.vx, r.vy);
+    out.PointN(3, 0, 0);
+    out.PointN(4, 1, 1);
+    out.PointN(5, 0, 0);
+    out.PointN(6, 0, 0, 1);
+    out.PointN(7, 0, 0, 0);
+    out.Real(42, 50);
+    out.Real(43, 0);
+    out.Real(44, 0);
+    out.Real(45, r.vh);
+    out.Real(50, 0);
+    out.Real(51, 0);
+    out.Int(72, 100);
+    out.Int9(90, 33120);
+    out.Lit(1, "");
+    out.Int(71, 1);
+    out.Int(74, 0);
+    out.PointN(100, 0, 0, 0);  // 110/120/130: UCS origin
+    out.PointN(101, 1, 0, 0);  // 111/121/131: UCS x axis
+    out.PointN(102, 0, 1, 0);  // 112/122/132: UCS y axis
+    out.Int(79, 0);
+    out.Real(146, 0);
+    return;
+  }
+  out.Lit(1001, "ACAD");
+  out.Lit(1000, "MVIEW");
+  out.Lit(1002, "{");
+  out.Int(1070, 16);
+  out.PointN(1000, 0, 0, 0);
+  out.PointN(1000, 0, 0, 1);
+  const double reals1[] = {0, r.vh, r.vx, r.vy, 50, 0, 0};
+  for (double x : reals1) out.Real(1040, x);
+  const int ints[] = {16, 100, 0, 3, 0, 0, 0, 0};
+  for (int x : ints) out.Int(1070, x);
+  const double reals2[] = {0, 0, 0, 1, 1, 0, 0};
+  for (double x : reals2) out.Real(1040, x);
+  out.Int(1070, 0);
+  out.Lit(1002, "{");
+  out.Lit(1002, "}");
+  out.Lit(1002, "}");
+}
+
+void Writer::EntDimension(const TDXF_Dimension& r, int pass, int32_t owner) {
+  if (!Admitted(pass, r.spc, !BlockDef(r.bln))) return;
+  Head("DIMENSION", owner, r.spc, r.lay, "AcDbDimension");
+  out.Name(2, m_.deBlockDef[r.bln].nam);
+  Style6(r.typ);
+  Style62(r.col);
+  Style370(r.wid);
+  out.Point3(r.x0, r.y0, 0);
+  out.PointN(1, r.x1, r.y1, 0);
+  out.Int(70, r.stp);
+  out.Int(71, r.bas);
+  out.Str(1, r.str);
+  if (v_.IsAC1009() && r.hang > -1e-10) out.Real(52, r.hang);
+  // Text rotation and style belong to the common dimension part, before the
+  // kind's own marker, where readers look for them.
+  out.Real(53, r.sang);
+  if (!DeleteSpaces(r.sst).empty()) out.Name(3, r.sst);
+  const int kind = r.stp & 7;
+  if (v_.HasHandles()) {
+    static const char* const kMarker[8] = {"AcDbAlignedDimension",        "AcDbAlignedDimension",
+                                           "AcDb2LineAngularDimension",   "AcDbDiametricDimension",
+                                           "AcDbRadialDimension",         "AcDb3PointAngularDimension",
+                                           "AcDbOrdinateDimension",       nullptr};
+    if (kMarker[kind]) out.Lit(100, kMarker[kind]);
+  }
+  if (r.fl3) out.PointN(3, r.x3, r.y3, 0);
+  if (r.fl4) out.PointN(4, r.x4, r.y4, 0);
+  if (r.fl5) out.PointN(5, r.x5, r.y5, 0);
+  if (r.fl6) out.PointN(6, r.x6, r.y6, 0);
+  if (r.hlen > -1e-10) out.Real(40, r.hlen);
+  if (kind == 0) {
+    out.Real(50, r.ang);
+    if (v_.HasHandles()) out.Lit(100, "AcDbRotatedDimension");
+  }
+}
+
+void Writer::EntInsert(const TDXF_Block& r, int pass, int32_t owner) {
+  if (!Admitted(pass, r.spc, !BlockDef(r.bln))) return;
+  Head("INSERT", owner, r.spc, r.lay, "AcDbBlockReference");
+  InsertTail(r.bln, r.typ, r.col, r.wid, r.x, r.y, r.bx, r.by, r.a, 1e-14);
+}
+
+void Writer::Entry(const EntLists& L, const TDXF_EntNo& e, int pass, int32_t owner) {
+  auto in = [&](auto* list, int32_t n) { return e.no >= 0 && static_cast<size_t>(e.no) < UsedCount(*list, n); };
+  switch (e.tp) {
+    case kDxfEntLine: if (in(L.line, L.lineN)) EntLine((*L.line)[e.no], pass, owner); break;
+    case kDxfEntCircle: if (in(L.circ, L.circN)) EntCircle((*L.circ)[e.no], pass, owner); break;
+    case kDxfEntArc: if (in(L.arc, L.arcN)) EntArc((*L.arc)[e.no], pass, owner); break;
+    case kDxfEntEllipse: if (in(L.elli, L.elliN)) EntEllipse((*L.elli)[e.no], pass, owner); break;
+    case kDxfEntTen: if (in(L.ten, L.tenN)) EntPoint((*L.ten)[e.no], pass, owner); break;
+    case kDxfEntSolid3: if (in(L.sld3, L.sld3N)) EntSolid3((*L.sld3)[e.no], pass, owner); break;
+    case kDxfEntSolid4: if (in(L.sld4, L.sld4N)) EntSolid4((*L.sld4)[e.no], pass, owner); break;
+    case kDxfEntMoji: if (in(L.moji, L.mojiN)) EntText((*L.moji)[e.no], pass, owner); break;
+    case kDxfEntImage: if (in(L.imag, L.imagN)) EntImage((*L.imag)[e.no], pass, owner); break;
+    case kDxfEntPLine: if (in(L.plin, L.plinN)) EntPolyline((*L.plin)[e.no], pass, owner); break;
+    case kDxfEntDim: if (in(L.dim, L.dimN)) EntDimension((*L.dim)[e.no], pass, owner); break;
+    case kDxfEntVPort:
+      if (L.vport && in(L.vport, L.vportN)) EntViewport((*L.vport)[e.no], pass, owner);
+      break;
+    case kDxfEntBlock: if (in(L.block, L.blockN)) EntInsert((*L.block)[e.no], pass, owner); break;
+    default: break;
+  }
+}
+
+void Writer::Entities() {
+  out.Section("ENTITIES", [&] {
+    const EntLists L = ModelLists();
+    const size_t n = UsedCount(m_.deNo, m_.deNoN);
+    for (size_t i = 0; i < n; ++i) Entry(L, m_.deNo[i], 0, 0);
+  });
+}
+
+}  // namespace qm::dxf

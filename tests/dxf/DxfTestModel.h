@@ -1,0 +1,146 @@
+#pragma once
+// Models for the writer tests, a scratch folder, and the real reader.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/FileIO.h"
+#include "dxf/DxfSave.h"
+#include "dxf/SaveUnit.h"
+#include "tests/dxf/DxfTestRead.h"
+
+namespace dxftest {
+
+namespace fs = std::filesystem;
+
+inline const int kVersions[] = {kDxfVerAC1009, kDxfVerAC1015, kDxfVerAC1021};
+
+// A fresh global model with the default tables of every export.
+inline TDXFmodel& FreshModel(int ver, bool defaults = true) {
+  CreateDxfModel();
+  DxfModel->SetDXFVer(ver, 0);
+  DxfModel->SetAppName(u"Quillmere test");
+  if (defaults) {
+    AddStdLtypes();
+    AddDefaultLayers();
+    AddDefaultStyles();
+  }
+  return *DxfModel;
+}
+
+// Appends a record to a list and to the drawing order, as an adder does, but
+// with every field as given.
+template <class T>
+void Put(std::vector<TDXF_EntNo>& order, int32_t& orderN, int kind, std::vector<T>& list, int32_t& n, T r) {
+  list.push_back(std::move(r));
+  order.push_back({kind, n});
+  ++n;
+  ++orderN;
+}
+#define DXF_PUT(m, kind, list, rec) ::dxftest::Put((m).deNo, (m).deNoN, kind, (m).list, (m).list##N, rec)
+#define DXF_PUT_DEF(d, kind, list, rec) ::dxftest::Put((d).dmNo, (d).dmNoN, kind, (d).list, (d).list##N, rec)
+
+// Fixed dates, so two saves of one model are equal.
+inline qm::dxf::SaveOptions FixedDates() {
+  qm::dxf::SaveOptions o;
+  o.createDate = EncodeDateTime(2020, 1, 2, 3, 4, 5);
+  o.writeDate = EncodeDateTime(2020, 1, 3);
+  return o;
+}
+
+inline std::string Save(TDXFmodel& m, const qm::dxf::SaveOptions& o = FixedDates()) {
+  return qm::dxf::SaveDxfBytes(m, u"/nonexistent/source.jww", o);
+}
+
+// The records of one section of a saved model.
+inline std::vector<Record> SavedRecords(TDXFmodel& m) { return Records(Pairs(Save(m))); }
+
+class ScratchDir {
+ public:
+  ScratchDir() {
+    std::string tmpl = (fs::temp_directory_path() / "qm-dxf-XXXXXX").string();
+    path_ = ::mkdtemp(tmpl.data());
+  }
+  ~ScratchDir() {
+    if (std::getenv("QM_KEEP_SCRATCH")) return;  // for looking at a failing file
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  fs::path operator/(const std::string& s) const { return path_ / s; }
+  const fs::path& path() const { return path_; }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> v;
+    for (auto& e : fs::directory_iterator(path_)) v.push_back(e.path().filename().string());
+    std::sort(v.begin(), v.end());
+    return v;
+  }
+
+ private:
+  fs::path path_;
+};
+
+inline std::string ReadAll(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+inline void WriteAll(const fs::path& p, const std::string& s) {
+  std::ofstream f(p, std::ios::binary);
+  f << s;
+}
+
+// What the real reader makes of a file: every line of the check script,
+// split at tabs.
+struct EzdxfReport {
+  int exitCode = -1;
+  std::vector<std::vector<std::string>> facts;
+  std::vector<std::string> All(const std::string& kind) const {
+    std::vector<std::string> v;
+    for (auto& f : facts)
+      if (!f.empty() && f[0] == kind) {
+        std::string s;
+        for (size_t i = 1; i < f.size(); ++i) s += (i > 1 ? "\t" : "") + f[i];
+        v.push_back(s);
+      }
+    return v;
+  }
+};
+
+inline EzdxfReport RunEzdxf(const fs::path& file) {
+  EzdxfReport r;
+  std::string cmd = std::string("/usr/bin/python3 ") + QM_EZDXF_CHECK + " '" + file.string() + "' 2>&1";
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return r;
+  std::string out;
+  std::array<char, 4096> buf;
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+  int st = ::pclose(p);
+  r.exitCode = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  std::istringstream in(out);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::vector<std::string> parts;
+    size_t pos = 0;
+    while (true) {
+      size_t t = line.find('\t', pos);
+      parts.push_back(line.substr(pos, t - pos));
+      if (t == std::string::npos) break;
+      pos = t + 1;
+    }
+    r.facts.push_back(parts);
+  }
+  return r;
+}
+
+}  // namespace dxftest

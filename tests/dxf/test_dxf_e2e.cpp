@@ -1,0 +1,171 @@
+// Whole exports read back by the real reader.
+#include <algorithm>
+#include <numbers>
+
+#include "tests/dxf/DxfTestModel.h"
+
+using namespace dxftest;
+
+namespace {
+
+// One model with every entity kind, in model space and paper spaces 1 and 2,
+// a block with its insert, a dimension with its block, an image and
+// Japanese text.
+void FillEverything(TDXFmodel& m, const fs::path& pics) {
+  m.SetTenTransType(2, 0.5);
+  AddSxfLtypes();
+  AddTenBlock();
+  AddMarkerBlocks();
+  m.AddLayer(u"壁", 3, 2, 25, true, true);
+  m.AddLayer(u"Hidden", 5, 1, 0, false, false);
+  m.AddStyle(u"Gothic", u"ＭＳ ゴシック.ttf", u"", 2.5, 1, 0, 2.5, false);
+  const int lay = 4;
+  const std::u16string png = qm::FromNative((pics / "photo.png").string());
+  m.AddFList(png, qm::FromNative(pics.string() + "/out/"), 64, 32, 20, 10, 0);
+
+  const int blk = m.AddBlockDef(u"部品", 7);
+  m.AddBlockLine(blk, 0, lay, -1, -1, -1, 0, 0, 5, 5);
+  m.AddBlockArc(blk, 0, lay, 0, 0, 0, 0, 0, 2, 1, 0, 180, 0);
+  m.AddBlockMojiA(blk, 0, lay, 0, 0, 0, 0, 0, 0, 4, 0, 1, 1, 0, 0, u"", u"部品名");
+  m.AddBlockImage(blk, 0, lay, 0, 0, 64, 32, 20, 10, 0, png);
+
+  const int dimBlk = m.AddBlockDef(u"*D1", -1);
+  m.AddBlockLine(dimBlk, 0, lay, 0, 0, 0, 0, 0, 100, 0);
+  m.AddBlockMojiA(dimBlk, 0, lay, 0, 0, 0, 0, 45, 2, 55, 2, 2, 2.5, 0, 0, u"", u"100");
+
+  for (int spc : {0, 1, 2}) {
+    const double o = spc * 1000;
+    m.AddLine(spc, lay, 0, 0, 0, o, 0, o + 100, 50);
+    m.AddLine(spc, lay, 1, 3, 50, o, 10, o + 100, 60);
+    m.AddArc(spc, lay, 0, 0, 0, o + 50, 50, 10, 1, 0, 0, 0);      // circle
+    m.AddArc(spc, lay, 0, 0, 0, o + 50, 50, 20, 1, 30, 120, 0);   // arc
+    m.AddArc(spc, lay, 0, 0, 0, o + 50, 50, 20, 1.5, 0, 0, 15);   // ellipse of ratio 1.5
+    m.AddArc(spc, lay, 0, 0, 0, o + 50, 50, 20, 0.5, 10, 200, 0); // part of an ellipse
+    m.AddTen(spc, lay, 2, 0, 0, o + 5, 5, 0, 1);                  // the point block
+    m.AddTen(spc, lay, 0, 0, 3, o + 6, 6, 30, 2);                 // a marker
+    m.AddSolid3(spc, lay, 4, o, 0, o + 5, 0, o, 5);
+    m.AddSolid4(spc, lay, 6, o, 0, o + 5, 0, o + 5, 5, o, 5);
+    m.AddMojiA(spc, lay, 0, 2, 0, 0, o, 80, o + 30, 80, 3, 3, 0, 0, u"", u"日本語の文字 " + IntStr(spc));
+    m.AddMojiA(spc, lay, 0, 0, 0, 2, o, 90, o + 30, 90, 3, 3, 0, 15, u"", u"Slanted");
+    m.AddImage(spc, lay, o + 200, 0, 64, 32, 20, 10, 30, png);
+    const TDXF_PLinePoint pts[] = {{o, 0, 0}, {o + 10, 0, std::numbers::pi / 2}, {o + 10, 10, 0}};
+    m.AddPLine(spc, lay, 0, 0, 0, 0.5, 0.5, true, 3, pts);
+    m.AddBlock(spc, lay, 0, 0, 0, blk, o + 300, 300, 45, 2, 2);
+    TDXF_Dimension d;
+    d.bln = dimBlk;
+    d.stp = 32;  // linear, with its own block
+    d.x0 = o + 100;
+    d.y0 = 10;
+    d.x1 = o + 50;
+    d.y1 = 12;
+    d.fl3 = d.fl4 = true;
+    d.x3 = o;
+    d.x4 = o + 100;
+    d.hlen = -1;
+    d.sst = u"ISO-25";
+    d.str = u"100";
+    m.AddDim(spc, lay, d);
+  }
+  m.AddVPort(1, 1, 0, 0, 148, 105, 280, 190, 50, 50, 190);
+  m.AddVPort(2, 1, 0, 0, 148, 105, 280, 190, 1050, 50, 190);
+}
+
+struct Check {
+  EzdxfReport rep;
+  std::string bytes;
+};
+
+Check WriteAndRead(TDXFmodel& m, const ScratchDir& dir, const std::string& name) {
+  const fs::path file = dir / name;
+  EXPECT_TRUE(m.SaveDXF(u"", qm::FromNative(file.string())));
+  Check c;
+  c.bytes = ReadAll(file);
+  EXPECT_EQ(StructureProblems(c.bytes), std::vector<std::string>{}) << name;
+  c.rep = RunEzdxf(file);
+  EXPECT_EQ(c.rep.exitCode, 0) << name;
+  EXPECT_EQ(c.rep.All("recover_error"), std::vector<std::string>{}) << name;
+  EXPECT_EQ(c.rep.All("audit_error"), std::vector<std::string>{}) << name;
+  return c;
+}
+
+}  // namespace
+
+TEST(DxfEndToEnd, EveryEntityKindInEveryVersion) {
+  ScratchDir dir;
+  fs::create_directories(dir / "out");
+  WriteAll(dir / "photo.png", "not really a png");
+  for (int ver : kVersions) {
+    TDXFmodel& m = FreshModel(ver);
+    FillEverything(m, dir.path());
+    const std::string name = "all" + std::to_string(ver) + ".dxf";
+    Check c = WriteAndRead(m, dir, name);
+    const EzdxfReport& r = c.rep;
+    EXPECT_EQ(r.All("version"), std::vector<std::string>{ver == 0 ? "AC1009" : ver == 1 ? "AC1015" : "AC1021"});
+    // The declared code page (AC1021 values are UTF-8 whatever it says).
+    EXPECT_EQ(r.All("encoding"), std::vector<std::string>{"cp932"});
+    // The fixes ezdxf still applies come from the AC1009 form itself: the
+    // POLYLINE that stands for an ellipse takes one handle only, so its SEQEND
+    // has none and no owner; and AC1009 has no layouts, yet the file carries
+    // the (empty) block of each further paper space, which the handle plan
+    // counts. Any other fix is a fault.
+    for (const std::string& f : r.All("audit_fix")) ADD_FAILURE() << name << ": audit fix " << f;
+    for (const std::string& f : r.All("recover_fix")) {
+      const bool named = ver == kDxfVerAC1009 &&
+                         (f.find("Deleted SEQEND") != std::string::npos ||
+                          f.find("orphaned layout BLOCK_RECORD") != std::string::npos);
+      if (!named) ADD_FAILURE() << name << ": recover fix " << f;
+    }
+
+    auto texts = r.All("text");
+    auto has = [&](const std::string& t) { return std::find(texts.begin(), texts.end(), t) != texts.end(); };
+    EXPECT_TRUE(has("日本語の文字 0")) << name;
+    EXPECT_TRUE(has("日本語の文字 1")) << name;
+    EXPECT_EQ(has("日本語の文字 2"), ver != kDxfVerAC1009) << name;  // AC1009 writes no further paper space
+    EXPECT_TRUE(has("部品名")) << name;
+    auto layers = r.All("layer");
+    EXPECT_NE(std::find(layers.begin(), layers.end(), "壁\t3"), layers.end()) << name;
+    EXPECT_NE(std::find(layers.begin(), layers.end(), "Hidden\t-5"), layers.end()) << name;
+    auto dims = r.All("dimstyle");
+    EXPECT_NE(std::find(dims.begin(), dims.end(), "ISO-25"), dims.end()) << name;
+    EXPECT_NE(std::find(dims.begin(), dims.end(), ver == 0 ? "ANNOTATIVE" : "Annotative"), dims.end()) << name;
+    auto dimEnts = r.All("dimension");
+    EXPECT_EQ(dimEnts.size(), ver == 0 ? 2u : 3u) << name;
+    for (const std::string& d : dimEnts) EXPECT_EQ(d, "*D1\tISO-25");
+    auto images = r.All("image");
+    EXPECT_EQ(images.size(), ver == 0 ? 0u : 4u) << name;  // three spaces and the block
+    for (const std::string& f : images) EXPECT_EQ(f, qm::U8(ExtractName(m.deFList[0].dst)));
+    auto ents = r.All("entity");
+    auto count = [&](const std::string& s) { return std::count(ents.begin(), ents.end(), s); };
+    EXPECT_EQ(count("*Model_Space\tELLIPSE"), ver == 0 ? 0 : 2) << name;
+    EXPECT_EQ(count("*Paper_Space\tVIEWPORT"), 1) << name;
+    EXPECT_EQ(count("*Paper_Space0\tLINE"), ver == 0 ? 0 : 2) << name;
+    EXPECT_EQ(count("*Model_Space\tINSERT"), 3) << name;  // point block, marker, the block
+    // Values from the drawing: code page 932 below AC1021, UTF-8 in it.
+    const bool utf8 = c.bytes.find("日本語") != std::string::npos;
+    const bool sjis = c.bytes.find("\x93\xFA\x96\x7B\x8C\xEA") != std::string::npos;
+    EXPECT_EQ(utf8, ver == kDxfVerAC1021) << name;
+    EXPECT_EQ(sjis, ver != kDxfVerAC1021) << name;
+  }
+  EXPECT_TRUE(fs::exists(dir / "out" / "photo.png"));
+  FreeDxfModel();
+}
+
+TEST(DxfEndToEnd, TwelveLayoutsWithAnImage) {
+  ScratchDir dir;
+  WriteAll(dir / "photo.png", "x");
+  for (int ver : {kDxfVerAC1015, kDxfVerAC1021}) {
+    TDXFmodel& m = FreshModel(ver);
+    m.SetDXFVer(ver, 2);
+    m.Ltn = 12;
+    const std::u16string png = qm::FromNative((dir / "photo.png").string());
+    m.AddFList(png, qm::FromNative(dir.path().string() + "/"), 10, 10, 10, 10, 0);
+    for (int spc = 0; spc <= 12; ++spc) {
+      m.AddLine(spc, 0, 0, 0, 0, spc, 0, spc, 10);
+      m.AddImage(spc, 0, spc, 0, 10, 10, 10, 10, 0, png);
+    }
+    Check c = WriteAndRead(m, dir, "twelve" + std::to_string(ver) + ".dxf");
+    EXPECT_EQ(c.rep.All("layout").size(), 13u);
+    EXPECT_EQ(c.rep.All("image").size(), 13u);
+  }
+  FreeDxfModel();
+}
