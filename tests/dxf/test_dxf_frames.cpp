@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/ClipUnit.h"
+#include "dxf/DxfFrameSetup.h"
 #include "tests/dxf/test_dxf_util.h"
 
 namespace {
@@ -203,6 +204,131 @@ TEST_F(FrameTest, IndexedContainmentEqualsTheLinearTests) {
   const double nan = std::nan("");
   EXPECT_EQ(m->Zw_ClipTen(nan, 5),
             linear([&](double a, double b, double c, double d) { return ClipPoint(nan, 5, a, b, c, d) == 0; }));
+}
+
+}  // namespace
+
+// ---- Frame set-up from a drawing's lines and texts ----
+
+namespace {
+
+class FrameSetupTest : public DxfModelTest {
+ protected:
+  void SetUp() override {
+    DxfModelTest::SetUp();
+    ResetUnitVal();
+    gDxfSpaceMode = 2;
+    gDxfFramePapX = 420;
+    gDxfFramePapY = 297;
+    m->Ver = kDxfVerAC1015;
+  }
+  void TearDown() override {
+    ResetUnitVal();
+    DxfModelTest::TearDown();
+  }
+  static TEntJwwLine Line(double x1, double y1, double x2, double y2, int col = 9, int style = 16,
+                          int width = 200, int g = 0) {
+    TEntJwwLine l;
+    l.att.nPenColor = static_cast<uint16_t>(col);
+    l.att.nPenStyle = static_cast<uint8_t>(style);
+    l.att.nPenWidth = static_cast<uint16_t>(width);
+    l.att.nGLayer = static_cast<uint16_t>(g);
+    l.start_x = x1, l.start_y = y1, l.end_x = x2, l.end_y = y2;
+    return l;
+  }
+  static TEntJwwMoji Text(const std::u16string& s, double x, double y, int col = 9, uint32_t shu = 0) {
+    TEntJwwMoji t;
+    t.att.nPenColor = static_cast<uint16_t>(col);
+    t.nMojiShu = shu;
+    t.str = s;
+    t.start_x = x, t.start_y = y;
+    return t;
+  }
+  static std::vector<TEntJwwLine> Square(double x, double y, double s, int col = 9, int width = 200) {
+    return {Line(x, y, x + s, y, col, 16, width), Line(x + s, y, x + s, y + s, col, 16, width),
+            Line(x + s, y + s, x, y + s, col, 16, width), Line(x, y + s, x, y, col, 16, width)};
+  }
+};
+
+TEST_F(FrameSetupTest, PrintOriginTexts) {
+  struct Case {
+    std::u16string s;
+    int32_t p;
+    bool frame;
+    int32_t no;
+    double x1, y1, x2, y2;  // text at (1000, 2000)
+  };
+  const Case cases[] = {
+      {u"【印刷原点】50% 回転 N=2", 4, true, 2, 1000 - 297, 2000 - 420, 1000 + 297, 2000 + 420},
+      {u"【印刷原点】50%N=2回転", 4, true, 0, 1000 - 297, 2000 - 420, 1000 + 297, 2000 + 420},
+      {u"【印刷原点】", 4, true, 99999999, 1000 - 210, 2000 - 148.5, 1000 + 210, 2000 + 148.5},
+      {u"【印刷原点】200％ ｎ：7", 4, true, 7, 1000 - 105, 2000 - 74.25, 1000 + 105, 2000 + 74.25},
+      {u"【印刷原点】abc% n=12345678901", 4, true, 12345678, 1000 - 210, 2000 - 148.5, 1000 + 210, 2000 + 148.5},
+      {u"【印刷原点】0.0001% 逆転", 4, true, 99999999, 1000 - 148.5, 2000 - 210, 1000 + 148.5, 2000 + 210},
+      {u"【印刷原点】N=3", 0, true, 3, 1000, 2000, 1420, 2297},
+      {u"【印刷原点】N=3", 8, true, 3, 580, 1703, 1000, 2000},
+      {u"【印刷原点】N=3", 5, true, 3, 580, 2000 - 148.5, 1000, 2000 + 148.5},
+      {u"【印刷原点】N=3", 9, true, 3, 1000 - 210, 2000 - 148.5, 1000 + 210, 2000 + 148.5},
+      {u"^@BM【印刷原点】", 4, false, 0, 0, 0, 0, 0},
+      {u"印刷原点", 4, false, 0, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf8(c.s) + " p=" + std::to_string(c.p));
+    m->InitZwhv(true);
+    EXPECT_EQ(DxfZwPrintOrigin(c.s, 1000, 2000, c.p), c.frame);
+    ASSERT_EQ(m->zw_wn, c.frame ? 1 : 0);
+    if (!c.frame) continue;
+    const TJwZumenWakuWork& w = m->zw_w[0];
+    EXPECT_EQ(w.no, c.no);
+    EXPECT_DOUBLE_EQ(w.x1, c.x1);
+    EXPECT_DOUBLE_EQ(w.y1, c.y1);
+    EXPECT_DOUBLE_EQ(w.x2, c.x2);
+    EXPECT_DOUBLE_EQ(w.y2, c.y2);
+  }
+}
+
+TEST_F(FrameSetupTest, LinesAndTextsGiveFramesInNumberOrder) {
+  std::vector<TEntJwwLine> lines = Square(0, 0, 100);
+  for (const TEntJwwLine& l : Square(500, 0, 100, 8)) lines.push_back(l);       // other colour
+  for (const TEntJwwLine& l : Square(1000, 0, 100, 9, 199)) lines.push_back(l);  // width 199
+  for (const TEntJwwLine& l : Square(2000, 0, 100, 9, 200)) {
+    TEntJwwLine h = l;
+    h.att.nGLayer = 3;  // hidden group
+    lines.push_back(h);
+  }
+  lines.push_back(Line(0, 0, 0.5, 0));  // shorter than 1: ignored
+  const std::vector<TEntJwwMoji> texts = {
+      Text(u"【印刷原点】", 5000, 0),
+      Text(u"【印刷原点】N=4", 6000, 0),
+      Text(u"【印刷原点】N=1", 7000, 0, 9, 150),  // text type not a multiple of 100
+      Text(u"【印刷原点】N=1", 8000, 0, 5),       // other colour
+      Text(u"【印刷原点】N=2", 9000, 0, 9, 200),
+  };
+  DxfZwSetupJw(lines, texts, [](int32_t g, int32_t) { return g != 3; }, 4);
+  std::vector<int32_t> got;
+  for (const auto& w : m->zw_w) got.push_back(w.no);
+  EXPECT_EQ(got, (std::vector<int32_t>{0, 2, 4, 99999999}));
+  EXPECT_EQ(m->zw_hn, 0);  // segment lists dropped, frames kept
+  EXPECT_EQ(m->zw_w[0].x2, 100);
+}
+
+TEST_F(FrameSetupTest, NoFrameGivesTheExportPaperAndOtherModesNothing) {
+  gDxfPapX = 400;
+  gDxfPapY = 300;
+  DxfZwSetupJw({}, {}, nullptr, 4);
+  ASSERT_EQ(m->zw_wn, 1);
+  EXPECT_EQ(m->zw_w[0].x1, -200);
+  EXPECT_EQ(m->zw_w[0].y2, 150);
+  // AC1009 keeps only the first frame found, whatever its number.
+  m->Ver = kDxfVerAC1009;
+  const std::vector<TEntJwwMoji> texts = {Text(u"【印刷原点】N=9", 0, 0), Text(u"【印刷原点】N=1", 5000, 0)};
+  DxfZwSetupJw({}, texts, nullptr, 4);
+  ASSERT_EQ(m->zw_wn, 1);
+  EXPECT_EQ(m->zw_w[0].no, 9);
+  gDxfSpaceMode = 1;
+  m->InitZwhv(true);
+  DxfZwSetupJw({}, texts, nullptr, 4);
+  EXPECT_EQ(m->zw_wn, 0);
 }
 
 }  // namespace
