@@ -247,6 +247,16 @@ TEST_F(JwcDxfTest, ImagesResolvedOnceCopiedWithoutReplacingAndTempOnesLeftOut) {
   EXPECT_NE(defs[0].Get(1).find("x_1.png"), std::string::npos);
   // No text is written for an image text.
   EXPECT_TRUE(Ents(r, "TEXT").empty());
+
+  // A DXF file of the name the copy was given before the file was written
+  // stays the drawing.
+  fs::create_directories(dir / "out2");
+  TJwcData d2;
+  Fresh(d2);
+  d2.AddEntMoji(0, 0, 1, 0, 0, 0, 1, 0, u"^@BMa/x.png,100");
+  const auto r2 = Export(d2, kDxfVerAC1015, "out2/x.png");
+  EXPECT_EQ(Ents(r2, "IMAGE").size(), 1u);
+  EXPECT_NE(bytes.compare(0, 4, "\x89PNG"), 0);  // read back after the copies: still the drawing
 }
 
 TEST_F(JwcDxfTest, SymbolOfScale100KeepsCoordinatesAndScalesPaperSizes) {
