@@ -165,8 +165,8 @@ class Export {
     for (int32_t i = 0, n = Used(s_.d.Enthd.mojiCount, t); i < n; ++i) {
       const TEntJwcMoji2& e = t[i];
       if (IsImageMoji(e.s) || SamePointE12(e.x1, e.y1, e.x2, e.y2)) continue;
-      // A type beyond those with a style and a size takes the last of them.
-      const int32_t ty = std::min<int32_t>({e.no, kTextTypes, static_cast<int32_t>(types.size()) - 1});
+      // A type beyond the text-type table takes its last entry.
+      const int32_t ty = std::min<int32_t>(e.no, static_cast<int32_t>(types.size()) - 1);
       const TEntJwcMojiType& mt = types[static_cast<size_t>(ty)];
       const Place p = s_.At(e.lay);
       double W = mt.width * 0.1 * p.pre, H = mt.height * 0.1 * p.pre;
@@ -184,7 +184,7 @@ class Export {
         Sample(p, x1 + H / 2 * nx, y1 + H / 2 * ny);
         Sample(p, x2 + H / 2 * nx, y2 + H / 2 * ny);
       }
-      int32_t style = StyleIndex(ty, tate);
+      const int32_t style = 2 * ty + (tate ? 1 : 0);
       double half;
       if (tate) {
         ExchangeDouble(W, H);
@@ -202,13 +202,6 @@ class Export {
       m_.AddMoji(p.sp, kLayerFirst + e.lay, JwcColorToAci(mt.penNo), style, 2, tate ? 1 : 0, p.X(x1), p.Y(y1),
                  p.X(x2), p.Y(y2), W * k, H * k, D * k, ang / kDeg, u"ＭＳ ゴシック", e.s);
     }
-  }
-
-  // In style mode 0 every text type has its pair of styles; in the other
-  // modes one pair serves every type.
-  static int32_t StyleIndex(int32_t ty, bool tate) {
-    const int32_t t = (gDxfMojiStyle == 1 || gDxfMojiStyle == 2) ? std::min(ty, 1) : ty;
-    return 2 * t + (tate ? 1 : 0);
   }
 
   void Points() {
