@@ -309,11 +309,21 @@ void CountLayers(const Model& d, TJwLayerCount& c) {
   gDxfMaxGroup = c.gnmax;
 }
 
-// Layer n's colour and line type: its most used ones.
-void LayerDefaults(const TJwLayerCount& c, int32_t n, int32_t& col, int32_t& ltp) {
-  const TJwLayerCount_Work& w = c.cn[static_cast<size_t>(n)];
-  col = w.colman < 0 ? 7 : w.colman + 1;
-  ltp = w.ltpman < 0 ? 1 : w.ltpman + 1;
+// The four fixed layers, then drawing layer n (4 + n) with its most used
+// colour and line type, named and shown as named(n, name, shown) says.
+template <class Model, class Named>
+void AddDrawingLayers(const Model& d, Named named) {
+  TJwLayerCount c;
+  CountLayers(d, c);
+  AddDefaultLayers();
+  TDXFmodel& m = *DxfModel;
+  for (int32_t n = 0; n < 256; ++n) {
+    const TJwLayerCount_Work& w = c.cn[static_cast<size_t>(n)];
+    std::u16string name;
+    bool shown = true;
+    named(n, name, shown);
+    m.AddLayer(name, w.colman < 0 ? 7 : w.colman + 1, w.ltpman < 0 ? 1 : w.ltpman + 1, 0, shown, true);
+  }
 }
 
 void AddTextStyles(const std::vector<TEntJwcMojiType>& types) {
@@ -374,18 +384,13 @@ bool TJwcData::FileOutDXF(const std::u16string& FName, int32_t Ver) {
 }
 
 void TJwcData::DxfAddLayers() {
-  TJwLayerCount c;
-  CountLayers(*this, c);
-  AddDefaultLayers();
-  TDXFmodel& m = *DxfModel;
-  for (int32_t n = 0; n < 256; ++n) {
-    int32_t col, ltp;
-    LayerDefaults(c, n, col, ltp);
+  const TDXFmodel& m = *DxfModel;
+  AddDrawingLayers(*this, [&](int32_t n, std::u16string& name, bool& shown) {
     const TEntJwcLayerGroup& g = EntLgrp[static_cast<size_t>(n / 16)];
     const TEntJwcLayer& l = EntLay[static_cast<size_t>(n)];
-    m.AddLayer(m.AdjustLayerName(n / 16, n % 16, m.DefautLayerName(n, g.name, l.name)), col, ltp, 0,
-               (g.dispF & 1) && (l.dispF & 1), true);
-  }
+    name = m.AdjustLayerName(n / 16, n % 16, m.DefautLayerName(n, g.name, l.name));
+    shown = (g.dispF & 1) && (l.dispF & 1);
+  });
 }
 
 void TJwcData::DxfAddStyles() { AddTextStyles(EntMjtp); }
@@ -416,15 +421,9 @@ bool TJwkData::FileOutDXF(const std::u16string& FName, int32_t Ver) {
 }
 
 void TJwkData::DxfAddLayers() {
-  TJwLayerCount c;
-  CountLayers(*this, c);
-  AddDefaultLayers();
-  TDXFmodel& m = *DxfModel;
-  for (int32_t n = 0; n < 256; ++n) {
-    int32_t col, ltp;
-    LayerDefaults(c, n, col, ltp);
-    m.AddLayer(m.AdjustLayerName(n / 16, n % 16, u""), col, ltp, 0, true, true);
-  }
+  const TDXFmodel& m = *DxfModel;
+  // Every layer shown, named by its group and layer in hexadecimal.
+  AddDrawingLayers(*this, [&](int32_t n, std::u16string& name, bool&) { name = m.AdjustLayerName(n / 16, n % 16, u""); });
 }
 
 void TJwkData::DxfAddStyles() { AddTextStyles(EntMjtp); }

@@ -20,6 +20,14 @@ int Fail(const char* what, const char* path) {
   return 1;
 }
 
+template <class Model>
+int Export(Model& d, const char* kind, const char* in, const char* out, int32_t ver) {
+  if (!d.FileIn(U16(in))) return Fail((std::string("cannot read the ") + kind).c_str(), in);
+  d.GetMinMaxZahyo();
+  if (!d.FileOutDXF(U16(out), ver)) return Fail("cannot write the DXF file", out);
+  return 0;
+}
+
 bool ParseVersion(const char* s, int32_t& v) {
   if (std::strcmp(s, "AC1009") == 0) v = kDxfVerAC1009;
   else if (std::strcmp(s, "AC1015") == 0) v = kDxfVerAC1015;
@@ -36,21 +44,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: dxfexport IN OUT.dxf [AC1009|AC1015|AC1021]\n");
     return 2;
   }
-  const std::u16string in = U16(argv[1]), out = U16(argv[2]);
+  const std::u16string in = U16(argv[1]);
   // Each model's check tells its own format from the others.
   TJwcData jwc;
-  if (jwc.FileCheck(in)) {
-    if (!jwc.FileIn(in)) return Fail("cannot read the JWC drawing", argv[1]);
-    jwc.GetMinMaxZahyo();
-    if (!jwc.FileOutDXF(out, ver)) return Fail("cannot write the DXF file", argv[2]);
-    return 0;
-  }
+  if (jwc.FileCheck(in)) return Export(jwc, "JWC drawing", argv[1], argv[2], ver);
   TJwkData jwk;
-  if (jwk.FileCheck(in)) {
-    if (!jwk.FileIn(in)) return Fail("cannot read the JWK symbol", argv[1]);
-    jwk.GetMinMaxZahyo();
-    if (!jwk.FileOutDXF(out, ver)) return Fail("cannot write the DXF file", argv[2]);
-    return 0;
-  }
+  if (jwk.FileCheck(in)) return Export(jwk, "JWK symbol", argv[1], argv[2], ver);
   return Fail("not a JWC drawing or JWK symbol", argv[1]);
 }
