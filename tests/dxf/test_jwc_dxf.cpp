@@ -199,6 +199,28 @@ TEST_F(JwcDxfTest, LayerChoicesStylesAndDroppedTexts) {
   EXPECT_DOUBLE_EQ(Num(Ents(r3, "TEXT")[0], 40), 6);
 }
 
+TEST_F(JwcDxfTest, TextsAreRecentredOnTheirMidpointWithTheComputedWidth) {
+  for (bool tate : {false, true}) {
+    SCOPED_TRACE(tate);
+    TJwcData d;
+    Fresh(d);
+    d.EntMjtp[2] = {1, 30, 50, 10};  // W 3, H 5, D 1
+    d.AddEntMoji(0, 0, 2, tate ? 0x004 : 0, 10, 20, 10, 120, u"AB日");  // upwards: 90 degrees
+    const auto t = Ents(Export(d), "TEXT");
+    ASSERT_EQ(t.size(), 1u);
+    // Vertical: width and height exchanged, the fixed-pitch width, and the
+    // base line moved by half the (exchanged) height to the left of its direction.
+    const double half = tate ? MojiWidthFixed(u"AB日", 5, 1) / 2 : MojiWidth(u"AB日", 3, 1) / 2;
+    const double shift = tate ? 3.0 / 2 : 0;
+    EXPECT_NEAR(Num(t[0], 10), 10 - shift, 1e-9);
+    EXPECT_NEAR(Num(t[0], 20), 70 - half, 1e-9);
+    EXPECT_NEAR(Num(t[0], 11), 10 - shift, 1e-9);
+    EXPECT_NEAR(Num(t[0], 21), 70 + half, 1e-9);
+    EXPECT_NEAR(Num(t[0], 50), 90, 1e-9);
+    EXPECT_NEAR(Num(t[0], 40), tate ? 3 : 5, 1e-12);
+  }
+}
+
 TEST_F(JwcDxfTest, TextStylesPerMode) {
   struct Case {
     int mode;
