@@ -1,6 +1,7 @@
 // Drawn texts: direction, fitting codes, expressions and control codes.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 
@@ -281,6 +282,23 @@ TEST_F(DrawnText, SurrogatePairInControlCodes) {
   ASSERT_EQ(g.size(), 2u);
   EXPECT_EQ(g[1].text, u"\U00020BB7");
   EXPECT_NEAR(g[1].height, 2, kEps);
+}
+
+TEST_F(DrawnText, LongCodedTextTakesLinearTime) {
+  // 40,000 pieces with codes, then fitting codes: every piece drawn once.
+  std::u16string s;
+  for (int i = 0; i < 40000; ++i) s += u"漢^uA^!^$3";
+  s += u"・・^3";
+  gViewScale = 0.05;  // the whole text inside the view
+  gViewHeight = 1000;
+  gViewMaxX = 1e7;
+  gViewMaxY = 20000;
+  const auto start = std::chrono::steady_clock::now();
+  rec.Reset();
+  EXPECT_EQ(painter.GLAText3(0, 10000, 100, 10000, 100, 100, 0, 0, u"", s), 0);
+  const double sec = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(Glyphs(rec).size(), 80000u);
+  EXPECT_LT(sec, 20.0);
 }
 
 }  // namespace

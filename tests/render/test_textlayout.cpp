@@ -71,6 +71,12 @@ TEST_F(TextLayout, HalfWidthCharacterTakesHalfTheWidth) {
   rec.Reset();
   ASSERT_EQ(painter.GLAText1(10, 10, 2, -3, 0, 0, u"ｱ"), 0);  // |w| is used
   ExpectBox(BoxOf(rec.calls[0], true), 10.75, 11, 1.5, 2, 0, false, "ｱ");
+  // Given more than one character, the first decides, as for IsHankakuChar.
+  for (const char16_t* s : {u"AB", u"A漢", u"漢A", u"\U00020BB7"}) {
+    rec.Reset();
+    ASSERT_EQ(painter.GLAText1(10, 10, 2, 3, 0, 0, s), 0);
+    EXPECT_NEAR(rec.calls[0].v[2] - rec.calls[0].v[0], 2 * 10 * (IsHankakuChar(s) ? 1.5 : 3), kEps) << qm::U8(s);
+  }
 }
 
 TEST_F(TextLayout, NegativeHeightMirrorsInPlace) {
