@@ -12,13 +12,6 @@ namespace {
 // No walk of a pattern takes more pieces than this; the rest of the segment
 // is then drawn plain. The view window bounds a walk long before it.
 constexpr int32_t kMaxPieces = 1 << 20;
-
-// Chords for a curve of len pixels: 72, or one per 2 pixels below 144.
-int32_t ChordCount(double px) {
-  if (px / 72 >= 2) return 72;
-  const double n = RoundTiesEven(px / 2);
-  return n < 2 ? 2 : static_cast<int32_t>(n);
-}
 }  // namespace
 
 // The pattern a line type draws with: its elements as the table gives

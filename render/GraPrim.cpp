@@ -78,6 +78,12 @@ double RoundTiesEven(double x) {
   return std::fmod(f, 2.0) == 0 ? f : f + 1;
 }
 
+int32_t ChordCount(double px) {
+  if (px / 72 >= 2) return 72;
+  const double n = RoundTiesEven(px / 2);
+  return n < 2 ? 2 : static_cast<int32_t>(n);
+}
+
 void ClearWorldPnt() {
   gWorldPnt.clear();
   gWorldPntN = 0;

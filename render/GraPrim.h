@@ -12,9 +12,13 @@
 //   dot, or nothing when the dot would lie outside), 3 nothing to draw.
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "core/UnitVal.h"
 #include "render/Canvas.h"
+#include "render/JwImage.h"
 
 namespace qm {
 
@@ -42,6 +46,10 @@ inline bool AllFinite(double a, T... rest) {
 
 // x rounded to the nearest integer, halves to the even one.
 double RoundTiesEven(double x);
+
+// Chords of a patterned curve px pixels long: 72 from 144 pixels on, else
+// one per 2 pixels (halves to even), at least 2.
+int32_t ChordCount(double px);
 
 // Empty the shared point buffers, keeping their capacity (between calls).
 void ClearWorldPnt();
@@ -102,6 +110,19 @@ class TGraphBase {
   int32_t GLSolidArc(int32_t sty, double cx, double cy, double r, double h, double a, double sa,
                      double da, double zf);
 
+  // ---- Images (GraImage.cpp), the same in both renderers ----
+  // Placement by fit mode Fm (1 width kept, 2 height kept, 3 inside and
+  // centred, else stretched), and trimmed, zoomed and turned images.
+  int32_t GLImage(double x1, double y1, double x2, double y2, int32_t Fm, const std::u16string& fn);
+  int32_t GLImage2(double x1, double y1, double x2, double y2, double drx, double dry, double drr, double dan,
+                   const std::u16string& fn);
+  // The same for a source already resolved (bound images).
+  int32_t GLImage(double x1, double y1, double x2, double y2, int32_t Fm, const TJwImageSource& src);
+  int32_t GLImage2(double x1, double y1, double x2, double y2, double drx, double dry, double drr, double dan,
+                   const TJwImageSource& src);
+  // While on, each image file is decoded once; off frees the images.
+  void SetImageCaching(bool on);
+
  protected:
   // The view is usable: a finite scale above 0 and a finite window.
   static bool ViewOk();
@@ -142,6 +163,15 @@ class TGraphBase {
   // is outside; 2 when the clipped segments measure at most 2 pixels (the
   // dot drawn); 0 when they are to be drawn.
   int32_t JudgeWorld(int32_t n);
+
+ private:
+  std::shared_ptr<const TBitmap> LoadImage(const TJwImageSource& src);
+  struct TImageCacheEntry {
+    TJwImageSource src;
+    std::shared_ptr<const TBitmap> bmp;
+  };
+  std::vector<TImageCacheEntry> imgCache_;
+  bool imgCacheOn_ = false;
 };
 
 }  // namespace qm

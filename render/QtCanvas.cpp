@@ -168,12 +168,22 @@ void TQtCanvas::ForStroke() {
   mode_ = Mode::Stroke;
 }
 
+QBrush TQtCanvas::BrushFor(const TFillStyle& f) {
+  if (f.kind != TFillKind::Bitmap || !f.bitmap) return QtBrush(f);
+  for (const TTileBrush& t : tiles_)
+    if (!t.bmp.owner_before(f.bitmap) && !f.bitmap.owner_before(t.bmp) && !t.bmp.expired()) return t.brush;
+  constexpr size_t kMaxTiles = 16;
+  if (tiles_.size() >= kMaxTiles) tiles_.erase(tiles_.begin());
+  tiles_.push_back({f.bitmap, QtBrush(f)});
+  return tiles_.back().brush;
+}
+
 void TQtCanvas::ForFill() {
   P();
   SyncMatrix();
   if (mode_ == Mode::Fill && !(dirty_ & kDirtyFill)) return;
   if (dirty_ & kDirtyFill) {
-    brush_ = QtBrush(Fill());
+    brush_ = BrushFor(Fill());
     dirty_ &= ~kDirtyFill;
   }
   painter_.setPen(Qt::NoPen);
