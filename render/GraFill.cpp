@@ -201,30 +201,28 @@ int32_t TGraph::GLSymbol(double sx, double sy, double le, double ox, double oy, 
       Merge(res, GLEllipse2(sx, sy, rad, 1, 0));
       break;
     case 11:
-    case 12: {
-      double ax, ay, bx, by;
-      P(pa2, ax, ay);
-      P(-pa2, bx, by);
-      Merge(res, GLLine2(sx, sy, ax, ay));
-      GLSetDT();
-      if (sty == 11) {
-        Merge(res, GLLine2(sx, sy, bx, by));
-      } else {
-        Merge(res, GLLine2(ax, ay, bx, by));
-        GLSetDT();
-        Merge(res, GLLine2(bx, by, sx, sy));
-      }
-      break;
-    }
+    case 12:
     case 13:
     case 14: {
       double ax, ay, bx, by;
       P(pa2, ax, ay);
       P(-pa2, bx, by);
-      world({{sx, sy}, {ax, ay}, {bx, by}, {sx, sy}});
-      Merge(res, sty == 13 ? GLSolid() : WhiteSolid());
-      world({{sx, sy}, {ax, ay}, {bx, by}, {sx, sy}});
-      Merge(res, outline());
+      if (sty == 11) {
+        Merge(res, GLLine2(sx, sy, ax, ay));
+        GLSetDT();
+        Merge(res, GLLine2(sx, sy, bx, by));
+      } else if (sty == 12) {
+        Merge(res, GLLine2(sx, sy, ax, ay));
+        GLSetDT();
+        Merge(res, GLLine2(ax, ay, bx, by));
+        GLSetDT();
+        Merge(res, GLLine2(bx, by, sx, sy));
+      } else {
+        world({{sx, sy}, {ax, ay}, {bx, by}, {sx, sy}});
+        Merge(res, sty == 13 ? GLSolid() : WhiteSolid());
+        world({{sx, sy}, {ax, ay}, {bx, by}, {sx, sy}});
+        Merge(res, outline());
+      }
       break;
     }
     case 15: {
