@@ -16,6 +16,9 @@ constexpr double kPi = std::numbers::pi;
 
 // Tiles kept per kind before the cache starts over.
 constexpr size_t kMaxCachedTiles = 32;
+// Largest fill bitmap kept for the next polygons, in pixels: the cache stays
+// small whatever a drawing holds.
+constexpr int64_t kMaxCachedTilePixels = int64_t(1) << 18;
 // Largest fill bitmap taken, in pixels.
 constexpr int64_t kMaxFillBmpPixels = int64_t(1) << 24;
 constexpr uint32_t kBmpHeaderSize = 54;
@@ -135,8 +138,10 @@ void TGraph::GPolygonBmp(int32_t x, int32_t y, int32_t d, std::span<const uint8_
   file.insert(file.end(), bmp.begin(), bmp.end());
   std::shared_ptr<const TBitmap> tile = codec->Decode(file);
   if (!tile || tile->Empty()) return;
-  if (bmpTiles_.size() >= kMaxCachedTiles) bmpTiles_.clear();
-  bmpTiles_.push_back({x, y, d, std::vector<uint8_t>(bmp.begin(), bmp.end()), tile});
+  if (int64_t(x) * y <= kMaxCachedTilePixels) {
+    if (bmpTiles_.size() >= kMaxCachedTiles) bmpTiles_.clear();
+    bmpTiles_.push_back({x, y, d, std::vector<uint8_t>(bmp.begin(), bmp.end()), tile});
+  }
   SetTileFill(tile);
 }
 

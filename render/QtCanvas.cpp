@@ -169,7 +169,10 @@ void TQtCanvas::ForStroke() {
 }
 
 QBrush TQtCanvas::BrushFor(const TFillStyle& f) {
-  if (f.kind != TFillKind::Bitmap || !f.bitmap) return QtBrush(f);
+  // Large bitmaps are not kept: the brush holds a copy of the pixels.
+  constexpr int64_t kMaxTilePixels = int64_t(1) << 18;
+  if (f.kind != TFillKind::Bitmap || !f.bitmap || int64_t(f.bitmap->Width()) * f.bitmap->Height() > kMaxTilePixels)
+    return QtBrush(f);
   for (const TTileBrush& t : tiles_)
     if (!t.bmp.owner_before(f.bitmap) && !f.bitmap.owner_before(t.bmp) && !t.bmp.expired()) return t.brush;
   constexpr size_t kMaxTiles = 16;

@@ -182,6 +182,16 @@ TEST_F(ZelkFill, BitmapFillBuildsTheBmpImageByteForByte) {
   EXPECT_NE(rec.Fill().bitmap, tile);
 }
 
+TEST_F(ZelkFill, LargeBitmapsAreUsedButNotKept) {
+  // 1024 x 512 pixels: drawn, decoded again for the next polygon.
+  const std::vector<uint8_t> px(size_t(1024) * 512 * 4, 9);
+  for (int i = 0; i < 2; ++i) {
+    z->GPolygonBmp(1024, 512, 32, px);
+    EXPECT_EQ(rec.Fill().kind, TFillKind::Bitmap);
+  }
+  EXPECT_EQ(codec.seen.size(), 2u);
+}
+
 TEST_F(ZelkFill, BitmapFillTakesOnlyWhatItsRowsDescribe) {
   struct Case {
     int32_t x, y, d;
