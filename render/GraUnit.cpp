@@ -205,23 +205,25 @@ void TGraph::TransBezierToLines(int32_t sp, int32_t num, std::span<const TDPoint
   num = UsedCount(num, v.size());
   sp = std::clamp(sp, 1, kMaxBezierSteps);
   const int32_t segs = num >= 1 ? (num - 1) / 3 : 0;
+  const size_t total = static_cast<size_t>(segs) * static_cast<size_t>(sp + 1) + 1;
   try {
-    gWorldPnt.reserve(static_cast<size_t>(segs) * static_cast<size_t>(sp + 1) + 1);
+    // Room for what a drawing's curve needs; a larger one grows as it goes.
+    gWorldPnt.reserve(std::min<size_t>(total, size_t(1) << 16));
+    for (int32_t k = 0; k < segs; ++k) {
+      const TDPoint* q = &v[static_cast<size_t>(3 * k)];
+      for (int32_t j = 0; j <= sp; ++j) {
+        // j / sp rather than a running sum: the segment ends exactly on its
+        // last control point, where the next one starts.
+        double x, y;
+        TransBezierSub(x, y, static_cast<double>(j) / sp, q[0].X, q[1].X, q[2].X, q[3].X, q[0].Y, q[1].Y, q[2].Y,
+                       q[3].Y);
+        if (!gWorldPnt.empty() && SamePointE12(gWorldPnt.back().X, gWorldPnt.back().Y, x, y)) continue;
+        gWorldPnt.push_back({x, y});
+      }
+    }
   } catch (const std::bad_alloc&) {
     ClearWorldPnt();
     return;
-  }
-  for (int32_t k = 0; k < segs; ++k) {
-    const TDPoint* q = &v[static_cast<size_t>(3 * k)];
-    for (int32_t j = 0; j <= sp; ++j) {
-      // j / sp rather than a running sum: the segment ends exactly on its
-      // last control point, where the next one starts.
-      double x, y;
-      TransBezierSub(x, y, static_cast<double>(j) / sp, q[0].X, q[1].X, q[2].X, q[3].X, q[0].Y, q[1].Y, q[2].Y,
-                     q[3].Y);
-      if (!gWorldPnt.empty() && SamePointE12(gWorldPnt.back().X, gWorldPnt.back().Y, x, y)) continue;
-      gWorldPnt.push_back({x, y});
-    }
   }
   gWorldPntN = static_cast<int32_t>(gWorldPnt.size());
 }
