@@ -113,7 +113,8 @@ void ReleaseSharedPointBuffers() {
   gScreenPnt.shrink_to_fit();
 }
 
-TGraphBase::TGraphBase(TCanvas* Ca) : C(Ca ? Ca : &NullCanvas()), br0(new TStrokeBrush) {
+TGraphBase::TGraphBase(TCanvas* Ca, const TextRules& rules)
+    : C(Ca ? Ca : &NullCanvas()), br0(new TStrokeBrush), Texts(*this, rules, NowDateTime()) {
   ReleaseSharedPointBuffers();
 }
 

@@ -231,12 +231,25 @@ bool TQtCanvas::ForStroke() {
   return true;
 }
 
+QBrush TQtCanvas::BrushFor(const TFillStyle& f) {
+  // Large bitmaps are not kept: the brush holds a copy of the pixels.
+  constexpr int64_t kMaxTilePixels = int64_t(1) << 18;
+  if (f.kind != TFillKind::Bitmap || !f.bitmap || int64_t(f.bitmap->Width()) * f.bitmap->Height() > kMaxTilePixels)
+    return QtBrush(f);
+  for (const TTileBrush& t : tiles_)
+    if (!t.bmp.owner_before(f.bitmap) && !f.bitmap.owner_before(t.bmp) && !t.bmp.expired()) return t.brush;
+  constexpr size_t kMaxTiles = 16;
+  if (tiles_.size() >= kMaxTiles) tiles_.erase(tiles_.begin());
+  tiles_.push_back({f.bitmap, QtBrush(f)});
+  return tiles_.back().brush;
+}
+
 bool TQtCanvas::ForFill() {
   if (!P()) return false;
   SyncMatrix();
   if (mode_ == Mode::Fill && !(dirty_ & kDirtyFill)) return true;
   if (dirty_ & kDirtyFill) {
-    brush_ = QtBrush(Fill());
+    brush_ = BrushFor(Fill());
     dirty_ &= ~kDirtyFill;
   }
   painter_.setPen(Qt::NoPen);

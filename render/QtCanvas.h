@@ -80,6 +80,14 @@ class TQtCanvas final : public TCanvas {
   Mode mode_ = Mode::None;
   QPen pen_;      // the stroke as a pen, rebuilt when the stroke changes
   QBrush brush_;  // the fill as a brush, rebuilt when the fill changes
+  // Brushes of the bitmaps tiled lately, by bitmap: a tile set again for
+  // the next polygon is not converted again.
+  struct TTileBrush {
+    std::weak_ptr<const TBitmap> bmp;
+    QBrush brush;
+  };
+  std::vector<TTileBrush> tiles_;
+  QBrush BrushFor(const TFillStyle& f);
   uchar* bits_ = nullptr;     // the image's pixels while painted, when written directly
   qsizetype bpl_ = 0;
   std::vector<QPointF> pts_;  // reused for every polyline and polygon
