@@ -50,7 +50,8 @@ int SizeCheck(std::u16string_view s, double h, double w, double sp) {
   return -1;
 }
 
-bool JwHalfWidth(std::u16string_view c) { return c.size() == 1 && IsHankakuCode(c[0]); }
+// As IsHankakuChar: the first unit decides.
+bool JwHalfWidth(std::u16string_view c) { return !c.empty() && IsHankakuCode(c[0]); }
 
 bool JwCodeColour(int digit, uint32_t& argb) {
   if (!gJwAttr) return false;
