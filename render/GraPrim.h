@@ -10,7 +10,6 @@
 //   0 drawn, 1 wholly outside the view window (also for a coordinate, radius
 //   or view scale that is not a finite number), 2 too small on screen (one
 //   dot, or nothing when the dot would lie outside), 3 nothing to draw.
-#include <cmath>
 #include <cstdint>
 
 #include "core/UnitVal.h"
@@ -32,13 +31,6 @@ inline constexpr int32_t kGLNothing = 3;
 
 // The step of whole ellipses: 5 degrees in radians.
 inline constexpr double kStep5Deg = 0.0872664625997165;
-
-// True when every argument is a finite number.
-inline bool AllFinite(double a) { return std::isfinite(a); }
-template <class... T>
-inline bool AllFinite(double a, T... rest) {
-  return std::isfinite(a) && AllFinite(rest...);
-}
 
 // x rounded to the nearest integer, halves to the even one.
 double RoundTiesEven(double x);
