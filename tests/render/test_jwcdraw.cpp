@@ -475,7 +475,7 @@ TEST_F(JwcDraw, CountsBeyondTheRecordsAreBounded) {
   // Arrays sized to the header but filled only partly by a failed read.
   k.AddEntLine(0, 0, 1, 1, 0, 100, 100, 300, 100);
   k.AddEntPost();
-  k.EntLine.resize(40);
+  k.EntLine.resize(40, k.EntLine[0]);  // records the reader did not reach
   k.Enthd.lineCount = 40;
   EXPECT_EQ(Of(Draw(k, false), "line").size(), 1u);
 }
