@@ -18,34 +18,12 @@
 #include "render/GraUnit2.h"
 #include "render/JwcDraw.h"
 #include "render/RecordCanvas.h"
+#include "tests/render/DrawTestUtil.h"
 
 namespace {
 
 constexpr double kPi = std::numbers::pi;
 constexpr double kDeg = kPi / 180;
-
-void FreshAttr() {
-  delete gJwAttr;
-  gJwAttr = new TgraAttribute;
-  gJwAttr->SetDisplayMode(true);
-  gJwAttr->SetBackColor(0);
-  gJwAttr->SetDefaultColor();
-  gJwAttr->SetDefaultLayer();
-  gJwAttr->SetDefaultWidth();
-  gJwAttr->SetDefaultTenR();
-  gJwAttr->SetDefaultLtype();
-  gJwAttr->SetDispHojo(1);
-  gJwAttr->SetDispKijun(0);
-  gJwAttr->SetGrayColor(0xFF808080u);
-}
-
-// One drawing unit a pixel, the window 0..1000 both ways; screen y = 1000 - y.
-void UnitView() {
-  gViewMinX = gViewMinY = 0;
-  gViewMaxX = gViewMaxY = 1000;
-  gViewWidth = gViewHeight = 1000;
-  gViewScale = 1;
-}
 
 // Every call with its stroke and font: what a change of pen or font shows in.
 std::vector<std::string> Strs(const std::vector<TCanvasCall>& calls) {
@@ -76,8 +54,9 @@ class JwcDraw : public ::testing::Test {
  protected:
   void SetUp() override {
     qm::ResetUnitVal();
-    FreshAttr();
-    UnitView();
+    qmtest::FreshAttr();
+    gJwAttr->SetDispKijun(0);
+    qmtest::UnitView();
     c.DataDefaultSet();
     k.DataDefaultSet();
   }

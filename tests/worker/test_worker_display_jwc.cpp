@@ -16,6 +16,7 @@
 #include "formats/JwkUnit.h"
 #include "render/GraUnit2.h"
 #include "render/RecordCanvas.h"
+#include "tests/worker/DisplayTestUtil.h"
 #include "tests/worker/WorkerTestUtil.h"
 #include "worker/ImageCanvas.h"
 
@@ -23,23 +24,8 @@ using namespace qm;
 
 namespace {
 
-// Image1 as a recording canvas.
-class RecordView : public wt::FakeView {
- public:
-  qm::TCanvas* ImageCanvas(int32_t w, int32_t h) override {
-    canvas = std::make_unique<TRecordCanvas>(w, h);
-    return canvas.get();
-  }
-  std::unique_ptr<TRecordCanvas> canvas;
-};
-
-// Image1 as the worker's window keeps it.
-class QtView : public wt::FakeView {
- public:
-  qm::TCanvas* ImageCanvas(int32_t w, int32_t h) override { return SizeImageCanvas(image, canvas, w, h); }
-  QImage image;
-  std::unique_ptr<TQtCanvas> canvas;
-};
+using wt::QtView;
+using wt::RecordView;
 
 // Group 0, layer 5 of the drawing below is hidden.
 constexpr int kHiddenLayer = 5;
@@ -112,14 +98,8 @@ bool Blank(const QImage& img, double x, double y, int r = 2) {
   return true;
 }
 
-class WorkerDisplayJwc : public ::testing::Test {
+class WorkerDisplayJwc : public wt::DisplayTest {
  protected:
-  template <class V>
-  std::unique_ptr<TForm1> Form(V& view) {
-    auto f = std::make_unique<TForm1>(view, std::vector<std::u16string>{dir.u16("QuillmereSub")});
-    f->FormCreate();
-    return f;
-  }
   std::u16string WriteDrawing(const std::string& name, int32_t psize = 3) {
     TJwcData d;
     Drawing(d, psize);
@@ -132,8 +112,6 @@ class WorkerDisplayJwc : public ::testing::Test {
     EXPECT_TRUE(d.FileOut(dir.u16(name)));
     return dir.u16(name);
   }
-  void TearDown() override { ResetUnitVal(); }
-  wt::TempDir dir;
 };
 
 TEST_F(WorkerDisplayJwc, DrawingsAreReadAndFittedToTheirPaper) {
@@ -228,6 +206,31 @@ TEST_F(WorkerDisplayJwc, SymbolsAreFittedToTheirExtentsWithoutPaper) {
   // (10, 10) to (90, 10) in a window from (-2.25, -2).
   EXPECT_EQ(lines[0], "line 122.5 720 922.5 720");
   f->FormClose();
+}
+
+// Unlike JWW and JWS, an empty JWC or JWK model is still shown: the
+// drawing's paper outline, the symbol's cleared bitmap.
+TEST_F(WorkerDisplayJwc, EmptyModelsAreShown) {
+  struct Case {
+    int type;
+    size_t rects;
+  };
+  for (const Case& c : {Case{4, 1}, Case{5, 0}}) {
+    SCOPED_TRACE(c.type);
+    RecordView view;
+    auto f = Form(view);
+    gJwAttr->SetDispKijun(0);
+    f->papx = 420, f->papy = 297;
+    gExtMinX = gExtMinY = 0;
+    gExtMaxX = gExtMaxY = 10;
+    f->dispSub(c.type, 400, 300);
+    ASSERT_NE(view.canvas, nullptr);
+    EXPECT_EQ(view.canvas->Ops("clear").size(), 1u);
+    EXPECT_EQ(view.canvas->Ops("rect").size(), c.rects);
+    EXPECT_EQ(view.canvas->calls.size(), 3 + c.rects);  // begin, clear, (outline,) end
+    EXPECT_NE(gGraph2, nullptr);
+    f->FormClose();
+  }
 }
 
 // The drawing on the worker's own bitmap: four pixels a millimetre.
