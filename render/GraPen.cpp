@@ -12,13 +12,6 @@ namespace {
 // No walk of a pattern takes more pieces than this; the rest of the segment
 // is then drawn plain. The view window bounds a walk long before it.
 constexpr int32_t kMaxPieces = 1 << 20;
-
-// Chords for a curve of len pixels: 72, or one per 2 pixels below 144.
-int32_t ChordCount(double px) {
-  if (px / 72 >= 2) return 72;
-  const double n = RoundTiesEven(px / 2);
-  return n < 2 ? 2 : static_cast<int32_t>(n);
-}
 }  // namespace
 
 // The pattern a line type draws with: its elements as the table gives
@@ -93,7 +86,7 @@ int32_t TGraph2::GLLineDT(int32_t lay, int32_t typ, double x1, double y1, double
 
 int32_t TGraph2::LineDT(int32_t lay, int32_t typ, const TLinePattern& p, double x1, double y1,
                         double x2, double y2) {
-  if (!p.shows) return GLLine(x1, y1, x2, y2);
+  if (!p.shows || !AllFinite(x1, y1, x2, y2)) return GLLine(x1, y1, x2, y2);
   const bool ampLine = std::fabs(p.amp) >= 1e-14;
   double v = 0;
   if (ampLine) {
@@ -104,7 +97,7 @@ int32_t TGraph2::LineDT(int32_t lay, int32_t typ, const TLinePattern& p, double 
   }
   if (v * gViewScale < 2) return GLLine(x1, y1, x2, y2);
 
-  if (ClipLine(x1, y1, x2, y2, gViewMinX, gViewMinY, gViewMaxX, gViewMaxY) == 2) return kGLOutside;
+  if (ClipToView(x1, y1, x2, y2) == 2) return kGLOutside;
   double sx1, sy1, sx2, sy2;
   GLTransPt(x1, y1, sx1, sy1);
   GLTransPt(x2, y2, sx2, sy2);

@@ -32,8 +32,16 @@ inline constexpr int32_t kGLNothing = 3;
 // The step of whole ellipses: 5 degrees in radians.
 inline constexpr double kStep5Deg = 0.0872664625997165;
 
+// ClipLine against the view window; 2 (outside) also when the cut ends
+// come out as no finite numbers.
+int32_t ClipToView(double& x1, double& y1, double& x2, double& y2);
+
 // x rounded to the nearest integer, halves to the even one.
 double RoundTiesEven(double x);
+
+// Chords of a patterned curve px pixels long: 72 from 144 pixels on, else
+// one per 2 pixels (halves to even), at least 2.
+int32_t ChordCount(double px);
 
 // Empty the shared point buffers, keeping their capacity (between calls).
 void ClearWorldPnt();
@@ -97,6 +105,10 @@ class TGraphBase {
  protected:
   // The view is usable: a finite scale above 0 and a finite window.
   static bool ViewOk();
+  // The two world points on the screen: draw between them when they are
+  // more than 2 pixels apart (|dx| + |dy|), else a dot at the first; 0 or 2.
+  int32_t ShapeOrDot(double x1, double y1, double x2, double y2,
+                     void (TGraphBase::*draw)(double, double, double, double));
   // Dot at the transformed world point when it lies inside the window.
   void DotIfInside(double x, double y);
   // The 73 points of an elliptic arc (t from sa by da / 72) appended to

@@ -13,6 +13,7 @@
 #include "core/UnitVal.h"
 #include "render/GraUnit2.h"
 #include "render/QtCanvas.h"
+#include "RenderTestUtil.h"
 
 namespace {
 
@@ -25,13 +26,7 @@ class QtCanvasTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetUnitVal();
-    gViewMinX = 0;
-    gViewMinY = 0;
-    gViewMaxX = 100;
-    gViewMaxY = 100;
-    gViewScale = 2;
-    gViewWidth = 200;
-    gViewHeight = 200;
+    SetTestView(2);
     attr = std::make_unique<TgraAttribute>();
     attr->SetDisplayMode(true);
     gJwAttr = attr.get();
