@@ -80,9 +80,15 @@ int main(int argc, char** argv) {
   } else if (ext == u".jws") {
     type = 3;
     loaded = form.proc3(in);
+  } else if (ext == u".jwc") {
+    type = 4;
+    loaded = form.proc4(in);
+  } else if (ext == u".jwk") {
+    type = 5;
+    loaded = form.proc5(in);
   } else {
     form.FormClose();
-    return Fail("not a drawing this tool shows (.jww, .jws): " + std::string(argv[1]));
+    return Fail("not a drawing this tool shows (.jww, .jws, .jwc, .jwk): " + std::string(argv[1]));
   }
   if (!loaded) {
     form.FormClose();

@@ -4,6 +4,7 @@
 // window it lives in is reached through TFormView, so the whole run can be
 // driven and checked without a display.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,10 +66,16 @@ class TForm1 {
 
   // Display (Unit1Disp.cpp): the JWS loader, its colour and line-type
   // resets, and the drawing of the loaded model onto Image1. Types: 2 JWW,
-  // 3 JWS (others only clear the bitmap until their drawing exists).
+  // 3 JWS, 4 JWC, 5 JWK (others only clear the bitmap until their drawing
+  // exists).
   bool proc3(const std::u16string& fn);
   void JwsFileColorSet();
   void JwsFileLtypeSet();
+  // The JWC and JWK loaders and their resets (Unit1DispJwc.cpp).
+  bool proc4(const std::u16string& fn);
+  bool proc5(const std::u16string& fn);
+  void JwcFileColorSet();
+  void JwcFileLtypeSet();
   void dispSub(int32_t t, double x, double y);
   void dispDraw(int32_t JWtype);
 
@@ -96,6 +103,12 @@ class TForm1 {
   void Fail(const char* why, const std::u16string& path);
   void Complain(const std::string& line);
   void ClearImageOnly(uint32_t argb);
+  // The display loaders' shared steps: false unless checked; every model
+  // emptied; read(); then the file's path and date.
+  bool LoadForDisplay(const std::u16string& fn, bool checked, const std::function<bool()>& read);
+  // The attribute table's defaults back while the switch sw is not 0.
+  void ResetAttrColors(int32_t sw);
+  void ResetAttrLtypes(int32_t sw);
 
   TFormView& view_;
   std::vector<std::u16string> args_;

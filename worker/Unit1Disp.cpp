@@ -1,6 +1,7 @@
-// The worker form's display: the JWS loader and the fitting and drawing of
-// the loaded drawing onto Image1's bitmap.
+// The worker form's display: the loaders' shared steps, the JWS loader,
+// and the fitting and drawing of the loaded drawing onto Image1's bitmap.
 #include <cmath>
+#include <functional>
 
 #include "core/JwsUnit.h"
 #include "core/JwwUnit.h"
@@ -10,6 +11,7 @@
 #include "formats/JwkUnit.h"
 #include "formats/ZelkUnit.h"
 #include "render/GraUnit2.h"
+#include "render/JwcDraw.h"
 #include "render/JwwDraw.h"
 #include "worker/Unit1.h"
 
@@ -21,18 +23,23 @@ constexpr uint32_t kPaperBlue = 0xFF0000FFu;
 bool PositiveFinite(double v) { return std::isfinite(v) && v > 0; }
 }  // namespace
 
-bool TForm1::proc3(const std::u16string& fn) {
-  if (!JWS->FileCheck(fn)) return false;
+bool TForm1::LoadForDisplay(const std::u16string& fn, bool checked, const std::function<bool()>& read) {
+  if (!checked) return false;
   Zelk->DataFree();
   JwwDataFree(*JWW1);
   JWS->DataFree();
   JWS->BindImageInit();
   JWC->DataFree();
   JWK->DataFree();
-  if (!JWS->FileIn(fn)) return false;
+  if (!read()) return false;
   gZumenPath = fn;
   TDateTime d;
   if (WorkerFileDate(fn, d)) gZumenFileDate = d;
+  return true;
+}
+
+bool TForm1::proc3(const std::u16string& fn) {
+  if (!LoadForDisplay(fn, JWS->FileCheck(fn), [&] { return JWS->FileIn(fn); })) return false;
   RefFileOpen();
   JwsFileColorSet();
   JwsFileLtypeSet();
@@ -43,18 +50,22 @@ bool TForm1::proc3(const std::u16string& fn) {
   return true;
 }
 
-void TForm1::JwsFileColorSet() {
-  if (gJwsColorReset == 0 || gJwAttr == nullptr) return;
+void TForm1::ResetAttrColors(int32_t sw) {
+  if (sw == 0 || gJwAttr == nullptr) return;
   gJwAttr->SetBackColor(gJwAttr->GetBackColorNo());
   gJwAttr->SetDefaultColor();
   gJwAttr->SetDefaultWidth();
   gJwAttr->SetDefaultTenR();
 }
 
-void TForm1::JwsFileLtypeSet() {
-  if (gJwsLtypeReset == 0 || gJwAttr == nullptr) return;
+void TForm1::ResetAttrLtypes(int32_t sw) {
+  if (sw == 0 || gJwAttr == nullptr) return;
   gJwAttr->SetDefaultLtype();
 }
+
+void TForm1::JwsFileColorSet() { ResetAttrColors(gJwsColorReset); }
+
+void TForm1::JwsFileLtypeSet() { ResetAttrLtypes(gJwsLtypeReset); }
 
 void TForm1::ClearImageOnly(uint32_t argb) {
   // The renderer would keep pointing at the bitmap being replaced.
@@ -108,16 +119,25 @@ void TForm1::dispDraw(int32_t JWtype) {
   if (c == nullptr || gJwAttr == nullptr) return;
   if (JWtype == 2 && JWW1->Enthd.n1 <= 0) return;
   if (JWtype == 3 && JWS->Enthd.n1 <= 0) return;
-  if (JWtype != 2 && JWtype != 3) return;
+  if (JWtype < 2 || JWtype > 5) return;
   gGraph2 = new TGraph2(c);
   c->BeginScene();
   gGraph2->GCls(gJwAttr->GetBackColor());
-  if (JWtype == 2) {
+  auto paper = [](double x0, double y0, double x1, double y1) {
     gGraph2->GPenSet(kPaperBlue, 1, 1);
-    gGraph2->GLBox(-papx / 2, -papy / 2, papx / 2, papy / 2);
-    GLDrawALL(*gGraph2, *JWW1);
-  } else {
-    GLDrawALL(*gGraph2, *JWS);
+    gGraph2->GLBox(x0, y0, x1, y1);
+  };
+  switch (JWtype) {
+    case 2:
+      paper(-papx / 2, -papy / 2, papx / 2, papy / 2);
+      GLDrawALL(*gGraph2, *JWW1);
+      break;
+    case 3: GLDrawALL(*gGraph2, *JWS); break;
+    case 4:
+      paper(0, 0, papx, papy);
+      GLDrawALL(*gGraph2, *JWC);
+      break;
+    default: GLDrawALL(*gGraph2, *JWK); break;
   }
   c->EndScene();
 }

@@ -17,34 +17,12 @@
 #include "render/JwwDraw.h"
 #include "render/QtCanvas.h"
 #include "render/RecordCanvas.h"
+#include "tests/render/DrawTestUtil.h"
 
 using namespace qmtest;
 namespace fs = std::filesystem;
 
 namespace {
-
-void FreshAttr() {
-  delete gJwAttr;
-  gJwAttr = new TgraAttribute;
-  gJwAttr->SetDisplayMode(true);
-  gJwAttr->SetBackColor(0);
-  gJwAttr->SetDefaultColor();
-  gJwAttr->SetDefaultLayer();
-  gJwAttr->SetDefaultWidth();
-  gJwAttr->SetDefaultTenR();
-  gJwAttr->SetDefaultLtype();
-  gJwAttr->SetDispHojo(1);
-  gJwAttr->SetDispKijun(1);
-  gJwAttr->SetGrayColor(0xFF808080u);
-}
-
-// One drawing unit a pixel, the window 0..1000 both ways; screen y = 1000 - y.
-void UnitView() {
-  gViewMinX = gViewMinY = 0;
-  gViewMaxX = gViewMaxY = 1000;
-  gViewWidth = gViewHeight = 1000;
-  gViewScale = 1;
-}
 
 class JwwDraw : public ::testing::Test {
  protected:

@@ -4,6 +4,8 @@
 
 #include <QImage>
 
+#include "formats/JwcUnit.h"
+#include "formats/JwkUnit.h"
 #include "tests/worker/ProcessUtil.h"
 #include "tests/worker/WorkerTestUtil.h"
 
@@ -23,15 +25,48 @@ TEST(JwwRender, SavesTheDisplayAsAPng) {
   EXPECT_GT(inked, 500);
 }
 
+// A JWC drawing and a JWK symbol, each a diagonal line, as PNGs.
+TEST(JwwRender, TakesJwcDrawingsAndJwkSymbols) {
+  wt::TempDir dir;
+  {
+    TJwcData c;
+    c.DataDefaultSet();
+    c.AddEntLine(0, 0, 1, 1, 0, 10, 10, 300, 200);
+    c.AddEntPost();
+    ASSERT_TRUE(c.FileOut(dir.u16("a.jwc")));
+    TJwkData k;
+    k.DataDefaultSet();
+    k.AddEntLine(0, 0, 1, 1, 0, 10, 10, 300, 200);
+    k.AddEntPost();
+    ASSERT_TRUE(k.FileOut(dir.u16("a.jwk")));
+  }
+  for (const char* in : {"a.jwc", "a.jwk"}) {
+    SCOPED_TRACE(in);
+    const std::string out = dir.str(std::string(in) + ".png");
+    const auto r = wt::Run(QM_JWWRENDER_EXE, {dir.str(in), out, "320", "240"});
+    ASSERT_EQ(r.status, 0);
+    QImage img(QString::fromStdString(out));
+    ASSERT_EQ(img.width(), 320);
+    int inked = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) inked += img.pixel(x, y) != 0xFFFFFFFFu;
+    EXPECT_GT(inked, 100);
+  }
+}
+
 TEST(JwwRender, FailsWithAMessageAndNoFile) {
   wt::TempDir dir;
   wt::WriteBytes(dir.str("bad.jww"), "not a drawing");
+  wt::WriteBytes(dir.str("bad.jwc"), "not a drawing");
+  wt::WriteBytes(dir.str("bad.jwk"), "jw_cad(c)sym........ cut short");
   struct Case {
     std::vector<std::string> args;
   };
   const Case cases[] = {
       {{dir.str("missing.jww"), dir.str("o.png")}},
       {{dir.str("bad.jww"), dir.str("o.png")}},
+      {{dir.str("bad.jwc"), dir.str("o.png")}},
+      {{dir.str("bad.jwk"), dir.str("o.png")}},
       {{QM_FIXTURE_DIR "/README.md", dir.str("o.png")}},
       {{QM_FIXTURE_DIR "/jww/real-v600-a.jww", dir.str("o.png"), "0", "10"}},
       {{QM_FIXTURE_DIR "/jww/real-v600-a.jww"}},

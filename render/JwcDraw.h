@@ -1,0 +1,15 @@
+#pragma once
+// Drawing of a loaded JWC drawing or JWK symbol file onto a Jw_cad renderer,
+// with the layer states, colours, widths and line types of gJwAttr. The
+// models stay as they are; only the renderer's state and gCurGroupScale
+// change.
+class TJwcData;
+class TJwkData;
+
+namespace qm {
+class TGraph2;
+
+void GLDrawALL(TGraph2& g, const TJwcData& m);
+void GLDrawALL(TGraph2& g, const TJwkData& m);
+
+}  // namespace qm
