@@ -3,5 +3,5 @@
 target_link_libraries(qm_dxf PUBLIC qm_jww qm_jwimage)
 
 qm_add_test(test_dxf_jww
-  SOURCES tests/dxf/test_dxf_jwwtables.cpp
+  SOURCES tests/dxf/test_dxf_jwwtables.cpp tests/dxf/test_dxf_jwwconvert.cpp
   LIBS qm_dxf)
