@@ -5,3 +5,10 @@ target_link_libraries(qm_dxf PUBLIC qm_jww qm_jwimage)
 qm_add_test(test_dxf_jww
   SOURCES tests/dxf/test_dxf_jwwtables.cpp tests/dxf/test_dxf_jwwconvert.cpp
   LIBS qm_dxf)
+
+# Whole exports read back by the writer's checks and by ezdxf.
+qm_add_test(test_dxf_jwwexport SOURCES tests/dxf/test_dxf_jwwexport.cpp LIBS qm_dxf)
+if(QM_BUILD_TESTS)
+  target_compile_definitions(test_dxf_jwwexport PRIVATE
+    QM_EZDXF_CHECK="${CMAKE_SOURCE_DIR}/tests/dxf/ezdxf_check.py")
+endif()
