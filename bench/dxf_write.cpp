@@ -3,9 +3,10 @@
 //
 //   dxf_write [entities] [folder]
 //
-// Prints per version: the file size, the median save time (model to file),
-// its MB/s, the median copy time of the same file and its MB/s, and the
-// ratio of the time for all entities to the time for half of them.
+// Prints per version: the file size, the save time (model to file), its MB/s,
+// the copy time of the same file and its MB/s, and the ratio of the time for
+// all entities to the time for half of them. Times are the best of five runs,
+// the two sizes taking turns, so a busy machine disturbs them least.
 #include <unistd.h>
 
 #include <algorithm>
@@ -55,31 +56,24 @@ void Fill(TDXFmodel& m, int n) {
   }
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-double SaveSeconds(int ver, int n, const fs::path& file, int reps, uintmax_t& size) {
-  std::vector<double> t;
-  for (int r = 0; r < reps; ++r) {
-    CreateDxfModel();
-    DxfModel->SetDXFVer(ver, 0);
-    Fill(*DxfModel, n);
-    fs::remove(file);
-    auto t0 = Clock::now();
-    if (!DxfModel->SaveDXF(u"", qm::FromNative(file.string()))) {
-      std::fprintf(stderr, "save failed\n");
-      std::exit(1);
-    }
-    t.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
-    FreeDxfModel();
+// One save of a freshly filled model; the filling is not timed.
+double SaveSeconds(int ver, int n, const fs::path& file, uintmax_t& size) {
+  CreateDxfModel();
+  DxfModel->SetDXFVer(ver, 0);
+  Fill(*DxfModel, n);
+  fs::remove(file);
+  auto t0 = Clock::now();
+  if (!DxfModel->SaveDXF(u"", qm::FromNative(file.string()))) {
+    std::fprintf(stderr, "save failed\n");
+    std::exit(1);
   }
+  const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+  FreeDxfModel();
   size = fs::file_size(file);
-  return Median(t);
+  return s;
 }
 
-// Read the whole file and write it to a new one, as the save does with its buffer.
+// A plain copy: read the whole file and write it to a new one the same atomic way.
 double CopySeconds(const fs::path& file, const fs::path& copy, int reps) {
   std::vector<double> t;
   for (int r = 0; r < reps; ++r) {
@@ -92,7 +86,7 @@ double CopySeconds(const fs::path& file, const fs::path& copy, int reps) {
     }
     t.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
   }
-  return Median(t);
+  return *std::min_element(t.begin(), t.end());
 }
 
 }  // namespace
@@ -102,16 +96,19 @@ int main(int argc, char** argv) {
   fs::path dir = argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path();
   dir /= "qm-dxf-bench-" + std::to_string(::getpid());
   fs::create_directories(dir);
-  const int reps = 3;
-  std::printf("%d entities, median of %d runs\n", n, reps);
+  const int reps = 5;
+  std::printf("%d entities, best of %d runs\n", n, reps);
   std::printf("%-7s %9s %9s %9s %9s %9s %12s\n", "version", "MB", "save s", "save MB/s", "copy s", "copy MB/s",
               "all/half");
   const char* names[] = {"AC1009", "AC1015", "AC1021"};
   for (int ver = 0; ver <= 2; ++ver) {
     uintmax_t size = 0, halfSize = 0;
     const fs::path file = dir / "big.dxf";
-    const double half = SaveSeconds(ver, n / 2, file, reps, halfSize);
-    const double all = SaveSeconds(ver, n, file, reps, size);
+    double half = 1e30, all = 1e30;
+    for (int r = 0; r < reps; ++r) {
+      half = std::min(half, SaveSeconds(ver, n / 2, file, halfSize));
+      all = std::min(all, SaveSeconds(ver, n, file, size));
+    }
     const double copy = CopySeconds(file, dir / "copy.dxf", reps);
     const double mb = static_cast<double>(size) / 1e6;
     std::printf("%-7s %9.1f %9.3f %9.1f %9.3f %9.1f %12.2f\n", names[ver], mb, all, mb / all, copy, mb / copy,

@@ -3,6 +3,7 @@
 #include "core/FileIO.h"
 #include "core/Func_2.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 
@@ -108,7 +109,28 @@ void AppendValue(std::string& out, std::u16string_view s, bool utf8) {
   out += ToNative(AnsiBytesToStr(bytes));
 }
 
+namespace {
+// The code lines of every code the writers use, with their line end, made once.
+constexpr int kCodeLines = 1100;
+const std::array<std::string, kCodeLines>& CodeLines() {
+  static const std::array<std::string, kCodeLines> lines = [] {
+    std::array<std::string, kCodeLines> a;
+    for (int c = 0; c < kCodeLines; ++c) {
+      std::string s = std::to_string(c);
+      if (s.size() < 3) s.insert(0, 3 - s.size(), ' ');
+      a[c] = s + "\r\n";
+    }
+    return a;
+  }();
+  return lines;
+}
+}  // namespace
+
 void DxfOut::Code(int code) {
+  if (code >= 0 && code < kCodeLines) {
+    buf_ += CodeLines()[code];
+    return;
+  }
   char tmp[16];
   auto r = std::to_chars(tmp, tmp + sizeof tmp, code);
   size_t n = static_cast<size_t>(r.ptr - tmp);

@@ -159,7 +159,7 @@ void CopyImageFiles(const TDXFmodel& m) {
 }  // namespace
 
 bool SaveDxfFile(TDXFmodel& m, const std::u16string& src, const std::u16string& dst, const SaveOptions& opt) {
-  if (dst.empty() || SameFile(src, dst)) return false;
+  if (dst.empty() || SameFile(src, dst) || m.Ver < kDxfVerAC1009 || m.Ver > kDxfVerAC1021) return false;
   try {
     AtomicFile file(ToNative(dst));
     m.srcName = src;

@@ -19,7 +19,8 @@ struct SaveOptions {
 // Writes m to dst in m's version, then copies its image files. True when the
 // whole file was written; false leaves any earlier file at dst untouched and
 // no temporary file behind. src is the exported drawing: only its dates are
-// read, and it is never the destination.
+// read, and it is never the destination. A version other than AC1009, AC1015
+// or AC1021 is refused.
 bool SaveDxfFile(TDXFmodel& m, const std::u16string& src, const std::u16string& dst,
                  const SaveOptions& opt = {});
 

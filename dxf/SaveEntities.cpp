@@ -29,7 +29,8 @@ Writer::Admit Writer::Check(int pass, int spc) const {
 }
 
 int32_t Writer::OwnerOf(int32_t owner, int spc) const {
-  return owner != 0 ? owner : hplan::SpaceOwner(hnBlk_, spc);
+  // A space below 0 is no space of the file: its entity belongs to model space.
+  return owner != 0 ? owner : hplan::SpaceOwner(hnBlk_, std::max(spc, 0));
 }
 
 void Writer::LayerName(int lay) {
@@ -266,12 +267,17 @@ void Writer::EntText(const TDXF_Moji& r, int pass, int32_t owner) {
   if (v_.HasHandles()) out.Lit(100, "AcDbText");
 }
 
-int32_t Writer::FileIndexOf(const std::u16string& fna) const { return m_.GetFList(fna); }
+int32_t Writer::FileIndexOf(const std::u16string& fna) const {
+  const int32_t i = m_.GetFList(fna);
+  return i >= 0 && static_cast<size_t>(i) < UsedCount(m_.deFList, m_.deFListN) ? i : -1;
+}
 
 void Writer::EntImage(TDXF_Image& r, int pass, int32_t owner) {
-  Admit adm = Check(pass, r.spc);
+  const Admit adm = Check(pass, r.spc);
   if (adm == Admit::Skip) return;
-  const int fi = v_.HasHandles() && adm == Admit::Write && !DeleteSpaces(r.fna).empty() ? FileIndexOf(r.fna) : -1;
+  // The image and its reactor take their two handles, written or not.
+  const bool writable = v_.HasHandles() && adm == Admit::Write && !DeleteSpaces(r.fna).empty();
+  const int fi = writable ? FileIndexOf(r.fna) : -1;
   if (fi < 0) return h_.Skip(2);
   const TDXF_FileNameList& f = m_.deFList[fi];
   const int32_t hnd = h_.Take();

@@ -93,6 +93,7 @@ class TForm1 {
 
  private:
   bool WriteDestination(const std::u16string& dst);
+  void ClearImageOnly(uint32_t argb);
 
   TFormView& view_;
   std::vector<std::u16string> args_;

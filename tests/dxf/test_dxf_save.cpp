@@ -464,6 +464,11 @@ TEST(DxfFileWrite, WritesReplacesAndRefuses) {
   EXPECT_FALSE(m.SaveDXF(src, qm::FromNative((dir.path() / "." / "src.jww").string())));
   EXPECT_EQ(ReadAll(dir / "src.jww"), "source");
 
+  // A version the writer does not know.
+  m.Ver = 3;
+  EXPECT_FALSE(m.SaveDXF(src, qm::FromNative((dir / "v3.dxf").string())));
+  m.Ver = kDxfVerAC1015;
+
   // A folder that does not exist, and a folder in the destination's place.
   EXPECT_FALSE(m.SaveDXF(src, qm::FromNative((dir / "missing" / "x.dxf").string())));
   fs::create_directory(dir / "taken");
