@@ -2,13 +2,21 @@
 //
 //   dxfexport IN OUT.dxf [AC1009|AC1015|AC1021]     (AC1015 when left out)
 //
-// IN is a JWC drawing or a JWK symbol. Image files the drawing names are
-// copied beside OUT.dxf. Exit status 0 when the file was written.
+// IN is a JWW drawing, a JWS part, a JWC drawing or a JWK symbol. Image
+// files the drawing names are copied beside OUT.dxf; the bound images of a
+// JWW drawing are unpacked into a private temporary folder for the export
+// and removed afterwards. Exit status 0 when the file was written.
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "core/Func_2.h"
+#include "core/JwsUnit.h"
+#include "core/JwwUnit.h"
 #include "dxf/DxfTypes.h"
 #include "formats/JwcUnit.h"
 #include "formats/JwkUnit.h"
@@ -38,6 +46,37 @@ int main(int argc, char** argv) {
   }
   const std::u16string in = U16(argv[1]), out = U16(argv[2]);
   // Each model's check tells its own format from the others.
+  TJwwData jww;
+  if (jww.FileCheck(in)) {
+    std::error_code ec;
+    std::string tmpl = (std::filesystem::temp_directory_path(ec) / "dxfexport-XXXXXX").string();
+    const char* folder = ::mkdtemp(tmpl.data());
+    if (folder) {
+      jww.BindImageFolder = U16(folder) + u"/";
+      jww.BindImageExp = true;
+      jww.BindImageExr = true;
+    }
+    bool read = jww.FileIn(in), written = false;
+    if (read) {
+      jww.BindImageExplode();
+      jww.GetMinMaxZahyo();
+      written = jww.FileOutDXF(out, ver);
+    }
+    if (folder) {
+      jww.BindImageDeleteFile();
+      std::filesystem::remove_all(folder, ec);
+    }
+    if (!read) return Fail("cannot read the JWW drawing", argv[1]);
+    if (!written) return Fail("cannot write the DXF file", argv[2]);
+    return 0;
+  }
+  TJwsData jws;
+  if (jws.FileCheck(in)) {
+    if (!jws.FileIn(in)) return Fail("cannot read the JWS part", argv[1]);
+    jws.GetMinMaxZahyo();
+    if (!jws.FileOutDXF(out, ver)) return Fail("cannot write the DXF file", argv[2]);
+    return 0;
+  }
   TJwcData jwc;
   if (jwc.FileCheck(in)) {
     if (!jwc.FileIn(in)) return Fail("cannot read the JWC drawing", argv[1]);
@@ -52,5 +91,5 @@ int main(int argc, char** argv) {
     if (!jwk.FileOutDXF(out, ver)) return Fail("cannot write the DXF file", argv[2]);
     return 0;
   }
-  return Fail("not a JWC drawing or JWK symbol", argv[1]);
+  return Fail("not a JWW drawing, JWS part, JWC drawing or JWK symbol", argv[1]);
 }
