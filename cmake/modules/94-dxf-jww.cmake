@@ -10,5 +10,7 @@ qm_add_test(test_dxf_jww
 qm_add_test(test_dxf_jwwexport SOURCES tests/dxf/test_dxf_jwwexport.cpp LIBS qm_dxf)
 if(QM_BUILD_TESTS)
   target_compile_definitions(test_dxf_jwwexport PRIVATE
-    QM_EZDXF_CHECK="${CMAKE_SOURCE_DIR}/tests/dxf/ezdxf_check.py")
+    QM_EZDXF_CHECK="${CMAKE_SOURCE_DIR}/tests/dxf/ezdxf_check.py"
+    QM_DXFEXPORT="$<TARGET_FILE:dxfexport>")
+  add_dependencies(test_dxf_jwwexport dxfexport)
 endif()

@@ -316,3 +316,34 @@ TEST_F(JwDxfTest, RealDrawingsInEveryVersion) {
 }
 
 }  // namespace
+
+namespace {
+
+// The developer tool takes drawings and parts too.
+TEST_F(JwDxfTest, ExportToolTakesDrawingsAndParts) {
+  ScratchDir dir;
+  const fs::path part = dir / "p.jws";
+  ASSERT_TRUE(jwdxftest::BuildDrawing(jws, 2));
+  ASSERT_TRUE(jws.FileOut(qm::U16(part.string()), 700));
+  const fs::path notDrawing = dir / "x.txt";
+  dxftest::WriteAll(notDrawing, "hello");
+  const struct {
+    fs::path in;
+    int status;
+  } kCases[] = {
+      {fs::path(QM_FIXTURE_DIR) / "jww" / "real-v700-blocks.jww", 0},
+      {part, 0},
+      {notDrawing, 1},
+  };
+  for (const auto& c : kCases) {
+    const fs::path out = dir / (c.in.stem().string() + ".dxf");
+    const std::string cmd = std::string(QM_DXFEXPORT) + " '" + c.in.string() + "' '" + out.string() + "' AC1021 2>/dev/null";
+    const int st = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(st)) << c.in;
+    EXPECT_EQ(WEXITSTATUS(st), c.status) << c.in;
+    if (c.status == 0) ExpectReadable(out);
+    else EXPECT_FALSE(fs::exists(out));
+  }
+}
+
+}  // namespace
