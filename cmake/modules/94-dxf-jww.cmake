@@ -14,3 +14,12 @@ if(QM_BUILD_TESTS)
     QM_DXFEXPORT="$<TARGET_FILE:dxfexport>")
   add_dependencies(test_dxf_jwwexport dxfexport)
 endif()
+
+# Allocation failures anywhere in an export: this binary makes them fail.
+qm_add_test(test_dxf_jwwfail SOURCES tests/dxf/test_dxf_jwwfail.cpp LIBS qm_dxf)
+if(QM_BUILD_TESTS)
+  target_compile_definitions(test_dxf_jwwfail PRIVATE
+    QM_EZDXF_CHECK="${CMAKE_SOURCE_DIR}/tests/dxf/ezdxf_check.py")
+  # Its own operator new and delete pair malloc with free, which GCC cannot see.
+  target_compile_options(test_dxf_jwwfail PRIVATE -Wno-mismatched-new-delete)
+endif()
