@@ -23,3 +23,9 @@ if(QM_BUILD_TESTS)
   # Its own operator new and delete pair malloc with free, which GCC cannot see.
   target_compile_options(test_dxf_jwwfail PRIVATE -Wno-mismatched-new-delete)
 endif()
+
+# Exporting 500,000 built entities in each version; frames; one-name definitions.
+if(QM_BUILD_BENCH)
+  add_executable(jww_dxf_bench bench/jww_dxf_bench.cpp)
+  target_link_libraries(jww_dxf_bench PRIVATE qm_dxf)
+endif()
