@@ -12,6 +12,7 @@ namespace {
 
 using jwdxftest::JwDxfTest;
 using jwdxftest::kPi;
+using jwdxftest::WriteBmp;
 namespace fs = std::filesystem;
 
 TEntJwwAttr Att(int g = 0, int l = 0, int col = 2, int style = 1, int width = 1, int flags = 0) {
@@ -63,25 +64,6 @@ TEntJwwSolid Solid(std::array<double, 8> p, TEntJwwAttr a = Att()) {
   r.DPoint3_x = p[6];
   r.DPoint3_y = p[7];
   return r;
-}
-
-// A 24-bit BMP of w x h pixels.
-void WriteBmp(const fs::path& p, int32_t w, int32_t h) {
-  const int32_t row = (w * 3 + 3) / 4 * 4;
-  std::vector<uint8_t> b(54 + static_cast<size_t>(row * h), 0);
-  auto put32 = [&](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
-  };
-  b[0] = 'B';
-  b[1] = 'M';
-  put32(2, static_cast<uint32_t>(b.size()));
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, static_cast<uint32_t>(w));
-  put32(22, static_cast<uint32_t>(h));
-  b[26] = 1;
-  b[28] = 24;
-  std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
 class JwDxfConvert : public JwDxfTest {

@@ -52,18 +52,7 @@ void ExpectReadable(const fs::path& file) {
 
 TEST_F(JwDxfTest, ImagesFirstThenEverySlotOnceAndOnlyUsedDefinitions) {
   ScratchDir dir;
-  {
-    std::vector<uint8_t> bmp(54 + 16, 0);
-    bmp[0] = 'B';
-    bmp[1] = 'M';
-    bmp[10] = 54;
-    bmp[14] = 40;
-    bmp[18] = 2;
-    bmp[22] = 2;
-    bmp[26] = 1;
-    bmp[28] = 24;
-    dxftest::WriteAll(dir / "i.bmp", std::string(bmp.begin(), bmp.end()));
-  }
+  jwdxftest::WriteBmp(dir / "i.bmp", 2, 2);
   const std::u16string img = qm::U16((dir / "i.bmp").string());
   jww.AddEntLine(0, 0, 0, 2, 1, 1, 0, 0, 0, 1, 1);
   jww.AddEntMoji(0, 0, 0, 2, 0, 1, 0, 1, 0, 0, 1, 1, 0, 0, u"", u"^@BM" + img + u",10");
@@ -213,18 +202,7 @@ TEST_F(JwDxfTest, DrawingUnchangedAndOutputRepeatable) {
 
 TEST_F(JwDxfTest, BuiltDrawingsInEveryVersionAndSpaceMode) {
   ScratchDir dir;
-  {
-    std::vector<uint8_t> bmp(54 + 4 * 12, 0);
-    bmp[0] = 'B';
-    bmp[1] = 'M';
-    bmp[10] = 54;
-    bmp[14] = 40;
-    bmp[18] = 4;
-    bmp[22] = 4;
-    bmp[26] = 1;
-    bmp[28] = 24;
-    dxftest::WriteAll(dir / "pic.bmp", std::string(bmp.begin(), bmp.end()));
-  }
+  jwdxftest::WriteBmp(dir / "pic.bmp", 4, 4);
   ASSERT_TRUE(jwdxftest::BuildDrawing(jww, 4, qm::U16((dir / "pic.bmp").string())));
   ASSERT_TRUE(jwdxftest::BuildDrawing(jws, 2));
   gDxfPapX = 420;
