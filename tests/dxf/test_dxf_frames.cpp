@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -183,6 +184,7 @@ TEST_F(FrameTest, IndexedContainmentEqualsTheLinearTests) {
     return -1;
   };
   std::uniform_real_distribution<double> big(-2e9, 2e9);
+  constexpr double kDeg = std::numbers::pi / 180;
   for (int k = 0; k < 3000; ++k) {
     const bool far = k % 10 == 0;
     const double x1 = far ? big(rng) : pos(rng), y1 = far ? big(rng) : pos(rng);
@@ -191,6 +193,27 @@ TEST_F(FrameTest, IndexedContainmentEqualsTheLinearTests) {
               linear([&](double a, double b, double c, double d) { return ClipPoint(x1, y1, a, b, c, d) == 0; }));
     EXPECT_EQ(m->Zw_ClipLine(x1, y1, x2, y2), linear([&](double a, double b, double c, double d) {
                 return ClipLineTest(x1, y1, x2, y2, a, b, c, d) < 2;
+              }));
+    const double qx[4] = {x1, x2, x2 + 3, x1 - 7}, qy[4] = {y1, y1 + 2, y2, y2 + 1};
+    EXPECT_EQ(m->Zw_ClipSquare(qx[0], qy[0], qx[1], qy[1], qx[2], qy[2], qx[3], qy[3]),
+              linear([&](double a, double b, double c, double d) {
+                for (int e = 0; e < 4; ++e)
+                  if (ClipLineTest(qx[e], qy[e], qx[(e + 1) % 4], qy[(e + 1) % 4], a, b, c, d) < 2) return true;
+                return false;
+              }));
+    // Arcs and whole ellipses, by their chords (and a whole one by its centre).
+    const double r = size(rng), ps = k * 37.0, pd = k % 4 == 0 ? 0 : (k % 7) * 50.0 + 1;
+    const bool whole = pd == 0;
+    double ex[5], ey[5];
+    for (int e = 0; e <= 4; ++e)
+      EllipsePoint(x1, y1, r, 0.5, 20 * kDeg, whole ? e * std::numbers::pi / 2 : (ps + pd * e / 4) * kDeg, ex[e],
+                   ey[e]);
+    EXPECT_EQ(m->Zw_ClipArc(x1, y1, r, 0.5, ps, pd, 20),
+              linear([&](double a, double b, double c, double d) {
+                if (whole && ClipPoint(x1, y1, a, b, c, d) == 0) return true;
+                for (int e = 0; e < 4; ++e)
+                  if (ClipLineTest(ex[e], ey[e], ex[e + 1], ey[e + 1], a, b, c, d) < 2) return true;
+                return false;
               }));
   }
   // Frames exactly side by side: an item on the shared edge.

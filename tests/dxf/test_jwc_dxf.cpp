@@ -166,6 +166,7 @@ TEST_F(JwcDxfTest, LayerChoicesStylesAndDroppedTexts) {
   Fresh(d);
   d.AddEntLine(1, 0, 2, 9, 0, 0, 0, 10, 0);                    // auxiliary line type
   d.AddEntLine(1, 0, 2, 1, 0, 5, 5, 5, 5);                     // zero length: left out
+  d.EntMjtp[3] = {2, 40, 30, 5};                               // 4 wide, 3 high
   d.AddEntMoji(0, 0, 3, 0x004, 0, 0, 10, 0, u"縦書き");         // vertical, type 3
   d.AddEntMoji(0, 0, 3, 0, 0, 0, 0, 0, u"空");                  // start = end: left out
   const auto r = Export(d);
@@ -176,9 +177,8 @@ TEST_F(JwcDxfTest, LayerChoicesStylesAndDroppedTexts) {
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(texts[0].Get(7), "MOJI3T");
   EXPECT_EQ(texts[0].Get(8), "1");
-  // Height and width of the type exchanged: type 3 is 3 x 3 here, so look at
-  // the rotation and style only, and at the layer's defaults: the auxiliary
-  // line is not counted for its layer.
+  EXPECT_DOUBLE_EQ(Num(texts[0], 40), 4);  // width and height exchanged
+  // The auxiliary line is not counted for its layer's defaults.
   const auto layers = Of(r, "TABLES", "LAYER");
   EXPECT_EQ(Int(layers[4 + 16], 62), 7);
   // A text of type 0 lands on the first style.
@@ -190,11 +190,68 @@ TEST_F(JwcDxfTest, LayerChoicesStylesAndDroppedTexts) {
   const auto r2 = Export(d2, kDxfVerAC1015, "type0.dxf");
   ASSERT_EQ(Ents(r2, "TEXT").size(), 1u);
   EXPECT_EQ(Ents(r2, "TEXT")[0].Get(7), "Standard");
-  // A type beyond the table takes the last type with a style.
+  // A type beyond the table takes its last entry, which has no style of its own.
   d2.EntMoji[0].no = 200;
+  d2.EntMjtp[11] = {1, 30, 60, 0};
   const auto r3 = Export(d2, kDxfVerAC1015, "type200.dxf");
   ASSERT_EQ(Ents(r3, "TEXT").size(), 1u);
-  EXPECT_EQ(Ents(r3, "TEXT")[0].Get(7), "MOJI10");
+  EXPECT_EQ(Ents(r3, "TEXT")[0].Get(7), "Standard");
+  EXPECT_DOUBLE_EQ(Num(Ents(r3, "TEXT")[0], 40), 6);
+}
+
+TEST_F(JwcDxfTest, TextsAreRecentredOnTheirMidpointWithTheComputedWidth) {
+  for (bool tate : {false, true}) {
+    SCOPED_TRACE(tate);
+    TJwcData d;
+    Fresh(d);
+    d.EntMjtp[2] = {1, 30, 50, 10};  // W 3, H 5, D 1
+    d.AddEntMoji(0, 0, 2, tate ? 0x004 : 0, 10, 20, 10, 120, u"AB日");  // upwards: 90 degrees
+    const auto t = Ents(Export(d), "TEXT");
+    ASSERT_EQ(t.size(), 1u);
+    // Vertical: width and height exchanged, the fixed-pitch width, and the
+    // base line moved by half the (exchanged) height to the left of its direction.
+    const double half = tate ? MojiWidthFixed(u"AB日", 5, 1) / 2 : MojiWidth(u"AB日", 3, 1) / 2;
+    const double shift = tate ? 3.0 / 2 : 0;
+    EXPECT_NEAR(Num(t[0], 10), 10 - shift, 1e-9);
+    EXPECT_NEAR(Num(t[0], 20), 70 - half, 1e-9);
+    EXPECT_NEAR(Num(t[0], 11), 10 - shift, 1e-9);
+    EXPECT_NEAR(Num(t[0], 21), 70 + half, 1e-9);
+    EXPECT_NEAR(Num(t[0], 50), 90, 1e-9);
+    EXPECT_NEAR(Num(t[0], 40), tate ? 3 : 5, 1e-12);
+  }
+}
+
+TEST_F(JwcDxfTest, TextStylesPerMode) {
+  struct Case {
+    int mode;
+    std::vector<std::string> names;  // after Standard and Annotative
+    std::string font1, big1;         // of the first own style
+  };
+  const Case cases[] = {
+      {0, {"MOJI1", "MOJI1T", "MOJI2"}, "exthalf2.shx", "extfont2.shx"},
+      {1, {"MOJI1", "MOJI1T"}, "exthalf2.shx", "extfont2.shx"},
+      {2, {"MOJI1", "MOJI1T"}, "ＭＳ ゴシック.ttf", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    gDxfMojiStyle = c.mode;
+    TJwcData d;
+    Fresh(d);
+    d.EntMjtp[1] = {1, 30, 20, 0};  // width factor 1.5
+    d.EntMjtp[2] = {1, 30, 0, 0};   // height 0: the plain width factor
+    const auto st = Of(Export(d, kDxfVerAC1021), "TABLES", "STYLE");
+    ASSERT_GE(st.size(), 2 + c.names.size());
+    EXPECT_EQ(st.size(), c.mode == 0 ? 22u : 4u);
+    for (size_t i = 0; i < c.names.size(); ++i) EXPECT_EQ(st[2 + i].Get(2), c.names[i]);
+    EXPECT_EQ(st[2].Get(3), c.font1);
+    EXPECT_EQ(c.big1.empty() ? !st[2].Has(4) || st[2].Get(4).empty() : st[2].Get(4) == c.big1, true);
+    if (c.mode == 0) {
+      EXPECT_DOUBLE_EQ(Num(st[2], 41), 1.5);
+      EXPECT_DOUBLE_EQ(Num(st[3], 41), 1.5);
+      EXPECT_DOUBLE_EQ(Num(st[4], 41), 1.0);
+      EXPECT_EQ(Int(st[3], 70) & 4, 4);  // vertical
+    }
+  }
 }
 
 TEST_F(JwcDxfTest, ChainFlagsOfLines) {
@@ -247,6 +304,16 @@ TEST_F(JwcDxfTest, ImagesResolvedOnceCopiedWithoutReplacingAndTempOnesLeftOut) {
   EXPECT_NE(defs[0].Get(1).find("x_1.png"), std::string::npos);
   // No text is written for an image text.
   EXPECT_TRUE(Ents(r, "TEXT").empty());
+
+  // A DXF file of the name the copy was given before the file was written
+  // stays the drawing.
+  fs::create_directories(dir / "out2");
+  TJwcData d2;
+  Fresh(d2);
+  d2.AddEntMoji(0, 0, 1, 0, 0, 0, 1, 0, u"^@BMa/x.png,100");
+  const auto r2 = Export(d2, kDxfVerAC1015, "out2/x.png");
+  EXPECT_EQ(Ents(r2, "IMAGE").size(), 1u);
+  EXPECT_NE(bytes.compare(0, 4, "\x89PNG"), 0);  // read back after the copies: still the drawing
 }
 
 TEST_F(JwcDxfTest, SymbolOfScale100KeepsCoordinatesAndScalesPaperSizes) {
