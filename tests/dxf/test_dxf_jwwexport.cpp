@@ -325,3 +325,47 @@ TEST_F(JwDxfTest, ExportToolTakesDrawingsAndParts) {
 }
 
 }  // namespace
+
+namespace {
+
+// Variable texts read the memo lines and group scales the driver hands over.
+TEST_F(JwDxfTest, TextExpressionsUseTheDrawingsMemoAndScales) {
+  jww.Enthd.strMemo = u"最初の行\r\n二行目";
+  jww.EntLgrp[2].adScale = 50;
+  for (const char16_t* t : {u"%m1", u"%m2", u"%ss"})
+    ASSERT_TRUE(jww.AddEntMoji(0, 2, 0, 2, 0, 1, 0, 1, 0, 0, 2, 2, 0, 0, u"", t));
+  jww.AddEntPost();
+  gDxfMojiExp1 = true;
+  Export();
+  ASSERT_EQ(m->deMojiN, 3);
+  EXPECT_EQ(U8(m->deMoji[0].st), "最初の行");
+  EXPECT_EQ(U8(m->deMoji[1].st), "二行目");
+  EXPECT_EQ(U8(m->deMoji[2].st), "50");
+  gDxfMojiExp1 = false;
+  Export();
+  EXPECT_EQ(U8(m->deMoji[0].st), "%m1");
+}
+
+// Chaining takes grouped lines and circular arcs only.
+TEST_F(JwDxfTest, PolylineChainingTakesOnlyGroupedLinesAndCircularArcs) {
+  jww.AddEntLine(5, 0, 0, 2, 1, 1, 0, 0, 0, 10, 0);
+  jww.AddEntLine(5, 0, 0, 2, 1, 1, 0, 10, 0, 10, 10);
+  jww.AddEntArc(5, 0, 0, 2, 1, 1, 0, 10, 15, 5, 1, 270, 180, 0);     // joins at (10, 10)
+  jww.AddEntLine(0, 0, 0, 2, 1, 1, 0, 10, 20, 0, 20);                 // group 0: on its own
+  jww.AddEntArc(5, 0, 0, 2, 1, 1, 0, 50, 50, 5, 0.5, 0, 90, 0);       // flattened: on its own
+  jww.AddEntArc(5, 0, 0, 2, 1, 1, 0, 80, 50, 5, 1, 0, 360, 0);        // full circle: on its own
+  jww.AddEntPost();
+  gDxfPolyJoin = true;
+  Export();
+  ASSERT_EQ(m->dePLinN, 1);
+  EXPECT_EQ(m->dePLin[0].vn, 4);
+  EXPECT_EQ(m->deLineN, 1);
+  EXPECT_EQ(m->deElliN, 1);
+  EXPECT_EQ(m->deCircN, 1);
+  gDxfPolyJoin = false;
+  Export();
+  EXPECT_EQ(m->dePLinN, 0);
+  EXPECT_EQ(m->deLineN, 3);
+}
+
+}  // namespace
