@@ -424,3 +424,28 @@ TEST_F(JwDxfConvert, PaperSpaceModes) {
 }
 
 }  // namespace
+
+namespace {
+
+// In one paper space, a viewport's box also covers what inserts bring in,
+// placed by the block tree.
+TEST_F(JwDxfConvert, ViewportBoxesCoverInsertedContents) {
+  ASSERT_TRUE(jww.AddBlkDef(0, 0, 0, 1, 1, 1, 0, 1, u"B"));
+  ASSERT_TRUE(jww.AddBlkLine(0, 0, 1, 0, 2, 1, 1, 0, 0, 0, 100, 0));
+  ASSERT_TRUE(jww.AddEntBlock(0, 1, 0, 2, 1, 1, 0, 0, 1000, 50, 1, 1, 90));
+  jww.EntLgrp[1].adScale = 2;
+  jww.AddEntPost();
+  gDxfSpaceMode = 1;
+  Export();
+  const int32_t vp = m->deLgp[1].n;
+  ASSERT_GT(vp, 0);
+  const TDXF_ViewPort& v = m->deVport[static_cast<size_t>(vp)];
+  EXPECT_TRUE(v.mf);
+  // The line turned by 90 degrees: from (1000, 50) to (1000, 150), widened by 5.
+  EXPECT_NEAR(v.x1, 995, 1e-9);
+  EXPECT_NEAR(v.x2, 1005, 1e-9);
+  EXPECT_NEAR(v.y1, 45, 1e-9);
+  EXPECT_NEAR(v.y2, 155, 1e-9);
+}
+
+}  // namespace
