@@ -53,6 +53,19 @@ std::u16string P16(const fs::path& p) { return qm::FromNative(p.string()); }
 
 double Num(const Record& r, int code, int nth = 0) { return std::stod(r.Get(code, nth)); }
 
+// The real reader reads the file without an error and repairs nothing but
+// what the AC1009 form itself asks for: it has no layouts, yet the file
+// carries the (empty) block of the further paper space.
+void ExpectReadCleanly(const EzdxfReport& rep, int ver) {
+  EXPECT_EQ(rep.exitCode, 0);
+  EXPECT_EQ(rep.All("recover_error"), std::vector<std::string>{});
+  EXPECT_EQ(rep.All("audit_error"), std::vector<std::string>{});
+  for (const std::string& f : rep.All("audit_fix")) ADD_FAILURE() << "audit fix " << f;
+  for (const std::string& f : rep.All("recover_fix"))
+    if (ver != kDxfVerAC1009 || f.find("orphaned layout BLOCK_RECORD") == std::string::npos)
+      ADD_FAILURE() << "recover fix " << f;
+}
+
 // Export settings at their start values for every test.
 class JwcDxfTest : public ::testing::Test {
  protected:
@@ -408,15 +421,7 @@ TEST_F(JwcDxfTest, BuiltDrawingsPassTheReaderChecksInEveryVersion) {
     SCOPED_TRACE(ver);
     const auto r = Export(c, ver, names[ver]);
     const EzdxfReport rep = RunEzdxf(dir / names[ver]);
-    EXPECT_EQ(rep.exitCode, 0);
-    EXPECT_EQ(rep.All("recover_error"), std::vector<std::string>{});
-    EXPECT_EQ(rep.All("audit_error"), std::vector<std::string>{});
-    for (const std::string& f : rep.All("audit_fix")) ADD_FAILURE() << "audit fix " << f;
-    // AC1009 has no layouts, yet the file carries the (empty) block of the
-    // further paper space; any other fix is a fault.
-    for (const std::string& f : rep.All("recover_fix"))
-      if (ver != kDxfVerAC1009 || f.find("orphaned layout BLOCK_RECORD") == std::string::npos)
-        ADD_FAILURE() << "recover fix " << f;
+    ExpectReadCleanly(rep, ver);
     auto texts = rep.All("text");
     EXPECT_NE(std::find(texts.begin(), texts.end(), "日本語の文字"), texts.end());
     auto layers = rep.All("layer");
@@ -446,6 +451,26 @@ TEST_F(JwcDxfTest, BuiltDrawingsPassTheReaderChecksInEveryVersion) {
     EXPECT_DOUBLE_EQ(Num(v[2], 20), 10);
   }
 
+  // The same drawing with the scale group on paper and the others viewed
+  // through one viewport per scale.
+  gDxfSpaceMode = 1;
+  gDxfPapX = 420;
+  gDxfPapY = 297;
+  for (int ver : kVersions) {
+    SCOPED_TRACE(ver);
+    const std::string name = "p" + std::to_string(ver) + ".dxf";
+    const auto r = Export(c, ver, name);
+    EXPECT_EQ(Ents(r, "VIEWPORT").size(), 3u);  // paper, scale 1, scale 50
+    const EzdxfReport rep = RunEzdxf(dir / name);
+    ExpectReadCleanly(rep, ver);
+    auto ents = rep.All("entity");
+    auto count = [&](const std::string& e) { return std::count(ents.begin(), ents.end(), e); };
+    EXPECT_EQ(count("*Paper_Space\tVIEWPORT"), 3);
+    EXPECT_EQ(count("*Paper_Space\tTEXT"), 1);  // group 0's text
+    EXPECT_EQ(count("*Model_Space\tTEXT"), 1);  // group 2's
+  }
+  gDxfSpaceMode = 0;
+
   TJwkData k;
   Fresh(k);
   k.Enthd.scale = 10;
@@ -458,10 +483,7 @@ TEST_F(JwcDxfTest, BuiltDrawingsPassTheReaderChecksInEveryVersion) {
     const std::string name = "k" + std::to_string(ver) + ".dxf";
     Export(k, ver, name);
     const EzdxfReport rep = RunEzdxf(dir / name);
-    EXPECT_EQ(rep.exitCode, 0);
-    EXPECT_EQ(rep.All("recover_error"), std::vector<std::string>{});
-    EXPECT_EQ(rep.All("audit_error"), std::vector<std::string>{});
-    EXPECT_EQ(rep.All("audit_fix"), std::vector<std::string>{});
+    ExpectReadCleanly(rep, ver);
     auto texts = rep.All("text");
     EXPECT_NE(std::find(texts.begin(), texts.end(), "記号"), texts.end());
     auto layers = rep.All("layer");
