@@ -20,3 +20,13 @@ if(QM_BUILD_GUI AND QM_BUILD_TESTS)
   gtest_discover_tests(test_worker_display_zelk DISCOVERY_TIMEOUT 120
     PROPERTIES TIMEOUT 600 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endif()
+
+if(QM_BUILD_GUI AND QM_BUILD_TESTS)
+  add_executable(test_jwwrender_zelk tests/worker/test_jwwrender_zelk.cpp tests/render/QtTestMain.cpp)
+  target_link_libraries(test_jwwrender_zelk PRIVATE qm_zelk Qt6::Gui GTest::gtest)
+  target_include_directories(test_jwwrender_zelk PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_definitions(test_jwwrender_zelk PRIVATE QM_JWWRENDER_EXE="$<TARGET_FILE:jwwrender>")
+  add_dependencies(test_jwwrender_zelk jwwrender)
+  gtest_discover_tests(test_jwwrender_zelk DISCOVERY_TIMEOUT 120
+    PROPERTIES TIMEOUT 600 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endif()
