@@ -138,6 +138,20 @@ void BoundingBox(std::span<const TDPoint> p, double& x1, double& y1, double& x2,
 // JPEG, PNG, GIF, TIFF, BMP.
 bool KnownImageKind(int32_t typ) { return typ == 1 || typ == 2 || typ == 10 || typ == 11 || typ == 12; }
 
+// The header at the front of any object record.
+template <class T>
+const TZelkObjectHeader& HeaderOf(const T& o) {
+  if constexpr (requires { o.obj; }) return o.obj;
+  else if constexpr (requires { o.ln; }) return o.ln.obj;
+  else if constexpr (requires { o.cr; }) return o.cr.obj;
+  else if constexpr (requires { o.ep; }) return o.ep.obj;
+  else if constexpr (requires { o.tx; }) return o.tx.obj;
+  else if constexpr (requires { o.pl; }) return o.pl.obj;
+  else if constexpr (requires { o.bz; }) return o.bz.obj;
+  else if constexpr (requires { o.pg; }) return o.pg.obj;
+  else return o.bm.obj;
+}
+
 template <class P>
 std::span<const TDPoint> Points(const P& o) {
   return {o.pos.data(), static_cast<size_t>(UsedCount(o.cnt, o.pos.size()))};
@@ -240,203 +254,197 @@ void TZelkDraw::GLDrawALL() {
 }
 
 void TZelkDraw::DrawOne(int32_t kind, int32_t i) {
-  const TZelkObjectHeader* h = nullptr;
-  auto find = [&](const auto& v, int32_t n) {
+  // The object i of its kind's array, when it is there and its group and
+  // layer are shown: draw(object, its attributes).
+  auto with = [&](const auto& v, int32_t n, auto&& draw) {
     const auto* p = At(v, n, i);
-    return p;
+    if (p == nullptr) return;
+    const TZelkObjectHeader& h = HeaderOf(*p);
+    TObj o{};
+    SepAttr(h.attr, o.lg, o.ly, o.co, o.ty);
+    o.color = h.color;
+    const TZelkLayerGroupField& grp = m_.li.grp[o.lg];
+    if (grp.state == 0 || grp.tab[o.ly].state == 0) return;
+    // A group without a scale is drawn at its natural size.
+    o.sc = grp.scale == 0 ? 1.0 : grp.scale;
+    gCurGroupScale = 1 / o.sc;
+    draw(*p, o);
   };
-  // The header of the object, wherever its kind keeps it.
-  switch (kind) {
-    case kZelkPoint: if (auto p = find(m_.pt, m_.ptN)) h = &p->obj; break;
-    case kZelkLine: if (auto p = find(m_.ln, m_.lnN)) h = &p->obj; break;
-    case kZelkLineEx: if (auto p = find(m_.lnx, m_.lnxN)) h = &p->ln.obj; break;
-    case kZelkCircle: if (auto p = find(m_.cr, m_.crN)) h = &p->obj; break;
-    case kZelkCircleEx: if (auto p = find(m_.crx, m_.crxN)) h = &p->cr.obj; break;
-    case kZelkEllipse: if (auto p = find(m_.ep, m_.epN)) h = &p->obj; break;
-    case kZelkEllipseEx: if (auto p = find(m_.epx, m_.epxN)) h = &p->ep.obj; break;
-    case kZelkText: if (auto p = find(m_.tx, m_.txN)) h = &p->obj; break;
-    case kZelkTextEx: if (auto p = find(m_.txx, m_.txxN)) h = &p->tx.obj; break;
-    case kZelkPolyline: if (auto p = find(m_.pl, m_.plN)) h = &p->obj; break;
-    case kZelkPolylineEx: if (auto p = find(m_.plx, m_.plxN)) h = &p->pl.obj; break;
-    case kZelkBezier: if (auto p = find(m_.bz, m_.bzN)) h = &p->obj; break;
-    case kZelkBezierEx: if (auto p = find(m_.bzx, m_.bzxN)) h = &p->bz.obj; break;
-    case kZelkPolygon: if (auto p = find(m_.pg, m_.pgN)) h = &p->obj; break;
-    case kZelkPolygonGrad: if (auto p = find(m_.pgg, m_.pggN)) h = &p->pg.obj; break;
-    case kZelkPolygonMapping: if (auto p = find(m_.pgm, m_.pgmN)) h = &p->pg.obj; break;
-    case kZelkBitmap: if (auto p = find(m_.bm, m_.bmN)) h = &p->obj; break;
-    case kZelkBitmapEx: if (auto p = find(m_.bmx, m_.bmxN)) h = &p->bm.obj; break;
-    case kZelkSymbol: if (auto p = find(m_.sy, m_.syN)) h = &p->obj; break;
-    default: return;  // groups and unknown kinds
-  }
-  if (h == nullptr) return;
-  TObj o{};
-  SepAttr(h->attr, o.lg, o.ly, o.co, o.ty);
-  o.color = h->color;
-  const TZelkLayerGroupField& grp = m_.li.grp[o.lg];
-  if (grp.state == 0 || grp.tab[o.ly].state == 0) return;
-  // A group without a scale is drawn at its natural size.
-  o.sc = grp.scale == 0 ? 1.0 : grp.scale;
-  gCurGroupScale = 1 / o.sc;
-  const double sc = o.sc;
-  const bool hojoSkip = o.ty == kAux && !m_.HojoMode;
+  // Lines, arcs and curves of the auxiliary line type show only in Hojo mode.
+  auto shown = [&](const TObj& o) { return o.ty != kAux || m_.HojoMode; };
 
-  auto edges = [&](const TZelkObjectEdge& e) {
+  auto edges = [&](const TZelkObjectEdge& e, const TObj& o) {
     for (int k = 0; k < 2; ++k) {
       SetLinePattern(o.co, o.ty);
-      DrawSymbol(g_, EdgeSymbol(e, k), sc, static_cast<uint8_t>(k + 1));
+      DrawSymbol(g_, EdgeSymbol(e, k), o.sc, static_cast<uint8_t>(k + 1));
     }
   };
-  auto line = [&](const TZelkObjectLine& l) {
+  auto line = [&](const TZelkObjectLine& l, const TObj& o) {
+    if (!shown(o)) return false;
     Pen(o);
-    g_.GLLine2(l.pos[0].X * sc, l.pos[0].Y * sc, l.pos[1].X * sc, l.pos[1].Y * sc);
+    g_.GLLine2(l.pos[0].X * o.sc, l.pos[0].Y * o.sc, l.pos[1].X * o.sc, l.pos[1].Y * o.sc);
+    return true;
   };
-  auto circle = [&](const TZelkObjectCircle& c) {
+  // Circles and ellipses: true when an arc was drawn (it takes edge symbols).
+  auto circle = [&](const TZelkObjectCircle& c, const TObj& o) {
+    if (!shown(o)) return false;
     Pen(o);
-    const double cx = c.pos.X * sc, cy = c.pos.Y * sc;
-    if (std::fabs(c.r * sc) <= kTinyRadius) {
+    const double cx = c.pos.X * o.sc, cy = c.pos.Y * o.sc, r = c.r * o.sc;
+    if (std::fabs(r) <= kTinyRadius) {
       g_.GLLine(cx, cy, cx, cy);
       return !FullTurn(Sweep(c.arc[0], c.arc[1]));
     }
-    return DrawEllipse(g_, cx, cy, c.r * sc, c.r * sc, 0, c.arc[0], c.arc[1]);
+    return DrawEllipse(g_, cx, cy, r, r, 0, c.arc[0], c.arc[1]);
   };
-  auto ellipse = [&](const TZelkObjectEllipse& c) {
+  auto ellipse = [&](const TZelkObjectEllipse& c, const TObj& o) {
+    if (!shown(o)) return false;
     Pen(o);
-    return DrawEllipse(g_, c.pos.X * sc, c.pos.Y * sc, c.r[0] * sc, c.r[1] * sc, c.angle, c.arc[0], c.arc[1]);
+    return DrawEllipse(g_, c.pos.X * o.sc, c.pos.Y * o.sc, c.r[0] * o.sc, c.r[1] * o.sc, c.angle, c.arc[0],
+                       c.arc[1]);
   };
-  auto text = [&](const TZelkObjectText& t, const TZelkTextStyle& s) {
+  auto curve = [&](const TZelkObjectBezier& b, const TObj& o, bool bezier) {
+    if (!shown(o)) return false;
+    Pen(o);
+    if (bezier)
+      g_.GLBezier(b.cnt, Points(b), o.sc);
+    else
+      g_.GLPolylin(b.cnt, Points(b), o.sc);
+    return true;
+  };
+  auto text = [&](const TZelkObjectText& t, const TZelkTextStyle& s, const TObj& o) {
     SetColor(o.lg, o.ly, s.penno != 0 ? s.penno : o.co, 0, o.color);
     const double th = std::fabs(s.hight);
     double tw = std::fabs(s.width);
     if (th * 0.1 >= tw) tw = th;
     const double sp = s.spce;
     const double len = MojiWidthAnsi(t.text, tw, sp);
-    const double x1 = t.pos.X * sc, y1 = t.pos.Y * sc;
+    const double x1 = t.pos.X * o.sc, y1 = t.pos.Y * o.sc;
     const double x2 = x1 + len * std::cos(t.angle), y2 = y1 + len * std::sin(t.angle);
     const std::u16string font = t.lout == 1 ? u"@" + s.font : s.font;
     g_.GLAText3(x1, y1, x2, y2, th, tw, sp, s.txattr & 3, font, t.text);
   };
-  auto polygonEnd = [&](const TZelkObjectPolygon& pg, uint32_t fill) {
-    g_.GLPolygon(pg.cnt, Points(pg), sc);
+  auto polygonEnd = [&](const TZelkObjectPolygon& pg, const TObj& o, uint32_t fill) {
+    g_.GLPolygon(pg.cnt, Points(pg), o.sc);
     g_.GPenSet(fill, kSolid, 1);
   };
-  auto bitmap = [&](const TZelkObjectBitmap& b) {
+  auto bitmap = [&](const TZelkObjectBitmap& b, const TObj& o) {
     FillColor(o);
     if (Gray(o.lg, o.ly)) {
       g_.GPenSetColor(kLightGray);
-      g_.GLPolygon(4, b.pos, sc);
+      g_.GLPolygon(4, b.pos, o.sc);
       return;
     }
+    // Decoded from the drawing's own bytes: no file is written for it.
     if (!KnownImageKind(b.typ) || b.byt < 0 || static_cast<size_t>(b.byt) > b.bmp.size()) return;
     TJwImageSource src;
     src.bytes = std::span<const uint8_t>(b.bmp.data(), static_cast<size_t>(b.byt));
-    const double x1 = b.pos[0].X * sc, y1 = b.pos[0].Y * sc;
-    const double w = std::hypot(b.pos[1].X - b.pos[0].X, b.pos[1].Y - b.pos[0].Y) * sc;
-    const double hh = std::hypot(b.pos[3].X - b.pos[0].X, b.pos[3].Y - b.pos[0].Y) * sc;
+    const double x1 = b.pos[0].X * o.sc, y1 = b.pos[0].Y * o.sc;
+    const double w = std::hypot(b.pos[1].X - b.pos[0].X, b.pos[1].Y - b.pos[0].Y) * o.sc;
+    const double h = std::hypot(b.pos[3].X - b.pos[0].X, b.pos[3].Y - b.pos[0].Y) * o.sc;
     const double dan = std::atan2(b.pos[1].Y - b.pos[0].Y, b.pos[1].X - b.pos[0].X) * 180 / kPi;
-    g_.GLImage2(x1, y1, x1 + w, y1 + hh, 0, 0, 1, dan, src);
+    g_.GLImage2(x1, y1, x1 + w, y1 + h, 0, 0, 1, dan, src);
   };
 
   switch (kind) {
-    case kZelkPoint: {
-      const TZelkObjectPoint& p = m_.pt[static_cast<size_t>(i)];
-      const TZelkSymbolForm& f = m_.symstl.form[1];
-      SetColor(o.lg, o.ly, f.n != 0 ? static_cast<uint8_t>(f.n & 0xFF) : o.co, 0, o.color);
-      const double r = f.d[0] / 2, x = p.pos.X * sc, y = p.pos.Y * sc;
-      if (std::fabs(r) <= kTinyRadius) {
-        g_.GLLine(x, y, x, y);
-      } else {
-        g_.GLSolidCircle(x, y, r);
-        g_.GLEllipse(x, y, r, 1, 0);
-      }
+    case kZelkPoint:
+      with(m_.pt, m_.ptN, [&](const TZelkObjectPoint& p, const TObj& o) {
+        const TZelkSymbolForm& f = m_.symstl.form[1];
+        SetColor(o.lg, o.ly, f.n != 0 ? static_cast<uint8_t>(f.n & 0xFF) : o.co, 0, o.color);
+        const double r = f.d[0] / 2, x = p.pos.X * o.sc, y = p.pos.Y * o.sc;
+        if (std::fabs(r) <= kTinyRadius) {
+          g_.GLLine(x, y, x, y);
+        } else {
+          g_.GLSolidCircle(x, y, r);
+          g_.GLEllipse(x, y, r, 1, 0);
+        }
+      });
       break;
-    }
-    case kZelkLine:
-      if (!hojoSkip) line(m_.ln[static_cast<size_t>(i)]);
-      break;
+    case kZelkLine: with(m_.ln, m_.lnN, line); break;
     case kZelkLineEx:
-      if (!hojoSkip) {
-        line(m_.lnx[static_cast<size_t>(i)].ln);
-        edges(m_.lnx[static_cast<size_t>(i)].e);
-      }
+      with(m_.lnx, m_.lnxN, [&](const TZelkObjectLineEx& l, const TObj& o) {
+        if (line(l.ln, o)) edges(l.e, o);
+      });
       break;
-    case kZelkCircle:
-      if (!hojoSkip) circle(m_.cr[static_cast<size_t>(i)]);
-      break;
+    case kZelkCircle: with(m_.cr, m_.crN, circle); break;
     case kZelkCircleEx:
-      if (!hojoSkip && circle(m_.crx[static_cast<size_t>(i)].cr)) edges(m_.crx[static_cast<size_t>(i)].e);
+      with(m_.crx, m_.crxN, [&](const TZelkObjectCircleEx& c, const TObj& o) {
+        if (circle(c.cr, o)) edges(c.e, o);
+      });
       break;
-    case kZelkEllipse:
-      if (!hojoSkip) ellipse(m_.ep[static_cast<size_t>(i)]);
-      break;
+    case kZelkEllipse: with(m_.ep, m_.epN, ellipse); break;
     case kZelkEllipseEx:
-      if (!hojoSkip && ellipse(m_.epx[static_cast<size_t>(i)].ep)) edges(m_.epx[static_cast<size_t>(i)].e);
+      with(m_.epx, m_.epxN, [&](const TZelkObjectEllipseEx& c, const TObj& o) {
+        if (ellipse(c.ep, o)) edges(c.e, o);
+      });
       break;
-    case kZelkText: {
-      const TZelkObjectText& t = m_.tx[static_cast<size_t>(i)];
-      // A style beyond the drawing's table names no style: the text is left.
-      if (t.style < m_.txtstl.size()) text(t, m_.txtstl[t.style]);
+    case kZelkText:
+      with(m_.tx, m_.txN, [&](const TZelkObjectText& t, const TObj& o) {
+        // A style beyond the drawing's table names no style: the text is left.
+        if (t.style < m_.txtstl.size()) text(t, m_.txtstl[t.style], o);
+      });
       break;
-    }
     case kZelkTextEx:
-      text(m_.txx[static_cast<size_t>(i)].tx, m_.txx[static_cast<size_t>(i)].ex);
+      with(m_.txx, m_.txxN, [&](const TZelkObjectTextEx& t, const TObj& o) { text(t.tx, t.ex, o); });
       break;
     case kZelkPolyline:
+      with(m_.pl, m_.plN, [&](const TZelkObjectBezier& b, const TObj& o) { curve(b, o, false); });
+      break;
     case kZelkPolylineEx:
+      with(m_.plx, m_.plxN, [&](const TZelkObjectPolylineEx& b, const TObj& o) {
+        if (curve(b.pl, o, false)) edges(b.e, o);
+      });
+      break;
     case kZelkBezier:
-    case kZelkBezierEx: {
-      if (hojoSkip) break;
-      const bool curve = kind == kZelkBezier || kind == kZelkBezierEx;
-      const TZelkObjectBezier& b = kind == kZelkPolyline     ? m_.pl[static_cast<size_t>(i)]
-                                   : kind == kZelkPolylineEx ? m_.plx[static_cast<size_t>(i)].pl
-                                   : kind == kZelkBezier     ? m_.bz[static_cast<size_t>(i)]
-                                                             : m_.bzx[static_cast<size_t>(i)].bz;
-      Pen(o);
-      if (curve)
-        g_.GLBezier(b.cnt, Points(b), sc);
-      else
-        g_.GLPolylin(b.cnt, Points(b), sc);
-      if (kind == kZelkPolylineEx) edges(m_.plx[static_cast<size_t>(i)].e);
-      if (kind == kZelkBezierEx) edges(m_.bzx[static_cast<size_t>(i)].e);
+      with(m_.bz, m_.bzN, [&](const TZelkObjectBezier& b, const TObj& o) { curve(b, o, true); });
       break;
-    }
-    case kZelkPolygon: {
-      const TZelkObjectPolygon& pg = m_.pg[static_cast<size_t>(i)];
-      const uint32_t fill = FillColor(o);
-      g_.GPolygonPattern(pg.ptn, fill);
-      polygonEnd(pg, fill);
+    case kZelkBezierEx:
+      with(m_.bzx, m_.bzxN, [&](const TZelkObjectBezierEx& b, const TObj& o) {
+        if (curve(b.bz, o, true)) edges(b.e, o);
+      });
       break;
-    }
-    case kZelkPolygonGrad: {
-      const TZelkObjectPolygonGrad& pg = m_.pgg[static_cast<size_t>(i)];
-      const uint32_t fill = FillColor(o);
-      if (Gray(o.lg, o.ly)) {
-        g_.GPenSetColor(kLightGray);
-      } else {
-        double x1, y1, x2, y2;
-        BoundingBox(Points(pg.pg), x1, y1, x2, y2);
-        g_.GPolygonGrad(pg.e.typ, pg.e.col[0], pg.e.col[1], pg.e.pos[0], pg.e.pos[1], x1, y1, x2, y2, pg.e.angle);
-      }
-      polygonEnd(pg.pg, fill);
+    case kZelkPolygon:
+      with(m_.pg, m_.pgN, [&](const TZelkObjectPolygon& pg, const TObj& o) {
+        const uint32_t fill = FillColor(o);
+        g_.GPolygonPattern(pg.ptn, fill);
+        polygonEnd(pg, o, fill);
+      });
       break;
-    }
-    case kZelkPolygonMapping: {
-      const TZelkObjectPolygonMapping& pg = m_.pgm[static_cast<size_t>(i)];
-      const uint32_t fill = FillColor(o);
-      g_.GPolygonPattern(pg.pg.ptn, fill);
-      if (Gray(o.lg, o.ly))
-        g_.GPenSetColor(kLightGray);
-      else
-        g_.GPolygonBmp(pg.e.size.X, pg.e.size.Y, pg.e.depth, pg.e.bmp);
-      polygonEnd(pg.pg, fill);
+    case kZelkPolygonGrad:
+      with(m_.pgg, m_.pggN, [&](const TZelkObjectPolygonGrad& pg, const TObj& o) {
+        const uint32_t fill = FillColor(o);
+        if (Gray(o.lg, o.ly)) {
+          g_.GPenSetColor(kLightGray);
+        } else {
+          double x1, y1, x2, y2;
+          BoundingBox(Points(pg.pg), x1, y1, x2, y2);
+          g_.GPolygonGrad(pg.e.typ, pg.e.col[0], pg.e.col[1], pg.e.pos[0], pg.e.pos[1], x1, y1, x2, y2,
+                          pg.e.angle);
+        }
+        polygonEnd(pg.pg, o, fill);
+      });
       break;
-    }
-    case kZelkBitmap: bitmap(m_.bm[static_cast<size_t>(i)]); break;
-    case kZelkBitmapEx: bitmap(m_.bmx[static_cast<size_t>(i)].bm); break;
+    case kZelkPolygonMapping:
+      with(m_.pgm, m_.pgmN, [&](const TZelkObjectPolygonMapping& pg, const TObj& o) {
+        const uint32_t fill = FillColor(o);
+        g_.GPolygonPattern(pg.pg.ptn, fill);
+        if (Gray(o.lg, o.ly))
+          g_.GPenSetColor(kLightGray);
+        else
+          g_.GPolygonBmp(pg.e.size.X, pg.e.size.Y, pg.e.depth, pg.e.bmp);
+        polygonEnd(pg.pg, o, fill);
+      });
+      break;
+    case kZelkBitmap: with(m_.bm, m_.bmN, bitmap); break;
+    case kZelkBitmapEx:
+      with(m_.bmx, m_.bmxN, [&](const TZelkObjectBitmapEx& b, const TObj& o) { bitmap(b.bm, o); });
+      break;
     case kZelkSymbol:
-      Pen(o);
-      DrawSymbol(g_, SymbolOf(m_.sy[static_cast<size_t>(i)]), sc, 0);
+      with(m_.sy, m_.syN, [&](const TZelkObjectSymbol& y, const TObj& o) {
+        Pen(o);
+        DrawSymbol(g_, SymbolOf(y), o.sc, 0);
+      });
       break;
-    default: break;
+    default: break;  // groups and unknown kinds draw nothing
   }
 }
 

@@ -460,3 +460,97 @@ TEST_F(ZelkDrawTest, GradientAndMappedPolygonsOnGrayLayersAreLightGray) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every kind with edges draws its object, then a symbol at each end (style
+// 4: a filled disc); auxiliary ones outside Hojo mode draw neither.
+TEST_F(ZelkDrawTest, KindsWithEdgesDrawBothEndSymbols) {
+  struct Case {
+    const char* what;
+    void (*add)(TZelkData&, uint16_t);
+  } cases[] = {
+      {"line",
+       [](TZelkData& m, uint16_t a) {
+         TZelkObjectLineEx l;
+         l.ln.obj = zd::Head(a);
+         l.ln.pos = {TDPoint{10, 10}, TDPoint{60, 10}};
+         zd::EdgeEntry(l.e, 0, {10, 10}, 4, 6);
+         zd::EdgeEntry(l.e, 1, {60, 10}, 4, 6);
+         zd::Add(m, kZelkLineEx, m.lnx, m.lnxN, l);
+       }},
+      {"ellipse arc",
+       [](TZelkData& m, uint16_t a) {
+         TZelkObjectEllipseEx e;
+         e.ep = zd::Ellipse(a, 50, 50, 30, 10, 0, kPi / 2, 0);
+         zd::EdgeEntry(e.e, 0, {80, 50}, 4, 6);
+         zd::EdgeEntry(e.e, 1, {50, 60}, 4, 6);
+         zd::Add(m, kZelkEllipseEx, m.epx, m.epxN, e);
+       }},
+      {"polyline",
+       [](TZelkData& m, uint16_t a) {
+         TZelkObjectPolylineEx p;
+         p.pl = zd::Curve(a, {{10, 10}, {40, 40}, {70, 10}});
+         zd::EdgeEntry(p.e, 0, {10, 10}, 4, 6);
+         zd::EdgeEntry(p.e, 1, {70, 10}, 4, 6);
+         zd::Add(m, kZelkPolylineEx, m.plx, m.plxN, p);
+       }},
+      {"Bezier",
+       [](TZelkData& m, uint16_t a) {
+         TZelkObjectBezierEx b;
+         b.bz = zd::Curve(a, {{10, 10}, {30, 60}, {60, 60}, {80, 10}});
+         zd::EdgeEntry(b.e, 0, {10, 10}, 4, 6);
+         zd::EdgeEntry(b.e, 1, {80, 10}, 4, 6);
+         zd::Add(m, kZelkBezierEx, m.bzx, m.bzxN, b);
+       }},
+  };
+  for (const Case& c : cases) {
+    for (const bool aux : {false, true}) {
+      TZelkData m;
+      m.HojoMode = false;
+      c.add(m, Attr(0, 0, 1, aux ? 15 : 0));
+      rec.Reset();
+      GLDrawALL(*g, m);
+      EXPECT_EQ(rec.Ops("fillpolygon").size(), aux ? 0u : 2u) << c.what;
+      EXPECT_EQ(rec.Ops().empty(), aux) << c.what;
+    }
+  }
+}
+
+TEST_F(ZelkDrawTest, OwnStyleTextAndVerticalFont) {
+  TZelkObjectTextEx t;
+  t.tx.obj = zd::Head(Attr(0, 0, 1, 0));
+  t.tx.pos = {10, 50};
+  t.tx.style = 200;  // not looked at: the text carries its style
+  t.tx.lout = 1;
+  t.tx.text = u"縦";
+  t.ex.font = u"ＭＳ 明朝";
+  t.ex.hight = 10;
+  t.ex.width = 10;
+  t.ex.penno = 6;
+  zd::Add(z, kZelkTextEx, z.txx, z.txxN, t);
+  Draw();
+  ASSERT_NE(Call("text"), nullptr);
+  EXPECT_EQ(Call("text")->fill.color, 0xFF0000FFu);
+}
+
+TEST_F(ZelkDrawTest, MappedPolygonTilesItsBitmap) {
+  TQtImageCodec codec;
+  SetImageCodec(&codec);
+  TZelkObjectPolygonMapping pm;
+  pm.pg = zd::Polygon(Attr(0, 0, 1, 0), 0x00FF0000, {{10, 10}, {60, 10}, {60, 60}});
+  pm.e.size = {2, 2};
+  pm.e.depth = 24;
+  pm.e.bmp = {0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0};  // rows of 8 bytes
+  zd::Add(z, kZelkPolygonMapping, z.pgm, z.pgmN, pm);
+  Draw();
+  SetImageCodec(nullptr);
+  ASSERT_NE(Call("fillpolygon"), nullptr);
+  ASSERT_EQ(Call("fillpolygon")->fill.kind, TFillKind::Bitmap);
+  ASSERT_NE(Call("fillpolygon")->fill.bitmap, nullptr);
+  EXPECT_EQ(Call("fillpolygon")->fill.bitmap->Width(), 2);
+  EXPECT_EQ(rec.Fill().kind, TFillKind::Solid);
+  EXPECT_EQ(rec.Fill().color, 0xFF0000FFu) << "a solid pen of the object's colour after";
+}
+
+}  // namespace
