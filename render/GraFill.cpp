@@ -16,6 +16,9 @@ constexpr double kPi = std::numbers::pi;
 
 // Tiles kept per kind before the cache starts over.
 constexpr size_t kMaxCachedTiles = 32;
+// Largest fill bitmap kept for the next polygons, in pixels: the cache stays
+// small whatever a drawing holds.
+constexpr int64_t kMaxCachedTilePixels = int64_t(1) << 18;
 // Largest fill bitmap taken, in pixels.
 constexpr int64_t kMaxFillBmpPixels = int64_t(1) << 24;
 constexpr uint32_t kBmpHeaderSize = 54;
@@ -135,8 +138,10 @@ void TGraph::GPolygonBmp(int32_t x, int32_t y, int32_t d, std::span<const uint8_
   file.insert(file.end(), bmp.begin(), bmp.end());
   std::shared_ptr<const TBitmap> tile = codec->Decode(file);
   if (!tile || tile->Empty()) return;
-  if (bmpTiles_.size() >= kMaxCachedTiles) bmpTiles_.clear();
-  bmpTiles_.push_back({x, y, d, std::vector<uint8_t>(bmp.begin(), bmp.end()), tile});
+  if (int64_t(x) * y <= kMaxCachedTilePixels) {
+    if (bmpTiles_.size() >= kMaxCachedTiles) bmpTiles_.clear();
+    bmpTiles_.push_back({x, y, d, std::vector<uint8_t>(bmp.begin(), bmp.end()), tile});
+  }
   SetTileFill(tile);
 }
 
@@ -201,30 +206,28 @@ int32_t TGraph::GLSymbol(double sx, double sy, double le, double ox, double oy, 
       Merge(res, GLEllipse2(sx, sy, rad, 1, 0));
       break;
     case 11:
-    case 12: {
-      double ax, ay, bx, by;
-      P(pa2, ax, ay);
-      P(-pa2, bx, by);
-      Merge(res, GLLine2(sx, sy, ax, ay));
-      GLSetDT();
-      if (sty == 11) {
-        Merge(res, GLLine2(sx, sy, bx, by));
-      } else {
-        Merge(res, GLLine2(ax, ay, bx, by));
-        GLSetDT();
-        Merge(res, GLLine2(bx, by, sx, sy));
-      }
-      break;
-    }
+    case 12:
     case 13:
     case 14: {
       double ax, ay, bx, by;
       P(pa2, ax, ay);
       P(-pa2, bx, by);
-      world({{sx, sy}, {ax, ay}, {bx, by}, {sx, sy}});
-      Merge(res, sty == 13 ? GLSolid() : WhiteSolid());
-      world({{sx, sy}, {ax, ay}, {bx, by}, {sx, sy}});
-      Merge(res, outline());
+      if (sty == 11) {
+        Merge(res, GLLine2(sx, sy, ax, ay));
+        GLSetDT();
+        Merge(res, GLLine2(sx, sy, bx, by));
+      } else if (sty == 12) {
+        Merge(res, GLLine2(sx, sy, ax, ay));
+        GLSetDT();
+        Merge(res, GLLine2(ax, ay, bx, by));
+        GLSetDT();
+        Merge(res, GLLine2(bx, by, sx, sy));
+      } else {
+        world({{sx, sy}, {ax, ay}, {bx, by}, {sx, sy}});
+        Merge(res, sty == 13 ? GLSolid() : WhiteSolid());
+        world({{sx, sy}, {ax, ay}, {bx, by}, {sx, sy}});
+        Merge(res, outline());
+      }
       break;
     }
     case 15: {

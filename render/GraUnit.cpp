@@ -26,7 +26,7 @@ int32_t UsedCount(int32_t n, size_t size) {
 }
 }  // namespace
 
-TGraph::TGraph(TCanvas* Ca) : TGraphBase(Ca) {}
+TGraph::TGraph(TCanvas* Ca) : TGraphBase(Ca, ZelkTextRules()) {}
 
 TGraph::~TGraph() = default;
 
@@ -126,28 +126,15 @@ int32_t TGraph::GLLine4(double x1, double y1, double x2, double y2) {
     used = 0;
   }
   const double ux = (cx2 - cx1) / len, uy = (cy2 - cy1) / len;
-  double ax = cx1, ay = cy1, remaining = len;
-  for (int32_t pieces = 0;; ++pieces) {
-    if (pieces >= kMaxPieces) {
-      GLLine(ax, ay, cx2, cy2);
-      used = 0;
-      break;
-    }
-    const double e = LtypPat[k];
-    const double piece = std::clamp(std::fabs(e) - used, 0.0, remaining);
+  double ax = cx1, ay = cy1;
+  const bool whole = WalkDashes(LtypPat, LtypPatN, k, used, len, kMaxPieces, [&](double e, double piece, bool) {
     const double mx = ax + piece * ux, my = ay + piece * uy;
     // A dash already used up draws nothing; a dash of length 0 is a dot.
     if (!(e < 0) && (piece > 0 || e == 0)) GLLine(ax, ay, mx, my);
     ax = mx;
     ay = my;
-    remaining -= piece;
-    if (remaining <= 1e-14) {
-      used += piece;
-      break;
-    }
-    used = 0;
-    k = k + 1 < LtypPatN ? k + 1 : 0;
-  }
+  });
+  if (!whole) GLLine(ax, ay, cx2, cy2);
   LastSeg = k;
   LastLen = used;
   GLPassLtypPat(cutEnd);
@@ -184,18 +171,9 @@ int32_t TGraph::GLEllipseArc2(double cx, double cy, double r, double h, double a
     DotIfInside(x, y);
     return kGLDot;
   }
-  const int32_t n = ChordCount(px);
-  TEllipseWalk chords(cx, cy, r, h, a, sa, da / n, nullptr);
-  double x0 = 0, y0 = 0;
-  int32_t outside = 0;
-  for (int32_t i = 0; i <= n; ++i) {
-    double x, y;
-    chords.Next(x, y);
-    if (i > 0 && GLLine4(x0, y0, x, y) == kGLOutside) ++outside;
-    x0 = x;
-    y0 = y;
-  }
-  return outside == n ? kGLOutside : kGLDrawn;
+  // The phase runs on from chord to chord.
+  return AlongChords(cx, cy, r, h, a, sa, da, ChordCount(px), nullptr,
+                     [this](double x1, double y1, double x2, double y2) { return GLLine4(x1, y1, x2, y2); });
 }
 
 int32_t TGraph::GLEllipse2(double cx, double cy, double r, double h, double a) {
@@ -227,23 +205,25 @@ void TGraph::TransBezierToLines(int32_t sp, int32_t num, std::span<const TDPoint
   num = UsedCount(num, v.size());
   sp = std::clamp(sp, 1, kMaxBezierSteps);
   const int32_t segs = num >= 1 ? (num - 1) / 3 : 0;
+  const size_t total = static_cast<size_t>(segs) * static_cast<size_t>(sp + 1) + 1;
   try {
-    gWorldPnt.reserve(static_cast<size_t>(segs) * static_cast<size_t>(sp + 1) + 1);
+    // Room for what a drawing's curve needs; a larger one grows as it goes.
+    gWorldPnt.reserve(std::min<size_t>(total, size_t(1) << 16));
+    for (int32_t k = 0; k < segs; ++k) {
+      const TDPoint* q = &v[static_cast<size_t>(3 * k)];
+      for (int32_t j = 0; j <= sp; ++j) {
+        // j / sp rather than a running sum: the segment ends exactly on its
+        // last control point, where the next one starts.
+        double x, y;
+        TransBezierSub(x, y, static_cast<double>(j) / sp, q[0].X, q[1].X, q[2].X, q[3].X, q[0].Y, q[1].Y, q[2].Y,
+                       q[3].Y);
+        if (!gWorldPnt.empty() && SamePointE12(gWorldPnt.back().X, gWorldPnt.back().Y, x, y)) continue;
+        gWorldPnt.push_back({x, y});
+      }
+    }
   } catch (const std::bad_alloc&) {
     ClearWorldPnt();
     return;
-  }
-  for (int32_t k = 0; k < segs; ++k) {
-    const TDPoint* q = &v[static_cast<size_t>(3 * k)];
-    for (int32_t j = 0; j <= sp; ++j) {
-      // j / sp rather than a running sum: the segment ends exactly on its
-      // last control point, where the next one starts.
-      double x, y;
-      TransBezierSub(x, y, static_cast<double>(j) / sp, q[0].X, q[1].X, q[2].X, q[3].X, q[0].Y, q[1].Y, q[2].Y,
-                     q[3].Y);
-      if (!gWorldPnt.empty() && SamePointE12(gWorldPnt.back().X, gWorldPnt.back().Y, x, y)) continue;
-      gWorldPnt.push_back({x, y});
-    }
   }
   gWorldPntN = static_cast<int32_t>(gWorldPnt.size());
 }

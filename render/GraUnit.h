@@ -5,7 +5,8 @@
 // elements in drawing units, which the patterned calls walk along lines,
 // arcs and polylines with a phase carried from one segment to the next.
 // Besides: Bezier curves, scaled point arrays, dot-pattern, gradient and
-// bitmap fills, line-end symbols, and texts by the Zelk rules.
+// bitmap fills, line-end symbols; its texts (GLAText1..3) follow the Zelk
+// rules.
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -14,7 +15,6 @@
 
 #include "core/Func_2.h"
 #include "render/GraPrim.h"
-#include "render/TextDraw.h"
 
 namespace qm {
 
@@ -94,13 +94,6 @@ class TGraph : public TGraphBase {
   int32_t GLSymbol(double sx, double sy, double le, double ox, double oy, double r1, double r2, double ea,
                    double an, double pa1, double pa2, uint8_t sty, uint8_t ext, uint8_t exa, uint8_t dir);
 
-  // ---- Texts (by ZelkTextRules) ----
-  int32_t GLAText1(double x, double y, double h, double w, double a, int32_t Fm, const std::u16string& s);
-  int32_t GLAText2(double xx, double yy, double ang, double h, double w, double sp, int32_t Ftyp,
-                   const std::u16string& f, const std::u16string& s);
-  int32_t GLAText3(double x1, double y1, double x2, double y2, double h, double w, double sp, int32_t Ftyp,
-                   const std::u16string& f, const std::u16string& s);
-  TextPainter Texts{*this, ZelkTextRules(), NowDateTime()};
 
  private:
   // The pattern has a length to walk (any scale).

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "render/GraPrim.h"
-#include "render/TextDraw.h"
 
 namespace qm {
 
@@ -62,17 +61,6 @@ class TGraph2 : public TGraphBase {
   int32_t GLTenMarker(double x, double y, int32_t kf, int32_t pc, double a, double ba, int32_t lay,
                       int32_t col, int32_t wd, uint32_t dcol);
 
-  // ---- Texts (GraText2.cpp) ----
-  // One character as a glyph box of base-point code Fm (0..8) at (x, y).
-  int32_t GLAText1(double x, double y, double h, double w, double a, int32_t Fm, const std::u16string& s);
-  // A string from its bottom-left corner (xx, yy) along ang; f "@..." writes vertically.
-  int32_t GLAText2(double xx, double yy, double ang, double h, double w, double sp, int32_t Ftyp,
-                   const std::u16string& f, const std::u16string& s);
-  // A text entity between two points: fitting codes, text expressions, control codes.
-  int32_t GLAText3(double x1, double y1, double x2, double y2, double h, double w, double sp, int32_t Ftyp,
-                   const std::u16string& f, const std::u16string& s);
-  // Does the work; its "now" of the text expressions is taken when the renderer is created.
-  TextPainter Texts{*this, JwTextRules(), NowDateTime()};
 
   // ---- Images (GraImage.cpp; the drawing calls are TGraphBase's) ----
   // Pixel size from the file's header; no renderer needed (100 x 100 and

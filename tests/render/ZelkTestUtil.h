@@ -1,49 +1,31 @@
 #pragma once
-// Shared set-up of the Zelk renderer tests: a 100 x 100 unit view at 2
-// pixels per unit on a 200 x 200 recording canvas (screen x = 2x,
-// y = 200 - 2y) and a TGraph on it.
-#include <gtest/gtest.h>
-
+// Shared set-up of the Zelk renderer tests: the renderer tests' view (100 x
+// 100 units at 2 pixels per unit on a 200 x 200 recording canvas, screen
+// x = 2x, y = 200 - 2y) with a TGraph `z` on the same canvas.
 #include <initializer_list>
 #include <memory>
-#include <string>
 #include <vector>
 
-#include "core/UnitVal.h"
+#include "RenderTestUtil.h"
 #include "render/GraUnit.h"
-#include "render/RecordCanvas.h"
 
-class ZelkTest : public ::testing::Test {
+class ZelkTest : public RenderTest {
  protected:
   void SetUp() override {
-    ResetUnitVal();
-    SetView(2.0);
-    g = std::make_unique<TGraph>(&rec);
+    RenderTest::SetUp();
+    z = std::make_unique<TGraph>(&rec);
   }
   void TearDown() override {
-    g.reset();
+    z.reset();
+    RenderTest::TearDown();
     ResetUnitVal();
   }
-  static void SetView(double scale) {
-    gViewMinX = 0;
-    gViewMinY = 0;
-    gViewMaxX = 100;
-    gViewMaxY = 100;
-    gViewScale = scale;
-    gViewWidth = 100 * scale;
-    gViewHeight = 100 * scale;
-  }
+  // Sets the pattern and resets the phase, as the Zelk drawing does.
   void Pattern(std::initializer_list<double> pa) {
     const std::vector<double> v(pa);
-    g->GLPenSetLtypePat(static_cast<int32_t>(v.size()), v);
-    g->GLSetDT();
+    z->GLPenSetLtypePat(static_cast<int32_t>(v.size()), v);
+    z->GLSetDT();
   }
-  static void World(std::initializer_list<TDPoint> pts) {
-    gWorldPnt.assign(pts);
-    gWorldPntN = static_cast<int32_t>(gWorldPnt.size());
-  }
-  std::vector<std::string> Ops(const std::string& op = {}) const { return rec.Ops(op); }
 
-  TRecordCanvas rec{200, 200};
-  std::unique_ptr<TGraph> g;
+  std::unique_ptr<TGraph> z;
 };

@@ -50,7 +50,7 @@ TEST_F(ZelkFill, DotPatternTiles) {
   } cases[] = {{1, 2, 2, 1, 1}, {2, 4, 2, 2, 1}, {3, 4, 4, 2, 2}, {4, 8, 4, 4, 2}, {5, 8, 8, 4, 4}};
   double lastDensity = 1;
   for (const Case& c : cases) {
-    g->GPolygonPattern(c.ptn, col);
+    z->GPolygonPattern(c.ptn, col);
     const TFillStyle& f = rec.Fill();
     ASSERT_EQ(f.kind, TFillKind::Bitmap) << c.ptn;
     ASSERT_TRUE(f.bitmap);
@@ -71,22 +71,22 @@ TEST_F(ZelkFill, DotPatternTiles) {
   }
   // The next polygon is filled with it; the same pattern again is the same tile.
   const std::shared_ptr<const TBitmap> five = rec.Fill().bitmap;
-  g->GPenSetColor(0xFF000000u);
-  g->GPolygonPattern(5, col);
+  z->GPenSetColor(0xFF000000u);
+  z->GPolygonPattern(5, col);
   EXPECT_EQ(rec.Fill().bitmap, five);
   const std::vector<TDPoint> sq = {{10, 10}, {20, 10}, {20, 20}};
-  g->GLPolygon(3, sq, 1);
+  z->GLPolygon(3, sq, 1);
   EXPECT_EQ(rec.calls.back().op, "fillpolygon");
   EXPECT_EQ(rec.calls.back().fill.bitmap, five);
-  g->GPolygonPattern(5, 0xFF000001u);
+  z->GPolygonPattern(5, 0xFF000001u);
   EXPECT_NE(rec.Fill().bitmap, five);
 }
 
 TEST_F(ZelkFill, OutOfRangePatternLeavesTheFill) {
-  g->GPenSetColor(0xFF00FF00u);
+  z->GPenSetColor(0xFF00FF00u);
   const TFillStyle before = rec.Fill();
   for (int32_t ptn : {0, 6, -1, 1 << 30}) {
-    g->GPolygonPattern(ptn, 0xFF0000FFu);
+    z->GPolygonPattern(ptn, 0xFF0000FFu);
     EXPECT_EQ(rec.Fill(), before) << ptn;
   }
 }
@@ -95,7 +95,7 @@ TEST_F(ZelkFill, Gradients) {
   // Box 10..30 x 100..200; colours as drawings store them (0x00BBGGRR).
   const uint32_t c1 = 0x000000FFu, c2 = 0x00FF0000u;  // red, blue
   const uint32_t red = 0xFFFF0000u, blue = 0xFF0000FFu;
-  g->GPolygonGrad(0, c1, c2, {15, 125}, {25, 200}, 10, 100, 30, 200, 1.0);
+  z->GPolygonGrad(0, c1, c2, {15, 125}, {25, 200}, 10, 100, 30, 200, 1.0);
   TFillStyle f = rec.Fill();
   ASSERT_EQ(f.kind, TFillKind::Gradient);
   EXPECT_EQ(f.gradient.style, TGradientStyle::Linear);
@@ -106,13 +106,13 @@ TEST_F(ZelkFill, Gradients) {
   EXPECT_DOUBLE_EQ(f.gradient.stopX, 0.75);
   EXPECT_DOUBLE_EQ(f.gradient.stopY, 0);
 
-  g->GPolygonGrad(1, c1, c2, {15, 125}, {25, 200}, 10, 100, 30, 200, 0);
+  z->GPolygonGrad(1, c1, c2, {15, 125}, {25, 200}, 10, 100, 30, 200, 0);
   f = rec.Fill();
   EXPECT_EQ(f.gradient.style, TGradientStyle::Linear);
   EXPECT_EQ(f.gradient.stops, (std::vector<TGradientStop>{{0, blue}, {0.5, red}, {1, blue}}));
 
   for (int32_t typ : {2, 3}) {
-    g->GPolygonGrad(typ, c1, c2, {20, 150}, {0, 0}, 10, 100, 30, 200, 0);
+    z->GPolygonGrad(typ, c1, c2, {20, 150}, {0, 0}, 10, 100, 30, 200, 0);
     f = rec.Fill();
     EXPECT_EQ(f.gradient.style, TGradientStyle::Radial);
     EXPECT_EQ(f.gradient.stops, (std::vector<TGradientStop>{{0, blue}, {1, red}}));
@@ -122,8 +122,8 @@ TEST_F(ZelkFill, Gradients) {
   // Another type: the kind is gradient, the gradient is the last one built,
   // also after a solid fill in between.
   const auto last = rec.Fill().gradient;
-  g->GPenSetColor(0xFF000000u);
-  g->GPolygonGrad(9, 0x00FFFFFFu, 0x00FFFFFFu, {0, 0}, {1, 1}, 0, 0, 1, 1, 0);
+  z->GPenSetColor(0xFF000000u);
+  z->GPolygonGrad(9, 0x00FFFFFFu, 0x00FFFFFFu, {0, 0}, {1, 1}, 0, 0, 1, 1, 0);
   EXPECT_EQ(rec.Fill().kind, TFillKind::Gradient);
   EXPECT_EQ(rec.Fill().gradient, last);
 }
@@ -142,7 +142,7 @@ TEST_F(ZelkFill, GradientPointsAreClampedToTheBox) {
       {{std::nan(""), 150}, 10, 100, 30, 200, 0, 0.5},
   };
   for (const Case& c : cases) {
-    g->GPolygonGrad(0, 0, 0x00FFFFFFu, c.p1, {30, 200}, c.x1, c.y1, c.x2, c.y2, 0);
+    z->GPolygonGrad(0, 0, 0x00FFFFFFu, c.p1, {30, 200}, c.x1, c.y1, c.x2, c.y2, 0);
     const auto& gr = rec.Fill().gradient;
     EXPECT_DOUBLE_EQ(gr.startX, c.su) << c.p1.X;
     EXPECT_DOUBLE_EQ(gr.startY, c.sv) << c.p1.X;
@@ -153,7 +153,7 @@ TEST_F(ZelkFill, GradientPointsAreClampedToTheBox) {
 TEST_F(ZelkFill, BitmapFillBuildsTheBmpImageByteForByte) {
   // 2 x 2 pixels of 32 bits: 16 bytes of pixels, 70 bytes in all.
   const std::vector<uint8_t> px = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-  g->GPolygonBmp(2, 2, 32, px);
+  z->GPolygonBmp(2, 2, 32, px);
   ASSERT_EQ(codec.seen.size(), 1u);
   const std::vector<uint8_t> want = {
       'B', 'M', 70, 0, 0, 0,  // signature, file size
@@ -171,15 +171,25 @@ TEST_F(ZelkFill, BitmapFillBuildsTheBmpImageByteForByte) {
   EXPECT_EQ(rec.Fill().bitmap->Width(), 2);
   // The same bitmap again is not decoded again; other bytes are.
   const auto tile = rec.Fill().bitmap;
-  g->GPenSetColor(0xFF000000u);
-  g->GPolygonBmp(2, 2, 32, px);
+  z->GPenSetColor(0xFF000000u);
+  z->GPolygonBmp(2, 2, 32, px);
   EXPECT_EQ(codec.seen.size(), 1u);
   EXPECT_EQ(rec.Fill().bitmap, tile);
   std::vector<uint8_t> other = px;
   other[15] = 0;
-  g->GPolygonBmp(2, 2, 32, other);
+  z->GPolygonBmp(2, 2, 32, other);
   EXPECT_EQ(codec.seen.size(), 2u);
   EXPECT_NE(rec.Fill().bitmap, tile);
+}
+
+TEST_F(ZelkFill, LargeBitmapsAreUsedButNotKept) {
+  // 1024 x 512 pixels: drawn, decoded again for the next polygon.
+  const std::vector<uint8_t> px(size_t(1024) * 512 * 4, 9);
+  for (int i = 0; i < 2; ++i) {
+    z->GPolygonBmp(1024, 512, 32, px);
+    EXPECT_EQ(rec.Fill().kind, TFillKind::Bitmap);
+  }
+  EXPECT_EQ(codec.seen.size(), 2u);
 }
 
 TEST_F(ZelkFill, BitmapFillTakesOnlyWhatItsRowsDescribe) {
@@ -203,10 +213,10 @@ TEST_F(ZelkFill, BitmapFillTakesOnlyWhatItsRowsDescribe) {
   };
   for (const Case& c : cases) {
     codec.seen.clear();
-    g->GPenSetColor(0xFF00FF00u);
+    z->GPenSetColor(0xFF00FF00u);
     const TFillStyle before = rec.Fill();
     const std::vector<uint8_t> px(c.bytes, 7);
-    g->GPolygonBmp(c.x, c.y, c.d, px);
+    z->GPolygonBmp(c.x, c.y, c.d, px);
     EXPECT_EQ(!codec.seen.empty(), c.taken) << c.x << " " << c.y << " " << c.d << " " << c.bytes;
     if (c.taken) {
       EXPECT_EQ(codec.seen[0].size(), 54 + c.bytes);
@@ -218,7 +228,7 @@ TEST_F(ZelkFill, BitmapFillTakesOnlyWhatItsRowsDescribe) {
   // A decoder failure leaves the fill as well.
   codec.fail = true;
   const TFillStyle before = rec.Fill();
-  g->GPolygonBmp(1, 1, 32, std::vector<uint8_t>(4, 1));
+  z->GPolygonBmp(1, 1, 32, std::vector<uint8_t>(4, 1));
   EXPECT_EQ(rec.Fill(), before);
 }
 
@@ -228,18 +238,18 @@ TEST_F(ZelkFill, ExtensionOnlyWithADirection) {
   // dir 0: no extension, whatever ext and le hold; the symbol still drawn.
   for (uint8_t ext : {2, 4, 6}) {
     rec.Reset();
-    EXPECT_EQ(g->GLSymbol(50, 50, 10, 40, 50, 10, 5, 0, 0, 4, 0, 4, ext, 0, 0), 0);
+    EXPECT_EQ(z->GLSymbol(50, 50, 10, 40, 50, 10, 5, 0, 0, 4, 0, 4, ext, 0, 0), 0);
     EXPECT_EQ(Ops("fillpolygon").size(), 1u);
     EXPECT_TRUE(Ops("line").empty());
     EXPECT_TRUE(Ops("polyline").empty());
   }
   // Straight extension along the direction, then the symbol.
   rec.Reset();
-  EXPECT_EQ(g->GLSymbol(50, 50, 10, 0, 0, 0, 0, 0, kPi / 2, 0, 0, 0, 2, 0, 2), 0);
+  EXPECT_EQ(z->GLSymbol(50, 50, 10, 0, 0, 0, 0, 0, kPi / 2, 0, 0, 0, 2, 0, 2), 0);
   EXPECT_EQ(Ops(), (Strs{"line 100 100 100 80"}));
   // Too short to extend.
   rec.Reset();
-  EXPECT_EQ(g->GLSymbol(50, 50, 1e-7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2), 1);
+  EXPECT_EQ(z->GLSymbol(50, 50, 1e-7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2), 1);
   EXPECT_TRUE(rec.calls.empty());
 }
 
@@ -249,7 +259,7 @@ TEST_F(ZelkFill, ArcExtensionsRunAlongTheCircle) {
   const double le = kPi * 10 / 2;
   for (uint8_t dir : {1, 2}) {
     rec.Reset();
-    EXPECT_EQ(g->GLSymbol(50, 50, le, 40, 50, 10, 0, 0, 0, 0, 0, 0, 4, 0, dir), 0);
+    EXPECT_EQ(z->GLSymbol(50, 50, le, 40, 50, 10, 0, 0, 0, 0, 0, 0, 4, 0, dir), 0);
     ASSERT_EQ(rec.calls.size(), 1u);
     const auto& v = rec.calls[0].v;
     ASSERT_EQ(v.size(), 73u * 2);
@@ -263,20 +273,20 @@ TEST_F(ZelkFill, ArcExtensionsRunAlongTheCircle) {
   // Elliptic: radius 10, flatness 0.5, the end at parameter 0; the sweep is
   // le / r1, from the parametric angle of the end.
   rec.Reset();
-  EXPECT_EQ(g->GLSymbol(50, 50, le, 40, 50, 10, 5, 0, 0, 0, 0, 0, 6, 0, 2), 0);
+  EXPECT_EQ(z->GLSymbol(50, 50, le, 40, 50, 10, 5, 0, 0, 0, 0, 0, 6, 0, 2), 0);
   ASSERT_EQ(rec.calls.size(), 1u);
   EXPECT_NEAR(rec.calls[0].v.back(), 200 - 2 * 55, 1e-6);  // ends at (40, 55)
   // A radius of 0 has no arc: the extension is left out, nothing else changes.
   for (uint8_t ext : {4, 6}) {
     rec.Reset();
-    EXPECT_EQ(g->GLSymbol(50, 50, 5, 50, 50, 0, 0, 0, 0, 4, 0, 4, ext, 0, 2), 0);
+    EXPECT_EQ(z->GLSymbol(50, 50, 5, 50, 50, 0, 0, 0, 0, 4, 0, 4, ext, 0, 2), 0);
     EXPECT_EQ(Ops(), Ops("fillpolygon"));
     EXPECT_EQ(rec.calls.size(), 1u);
   }
 }
 
 TEST_F(ZelkFill, SymbolsByStyle) {
-  g->GPenSetColor(0xFF112233u);
+  z->GPenSetColor(0xFF112233u);
   struct Case {
     uint8_t sty;
     Strs ops;  // op names in order
@@ -304,7 +314,7 @@ TEST_F(ZelkFill, SymbolsByStyle) {
   };
   for (const Case& c : cases) {
     rec.Reset();
-    const int32_t r = g->GLSymbol(50, 50, 0, 0, 0, 0, 0, 0, 0.3, 10, kPi / 6, c.sty, 0, 0, 0);
+    const int32_t r = z->GLSymbol(50, 50, 0, 0, 0, 0, 0, 0, 0.3, 10, kPi / 6, c.sty, 0, 0, 0);
     Strs ops;
     for (const auto& call : rec.calls) ops.push_back(call.op);
     EXPECT_EQ(ops, c.ops) << int(c.sty);
@@ -321,7 +331,7 @@ TEST_F(ZelkFill, SymbolsByStyle) {
 
 TEST_F(ZelkFill, ArrowheadStrokesAndResults) {
   // Style 11, half angle 30 degrees: two strokes 60 degrees apart from S.
-  EXPECT_EQ(g->GLSymbol(50, 50, 0, 0, 0, 0, 0, 0, 0, 10, kPi / 6, 11, 0, 0, 0), 0);
+  EXPECT_EQ(z->GLSymbol(50, 50, 0, 0, 0, 0, 0, 0, 0, 10, kPi / 6, 11, 0, 0, 0), 0);
   auto lines = rec.calls;
   ASSERT_EQ(lines.size(), 2u);
   auto angle = [](const TCanvasCall& c) { return std::atan2(-(c.v[3] - c.v[1]), c.v[2] - c.v[0]); };
@@ -330,15 +340,15 @@ TEST_F(ZelkFill, ArrowheadStrokesAndResults) {
   EXPECT_EQ(lines[0].v[0], 100);
   EXPECT_EQ(lines[1].v[0], 100);
   // Both strokes outside the view: 1; a tiny symbol: 2 (dots).
-  EXPECT_EQ(g->GLSymbol(-50, 50, 0, 0, 0, 0, 0, 0, 0, 10, kPi / 6, 11, 0, 0, 0), 1);
-  EXPECT_EQ(g->GLSymbol(50, 50, 0, 0, 0, 0, 0, 0, 0, 0.1, kPi / 6, 11, 0, 0, 0), 2);
+  EXPECT_EQ(z->GLSymbol(-50, 50, 0, 0, 0, 0, 0, 0, 0, 10, kPi / 6, 11, 0, 0, 0), 1);
+  EXPECT_EQ(z->GLSymbol(50, 50, 0, 0, 0, 0, 0, 0, 0, 0.1, kPi / 6, 11, 0, 0, 0), 2);
   // The phase starts afresh for each stroke of a patterned arrowhead: each
   // begins 0.5 solid (a dot here), then a whole dash of 3 (6 pixels).
   Pattern({3, 2});
-  g->LastSeg = 1;
-  g->LastLen = 1.5;
+  z->LastSeg = 1;
+  z->LastLen = 1.5;
   rec.Reset();
-  g->GLSymbol(50, 50, 0, 0, 0, 0, 0, 0, 0, 10, kPi / 6, 11, 0, 0, 0);
+  z->GLSymbol(50, 50, 0, 0, 0, 0, 0, 0, 0, 10, kPi / 6, 11, 0, 0, 0);
   std::vector<TCanvasCall> dashes;
   for (const auto& c : rec.calls)
     if (c.op == "line") dashes.push_back(c);
@@ -359,7 +369,7 @@ TEST_F(ZelkFill, SideLineStaysOnTheSamePageSide) {
                {2 * kPi, 50, 53}};
   for (const Case& c : cases) {
     rec.Reset();
-    g->GLSymbol(50, 50, 0, 0, 0, 0, 0, 0, c.an, 10, 3, 17, 0, 0, 0);
+    z->GLSymbol(50, 50, 0, 0, 0, 0, 0, 0, c.an, 10, 3, 17, 0, 0, 0);
     ASSERT_EQ(rec.calls.size(), 1u);
     const auto& v = rec.calls[0].v;
     EXPECT_NEAR(v[0] / 2, c.x, 1e-6) << c.an;

@@ -135,6 +135,28 @@ TEST_F(ZelkPaint, BitmapFillTilesTheRowsBottomFirst) {
   EXPECT_EQ(Px(70, 180), 0xFF00FFFFu);
 }
 
+TEST_F(ZelkPaint, BitmapFillDepths) {
+  // One pixel, its row padded to 4 bytes, in each depth taken.
+  struct Case {
+    int32_t d;
+    std::vector<uint8_t> px;
+    uint32_t colour;
+  } cases[] = {
+      {16, {0x00, 0x7C, 0, 0}, 0xFFFF0000u},      // 5-5-5: red
+      {16, {0x1F, 0x00, 0, 0}, 0xFF0000FFu},      // blue
+      {24, {0, 255, 0, 0}, 0xFF00FF00u},          // B G R: green
+      {32, {255, 0, 0, 255}, 0xFF0000FFu},        // B G R A: blue
+  };
+  for (const Case& c : cases) {
+    g->GCls(kWhite);
+    g->GPenSetColor(0xFF000000u);
+    g->GPolygonBmp(1, 1, c.d, c.px);
+    Square(10, 10, 30, 30);
+    // Five bits a channel come back as 0xF8 rather than 0xFF.
+    EXPECT_LE(Dist(Px(20, 180), c.colour), c.d == 16 ? 8 : 0) << c.d;
+  }
+}
+
 TEST_F(ZelkPaint, WhiteSymbolsKeepTheirOutline) {
   g->GPenSetColor(0xFFFF0000u);
   g->GCls(0xFF808080u);

@@ -47,7 +47,8 @@ Strs Summary(const TRecordCanvas& rec) {
 class ZelkVariants : public ::testing::Test {
  protected:
   void SetUp() override {
-    qm::test::SetTestView();
+    qm::ResetUnitVal();
+    SetTestView(10);  // 1000 x 1000 pixels
     attr = std::make_unique<TgraAttribute>();
     gJwAttr = attr.get();
     gZumenPath = u"/d/a.jww";
