@@ -24,7 +24,7 @@ class ZelkDrawTest : public ZelkTest {
  protected:
   void Draw() {
     rec.Reset();
-    GLDrawALL(*g, z);
+    GLDrawALL(*z, dwg);
   }
   // Index of the first recorded call named op, or -1.
   int First(const std::string& op) const {
@@ -38,10 +38,10 @@ class ZelkDrawTest : public ZelkTest {
   }
   std::vector<double> Pattern() const {
     std::vector<double> v;
-    for (int i = 0; i < g->LtypPatN; ++i) v.push_back(std::fabs(g->LtypPat[i]));
+    for (int i = 0; i < z->LtypPatN; ++i) v.push_back(std::fabs(z->LtypPat[i]));
     return v;
   }
-  TZelkData z;
+  TZelkData dwg;
 };
 
 TEST(ZelkSepAttr, SplitsLayerGroupPenAndLineType) {
@@ -59,8 +59,8 @@ TEST(ZelkSepAttr, SplitsLayerGroupPenAndLineType) {
 }
 
 TEST_F(ZelkDrawTest, ColourRulesInOrder) {
-  z.li.grp[1].state = 1;     // gray group
-  z.li.grp[2].tab[4].state = 1;  // gray layer
+  dwg.li.grp[1].state = 1;     // gray group
+  dwg.li.grp[2].tab[4].state = 1;  // gray layer
   struct Case {
     const char* what;
     uint8_t lg, ly, co, ty;
@@ -79,7 +79,7 @@ TEST_F(ZelkDrawTest, ColourRulesInOrder) {
       {"pen beyond the table black", 0, 0, 200, 0, false, 0xFF000000u},
   };
   for (const Case& c : cases) {
-    TZelkDraw d(*g, z);
+    TZelkDraw d(*z, dwg);
     d.DispMode = c.disp;
     d.SetColor(c.lg, c.ly, c.co, c.ty, 0x00332211u);
     EXPECT_EQ(rec.Stroke().color, c.want) << c.what;
@@ -88,11 +88,11 @@ TEST_F(ZelkDrawTest, ColourRulesInOrder) {
 }
 
 TEST_F(ZelkDrawTest, WidthFromThePrintStyle) {
-  z.prnstl.width[1] = 300;   // 3 units: 6 px at 2 px a unit
-  z.prnstl.width[2] = 125;   // 2.5 px: halves to even
-  z.prnstl.width[3] = 175;   // 3.5 px
-  z.prnstl.width[4] = 10;    // 0.2 px: raised to 1
-  z.prnstl.width[5] = 90000;  // 1800 px: lowered to 400
+  dwg.prnstl.width[1] = 300;   // 3 units: 6 px at 2 px a unit
+  dwg.prnstl.width[2] = 125;   // 2.5 px: halves to even
+  dwg.prnstl.width[3] = 175;   // 3.5 px
+  dwg.prnstl.width[4] = 10;    // 0.2 px: raised to 1
+  dwg.prnstl.width[5] = 90000;  // 1800 px: lowered to 400
   struct Case {
     uint8_t co, ty;
     bool disp;
@@ -100,7 +100,7 @@ TEST_F(ZelkDrawTest, WidthFromThePrintStyle) {
   } cases[] = {{1, 0, true, 6}, {2, 0, true, 2}, {3, 0, true, 4}, {4, 0, true, 1}, {5, 0, true, 400},
                {1, 15, true, 1}, {1, 0, false, 1}, {99, 0, true, 1}};
   for (const Case& c : cases) {
-    TZelkDraw d(*g, z);
+    TZelkDraw d(*z, dwg);
     d.DispMode = c.disp;
     d.SetWidth(c.co, c.ty);
     EXPECT_EQ(rec.Stroke().thickness, c.want) << int(c.co) << " " << int(c.ty) << " " << c.disp;
@@ -108,10 +108,10 @@ TEST_F(ZelkDrawTest, WidthFromThePrintStyle) {
 }
 
 TEST_F(ZelkDrawTest, DashPatternOfEachPrintLineKind) {
-  z.prnstl.width.fill(10);  // 0.1 unit: too thin to widen anything
-  z.prnstl.width[7] = 300;
+  dwg.prnstl.width.fill(10);  // 0.1 unit: too thin to widen anything
+  dwg.prnstl.width[7] = 300;
   auto kind = [&](int ty, int32_t k, std::vector<int32_t> vals = {}, int32_t cnt = -1) {
-    TZelkLineType& lt = z.prnstl.ltype[ty];
+    TZelkLineType& lt = dwg.prnstl.ltype[ty];
     lt.kind = k;
     lt.cnt = cnt >= 0 ? cnt : static_cast<int32_t>(vals.size());
     for (size_t i = 0; i < vals.size() && i < 10; ++i) lt.dash[i] = vals[i];
@@ -140,56 +140,56 @@ TEST_F(ZelkDrawTest, DashPatternOfEachPrintLineKind) {
       {7, 15, {0.25, 2}},
   };
   for (const Case& c : cases) {
-    TZelkDraw d(*g, z);
-    g->LastSeg = 1, g->LastLen = 0.3;
+    TZelkDraw d(*z, dwg);
+    z->LastSeg = 1, z->LastLen = 0.3;
     d.SetLinePattern(c.co, c.ty);
     const std::vector<double> got = Pattern();
     ASSERT_EQ(got.size(), c.want.size()) << "line type " << int(c.ty);
     for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], c.want[i], 1e-12) << int(c.ty) << " " << i;
-    EXPECT_EQ(g->LastSeg, 0);
-    EXPECT_EQ(g->LastLen, 0);
+    EXPECT_EQ(z->LastSeg, 0);
+    EXPECT_EQ(z->LastLen, 0);
   }
   // A thick pen widens a short pattern by its width: 1 unit pen, m = 0.25.
-  z.prnstl.width[0] = 100;
-  TZelkDraw d(*g, z);
+  dwg.prnstl.width[0] = 100;
+  TZelkDraw d(*z, dwg);
   d.SetLinePattern(0, 2);
   EXPECT_EQ(Pattern(), (std::vector<double>{1.25, 1.5}));
 }
 
 TEST_F(ZelkDrawTest, LayerStatesHideGrayOrShow) {
-  z.li.grp[1].state = 0;
-  z.li.grp[2].tab[3].state = 0;
-  z.li.grp[2].tab[4].state = 1;
-  zd::Line(z, Attr(0, 1, 6, 0), 0, 0, 10, 10);  // hidden group
-  zd::Line(z, Attr(3, 2, 6, 0), 0, 0, 10, 10);  // hidden layer
+  dwg.li.grp[1].state = 0;
+  dwg.li.grp[2].tab[3].state = 0;
+  dwg.li.grp[2].tab[4].state = 1;
+  zd::Line(dwg, Attr(0, 1, 6, 0), 0, 0, 10, 10);  // hidden group
+  zd::Line(dwg, Attr(3, 2, 6, 0), 0, 0, 10, 10);  // hidden layer
   Draw();
   EXPECT_TRUE(Ops("line").empty());
-  zd::Line(z, Attr(4, 2, 6, 0), 0, 0, 10, 10, 0x000000FF);  // gray layer
+  zd::Line(dwg, Attr(4, 2, 6, 0), 0, 0, 10, 10, 0x000000FF);  // gray layer
   Draw();
   ASSERT_EQ(Ops("line").size(), 1u);
   EXPECT_EQ(Call("line")->stroke.color, 0xFFD8D8D8u);
 }
 
 TEST_F(ZelkDrawTest, ScreenColoursOnePixelOutsideDisplayMode) {
-  z.prnstl.width.fill(300);
-  zd::Line(z, Attr(0, 0, 6, 0), 5, 5, 40, 5, 0x000000FF);
+  dwg.prnstl.width.fill(300);
+  zd::Line(dwg, Attr(0, 0, 6, 0), 5, 5, 40, 5, 0x000000FF);
   Draw();
   ASSERT_FALSE(Ops("line").empty());
   EXPECT_EQ(Call("line")->stroke.color, 0xFF0000FFu);
   EXPECT_EQ(Call("line")->stroke.thickness, 1.0f);
-  z.DispMode = true;
+  dwg.DispMode = true;
   Draw();
   EXPECT_EQ(Call("line")->stroke.color, 0xFFFF0000u);
   EXPECT_EQ(Call("line")->stroke.thickness, 6.0f);
-  EXPECT_TRUE(z.DispMode) << "the model's mode is left as it was";
+  EXPECT_TRUE(dwg.DispMode) << "the model's mode is left as it was";
 }
 
 TEST_F(ZelkDrawTest, AuxiliaryObjectsAndHojoMode) {
-  z.HojoMode = true;
-  z.symstl.form[1].d[0] = 10;
-  z.txtstl[0].hight = 5;
-  z.txtstl[0].width = 5;
-  zd::Line(z, Attr(0, 0, 1, 15), 0, 50, 90, 50);
+  dwg.HojoMode = true;
+  dwg.symstl.form[1].d[0] = 10;
+  dwg.txtstl[0].hight = 5;
+  dwg.txtstl[0].width = 5;
+  zd::Line(dwg, Attr(0, 0, 1, 15), 0, 50, 90, 50);
   Draw();
   // Dashes of 0.25 units are half a pixel: dots 2.25 units apart.
   ASSERT_GT(Ops("dot").size(), 30u);
@@ -198,12 +198,12 @@ TEST_F(ZelkDrawTest, AuxiliaryObjectsAndHojoMode) {
   EXPECT_EQ(Pattern(), (std::vector<double>{0.25, 2}));
   EXPECT_EQ(Ops("dot")[2], "dot 5.5 100");
 
-  z.HojoMode = false;
+  dwg.HojoMode = false;
   TZelkObjectPoint p;
   p.obj = zd::Head(Attr(0, 0, 1, 15));
   p.pos = {20, 20};
-  zd::Add(z, kZelkPoint, z.pt, z.ptN, p);
-  zd::Text(z, Attr(0, 0, 1, 15), 30, 30, 0, u"A");
+  zd::Add(dwg, kZelkPoint, dwg.pt, dwg.ptN, p);
+  zd::Text(dwg, Attr(0, 0, 1, 15), 30, 30, 0, u"A");
   Draw();
   EXPECT_TRUE(Ops("dot").empty());
   EXPECT_EQ(Ops("fillpolygon").size(), 1u) << "the point";
@@ -211,7 +211,7 @@ TEST_F(ZelkDrawTest, AuxiliaryObjectsAndHojoMode) {
 }
 
 TEST_F(ZelkDrawTest, FillsKeepTheFileOrder) {
-  zd::Add(z, kZelkPolygon, z.pg, z.pgN, zd::Polygon(Attr(0, 0, 1, 0), 0x0000FF00, {{5, 5}, {50, 5}, {50, 50}}, 1));
+  zd::Add(dwg, kZelkPolygon, dwg.pg, dwg.pgN, zd::Polygon(Attr(0, 0, 1, 0), 0x0000FF00, {{5, 5}, {50, 5}, {50, 50}}, 1));
   Draw();
   // The fill takes the object's own colour whatever the mode, and a solid
   // pen of it is left after.
@@ -220,7 +220,7 @@ TEST_F(ZelkDrawTest, FillsKeepTheFileOrder) {
   EXPECT_EQ(rec.Fill().kind, TFillKind::Solid);
   EXPECT_EQ(rec.Fill().color, 0xFF00FF00u);
   EXPECT_EQ(rec.Stroke().color, 0xFF00FF00u);
-  zd::Line(z, Attr(0, 0, 1, 0), 5, 10, 60, 10);
+  zd::Line(dwg, Attr(0, 0, 1, 0), 5, 10, 60, 10);
   Draw();
   ASSERT_GE(First("fillpolygon"), 0);
   EXPECT_LT(First("fillpolygon"), First("line"));
@@ -229,14 +229,14 @@ TEST_F(ZelkDrawTest, FillsKeepTheFileOrder) {
   zd::Line(z2, Attr(0, 0, 1, 0), 5, 10, 60, 10);
   zd::Add(z2, kZelkPolygon, z2.pg, z2.pgN, zd::Polygon(Attr(0, 0, 1, 0), 0, {{5, 5}, {50, 5}, {50, 50}}, 1));
   rec.Reset();
-  GLDrawALL(*g, z2);
+  GLDrawALL(*z, z2);
   EXPECT_LT(First("line"), First("fillpolygon"));
 }
 
 TEST_F(ZelkDrawTest, ArcSweepsAndFullCirclesWithoutEdges) {
   // 3 pi / 2 to pi / 2 sweeps pi: from the bottom through the right to
   // the top.
-  zd::Add(z, kZelkCircle, z.cr, z.crN, zd::Circle(Attr(0, 0, 1, 0), 50, 50, 20, 3 * kPi / 2, kPi / 2));
+  zd::Add(dwg, kZelkCircle, dwg.cr, dwg.crN, zd::Circle(Attr(0, 0, 1, 0), 50, 50, 20, 3 * kPi / 2, kPi / 2));
   Draw();
   ASSERT_EQ(Ops("polyline").size(), 1u);
   const std::vector<double>& v = Call("polyline")->v;
@@ -257,7 +257,7 @@ TEST_F(ZelkDrawTest, ArcSweepsAndFullCirclesWithoutEdges) {
     zd::EdgeEntry(c.e, 1, {30, 50}, 4, 6);
     zd::Add(m, kZelkCircleEx, m.crx, m.crxN, c);
     rec.Reset();
-    GLDrawALL(*g, m);
+    GLDrawALL(*z, m);
     return Ops("fillpolygon").size();
   };
   EXPECT_EQ(withEdges(0, kPi), 2u) << "an arc gets both end symbols";
@@ -274,7 +274,7 @@ TEST_F(ZelkDrawTest, TextWidthAndStyleIndex) {
     m.txtstl[style > 20 ? 0 : style].width = w;
     zd::Text(m, Attr(0, 0, 1, 0), 10, 10, style, u"AB");
     rec.Reset();
-    GLDrawALL(*g, m);
+    GLDrawALL(*z, m);
     return Ops();
   };
   // A width below a tenth of the height is drawn as wide as high.
@@ -289,19 +289,19 @@ TEST_F(ZelkDrawTest, TextWidthAndStyleIndex) {
 }
 
 TEST_F(ZelkDrawTest, TextPenFromItsStyle) {
-  z.txtstl[2].hight = 10;
-  z.txtstl[2].width = 10;
-  z.txtstl[2].penno = 6;
-  zd::Text(z, Attr(0, 0, 3, 0), 10, 10, 2, u"A");
+  dwg.txtstl[2].hight = 10;
+  dwg.txtstl[2].width = 10;
+  dwg.txtstl[2].penno = 6;
+  zd::Text(dwg, Attr(0, 0, 3, 0), 10, 10, 2, u"A");
   Draw();
   ASSERT_NE(Call("text"), nullptr);
   EXPECT_EQ(Call("text")->fill.color, 0xFF0000FFu);
 }
 
 TEST_F(ZelkDrawTest, GroupScales) {
-  z.li.grp[1].scale = 2;
-  z.li.grp[2].scale = 0;
-  zd::Line(z, Attr(0, 1, 1, 0), 5, 5, 5, 40);
+  dwg.li.grp[1].scale = 2;
+  dwg.li.grp[2].scale = 0;
+  zd::Line(dwg, Attr(0, 1, 1, 0), 5, 5, 5, 40);
   Draw();
   EXPECT_EQ(Ops("line"), std::vector<std::string>{"line 20 180 20 40"});
   EXPECT_DOUBLE_EQ(gCurGroupScale, 0.5);
@@ -310,7 +310,7 @@ TEST_F(ZelkDrawTest, GroupScales) {
   m.li.grp[2].scale = 0;
   zd::Line(m, Attr(0, 2, 1, 0), 5, 5, 5, 40);
   rec.Reset();
-  GLDrawALL(*g, m);
+  GLDrawALL(*z, m);
   EXPECT_EQ(Ops("line"), std::vector<std::string>{"line 10 190 10 120"});
   EXPECT_DOUBLE_EQ(gCurGroupScale, 1.0);
 }
@@ -333,7 +333,7 @@ TEST_F(ZelkDrawTest, DegenerateEllipsesDrawALineOrADot) {
     TZelkData m;
     zd::Add(m, kZelkEllipse, m.ep, m.epN, zd::Ellipse(Attr(0, 0, 1, 0), 50, 50, c.r0, c.r1, c.a0, c.a1, c.ang));
     rec.Reset();
-    GLDrawALL(*g, m);
+    GLDrawALL(*z, m);
     EXPECT_TRUE(Ops("ellipse").empty() && Ops("arc").empty());
     EXPECT_EQ(Ops("line"), c.lines) << c.r0 << " " << c.r1;
   }
@@ -341,36 +341,36 @@ TEST_F(ZelkDrawTest, DegenerateEllipsesDrawALineOrADot) {
   zd::Add(m, kZelkEllipse, m.ep, m.epN, zd::Ellipse(Attr(0, 0, 1, 0), 50, 50, 0, 0, 0, 0, 0));
   zd::Add(m, kZelkCircle, m.cr, m.crN, zd::Circle(Attr(0, 0, 1, 0), 20, 20, 1e-11, 0, 0));
   rec.Reset();
-  GLDrawALL(*g, m);
+  GLDrawALL(*z, m);
   EXPECT_EQ(Ops("dot").size(), 2u);
   EXPECT_TRUE(Ops("line").empty());
 }
 
 TEST_F(ZelkDrawTest, IndexesAndCountsFromTheFileAreBounded) {
-  zd::Line(z, Attr(0, 0, 1, 0), 5, 5, 10, 10);
-  z.Ent.push_back({kZelkLine, 1, 0, 0, 0});        // past the array
-  z.Ent.push_back({kZelkLine, -1, 0, 0, 0});
-  z.Ent.push_back({kZelkBitmap, 0, 0, 0, 0});      // empty array
-  z.Ent.push_back({kZelkGroup, 0, 0, 0, 0});       // groups draw nothing
-  z.Ent.push_back({123456, 0, 0, 0, 0});
-  z.EntN = 10;  // beyond the index
+  zd::Line(dwg, Attr(0, 0, 1, 0), 5, 5, 10, 10);
+  dwg.Ent.push_back({kZelkLine, 1, 0, 0, 0});        // past the array
+  dwg.Ent.push_back({kZelkLine, -1, 0, 0, 0});
+  dwg.Ent.push_back({kZelkBitmap, 0, 0, 0, 0});      // empty array
+  dwg.Ent.push_back({kZelkGroup, 0, 0, 0, 0});       // groups draw nothing
+  dwg.Ent.push_back({123456, 0, 0, 0, 0});
+  dwg.EntN = 10;  // beyond the index
   TZelkObjectBezier b = zd::Curve(Attr(0, 0, 1, 0), {{5, 5}, {10, 5}});
   b.cnt = 500;  // beyond its points
-  zd::Add(z, kZelkPolyline, z.pl, z.plN, b);
-  z.Ent.push_back(z.Ent.back());
-  z.Ent.erase(z.Ent.end() - 2);
-  z.EntN = static_cast<int32_t>(z.Ent.size()) + 5;
+  zd::Add(dwg, kZelkPolyline, dwg.pl, dwg.plN, b);
+  dwg.Ent.push_back(dwg.Ent.back());
+  dwg.Ent.erase(dwg.Ent.end() - 2);
+  dwg.EntN = static_cast<int32_t>(dwg.Ent.size()) + 5;
   Draw();
   EXPECT_EQ(Ops("line").size(), 2u);
 }
 
 TEST_F(ZelkDrawTest, PointsTakeTheSymbolStyle) {
-  z.symstl.form[1].d[0] = 4;  // diameter: radius 2 units, 4 px
-  z.symstl.form[1].n = 0x0306;  // pen 6 in the first byte
+  dwg.symstl.form[1].d[0] = 4;  // diameter: radius 2 units, 4 px
+  dwg.symstl.form[1].n = 0x0306;  // pen 6 in the first byte
   TZelkObjectPoint p;
   p.obj = zd::Head(Attr(0, 0, 1, 0));
   p.pos = {25, 25};
-  zd::Add(z, kZelkPoint, z.pt, z.ptN, p);
+  zd::Add(dwg, kZelkPoint, dwg.pt, dwg.ptN, p);
   Draw();
   // A filled circle and its outline, 4 px about (50, 150).
   ASSERT_NE(Call("fillpolygon"), nullptr);
@@ -405,7 +405,7 @@ class ZelkBitmapTest : public ZelkDrawTest {
     b.byt = byt;
     b.bmp = std::move(bytes);
     b.pos = {TDPoint{10, 10}, TDPoint{50, 10}, TDPoint{50, 30}, TDPoint{10, 30}};
-    zd::Add(z, kZelkBitmap, z.bm, z.bmN, b);
+    zd::Add(dwg, kZelkBitmap, dwg.bm, dwg.bmN, b);
   }
   TQtImageCodec codec;
 };
@@ -434,7 +434,7 @@ TEST_F(ZelkBitmapTest, UnusableBitmapsShowNothing) {
 }
 
 TEST_F(ZelkBitmapTest, GrayLayerFillsTheCornersInstead) {
-  z.li.grp[0].tab[1].state = 1;
+  dwg.li.grp[0].tab[1].state = 1;
   const std::vector<uint8_t> png = qmtest::Encode(qmtest::QuadImage(8, 8), "PNG");
   AddBitmap(Attr(1, 0, 1, 0), 2, png, static_cast<int32_t>(png.size()));
   Draw();
@@ -444,17 +444,17 @@ TEST_F(ZelkBitmapTest, GrayLayerFillsTheCornersInstead) {
 }
 
 TEST_F(ZelkDrawTest, GradientAndMappedPolygonsOnGrayLayersAreLightGray) {
-  z.li.grp[0].tab[1].state = 1;
+  dwg.li.grp[0].tab[1].state = 1;
   TZelkObjectPolygonGrad gp;
   gp.pg = zd::Polygon(Attr(1, 0, 1, 0), 0xFF, {{0, 0}, {40, 0}, {40, 40}});
   gp.e.col = {0x000000FF, 0x00FF0000};
   gp.e.pos = {TDPoint{0, 0}, TDPoint{1, 0}};
-  zd::Add(z, kZelkPolygonGrad, z.pgg, z.pggN, gp);
+  zd::Add(dwg, kZelkPolygonGrad, dwg.pgg, dwg.pggN, gp);
   Draw();
   ASSERT_NE(Call("fillpolygon"), nullptr);
   EXPECT_EQ(Call("fillpolygon")->fill.kind, TFillKind::Solid);
   EXPECT_EQ(Call("fillpolygon")->fill.color, 0xFFD8D8D8u);
-  z.li.grp[0].tab[1].state = 2;
+  dwg.li.grp[0].tab[1].state = 2;
   Draw();
   EXPECT_EQ(Call("fillpolygon")->fill.kind, TFillKind::Gradient);
 }
@@ -510,7 +510,7 @@ TEST_F(ZelkDrawTest, KindsWithEdgesDrawBothEndSymbols) {
       m.HojoMode = false;
       c.add(m, Attr(0, 0, 1, aux ? 15 : 0));
       rec.Reset();
-      GLDrawALL(*g, m);
+      GLDrawALL(*z, m);
       EXPECT_EQ(rec.Ops("fillpolygon").size(), aux ? 0u : 2u) << c.what;
       EXPECT_EQ(rec.Ops().empty(), aux) << c.what;
     }
@@ -528,7 +528,7 @@ TEST_F(ZelkDrawTest, OwnStyleTextAndVerticalFont) {
   t.ex.hight = 10;
   t.ex.width = 10;
   t.ex.penno = 6;
-  zd::Add(z, kZelkTextEx, z.txx, z.txxN, t);
+  zd::Add(dwg, kZelkTextEx, dwg.txx, dwg.txxN, t);
   Draw();
   ASSERT_NE(Call("text"), nullptr);
   EXPECT_EQ(Call("text")->fill.color, 0xFF0000FFu);
@@ -542,7 +542,7 @@ TEST_F(ZelkDrawTest, MappedPolygonTilesItsBitmap) {
   pm.e.size = {2, 2};
   pm.e.depth = 24;
   pm.e.bmp = {0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0};  // rows of 8 bytes
-  zd::Add(z, kZelkPolygonMapping, z.pgm, z.pgmN, pm);
+  zd::Add(dwg, kZelkPolygonMapping, dwg.pgm, dwg.pgmN, pm);
   Draw();
   SetImageCodec(nullptr);
   ASSERT_NE(Call("fillpolygon"), nullptr);
