@@ -20,6 +20,13 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
+// End symbols of style 4 (a filled disc of 6 units) at both ends.
+void BothEnds(TZelkObjectEdge& e, TDPoint start, TDPoint end) {
+  zd::EdgeEntry(e, 0, start, 4, 6);
+  zd::EdgeEntry(e, 1, end, 4, 6);
+}
+
+
 class ZelkDrawTest : public ZelkTest {
  protected:
   void Draw() {
@@ -253,8 +260,7 @@ TEST_F(ZelkDrawTest, ArcSweepsAndFullCirclesWithoutEdges) {
     TZelkData m;
     TZelkObjectCircleEx c;
     c.cr = zd::Circle(Attr(0, 0, 1, 0), 50, 50, 20, a0, a1);
-    zd::EdgeEntry(c.e, 0, {70, 50}, 4, 6);
-    zd::EdgeEntry(c.e, 1, {30, 50}, 4, 6);
+    BothEnds(c.e, {70, 50}, {30, 50});
     zd::Add(m, kZelkCircleEx, m.crx, m.crxN, c);
     rec.Reset();
     GLDrawALL(*z, m);
@@ -475,32 +481,28 @@ TEST_F(ZelkDrawTest, KindsWithEdgesDrawBothEndSymbols) {
          TZelkObjectLineEx l;
          l.ln.obj = zd::Head(a);
          l.ln.pos = {TDPoint{10, 10}, TDPoint{60, 10}};
-         zd::EdgeEntry(l.e, 0, {10, 10}, 4, 6);
-         zd::EdgeEntry(l.e, 1, {60, 10}, 4, 6);
+         BothEnds(l.e, {10, 10}, {60, 10});
          zd::Add(m, kZelkLineEx, m.lnx, m.lnxN, l);
        }},
       {"ellipse arc",
        [](TZelkData& m, uint16_t a) {
          TZelkObjectEllipseEx e;
          e.ep = zd::Ellipse(a, 50, 50, 30, 10, 0, kPi / 2, 0);
-         zd::EdgeEntry(e.e, 0, {80, 50}, 4, 6);
-         zd::EdgeEntry(e.e, 1, {50, 60}, 4, 6);
+         BothEnds(e.e, {80, 50}, {50, 60});
          zd::Add(m, kZelkEllipseEx, m.epx, m.epxN, e);
        }},
       {"polyline",
        [](TZelkData& m, uint16_t a) {
          TZelkObjectPolylineEx p;
          p.pl = zd::Curve(a, {{10, 10}, {40, 40}, {70, 10}});
-         zd::EdgeEntry(p.e, 0, {10, 10}, 4, 6);
-         zd::EdgeEntry(p.e, 1, {70, 10}, 4, 6);
+         BothEnds(p.e, {10, 10}, {70, 10});
          zd::Add(m, kZelkPolylineEx, m.plx, m.plxN, p);
        }},
       {"Bezier",
        [](TZelkData& m, uint16_t a) {
          TZelkObjectBezierEx b;
          b.bz = zd::Curve(a, {{10, 10}, {30, 60}, {60, 60}, {80, 10}});
-         zd::EdgeEntry(b.e, 0, {10, 10}, 4, 6);
-         zd::EdgeEntry(b.e, 1, {80, 10}, 4, 6);
+         BothEnds(b.e, {10, 10}, {80, 10});
          zd::Add(m, kZelkBezierEx, m.bzx, m.bzxN, b);
        }},
   };

@@ -13,6 +13,7 @@
 #include "render/GraUnit2.h"
 #include "render/RecordCanvas.h"
 #include "tests/render/image_fixtures.h"
+#include "tests/worker/DisplayViewUtil.h"
 #include "tests/worker/WorkerTestUtil.h"
 #include "worker/ImageCanvas.h"
 
@@ -22,25 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Image1 as a recording canvas of the size asked for.
-class RecordView : public wt::FakeView {
- public:
-  qm::TCanvas* ImageCanvas(int32_t w, int32_t h) override {
-    sizes.push_back({w, h});
-    canvas = std::make_unique<TRecordCanvas>(w, h);
-    return canvas.get();
-  }
-  std::vector<std::pair<int32_t, int32_t>> sizes;
-  std::unique_ptr<TRecordCanvas> canvas;
-};
-
-// Image1 as the worker's window keeps it.
-class QtView : public wt::FakeView {
- public:
-  qm::TCanvas* ImageCanvas(int32_t w, int32_t h) override { return SizeImageCanvas(image, canvas, w, h); }
-  QImage image;
-  std::unique_ptr<TQtCanvas> canvas;
-};
+using wt::QtView;
+using wt::RecordView;
 
 // A drawing of one line.
 void OneLine(TJwwData& d) {
@@ -49,17 +33,7 @@ void OneLine(TJwwData& d) {
   d.AddEntPost();
 }
 
-class WorkerDisplay : public ::testing::Test {
- protected:
-  template <class V>
-  std::unique_ptr<TForm1> Form(V& view) {
-    auto f = std::make_unique<TForm1>(view, std::vector<std::u16string>{dir.u16("QuillmereSub")});
-    f->FormCreate();
-    return f;
-  }
-  void TearDown() override { ResetUnitVal(); }
-  wt::TempDir dir;
-};
+class WorkerDisplay : public wt::DisplayTest {};
 
 TEST_F(WorkerDisplay, PaperOfAJwwDrawingIsFittedAndOutlined) {
   RecordView view;

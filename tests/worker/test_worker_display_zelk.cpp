@@ -16,6 +16,7 @@
 #include "render/RecordCanvas.h"
 #include "tests/render/ZelkDrawingUtil.h"
 #include "tests/render/image_fixtures.h"
+#include "tests/worker/DisplayViewUtil.h"
 #include "tests/worker/WorkerTestUtil.h"
 #include "worker/ImageCanvas.h"
 
@@ -27,23 +28,8 @@ namespace {
 namespace fs = std::filesystem;
 constexpr double kPi = std::numbers::pi;
 
-class RecordView : public wt::FakeView {
- public:
-  qm::TCanvas* ImageCanvas(int32_t w, int32_t h) override {
-    sizes.push_back({w, h});
-    canvas = std::make_unique<TRecordCanvas>(w, h);
-    return canvas.get();
-  }
-  std::vector<std::pair<int32_t, int32_t>> sizes;
-  std::unique_ptr<TRecordCanvas> canvas;
-};
-
-class QtView : public wt::FakeView {
- public:
-  qm::TCanvas* ImageCanvas(int32_t w, int32_t h) override { return SizeImageCanvas(image, canvas, w, h); }
-  QImage image;
-  std::unique_ptr<TQtCanvas> canvas;
-};
+using wt::QtView;
+using wt::RecordView;
 
 // Screen colours of the worker's mode (pen numbers) and the fills' own.
 constexpr uint32_t kBlue = 0xFF0000FFu, kGreen = 0xFF00AA37u, kMagenta = 0xFFFF00FFu;
@@ -92,20 +78,12 @@ void Sample(TZelkData& z) {
   zd::Add(z, kZelkSymbol, z.sy, z.syN, s);
 }
 
-class WorkerZelkDisplay : public ::testing::Test {
+class WorkerZelkDisplay : public wt::DisplayTest {
  protected:
-  template <class V>
-  std::unique_ptr<TForm1> Form(V& view) {
-    auto f = std::make_unique<TForm1>(view, std::vector<std::u16string>{dir.u16("QuillmereSub")});
-    f->FormCreate();
-    return f;
-  }
-  void TearDown() override { ResetUnitVal(); }
   std::u16string Write(TZelkData& z, const std::string& name = "d.zlk") {
     EXPECT_TRUE(z.FileOut(dir.u16(name)));
     return dir.u16(name);
   }
-  wt::TempDir dir;
 };
 
 TEST_F(WorkerZelkDisplay, LoaderTakesTitleAndPaper) {
