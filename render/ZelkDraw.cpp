@@ -210,8 +210,8 @@ void TZelkDraw::SetLinePattern(uint8_t co, uint8_t ty) {
   double p = 0;
   if (ty == kAux) {
     el = {0.25, 2};
-  } else {
-    const TZelkLineType& lt = m_.prnstl.ltype[ty & 15];
+  } else if (ty < m_.prnstl.ltype.size()) {
+    const TZelkLineType& lt = m_.prnstl.ltype[ty];
     switch (lt.kind) {
       case 1: el = {2, 2}; break;
       case 2: el = {0.25, 0.5}; break;
@@ -248,7 +248,6 @@ uint32_t TZelkDraw::FillColor(const TObj& o) {
 
 void TZelkDraw::GLDrawALL() {
   g_.GPenSet(kBlack, kSolid, 1);
-  g_.GLPenSetLtypePat(0, {});
   for (const TZelkEntNo& e : std::span(m_.Ent.data(), static_cast<size_t>(UsedCount(m_.EntN, m_.Ent.size()))))
     DrawOne(e.INo, e.ENo);
 }
