@@ -13,7 +13,7 @@
 #include "render/GraUnit2.h"
 #include "render/RecordCanvas.h"
 #include "tests/render/image_fixtures.h"
-#include "tests/worker/DisplayViewUtil.h"
+#include "tests/worker/DisplayTestUtil.h"
 #include "tests/worker/WorkerTestUtil.h"
 #include "worker/ImageCanvas.h"
 

@@ -16,7 +16,7 @@
 #include "render/RecordCanvas.h"
 #include "tests/render/ZelkDrawingUtil.h"
 #include "tests/render/image_fixtures.h"
-#include "tests/worker/DisplayViewUtil.h"
+#include "tests/worker/DisplayTestUtil.h"
 #include "tests/worker/WorkerTestUtil.h"
 #include "worker/ImageCanvas.h"
 

@@ -1,22 +1,21 @@
 #pragma once
-// Image1 for the display tests: a recording canvas, or the bitmap the
-// worker's window keeps.
+// Image1 stand-ins for the display tests (a recording canvas of the size
+// asked for, or the bitmap and canvas the worker's window keeps) and their
+// fixture.
+#include <gtest/gtest.h>
+
 #include <QImage>
 #include <memory>
 #include <utility>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "core/UnitVal.h"
 #include "render/RecordCanvas.h"
 #include "tests/worker/WorkerTestUtil.h"
 #include "worker/ImageCanvas.h"
-#include "worker/Unit1.h"
 
 namespace wt {
 
-// Image1 as a recording canvas of the size asked for.
 class RecordView : public FakeView {
  public:
   qm::TCanvas* ImageCanvas(int32_t w, int32_t h) override {
@@ -28,7 +27,6 @@ class RecordView : public FakeView {
   std::unique_ptr<qm::TRecordCanvas> canvas;
 };
 
-// Image1 as the worker's window keeps it.
 class QtView : public FakeView {
  public:
   qm::TCanvas* ImageCanvas(int32_t w, int32_t h) override { return qm::SizeImageCanvas(image, canvas, w, h); }
@@ -36,16 +34,16 @@ class QtView : public FakeView {
   std::unique_ptr<qm::TQtCanvas> canvas;
 };
 
-// A form started in a scratch folder; the shared variables reset after.
+// A form created as the worker starts, its program in a scratch folder;
+// the shared variables are reset after each test.
 class DisplayTest : public ::testing::Test {
  protected:
-  template <class V>
-  std::unique_ptr<TForm1> Form(V& view) {
+  std::unique_ptr<TForm1> Form(TFormView& view) {
     auto f = std::make_unique<TForm1>(view, std::vector<std::u16string>{dir.u16("QuillmereSub")});
     f->FormCreate();
     return f;
   }
-  void TearDown() override { ResetUnitVal(); }
+  void TearDown() override { qm::ResetUnitVal(); }
   TempDir dir;
 };
 
