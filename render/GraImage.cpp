@@ -26,7 +26,7 @@ bool ScreenSizeOff(double dx, double dy) {
 int OutCode(double x, double y) { return ClipOutCode(x, y, gViewMinX, gViewMinY, gViewMaxX, gViewMaxY); }
 
 bool SameSource(const TJwImageSource& a, const TJwImageSource& b) {
-  return a.bound == b.bound && a.path == b.path && a.boundFolder == b.boundFolder && a.boundName == b.boundName;
+  return a.bytes.data() == b.bytes.data() && a.bytes.size() == b.bytes.size() && a.bound == b.bound && a.path == b.path && a.boundFolder == b.boundFolder && a.boundName == b.boundName;
 }
 
 // The bytes decoded by the codec, once their header shows a size within
@@ -45,6 +45,7 @@ std::shared_ptr<const TBitmap> Decode(std::span<const uint8_t> bytes) {
 }
 
 std::shared_ptr<const TBitmap> DecodeSource(const TJwImageSource& src) {
+  if (!src.bytes.empty()) return Decode(src.bytes);
   std::vector<uint8_t> bytes;
   if (!JwImageReadBytes(src, bytes)) return nullptr;
   return Decode(bytes);

@@ -21,6 +21,9 @@ struct TJwImageSource {
   std::u16string boundFolder;  // when bound
   std::u16string boundName;
   bool bound = false;
+  // Image bytes held in memory (not owned), decoded in place of any file
+  // when not empty.
+  std::span<const uint8_t> bytes;
 };
 
 // The seven extensions drawn (any letter case): .bmp .png .tif .tiff .jpg .jpeg .gif

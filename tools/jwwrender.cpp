@@ -12,6 +12,7 @@
 
 #include "core/FileIO.h"
 #include "core/Func_2.h"
+#include "formats/ZelkUnit.h"
 #include "worker/ImageCanvas.h"
 #include "worker/RunFolder.h"
 #include "worker/Unit1.h"
@@ -74,7 +75,11 @@ int main(int argc, char** argv) {
   const std::u16string ext = qm::ExtractExtLower(in);
   int type = 0;
   bool loaded = false;
-  if (ext == u".jww") {
+  // Zelk drawings are known by their header chunk, whatever their name.
+  if (form.Zelk->FileCheck(in)) {
+    type = 1;
+    loaded = form.proc1(in);
+  } else if (ext == u".jww") {
     type = 2;
     loaded = form.proc2(in);
   } else if (ext == u".jws") {

@@ -146,6 +146,7 @@ void TForm1::FormCreate() {
   Zelk = new TZelkData;
   Zelk->DispMode = false;
   Zelk->HojoMode = true;
+  Zelk->HojoMode = true;
   JwInit();
   gViewWidth = 100;
   gViewHeight = 100;

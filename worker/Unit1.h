@@ -59,6 +59,11 @@ class TForm1 {
 
   void Proc(const std::u16string& src, const std::u16string& dst);
   bool proc2(const std::u16string& fn);
+  // The Zelk loader for the display, and the Zelk drawing (type 1) on the
+  // canvas of Image1's bitmap (Unit1DispZelk.cpp).
+  bool proc1(const std::u16string& fn);
+  void dispDrawZelk(qm::TCanvas* c);
+  void FreeZelkGraph();
   void Proc2a();
 
   void JwwFileColorSet(TJwwData& JW);

@@ -71,6 +71,7 @@ void TForm1::ClearImageOnly(uint32_t argb) {
   // The renderer would keep pointing at the bitmap being replaced.
   delete gGraph2;
   gGraph2 = nullptr;
+  FreeZelkGraph();
   view_.ImageClear(argb);
 }
 
@@ -114,8 +115,13 @@ void TForm1::dispDraw(int32_t JWtype) {
   // The renderer draws on the bitmap about to be replaced: it goes first.
   delete gGraph2;
   gGraph2 = nullptr;
+  FreeZelkGraph();
   TCanvas* c = view_.ImageCanvas(static_cast<int32_t>(std::lround(gViewWidth)),
                                  static_cast<int32_t>(std::lround(gViewHeight)));
+  if (JWtype == 1) {
+    if (c != nullptr) dispDrawZelk(c);
+    return;
+  }
   if (c == nullptr || gJwAttr == nullptr) return;
   if (JWtype == 2 && JWW1->Enthd.n1 <= 0) return;
   if (JWtype == 3 && JWS->Enthd.n1 <= 0) return;
