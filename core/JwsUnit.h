@@ -73,6 +73,10 @@ class TJwsData : public TJwwEntStore {
   // above 700 is refused. The file appears only when complete; on failure
   // nothing is left and an existing file is unchanged.
   bool FileOut(const std::u16string& FName, int32_t Ver);
+
+  // Exports the part as a DXF file (Ver 0 AC1009, 1 AC1015, 2 AC1021);
+  // defined in the DXF library (dxf/JwDxfExport.h), linked only by callers.
+  bool FileOutDXF(const std::u16string& FName, int32_t Ver);
 };
 
 // The bytes FileOut would write, for version Ver after the mapping above;

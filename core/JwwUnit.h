@@ -413,6 +413,10 @@ class TJwwData : public TJwwEntStore {
   // write fails instead).
   bool FileOut(const std::u16string& FName, int32_t Ver, qm::Replace mode);
   // ---- end file format ----
+
+  // Exports the drawing as a DXF file (Ver 0 AC1009, 1 AC1015, 2 AC1021);
+  // defined in the DXF library (dxf/JwDxfExport.h), linked only by callers.
+  bool FileOutDXF(const std::u16string& FName, int32_t Ver);
 };
 
 // Paper number to size in mm, landscape. The one table of the system.

@@ -79,6 +79,8 @@ void TDXFmodel::DataInit() {
   Release(zw_w, zw_wn);
   Release(dpw1, dpw1n);
   Release(dpw2, dpw2n);
+  pwIdx_.clear();
+  zwIdx_.reset();
 
   ltpNames_.clear();
   layNames_.clear();

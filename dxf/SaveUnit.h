@@ -12,6 +12,7 @@
 //
 // The export settings (gDxfAppName ... gDxfFramePapY) live in core/UnitVal.h.
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -231,6 +232,36 @@ class TDXFmodel {
   void GetMojiExp2exp(int32_t co, int32_t fl, double px1, double py1, double pw, double ph, double pa,
                       const std::u16string& s);
 
+  // ---- Polyline chaining (the exporters' lines and arcs joined end to end) ----
+  void Pw_Init();                 // empties both work lists
+  int32_t Pw_GetIdx(int32_t n);   // index in dpw1 of group n, -1 none
+  // A piece of group n: entity number no, kind tp (1 line, 2 arc), pen la, co,
+  // lt, wd, start (pa1, pa2), end (pa3, pa4), sweep pa5 in radians.
+  void Pw_AddEnt(int32_t n, int32_t no, int32_t tp, int32_t la, int32_t co, int32_t lt, int32_t wd,
+                 double pa1, double pa2, double pa3, double pa4, double pa5);
+  void Pw_Sort();                 // chains every group into dpw2
+
+  // ---- Drawing frames ----
+  void InitZwhv(bool f);  // empties the segment lists; with f also the frames
+  void Zw_AddH(double x1, double y1, double x2, double y2);
+  void Zw_AddV(double x1, double y1, double x2, double y2);
+  void Zw_AddW(int32_t n, double x1, double x2, double y1, double y2);
+  void Zw_SearchBox();  // free segments closed into rectangles become frames
+  void Zw_SortN();      // AC1009 keeps one frame; then by number
+  // The 0-based index of the first frame holding the item, -1 none.
+  int32_t Zw_ClipTen(double px, double py);
+  int32_t Zw_ClipLine(double px1, double py1, double px2, double py2);
+  int32_t Zw_ClipArc(double px, double py, double pr, double ph, double ps, double pd, double pk);
+  int32_t Zw_ClipTriangle(double px1, double py1, double px2, double py2, double px3, double py3);
+  int32_t Zw_ClipSquare(double px1, double py1, double px2, double py2, double px3, double py3, double px4,
+                        double py4);
+
+  // ---- Paper-space placement ----
+  void SetLgp(int32_t base, int32_t nmax);  // deLgp and the viewports for the space mode
+  void SetVPortMinMax(int32_t i, double x, double y);
+  void SetVPortArea();
+  void SetLayout(int32_t nmax);  // space mode 2: one layout per frame
+
   // ---- Writer ----
   // Writes the model as a DXF file dst; src is the exported drawing's path.
   bool SaveDXF(const std::u16string& src, const std::u16string& dst);
@@ -249,6 +280,12 @@ class TDXFmodel {
   std::unordered_map<std::u16string, int32_t> flistSrc_;      // upper-cased src -> index
   std::unordered_map<std::u16string, int32_t> flistDst_;      // upper-cased dst -> index
   std::unordered_map<std::u16string, int32_t> flistNext_;     // upper-cased stem + ext -> next suffix
+
+  std::unordered_map<int32_t, int32_t> pwIdx_;  // chain number -> index in dpw1
+  struct FrameIndex;
+  std::shared_ptr<const FrameIndex> zwIdx_;      // boxes of zw_w, built on the first query
+  template <class Holds>
+  int32_t Zw_First(double minx, double miny, double maxx, double maxy, Holds holds);
 
   bool ValidBlock(int32_t bn) const { return bn >= 0 && bn < deBlockDefN; }
   EntTarget ModelTarget();

@@ -1,36 +1,16 @@
 #pragma once
-// Unit GraUnit: TGraph, the canvas renderer of Zelk drawings. For now only
-// the class, its creation and its destructor; the drawing operations come
-// with the renderer. No Qt here yet.
+// Unit GraUnit: TGraph, the canvas renderer of Zelk drawings. It has the
+// screen and world primitives of TGraphBase; its pens, dash patterns,
+// curves, fills and line-end symbols come with the Zelk renderer.
+#include "render/GraPrim.h"
+
 namespace qm {
 
-// The renderer's own brush (the dot brush br0). A stand-in
-// until the renderer binds a canvas.
-struct TStrokeBrush {
-  unsigned int color = 0xFF000000u;  // opaque black
-  double thickness = 1.0;
-};
-
-// Both renderers start and end with these: the shared point buffers
-// (gScreenPnt, gWorldPnt) emptied with their counts, and on release the
-// brush freed as well.
-void EmptySharedPointBuffers();
-void ReleaseRenderer(TStrokeBrush*& br0);
-
-class TGraph {
+class TGraph : public TGraphBase {
  public:
-  // Creates the brush and empties the shared point buffers (gScreenPnt,
-  // gWorldPnt) with their counts.
-  TGraph();
-  // Frees the brush and empties both shared point buffers. Reports nothing.
-  ~TGraph();
-  TGraph(const TGraph&) = delete;
-  TGraph& operator=(const TGraph&) = delete;
-
-  TStrokeBrush* br0 = nullptr;
+  explicit TGraph(TCanvas* Ca) : TGraphBase(Ca) {}
 };
 
 }  // namespace qm
 
 using qm::TGraph;
-using qm::TStrokeBrush;

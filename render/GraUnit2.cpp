@@ -2,8 +2,6 @@
 
 namespace qm {
 
-TGraph2::TGraph2() : br0(new TStrokeBrush) { EmptySharedPointBuffers(); }
-
-TGraph2::~TGraph2() { ReleaseRenderer(br0); }
+TGraph2::TGraph2(TCanvas* Ca) : TGraphBase(Ca) {}
 
 }  // namespace qm

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "core/Func_2.h"
+#include "worker/ImageCanvas.h"
 
 TForm1Window::TForm1Window(std::vector<std::u16string> args) {
   setWindowTitle(QStringLiteral("QuillmereSub"));
@@ -36,7 +37,13 @@ void TForm1Window::MemoAdd(const std::u16string& line) {
   std::fflush(stdout);
 }
 
+qm::TCanvas* TForm1Window::ImageCanvas(int32_t w, int32_t h) {
+  qm::InstallImageCodec();
+  return qm::SizeImageCanvas(image1_, canvas1_, w, h);
+}
+
 void TForm1Window::ImageClear(uint32_t argb) {
+  canvas1_.reset();
   image1_ = QImage(50, 50, QImage::Format_ARGB32);
   image1_.fill(QColor::fromRgba(argb));
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "render/QtCanvas.h"
 #include "worker/Unit1.h"
 
 class QPlainTextEdit;
@@ -24,6 +25,7 @@ class TForm1Window : public QWidget, public TFormView {
   void MemoClear() override;
   void MemoAdd(const std::u16string& line) override;
   void ImageClear(uint32_t argb) override;
+  qm::TCanvas* ImageCanvas(int32_t w, int32_t h) override;
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -32,6 +34,7 @@ class TForm1Window : public QWidget, public TFormView {
  private:
   QPlainTextEdit* memo_ = nullptr;
   QImage image1_;
+  std::unique_ptr<qm::TQtCanvas> canvas1_;  // on image1_, from ImageCanvas
   std::unique_ptr<TForm1> form_;
   bool shown_ = false;
 };

@@ -102,6 +102,8 @@ void FillSlot(TgraAttribute& a, int slot, double amp, const std::vector<double>&
 
 double WorkerNow() { return NowDateTime(); }
 
+bool WorkerFileDate(const std::u16string& fn, TDateTime& out) { return DosFileDate(fn, out); }
+
 TForm1::TForm1(TFormView& view, std::vector<std::u16string> args) : view_(view), args_(std::move(args)) {
   if (args_.empty()) args_.emplace_back();
 }

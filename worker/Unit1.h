@@ -15,6 +15,9 @@ class TJwsData;
 class TJwcData;
 class TJwkData;
 class TZelkData;
+namespace qm {
+class TCanvas;
+}
 
 // What the form needs of its window.
 class TFormView {
@@ -24,6 +27,13 @@ class TFormView {
   virtual void MemoAdd(const std::u16string& line) = 0;
   // Image1: give it an empty bitmap cleared to one ARGB colour.
   virtual void ImageClear(uint32_t argb) = 0;
+  // Image1: size its bitmap (premultiplied ARGB) to w x h pixels, cleared,
+  // and give a canvas on it, valid until the next call; null when the window
+  // keeps no bitmap to draw on.
+  virtual qm::TCanvas* ImageCanvas(int32_t w, int32_t h) {
+    (void)w, (void)h;
+    return nullptr;
+  }
 };
 
 class TForm1 {
@@ -52,6 +62,15 @@ class TForm1 {
 
   void JwwFileColorSet(TJwwData& JW);
   void JwwFileLtypeSet(TJwwData& JW);
+
+  // Display (Unit1Disp.cpp): the JWS loader, its colour and line-type
+  // resets, and the drawing of the loaded model onto Image1. Types: 2 JWW,
+  // 3 JWS (others only clear the bitmap until their drawing exists).
+  bool proc3(const std::u16string& fn);
+  void JwsFileColorSet();
+  void JwsFileLtypeSet();
+  void dispSub(int32_t t, double x, double y);
+  void dispDraw(int32_t JWtype);
 
   // True once the conversion wrote its destination (the exit status).
   bool DestinationWritten() const { return written_; }
@@ -85,3 +104,7 @@ class TForm1 {
 // The launch time and the clock as the launcher writes them: days since
 // 30 December 1899, local time, time of day as the fraction.
 double WorkerNow();
+
+// A drawing file's date as the loaders keep it (even seconds); false when
+// it cannot be read.
+bool WorkerFileDate(const std::u16string& fn, double& out);

@@ -8,10 +8,6 @@ add_library(qm_func STATIC
   core/UnitVal.cpp)
 target_link_libraries(qm_func PUBLIC qm_base ICU::uc ICU::i18n Iconv::Iconv)
 
-# The two renderer classes (stubs until the renderer lands): no Qt.
-add_library(qm_render STATIC render/GraUnit.cpp render/GraUnit2.cpp)
-target_link_libraries(qm_render PUBLIC qm_func)
-
 if(QM_BUILD_TESTS)
   qm_add_test(test_func2 SOURCES
       tests/core/test_func2_text.cpp
@@ -19,8 +15,7 @@ if(QM_BUILD_TESTS)
       tests/core/test_func2_geom.cpp
       tests/core/test_func2_file.cpp
     LIBS qm_func)
-  qm_add_test(test_unitval SOURCES tests/core/test_unitval.cpp tests/render/test_graunit.cpp
-    LIBS qm_func qm_render)
+  qm_add_test(test_unitval SOURCES tests/core/test_unitval.cpp LIBS qm_func)
   # The code-page pins must not depend on the process locale: the same binary
   # runs under two locales.
   add_executable(test_func2_cp932 tests/core/test_func2_cp932.cpp)

@@ -1,0 +1,58 @@
+# Block-insert transforms and dimension value text: plain helpers, no Qt.
+target_sources(qm_func PRIVATE core/BlockTrans.cpp)
+
+if(QM_BUILD_TESTS)
+  qm_add_test(test_blocktrans SOURCES tests/core/test_blocktrans.cpp LIBS qm_func)
+endif()
+
+# Image files of drawings (names, header sizes, bytes; no Qt), and the
+# image drawing of the Jw_cad renderer over the installed image codec.
+add_library(qm_jwimage STATIC render/JwImage.cpp)
+target_include_directories(qm_jwimage PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(qm_jwimage PUBLIC qm_jww qm_func qm_base)
+target_sources(qm_render PRIVATE render/GraImage.cpp)
+target_link_libraries(qm_render PUBLIC qm_jwimage)
+
+# Drawing of JWW drawings and JWS parts (no Qt).
+add_library(qm_jwwdraw STATIC render/JwwDraw.cpp)
+target_link_libraries(qm_jwwdraw PUBLIC qm_render qm_jww)
+
+# The worker form's display functions.
+target_sources(qm_worker PRIVATE worker/Unit1Disp.cpp)
+target_link_libraries(qm_worker PUBLIC qm_jwwdraw)
+
+if(QM_BUILD_GUI)
+  # Image1's bitmap and canvas, for the worker's window and jwwrender.
+  add_library(qm_worker_image STATIC worker/ImageCanvas.cpp)
+  target_link_libraries(qm_worker_image PUBLIC qm_render_qt qm_jwimage)
+  target_link_libraries(QuillmereSub PRIVATE qm_worker_image)
+
+  # Developer tool: a drawing as the worker's display draws it, as a PNG.
+  add_executable(jwwrender tools/jwwrender.cpp)
+  target_link_libraries(jwwrender PRIVATE qm_worker qm_worker_image Qt6::Gui)
+endif()
+
+if(QM_BUILD_GUI AND QM_BUILD_TESTS)
+  foreach(t test_jwimage test_jwwdraw)
+    add_executable(${t} tests/render/${t}.cpp tests/render/QtTestMain.cpp)
+    target_link_libraries(${t} PRIVATE qm_jwwdraw qm_render_qt GTest::gtest)
+    gtest_discover_tests(${t} DISCOVERY_TIMEOUT 120
+      PROPERTIES TIMEOUT 600 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endforeach()
+endif()
+
+if(QM_BUILD_GUI AND QM_BUILD_TESTS)
+  add_executable(test_worker_display tests/worker/test_worker_display.cpp tests/render/QtTestMain.cpp)
+  target_link_libraries(test_worker_display PRIVATE qm_worker qm_worker_image GTest::gtest)
+  target_compile_definitions(test_worker_display PRIVATE
+    QM_FIXTURE_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures" QM_BUILD_DIR="${CMAKE_BINARY_DIR}")
+  target_include_directories(test_worker_display PRIVATE ${CMAKE_SOURCE_DIR})
+  gtest_discover_tests(test_worker_display DISCOVERY_TIMEOUT 120
+    PROPERTIES TIMEOUT 600 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endif()
+
+# 500,000 entities shown through the worker's display, whole and zoomed.
+if(QM_BUILD_BENCH AND QM_BUILD_GUI)
+  add_executable(jww_display_bench bench/jww_display_bench.cpp)
+  target_link_libraries(jww_display_bench PRIVATE qm_worker qm_worker_image Qt6::Gui)
+endif()

@@ -1,0 +1,121 @@
+#include "render/Canvas.h"
+
+#include <cmath>
+#include <limits>
+
+namespace qm {
+
+TMatrix TMatrix::Translation(double tx, double ty) {
+  TMatrix m;
+  m.dx = tx;
+  m.dy = ty;
+  return m;
+}
+
+TMatrix TMatrix::Scaling(double sx, double sy) {
+  TMatrix m;
+  m.m11 = sx;
+  m.m22 = sy;
+  return m;
+}
+
+TMatrix TMatrix::Rotation(double rad) {
+  const double c = std::cos(rad);
+  const double s = std::sin(rad);
+  TMatrix m;
+  m.m11 = c;
+  m.m12 = s;
+  m.m21 = -s;
+  m.m22 = c;
+  return m;
+}
+
+TMatrix operator*(const TMatrix& a, const TMatrix& b) {
+  TMatrix r;
+  r.m11 = a.m11 * b.m11 + a.m12 * b.m21;
+  r.m12 = a.m11 * b.m12 + a.m12 * b.m22;
+  r.m21 = a.m21 * b.m11 + a.m22 * b.m21;
+  r.m22 = a.m21 * b.m12 + a.m22 * b.m22;
+  r.dx = a.dx * b.m11 + a.dy * b.m21 + b.dx;
+  r.dy = a.dx * b.m12 + a.dy * b.m22 + b.dy;
+  return r;
+}
+
+std::span<const float> DashPattern(TDashKind k) {
+  static constexpr float kDash[] = {6, 2};
+  static constexpr float kDot[] = {2, 2};
+  static constexpr float kDashDot[] = {6, 2, 2, 2};
+  static constexpr float kDashDotDot[] = {6, 2, 2, 2, 2, 2};
+  switch (k) {
+    case TDashKind::Dash: return kDash;
+    case TDashKind::Dot: return kDot;
+    case TDashKind::DashDot: return kDashDot;
+    case TDashKind::DashDotDot: return kDashDotDot;
+    case TDashKind::Solid: break;
+  }
+  return {};
+}
+
+TBitmap::TBitmap(int32_t width, int32_t height, uint32_t fill) {
+  if (width <= 0 || height <= 0) return;
+  const uint64_t n = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+  if (n > std::numeric_limits<uint32_t>::max()) return;
+  px_.assign(static_cast<size_t>(n), fill);
+  w_ = width;
+  h_ = height;
+}
+
+uint32_t TBitmap::Pixel(int32_t x, int32_t y) const {
+  if (x < 0 || y < 0 || x >= w_ || y >= h_) return 0;
+  return px_[static_cast<size_t>(y) * static_cast<size_t>(w_) + static_cast<size_t>(x)];
+}
+
+void TBitmap::SetPixel(int32_t x, int32_t y, uint32_t argb) {
+  if (x < 0 || y < 0 || x >= w_ || y >= h_) return;
+  px_[static_cast<size_t>(y) * static_cast<size_t>(w_) + static_cast<size_t>(x)] = argb;
+}
+
+namespace {
+TImageCodec* gCodec = nullptr;
+
+class TNullCanvas final : public TCanvas {
+ public:
+  int32_t Width() const override { return 0; }
+  int32_t Height() const override { return 0; }
+  void Clear(uint32_t) override {}
+  void DrawLine(double, double, double, double) override {}
+  void DrawDot(double, double, uint32_t) override {}
+  void DrawRect(const TRectF&) override {}
+  void DrawRoundRect(const TRectF&, double, double) override {}
+  void DrawEllipse(const TRectF&) override {}
+  void DrawArc(double, double, double, double, double, double) override {}
+  void DrawPolyline(const TPointF*, int32_t) override {}
+  void DrawPolygon(const TPointF*, int32_t) override {}
+  void DrawPath(const TCanvasPath&) override {}
+  void FillRect(const TRectF&) override {}
+  void FillEllipse(const TRectF&) override {}
+  void FillPolygon(const TPointF*, int32_t) override {}
+  void FillPath(const TCanvasPath&) override {}
+  void FillText(const TRectF&, const std::u16string&, bool, double, TTextAlign, TTextAlign) override {}
+  void DrawBitmap(const TBitmap&, const TRectF&, const TRectF&, double) override {}
+};
+}  // namespace
+
+TImageCodec* GetImageCodec() { return gCodec; }
+void SetImageCodec(TImageCodec* codec) { gCodec = codec; }
+
+void TCanvas::SetFillColor(uint32_t c) {
+  if (fill_.kind == TFillKind::Solid && fill_.color == c) return;
+  fill_.kind = TFillKind::Solid;
+  fill_.color = c;
+  fill_.gradient = TGradient{};
+  fill_.bitmap.reset();
+  dirty_ |= kDirtyFill;
+}
+
+TCanvas& NullCanvas() {
+  static TNullCanvas c;
+  return c;
+}
+
+}  // namespace qm

@@ -1,0 +1,363 @@
+#include "render/QtCanvas.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QLinearGradient>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <QString>
+#include <cmath>
+
+namespace qm {
+
+namespace {
+QColor Rgba(uint32_t c) { return QColor::fromRgba(static_cast<QRgb>(c)); }
+
+QRectF QRect2(const TRectF& r) { return QRectF(QPointF(r.Left, r.Top), QPointF(r.Right, r.Bottom)); }
+
+QString QStr(const std::u16string& s) {
+  return QString(reinterpret_cast<const QChar*>(s.data()), static_cast<qsizetype>(s.size()));
+}
+
+Qt::PenCapStyle QtCap(TCapStyle c) {
+  switch (c) {
+    case TCapStyle::Round: return Qt::RoundCap;
+    case TCapStyle::Square: return Qt::SquareCap;
+    case TCapStyle::Flat: break;
+  }
+  return Qt::FlatCap;
+}
+
+Qt::PenJoinStyle QtJoin(TJoinStyle j) {
+  switch (j) {
+    case TJoinStyle::Round: return Qt::RoundJoin;
+    case TJoinStyle::Bevel: return Qt::BevelJoin;
+    case TJoinStyle::Miter: break;
+  }
+  return Qt::MiterJoin;
+}
+
+QPainterPath QtPath(const TCanvasPath& path) {
+  QPainterPath q;
+  q.setFillRule(Qt::OddEvenFill);
+  for (const auto& e : path.Elems()) {
+    switch (e.op) {
+      case TCanvasPath::Op::MoveTo: q.moveTo(e.v[0], e.v[1]); break;
+      case TCanvasPath::Op::LineTo: q.lineTo(e.v[0], e.v[1]); break;
+      case TCanvasPath::Op::ArcTo: {
+        const QRectF box(e.v[0] - e.v[2], e.v[1] - e.v[3], 2 * e.v[2], 2 * e.v[3]);
+        // Qt counts angles counter-clockwise on the screen.
+        if (q.elementCount() == 0) q.arcMoveTo(box, -e.v[4]);
+        q.arcTo(box, -e.v[4], -e.v[5]);
+        break;
+      }
+      case TCanvasPath::Op::Close: q.closeSubpath(); break;
+    }
+  }
+  return q;
+}
+
+QBrush QtBrush(const TFillStyle& f) {
+  switch (f.kind) {
+    case TFillKind::None: return Qt::NoBrush;
+    case TFillKind::Solid: return QBrush(Rgba(f.color));
+    case TFillKind::Gradient: {
+      const TGradient& g = f.gradient;
+      QGradientStops stops;
+      for (const auto& s : g.stops) stops.push_back({s.offset, Rgba(s.color)});
+      if (g.style == TGradientStyle::Radial) {
+        QRadialGradient q(QPointF(g.centerX, g.centerY), 0.5);
+        q.setCoordinateMode(QGradient::ObjectMode);
+        q.setStops(stops);
+        return QBrush(q);
+      }
+      QLinearGradient q(QPointF(g.startX, g.startY), QPointF(g.stopX, g.stopY));
+      q.setCoordinateMode(QGradient::ObjectMode);
+      q.setStops(stops);
+      return QBrush(q);
+    }
+    case TFillKind::Bitmap:
+      if (f.bitmap && !f.bitmap->Empty()) return QBrush(BitmapAsQImage(*f.bitmap).copy());
+      return Qt::NoBrush;
+  }
+  return Qt::NoBrush;
+}
+}  // namespace
+
+QImage BitmapAsQImage(const TBitmap& b) {
+  if (b.Empty()) return QImage();
+  return QImage(reinterpret_cast<const uchar*>(b.Bits()), b.Width(), b.Height(),
+                static_cast<qsizetype>(b.Width()) * 4, QImage::Format_ARGB32);
+}
+
+TQtCanvas::TQtCanvas(QImage& img) : img_(img) {}
+
+TQtCanvas::~TQtCanvas() { EndScene(); }
+
+void TQtCanvas::SetAntialiasing(bool on) {
+  aa_ = on;
+  if (painter_.isActive()) painter_.setRenderHint(QPainter::Antialiasing, aa_);
+}
+
+QPainter& TQtCanvas::P() {
+  if (!painter_.isActive()) {
+    painter_.begin(&img_);
+    painter_.setRenderHint(QPainter::Antialiasing, aa_);
+    painter_.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    dirty_ = kDirtyAll;
+    mode_ = Mode::None;
+  }
+  return painter_;
+}
+
+void TQtCanvas::BeginScene() { P(); }
+
+void TQtCanvas::EndScene() {
+  if (painter_.isActive()) painter_.end();
+  mode_ = Mode::None;
+}
+
+void TQtCanvas::SyncMatrix() {
+  if (!(dirty_ & kDirtyMatrix)) return;
+  const TMatrix& m = Matrix();
+  painter_.setTransform(QTransform(m.m11, m.m12, m.m21, m.m22, m.dx, m.dy));
+  dirty_ &= ~kDirtyMatrix;
+}
+
+void TQtCanvas::ForStroke() {
+  P();
+  SyncMatrix();
+  if (mode_ == Mode::Stroke && !(dirty_ & kDirtyStroke)) return;
+  if (dirty_ & kDirtyStroke) {
+    const TStrokeStyle& s = Stroke();
+    pen_ = QPen(Rgba(s.color));
+    pen_.setWidthF(s.thickness);
+    pen_.setJoinStyle(QtJoin(s.join));
+    const auto dash = DashPattern(s.dash);
+    if (dash.empty() || !(s.thickness > 0)) {
+      pen_.setCapStyle(QtCap(s.cap));
+    } else {
+      // Qt counts dash lengths in pen widths; ours are pixels.
+      QList<qreal> pat;
+      for (float d : dash) pat.push_back(d / s.thickness);
+      pen_.setDashPattern(pat);
+      pen_.setCapStyle(Qt::FlatCap);
+    }
+    dirty_ &= ~kDirtyStroke;
+  }
+  painter_.setPen(pen_);
+  painter_.setBrush(Qt::NoBrush);
+  mode_ = Mode::Stroke;
+}
+
+void TQtCanvas::ForFill() {
+  P();
+  SyncMatrix();
+  if (mode_ == Mode::Fill && !(dirty_ & kDirtyFill)) return;
+  painter_.setPen(Qt::NoPen);
+  painter_.setBrush(QtBrush(Fill()));
+  dirty_ &= ~kDirtyFill;
+  mode_ = Mode::Fill;
+}
+
+const QPointF* TQtCanvas::Points(const TPointF* p, int32_t n) {
+  pts_.resize(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) pts_[static_cast<size_t>(i)] = QPointF(p[i].X, p[i].Y);
+  return pts_.data();
+}
+
+void TQtCanvas::Clear(uint32_t argb) {
+  QPainter& p = P();
+  p.save();
+  p.resetTransform();
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  p.fillRect(QRect(0, 0, img_.width(), img_.height()), Rgba(argb));
+  p.restore();
+}
+
+void TQtCanvas::DrawLine(double x1, double y1, double x2, double y2) {
+  ForStroke();
+  painter_.drawLine(QLineF(x1, y1, x2, y2));
+}
+
+void TQtCanvas::DrawDot(double x, double y, uint32_t argb) {
+  P();
+  double mx = x, my = y;
+  Matrix().Map(x, y, mx, my);
+  if (!std::isfinite(mx) || !std::isfinite(my)) return;
+  const double fx = std::floor(mx + 0.5);
+  const double fy = std::floor(my);
+  if (fx < 0 || fy < 0 || fx >= img_.width() || fy >= img_.height()) return;
+  const int ix = static_cast<int>(fx);
+  const int iy = static_cast<int>(fy);
+  if (Matrix().IsIdentity()) {
+    SyncMatrix();
+    painter_.fillRect(QRect(ix, iy, 1, 1), Rgba(argb));
+  } else {
+    painter_.save();
+    painter_.resetTransform();
+    painter_.fillRect(QRect(ix, iy, 1, 1), Rgba(argb));
+    painter_.restore();
+  }
+}
+
+void TQtCanvas::DrawRect(const TRectF& r) {
+  ForStroke();
+  painter_.drawRect(QRect2(r).normalized());
+}
+
+void TQtCanvas::DrawRoundRect(const TRectF& r, double rx, double ry) {
+  ForStroke();
+  painter_.drawRoundedRect(QRect2(r).normalized(), rx, ry);
+}
+
+void TQtCanvas::DrawEllipse(const TRectF& r) {
+  ForStroke();
+  painter_.drawEllipse(QRect2(r).normalized());
+}
+
+void TQtCanvas::DrawArc(double cx, double cy, double rx, double ry, double startDeg, double sweepDeg) {
+  ForStroke();
+  TCanvasPath path;
+  path.ArcTo(cx, cy, rx, ry, startDeg, sweepDeg);
+  painter_.drawPath(QtPath(path));
+}
+
+void TQtCanvas::DrawPolyline(const TPointF* p, int32_t n) {
+  if (n < 2) return;
+  ForStroke();
+  painter_.drawPolyline(Points(p, n), n);
+}
+
+void TQtCanvas::DrawPolygon(const TPointF* p, int32_t n) {
+  if (n < 2) return;
+  ForStroke();
+  painter_.drawPolygon(Points(p, n), n, Qt::OddEvenFill);
+}
+
+void TQtCanvas::DrawPath(const TCanvasPath& path) {
+  ForStroke();
+  painter_.drawPath(QtPath(path));
+}
+
+void TQtCanvas::FillRect(const TRectF& r) {
+  ForFill();
+  painter_.drawRect(QRect2(r).normalized());
+}
+
+void TQtCanvas::FillEllipse(const TRectF& r) {
+  ForFill();
+  painter_.drawEllipse(QRect2(r).normalized());
+}
+
+void TQtCanvas::FillPolygon(const TPointF* p, int32_t n) {
+  if (n < 3) return;
+  ForFill();
+  painter_.drawPolygon(Points(p, n), n, Qt::OddEvenFill);
+}
+
+void TQtCanvas::FillPath(const TCanvasPath& path) {
+  ForFill();
+  QPainterPath q = QtPath(path);
+  q.closeSubpath();
+  painter_.drawPath(q);
+}
+
+const QFont& TQtCanvas::FontFor(const TFontSpec& f) {
+  auto key = std::make_pair(f.family, f.style & 15u);
+  auto it = fonts_.find(key);
+  if (it != fonts_.end()) return it->second;
+  QFont q(QStr(f.family));
+  q.setPixelSize(kRefFontPx);
+  q.setHintingPreference(QFont::PreferNoHinting);
+  q.setBold((f.style & kFontBold) != 0);
+  q.setItalic((f.style & kFontItalic) != 0);
+  q.setUnderline((f.style & kFontUnderline) != 0);
+  q.setStrikeOut((f.style & kFontStrikeOut) != 0);
+  return fonts_.emplace(key, q).first->second;
+}
+
+void TQtCanvas::FillText(const TRectF& r, const std::u16string& s, bool wordWrap, double opacity,
+                         TTextAlign hAlign, TTextAlign vAlign) {
+  const TFontSpec& f = Font();
+  if (s.empty() || !(f.size > 0) || !std::isfinite(f.size)) return;
+  P();
+  SyncMatrix();
+  const double k = f.size / kRefFontPx;
+  painter_.save();
+  const TMatrix& m = Matrix();
+  const QTransform canvas(m.m11, m.m12, m.m21, m.m22, m.dx, m.dy);
+  painter_.setTransform(QTransform::fromScale(k, k) * QTransform::fromTranslate(r.Left, r.Top) * canvas);
+  painter_.setFont(FontFor(f));
+  painter_.setPen(QPen(Rgba(Fill().kind == TFillKind::Solid ? Fill().color : Stroke().color)));
+  painter_.setOpacity(opacity);
+  int flags = wordWrap ? Qt::TextWordWrap : 0;
+  flags |= hAlign == TTextAlign::Center ? Qt::AlignHCenter
+           : hAlign == TTextAlign::Trailing ? Qt::AlignRight : Qt::AlignLeft;
+  flags |= vAlign == TTextAlign::Center ? Qt::AlignVCenter
+           : vAlign == TTextAlign::Trailing ? Qt::AlignBottom : Qt::AlignTop;
+  painter_.setClipRect(QRectF(0, 0, r.Width() / k, r.Height() / k));
+  painter_.drawText(QRectF(0, 0, r.Width() / k, r.Height() / k), flags, QStr(s));
+  painter_.restore();
+}
+
+void TQtCanvas::DrawBitmap(const TBitmap& b, const TRectF& src, const TRectF& dst, double opacity) {
+  if (b.Empty()) return;
+  P();
+  SyncMatrix();
+  painter_.setOpacity(opacity);
+  painter_.drawImage(QRect2(dst), BitmapAsQImage(b), QRect2(src));
+  painter_.setOpacity(1.0);
+}
+
+// ---- Codec ----
+
+namespace {
+QByteArray Raw(std::span<const uint8_t> data) {
+  return QByteArray::fromRawData(reinterpret_cast<const char*>(data.data()),
+                                 static_cast<qsizetype>(data.size()));
+}
+}  // namespace
+
+bool TQtImageCodec::ReadSize(std::span<const uint8_t> data, int32_t& width, int32_t& height) {
+  QByteArray bytes = Raw(data);
+  QBuffer buf(&bytes);
+  if (!buf.open(QIODevice::ReadOnly)) return false;
+  QImageReader reader(&buf);
+  const QSize sz = reader.size();
+  if (!sz.isValid()) return false;
+  width = sz.width();
+  height = sz.height();
+  return true;
+}
+
+std::shared_ptr<TBitmap> TQtImageCodec::Decode(std::span<const uint8_t> data) {
+  QImage img;
+  if (!img.loadFromData(reinterpret_cast<const uchar*>(data.data()), static_cast<int>(data.size())))
+    return nullptr;
+  img = img.convertToFormat(QImage::Format_ARGB32);
+  auto out = std::make_shared<TBitmap>(img.width(), img.height());
+  if (out->Empty()) return nullptr;
+  for (int y = 0; y < img.height(); ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(img.constScanLine(y));
+    std::copy(row, row + img.width(), out->Bits() + static_cast<size_t>(y) * img.width());
+  }
+  return out;
+}
+
+bool TQtImageCodec::Encode(const TBitmap& bmp, const std::u16string& ext, std::vector<uint8_t>& out) {
+  QString fmt = QStr(ext).toLower();
+  if (fmt.startsWith('.')) fmt.remove(0, 1);
+  if (fmt.isEmpty() || bmp.Empty()) return false;
+  QByteArray bytes;
+  QBuffer buf(&bytes);
+  if (!buf.open(QIODevice::WriteOnly)) return false;
+  QImageWriter writer(&buf, fmt.toLatin1());
+  if (!writer.canWrite() || !writer.write(BitmapAsQImage(bmp))) return false;
+  out.assign(bytes.begin(), bytes.end());
+  return true;
+}
+
+}  // namespace qm

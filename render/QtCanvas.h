@@ -1,0 +1,89 @@
+#pragma once
+// The canvas over QPainter on a QImage, and the image codec over Qt's image
+// readers and writers (always from memory). Only this back end includes Qt.
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QPen>
+#include <QPointF>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "render/Canvas.h"
+
+namespace qm {
+
+class TQtCanvas final : public TCanvas {
+ public:
+  // Draws on img, which must outlive the canvas; the painter is open only
+  // between BeginScene and EndScene (opened on demand by a drawing call).
+  explicit TQtCanvas(QImage& img);
+  ~TQtCanvas() override;
+  TQtCanvas(const TQtCanvas&) = delete;
+  TQtCanvas& operator=(const TQtCanvas&) = delete;
+
+  // On by default; off draws aliased, pixel for pixel.
+  void SetAntialiasing(bool on);
+  bool Antialiasing() const { return aa_; }
+  QImage& Image() { return img_; }
+  bool InScene() const { return painter_.isActive(); }
+
+  int32_t Width() const override { return img_.width(); }
+  int32_t Height() const override { return img_.height(); }
+  void BeginScene() override;
+  void EndScene() override;
+  void Clear(uint32_t argb) override;
+  void DrawLine(double x1, double y1, double x2, double y2) override;
+  void DrawDot(double x, double y, uint32_t argb) override;
+  void DrawRect(const TRectF& r) override;
+  void DrawRoundRect(const TRectF& r, double rx, double ry) override;
+  void DrawEllipse(const TRectF& r) override;
+  void DrawArc(double cx, double cy, double rx, double ry, double startDeg, double sweepDeg) override;
+  void DrawPolyline(const TPointF* p, int32_t n) override;
+  void DrawPolygon(const TPointF* p, int32_t n) override;
+  void DrawPath(const TCanvasPath& path) override;
+  void FillRect(const TRectF& r) override;
+  void FillEllipse(const TRectF& r) override;
+  void FillPolygon(const TPointF* p, int32_t n) override;
+  void FillPath(const TCanvasPath& path) override;
+  void FillText(const TRectF& r, const std::u16string& s, bool wordWrap, double opacity,
+                TTextAlign hAlign, TTextAlign vAlign) override;
+  void DrawBitmap(const TBitmap& b, const TRectF& src, const TRectF& dst, double opacity) override;
+
+  // Glyphs are drawn from a font of this pixel size, scaled by the matrix, so
+  // fractional sizes keep their size.
+  static constexpr int kRefFontPx = 64;
+
+ private:
+  enum class Mode : uint8_t { None, Stroke, Fill, Text };
+  QPainter& P();        // the open painter, opening the scene when needed
+  void ForStroke();     // pen = stroke, no brush
+  void ForFill();       // brush = fill, no pen
+  void SyncMatrix();
+  const QPointF* Points(const TPointF* p, int32_t n);
+  const QFont& FontFor(const TFontSpec& f);
+
+  QImage& img_;
+  QPainter painter_;
+  bool aa_ = true;
+  Mode mode_ = Mode::None;
+  QPen pen_;
+  std::vector<QPointF> pts_;  // reused for every polyline and polygon
+  std::map<std::pair<std::u16string, uint32_t>, QFont> fonts_;
+};
+
+class TQtImageCodec final : public TImageCodec {
+ public:
+  bool ReadSize(std::span<const uint8_t> data, int32_t& width, int32_t& height) override;
+  std::shared_ptr<TBitmap> Decode(std::span<const uint8_t> data) override;
+  bool Encode(const TBitmap& bmp, const std::u16string& ext, std::vector<uint8_t>& out) override;
+};
+
+// A QImage viewing the bitmap's pixels (no copy; valid while b lives unchanged).
+QImage BitmapAsQImage(const TBitmap& b);
+
+}  // namespace qm
+
+using qm::TQtCanvas;
+using qm::TQtImageCodec;

@@ -1,0 +1,116 @@
+// The worker form's display: the JWS loader and the fitting and drawing of
+// the loaded drawing onto Image1's bitmap.
+#include <cmath>
+
+#include "core/JwsUnit.h"
+#include "core/JwwUnit.h"
+#include "core/UnitGraAtt.h"
+#include "core/UnitVal.h"
+#include "formats/JwcUnit.h"
+#include "formats/JwkUnit.h"
+#include "formats/ZelkUnit.h"
+#include "render/GraUnit2.h"
+#include "render/JwwDraw.h"
+#include "worker/Unit1.h"
+
+using namespace qm;
+
+namespace {
+constexpr uint32_t kPaperBlue = 0xFF0000FFu;
+
+bool PositiveFinite(double v) { return std::isfinite(v) && v > 0; }
+}  // namespace
+
+bool TForm1::proc3(const std::u16string& fn) {
+  if (!JWS->FileCheck(fn)) return false;
+  Zelk->DataFree();
+  JwwDataFree(*JWW1);
+  JWS->DataFree();
+  JWS->BindImageInit();
+  JWC->DataFree();
+  JWK->DataFree();
+  if (!JWS->FileIn(fn)) return false;
+  gZumenPath = fn;
+  TDateTime d;
+  if (WorkerFileDate(fn, d)) gZumenFileDate = d;
+  RefFileOpen();
+  JwsFileColorSet();
+  JwsFileLtypeSet();
+  JWS->SetGAttLayer();
+  JWS->GetMinMaxZahyo();
+  papx = std::fabs(gExtMaxX - gExtMinX);
+  papy = std::fabs(gExtMaxY - gExtMinY);
+  return true;
+}
+
+void TForm1::JwsFileColorSet() {
+  if (gJwsColorReset == 0 || gJwAttr == nullptr) return;
+  gJwAttr->SetBackColor(gJwAttr->GetBackColorNo());
+  gJwAttr->SetDefaultColor();
+  gJwAttr->SetDefaultWidth();
+  gJwAttr->SetDefaultTenR();
+}
+
+void TForm1::JwsFileLtypeSet() {
+  if (gJwsLtypeReset == 0 || gJwAttr == nullptr) return;
+  gJwAttr->SetDefaultLtype();
+}
+
+void TForm1::dispSub(int32_t t, double x, double y) {
+  const uint32_t back = gJwAttr ? gJwAttr->GetBackColor() : 0xFFFFFFFFu;
+  // A canvas without area shows nothing, and no zero or undefined scale
+  // may reach the drawing.
+  if (!PositiveFinite(x) || !PositiveFinite(y)) {
+    view_.ImageClear(back);
+    return;
+  }
+  double minX, minY, maxX, maxY;
+  if (t == 1 || t == 4) {
+    minX = 0, minY = 0, maxX = papx, maxY = papy;
+  } else if (t == 2) {
+    minX = -papx / 2, minY = -papy / 2, maxX = papx / 2, maxY = papy / 2;
+  } else {
+    minX = gExtMinX, minY = gExtMinY, maxX = gExtMaxX, maxY = gExtMaxY;
+  }
+  double dx = std::fabs(maxX - minX) * 1.05, dy = std::fabs(maxY - minY) * 1.05;
+  if (dx <= 0.001) dx = 0.001;
+  if (dy <= 0.001) dy = 0.001;
+  const double scale = std::min(x / dx, y / dy);
+  const double cx = (minX + maxX) / 2, cy = (minY + maxY) / 2;
+  if (!PositiveFinite(scale) || !std::isfinite(cx) || !std::isfinite(cy)) {
+    view_.ImageClear(back);
+    return;
+  }
+  gViewWidth = x;
+  gViewHeight = y;
+  gViewScale = scale;
+  const double hw = 0.5 * x / scale, hh = 0.5 * y / scale;
+  gViewMinX = cx - hw;
+  gViewMaxX = cx + hw;
+  gViewMinY = cy - hh;
+  gViewMaxY = cy + hh;
+  dispDraw(t);
+}
+
+void TForm1::dispDraw(int32_t JWtype) {
+  // The renderer draws on the bitmap about to be replaced: it goes first.
+  delete gGraph2;
+  gGraph2 = nullptr;
+  TCanvas* c = view_.ImageCanvas(static_cast<int32_t>(std::lround(gViewWidth)),
+                                 static_cast<int32_t>(std::lround(gViewHeight)));
+  if (c == nullptr || gJwAttr == nullptr) return;
+  if (JWtype == 2 && JWW1->Enthd.n1 <= 0) return;
+  if (JWtype == 3 && JWS->Enthd.n1 <= 0) return;
+  if (JWtype != 2 && JWtype != 3) return;
+  gGraph2 = new TGraph2(c);
+  c->BeginScene();
+  gGraph2->GCls(gJwAttr->GetBackColor());
+  if (JWtype == 2) {
+    gGraph2->GPenSet(kPaperBlue, 1, 1);
+    gGraph2->GLBox(-papx / 2, -papy / 2, papx / 2, papy / 2);
+    GLDrawALL(*gGraph2, *JWW1);
+  } else {
+    GLDrawALL(*gGraph2, *JWS);
+  }
+  c->EndScene();
+}
