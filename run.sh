@@ -32,7 +32,8 @@ launch=$(awk -v t="$now" -v o="$offset" 'BEGIN { printf "%.8f", (t + o) / 86400 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then export QT_QPA_PLATFORM=offscreen; fi
 echo "== worker log =="
 status=0
-"$run/app/QuillmereSub" "$token" "$launch" "$src" "$dst" 2>/dev/null || status=$?
+# Its standard error is shown too: that is where it says why nothing was written.
+"$run/app/QuillmereSub" "$token" "$launch" "$src" "$dst" || status=$?
 echo "== result =="
 if [ "$status" -ne 0 ] || [ ! -f "$dst" ]; then
   echo "conversion failed (exit status $status)"

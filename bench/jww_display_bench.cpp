@@ -42,8 +42,12 @@ class BenchView : public TFormView {
 };
 
 // A grid of rooms on A1 paper (841 x 594, centred on the origin): lines,
-// arcs, points, texts, solids and block inserts in proportion.
-void Build(TJwwData& d, int n, bool linesOnly) {
+// arcs, points, texts, solids and block inserts in proportion; or lines
+// only, in changing pens or in one.
+enum class Mix { All, Lines, LinesOnePen };
+void Build(TJwwData& d, int n, Mix mix) {
+  const bool linesOnly = mix != Mix::All;
+  const bool onePen = mix == Mix::LinesOnePen;
   d.DataDefaultSet();
   d.Enthd.nZumen = 1;
   d.AddBlkDef(0, 0, 0, 1, 1, 0, 0, 1, u"mark");
@@ -55,7 +59,8 @@ void Build(TJwwData& d, int n, bool linesOnly) {
     const double x = -400 + (i % side) * (800.0 / side), y = -280 + (i / side) * (560.0 * side / n);
     const int kind = linesOnly ? 0 : i % 20;
     if (kind < 12)
-      d.AddEntLine(0, 0, i % 16, 1 + i % 8, 1 + i % 4, 0, 0, x, y, x + 0.9, y + 0.3);
+      d.AddEntLine(0, 0, onePen ? 0 : i % 16, onePen ? 1 : 1 + i % 8, onePen ? 1 : 1 + i % 4, 0, 0, x, y, x + 0.9,
+                   y + 0.3);
     else if (kind < 15)
       d.AddEntArc(0, 0, 0, 2, 1 + i % 3, 0, 0, x, y, 0.4, 1, 0, 270, 0);
     else if (kind < 16)
@@ -84,11 +89,11 @@ int main(int argc, char** argv) {
   std::string tmpl = (std::filesystem::temp_directory_path() / "qm-dispbench-XXXXXX").string();
   const std::string dir = ::mkdtemp(tmpl.data());
   const int n = 500000;
-  for (bool linesOnly : {false, true}) {
+  for (Mix mix : {Mix::All, Mix::Lines, Mix::LinesOnePen}) {
     BenchView view;
     TForm1 form(view, {qm::FromNative(dir + "/QuillmereSub")});
     form.FormCreate();
-    Build(*form.JWW1, n, linesOnly);
+    Build(*form.JWW1, n, mix);
     form.JWW1->GetPaperSize(form.papx, form.papy);
     form.dispSub(2, 2000, 1400);  // warm: fonts, caches, the bitmap
 
@@ -109,7 +114,7 @@ int main(int argc, char** argv) {
     const double zoom = Seconds(t0);
     const long zoomAllocs = gAllocs - a0;
     std::printf("%s: %d entities  whole view %.3f s (%.3f allocations/entity)  10x zoom %.3f s (%.3f allocations/entity, %.2f of whole)\n",
-                linesOnly ? "lines only" : "mixed", n, whole, double(wholeAllocs) / n, zoom, double(zoomAllocs) / n,
+                mix == Mix::All ? "mixed" : mix == Mix::Lines ? "lines, changing pens" : "lines, one pen", n, whole, double(wholeAllocs) / n, zoom, double(zoomAllocs) / n,
                 zoom / whole);
     form.FormClose();
   }

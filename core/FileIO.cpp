@@ -6,8 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <limits.h>
+
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace qm {
 
@@ -133,12 +137,44 @@ bool ReadFileBytes(const std::string& path, FileBytes& out, uint64_t maxSize) {
   return ok;
 }
 
+namespace {
+
+// One slot: 0 free, 1 being filled, 2 names a pending file.
+char gPendingTemp[PATH_MAX];
+std::atomic<int> gPendingState{0};
+
+// Holds the slot while one write runs (the first of concurrent writes only).
+class PendingSlot {
+ public:
+  explicit PendingSlot(const std::string& name) {
+    int free = 0;
+    if (name.size() < sizeof gPendingTemp && gPendingState.compare_exchange_strong(free, 1)) {
+      std::memcpy(gPendingTemp, name.c_str(), name.size() + 1);
+      gPendingState.store(2);
+      owner_ = true;
+    }
+  }
+  ~PendingSlot() {
+    if (owner_) gPendingState.store(0);
+  }
+  PendingSlot(const PendingSlot&) = delete;
+  PendingSlot& operator=(const PendingSlot&) = delete;
+
+ private:
+  bool owner_ = false;
+};
+
+}  // namespace
+
+const char* PendingTempFile() { return gPendingState.load() == 2 ? gPendingTemp : nullptr; }
+
 bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> data, Replace mode) {
   if (path.empty()) return false;
   if (mode == Replace::No && ::access(path.c_str(), F_OK) == 0) return false;
   std::string tmpl = path + ".tmp-XXXXXX";
   int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
   if (fd < 0) return false;
+  const PendingSlot pending(tmpl);
   // mkostemp makes the file 0600; give it the usual mode under the umask.
   mode_t um = ::umask(0);
   ::umask(um);

@@ -32,5 +32,8 @@ enum class Replace { Yes, No };
 // at path is never overwritten (the call fails instead). On failure nothing
 // but the call's own temporary file is touched, and that is removed.
 bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> data, Replace mode);
+// The temporary file a WriteFileAtomic is filling right now, else nullptr, so
+// that a signal handler can unlink it (async-signal-safe to call).
+const char* PendingTempFile();
 
 }  // namespace qm

@@ -78,12 +78,14 @@ int ZeroTermLength(std::span<const uint8_t> bytes);                      // byte
 
 // Bounds-checked: only bytes[0 .. min(n, bytes.size())-1] are written; n < 1 writes nothing.
 void FillBytes(uint8_t value, int n, std::span<uint8_t> bytes);
-// Fixed-width Shift-JIS fields (never split a double-byte character; the
-// double-byte test is 0x80..0x9F or 0xE0..0xFD). Bounds-checked like FillBytes:
+// Fixed-width Shift-JIS fields (never split a double-byte character, told by
+// IsAnsiLeadByte). Bounds-checked like FillBytes:
 // the field is min(n, bytes.size()) bytes.
 void StrToAnsiFixedZ(const std::u16string& text, int n, std::span<uint8_t> bytes);   // padded with 0x00
 void StrToAnsiFixedSp(const std::u16string& text, int n, std::span<uint8_t> bytes);  // padded with 0x20
-bool IsAnsiLeadByte(uint8_t b);  // the double-byte test of the fixed fields: 0x80..0x9F or 0xE0..0xFD
+// The codec's lead-byte rule (0x81..0x9F, 0xE0..0xFC): the one test for every
+// place that cuts or measures code-page 932 bytes.
+bool IsAnsiLeadByte(uint8_t b);
 
 // Cleaning.
 std::u16string DeleteCtrlChars(const std::u16string& text);
@@ -179,7 +181,7 @@ std::u16string ExtractDir(const std::u16string& path);
 std::u16string ExtractName(const std::u16string& path);
 std::u16string ExtractExtLower(const std::u16string& path);  // never raises
 std::u16string ChangeExt(const std::u16string& path, const std::u16string& ext);
-bool IsFile(const std::u16string& path);
+bool IsFile(const std::u16string& path);  // a regular file (links followed); not a FIFO, device or socket
 bool IsFolder(const std::u16string& path);
 bool MakeFolder(const std::u16string& path);    // true when the folder exists afterwards
 bool RemoveFile(const std::u16string& path);    // the real outcome

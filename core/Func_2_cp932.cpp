@@ -25,12 +25,14 @@
 #include "core/Func_2_internal.h"
 
 namespace qm {
+
+bool IsAnsiLeadByte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+
 namespace {
 
 constexpr char16_t kDefaultChar = 0x30FB;  // Windows' default Unicode character for 932
 constexpr uint16_t kNoCode = 0xFFFF;
 
-bool IsCp932Lead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 bool IsCp932Trail(uint8_t b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
 
 struct Cp932Tables {
@@ -126,7 +128,7 @@ std::unique_ptr<Cp932Tables> BuildTables(bool forceIcu) {
       c = static_cast<char16_t>(b);  // ASCII: 0x5C is '\', 0x7E is '~'
     } else if (b >= 0xA1 && b <= 0xDF) {
       c = static_cast<char16_t>(0xFF61 + (b - 0xA1));
-    } else if (IsCp932Lead(u)) {
+    } else if (IsAnsiLeadByte(u)) {
       c = 0;
     } else {
       c = dec.decode(&u, 1);
@@ -142,7 +144,7 @@ std::unique_ptr<Cp932Tables> BuildTables(bool forceIcu) {
 
   // Byte pairs.
   for (int lead = 0x81; lead <= 0xFC; ++lead) {
-    if (!IsCp932Lead(static_cast<uint8_t>(lead))) continue;
+    if (!IsAnsiLeadByte(static_cast<uint8_t>(lead))) continue;
     for (int trail = 0x40; trail <= 0xFC; ++trail) {
       if (!IsCp932Trail(static_cast<uint8_t>(trail))) continue;
       uint8_t in[2] = {static_cast<uint8_t>(lead), static_cast<uint8_t>(trail)};
@@ -255,7 +257,7 @@ std::u16string DecodeCp932(std::span<const uint8_t> bytes) {
       ++i;
       continue;
     }
-    if (IsCp932Lead(b)) {
+    if (IsAnsiLeadByte(b)) {
       if (i + 1 < n && IsCp932Trail(in[i + 1])) {
         const char16_t c = t.pair[(b << 8) | in[i + 1]];
         *o++ = c != 0 ? c : kDefaultChar;

@@ -127,7 +127,8 @@ bool IsFile(const std::u16string& path) {
   std::string p;
   if (!detail::NativePath(path, p)) return false;
   struct stat st {};
-  return ::stat(p.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  // Only a regular file: reading a FIFO or a device could wait for ever.
+  return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool IsFolder(const std::u16string& path) {

@@ -19,8 +19,8 @@ bool IsValidFloat(double x) { return std::isfinite(x); }
 
 static double RoundStep(double x, LD step) {
   LD v = std::trunc(std::fabs(static_cast<LD>(x)) / step + 0.5L) * step;
-  double r = static_cast<double>(v);
-  return x < 0 ? -r : r;
+  // copysign, not x < 0: a zero keeps its sign, so rounding again changes nothing.
+  return std::copysign(static_cast<double>(v), x);
 }
 double RoundE12(double x) { return RoundStep(x, 1e-12L); }
 double RoundE14(double x) { return RoundStep(x, 1e-14L); }
@@ -33,8 +33,7 @@ double RoundKeta(int digits, int mode, double x) {
   if (mode == 0) v = std::trunc(v);
   else if (mode == 1) v = std::trunc(v + 0.9999999999L);
   else v = std::trunc(v + 0.5L);
-  double r = static_cast<double>(v / factor);
-  return x < 0 ? -r : r;
+  return std::copysign(static_cast<double>(v / factor), x);
 }
 
 void ExchangeInt(int32_t& a, int32_t& b) {

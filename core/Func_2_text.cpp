@@ -126,8 +126,6 @@ void FillBytes(uint8_t value, int n, std::span<uint8_t> bytes) {
   std::fill(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(m), value);
 }
 
-bool IsAnsiLeadByte(uint8_t b) { return (b >= 0x80 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFD); }
-
 static void StrToAnsiFixed(const std::u16string& text, int n, std::span<uint8_t> bytes, uint8_t fill) {
   if (n < 1) return;
   size_t field = std::min(static_cast<size_t>(n), bytes.size());

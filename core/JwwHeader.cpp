@@ -213,6 +213,13 @@ void HeaderRows(IO& io, TJwwData& m) {
   io.i32(h.nPrtKyoutsuuGray);
   io.joined(
       [&](int32_t v) {
+        if (ver >= 600 && v < 0) {
+          // No resolution in a negative word: kept whole in the switch, so
+          // that writing it back stores the same word (the writer adds 10).
+          h.nPrtDpi = 0;
+          h.nPrtDispOnlyNonDraw = static_cast<int32_t>(static_cast<uint32_t>(v) - 10u);
+          return;
+        }
         h.nPrtDpi = v / 10;
         h.nPrtDispOnlyNonDraw = v % 10;
       },

@@ -50,7 +50,7 @@ std::map<std::string, FileId>& Created() {
 
 std::string FolderNative(const std::u16string& folder) {
   std::string f = qm::ToNative(folder);
-  if (f.empty()) f = ".";
+  if (f.empty()) f.push_back('.');  // not f = ".": GCC 12 sees a false overlap there (-Wrestrict)
   return f;
 }
 

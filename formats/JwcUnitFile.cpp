@@ -16,8 +16,8 @@ namespace {
 
 void ReadTables(qm::ByteReader& r, TJwcData& m) {
   const float u = m.Enthd.dataUnit;
-  for (auto& v : m.EntVten) v.x = r.f32() * u;
-  for (auto& v : m.EntVten) v.y = r.f32() * u;
+  for (auto& v : m.EntVten) v.x = jwcio::ReadCoord(r, u);
+  for (auto& v : m.EntVten) v.y = jwcio::ReadCoord(r, u);
   for (auto& v : m.EntVten) v.lay = r.u8();
   for (int i = 0; i <= 10; ++i) m.EntMjtp[i].penNo = r.u16();
   for (int i = 0; i <= 10; ++i) m.EntMjtp[i].width = r.u16();
@@ -32,10 +32,10 @@ void ReadTables(qm::ByteReader& r, TJwcData& m) {
 }
 
 void ReadMoji(qm::ByteReader& r, TEntJwcMoji2& e, float u) {
-  e.x1 = r.f32() * u;
-  e.y1 = r.f32() * u;
-  e.x2 = r.f32() * u;
-  e.y2 = r.f32() * u;
+  e.x1 = jwcio::ReadCoord(r, u);
+  e.y1 = jwcio::ReadCoord(r, u);
+  e.x2 = jwcio::ReadCoord(r, u);
+  e.y2 = jwcio::ReadCoord(r, u);
   const uint16_t off = r.u16();
   const uint16_t seg = r.u16();
   e.p = static_cast<int32_t>(seg) * 16 + off;

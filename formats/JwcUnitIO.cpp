@@ -147,7 +147,8 @@ std::string ShortReal(float f) {
 int32_t ParaInt(const std::u16string& v) { return qm::StrToInt0(CutAtNul(v)); }
 
 float ParaReal(const std::u16string& v) {
-  return static_cast<float>(qm::StrToFloat0(CutAtNul(v)));
+  const float f = static_cast<float>(qm::StrToFloat0(CutAtNul(v)));
+  return std::isfinite(f) ? f : 0.0f;  // beyond a single's range: a failed parse, as an overflow is
 }
 
 int32_t ParaAddr(const std::u16string& v0) {
@@ -201,9 +202,13 @@ float StoreCoord(float v, float unit) {
   return r;
 }
 
-namespace {
+float ReadCoord(qm::ByteReader& r, float unit) {
+  const float v = r.f32() * unit;
+  StoreCoord(v, unit);  // throws for a NaN, an infinity, or a value scaled out of range
+  return v;
+}
 
-float ReadCoord(qm::ByteReader& r, float unit) { return r.f32() * unit; }
+namespace {
 
 uint16_t StoreFlatness(float h) {
   const double v = std::nearbyint(static_cast<double>(h) * 10000.0);
@@ -212,7 +217,9 @@ uint16_t StoreFlatness(float h) {
 }
 
 int32_t StoreAngle(float a) {
-  const double v = std::nearbyint(static_cast<double>(a) * 65536.0);
+  double v = std::nearbyint(static_cast<double>(a) * 65536.0);
+  // The largest stored word reads back as 32768 once rounded to a single.
+  if (v == 2147483648.0) v = 2147483647.0;
   if (!(v >= -2147483648.0 && v <= 2147483647.0)) throw qm::IoError();
   return static_cast<int32_t>(v);
 }

@@ -41,7 +41,7 @@ void WriteBlock0(qm::ByteWriter& w, const std::u16string& id, const std::u16stri
 std::u16string DecodeBlockText(std::span<const uint8_t> blk);
 void SplitPara(std::vector<std::u16string>& para, std::u16string text, int32_t n);
 int32_t ParaInt(const std::u16string& v);
-float ParaReal(const std::u16string& v);
+float ParaReal(const std::u16string& v);  // 0 for what is not a finite single
 // "SSSS:OOOO" as segment * 16 + offset.
 int32_t ParaAddr(const std::u16string& v);
 
@@ -74,6 +74,9 @@ void WriteMoji(qm::ByteWriter& w, const TEntJwcMoji2& e, float unit, uint16_t of
                uint16_t segment);
 // A coordinate or length as stored; IoError when it is not a finite single.
 float StoreCoord(float v, float unit);
+// A stored coordinate or length times unit. IoError for one StoreCoord would
+// refuse, so what reads can always be saved.
+float ReadCoord(qm::ByteReader& r, float unit);
 
 // Bytes of one stored record of each kind.
 inline constexpr size_t kLineRecord = 22;

@@ -65,7 +65,14 @@ class TJwkData {
   void MoveEntALL(double dx, double dy);
   void ScaleEntALL(double cx, double cy, double sc);
 
+  // Exports the drawing as a DXF file (Ver 0 AC1009, 1 AC1015, 2 AC1021);
+  // in the library qm_jwcdxf.
+  bool FileOutDXF(const std::u16string& FName, int32_t Ver);
+
  private:
+  void DxfAddLayers();
+  void DxfAddStyles();
+  void DxfAddEntities(const std::u16string& FName);
   bool ReadHeader(qm::ByteReader& r);
   void SplitHeaderPara(std::u16string text, int32_t n);
 };

@@ -13,11 +13,11 @@ using jwcio::ParaReal;
 namespace {
 
 // Coordinates as stored: the unit is always 1 here.
-void ReadMoji(qm::ByteReader& r, TEntJwcMoji2& e, float) {
-  e.x1 = r.f32();
-  e.y1 = r.f32();
-  e.x2 = r.f32();
-  e.y2 = r.f32();
+void ReadMoji(qm::ByteReader& r, TEntJwcMoji2& e, float unit) {
+  e.x1 = jwcio::ReadCoord(r, unit);
+  e.y1 = jwcio::ReadCoord(r, unit);
+  e.x2 = jwcio::ReadCoord(r, unit);
+  e.y2 = jwcio::ReadCoord(r, unit);
   e.p = r.u16();
   r.u16();  // high word of the offset, not used by the reader
   e.no = r.u8();

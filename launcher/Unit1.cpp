@@ -23,6 +23,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "LaunchToken.h"
@@ -439,7 +442,17 @@ void TForm1::RunProc() {
 std::u16string TForm1::RunProc1(const std::u16string& src, const std::u16string& dst) {
   std::u16string result = kDone;
   const QStringList args = {Q(QM_LAUNCH_TOKEN), Q(NowLaunchTimeText()), Q(src), Q(dst)};
-  RunProgramAndWait(Q(WorkerPath()), args);
+  if (!RunProgramAndWait(Q(WorkerPath()), args)) {
+    // The worker's own reasons reach our standard error through its own;
+    // one that never ran is named here.
+    const std::string path = qm::ToNative(WorkerPath());
+    struct stat st {};
+    const char* why = ::stat(path.c_str(), &st) != 0 ? "the worker is missing"
+                      : !S_ISREG(st.st_mode) || ::access(path.c_str(), X_OK) != 0 ? "the worker is not executable"
+                                                                                  : "the worker could not be started";
+    std::fprintf(stderr, "Quillmere: %s: %s\n", why, path.c_str());
+    std::fflush(stderr);
+  }
   if (!qm::IsFile(dst)) result = kFailed;
   return result;
 }

@@ -259,6 +259,12 @@ class TCanvas {
   // (clipped to it), placed by the two alignments.
   virtual void FillText(const TRectF& r, const std::u16string& s, bool wordWrap, double opacity,
                         TTextAlign hAlign, TTextAlign vAlign) = 0;
+  // One character (one glyph): the same as FillText(r, s, no wrap, opaque,
+  // leading, leading) with a rectangle it never reaches beyond; a back end
+  // may draw it by a faster way.
+  virtual void FillGlyph(const TRectF& r, const std::u16string& s) {
+    FillText(r, s, false, 1.0, TTextAlign::Leading, TTextAlign::Leading);
+  }
   // The part src (bitmap pixels) of b stretched into dst.
   virtual void DrawBitmap(const TBitmap& b, const TRectF& src, const TRectF& dst,
                           double opacity) = 0;

@@ -20,9 +20,7 @@ double Rad(double deg) { return deg * (3.14159265358979323846 / 180.0); }
 
 int32_t TGraph2::GLTenMarker(double x, double y, int32_t kf, int32_t pc, double a, double ba,
                              int32_t lay, int32_t col, int32_t wd, uint32_t dcol) {
-  if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(a) || !std::isfinite(ba) ||
-      !ViewOk())
-    return kGLOutside;
+  if (!AllFinite(x, y, a, ba) || !ViewOk()) return kGLOutside;
   if (kf == 1) {
     GLPenSet(lay, col, 1, 0.0, dcol);
     return GLEllipse(x, y, 3 / gViewScale, 1.0, 0.0);
@@ -43,33 +41,31 @@ int32_t TGraph2::GLTenMarker(double x, double y, int32_t kf, int32_t pc, double 
     return line(r * std::cos(Rad(deg1)), r * std::sin(Rad(deg1)), r * std::cos(Rad(deg2)),
                 r * std::sin(Rad(deg2)));
   };
-  // Outline of a closed marker polygon, then the same points filled:
-  // 0 no fill, 1 background colour, 2 pen colour.
+  // Fills after an outline: 0 none, 1 in the background colour (the fill
+  // then set back to the stroke colour), 2 in the pen's colour.
+  auto fillWith = [&](int fill, auto draw) {
+    if (fill == 1) {
+      C->SetFillColor(gJwAttr ? gJwAttr->GetBackColor() : 0xFFFFFFFFu);
+      draw();
+      C->SetFillColor(C->Stroke().color);
+    } else if (fill == 2) {
+      draw();
+    }
+  };
+  // Outline of a closed marker polygon, then the same points filled.
   auto polygon = [&](std::initializer_list<TDPoint> pts, int fill) {
     ClearWorldPnt();
     for (const TDPoint& p : pts) gWorldPnt.push_back({wx(p.X, p.Y), wy(p.X, p.Y)});
     gWorldPntN = static_cast<int32_t>(gWorldPnt.size());
     const int32_t res = GLPolyline();
-    if (fill == 1) {
-      C->SetFillColor(gJwAttr ? gJwAttr->GetBackColor() : 0xFFFFFFFFu);
-      GLSolid();
-      C->SetFillColor(C->Stroke().color);
-    } else if (fill == 2) {
-      GLSolid();
-    }
+    fillWith(fill, [&] { GLSolid(); });
     ClearWorldPnt();
     return res;
   };
   const double k = 1.25 * s;  // radius of the small circles
   auto circle = [&](int fill) {
     const int32_t res = GLEllipse(x, y, k, 1.0, 0.0);
-    if (fill == 1) {
-      C->SetFillColor(gJwAttr ? gJwAttr->GetBackColor() : 0xFFFFFFFFu);
-      GLSolidCircle(x, y, k);
-      C->SetFillColor(C->Stroke().color);
-    } else if (fill == 2) {
-      GLSolidCircle(x, y, k);
-    }
+    fillWith(fill, [&] { GLSolidCircle(x, y, k); });
     return res;
   };
   const std::initializer_list<TDPoint> arrow = {{0, 0}, {-7.5, 1.25}, {-7.5, -1.25}, {0, 0}};
@@ -78,10 +74,16 @@ int32_t TGraph2::GLTenMarker(double x, double y, int32_t kf, int32_t pc, double 
 
   switch (pc) {
     case 0: {
-      double r = w / 2 + (gJwAttr ? gJwAttr->GetAttrColten(col) : 0.1);
-      if (r * gViewScale < 2) r = 2 / gViewScale;
+      const double r = w / 2 + (gJwAttr ? gJwAttr->GetAttrColten(col) : 0.1);
       GLPenSet(lay, col, 1, 0.0, dcol);
-      return GLSolidCircle(x, y, r);
+      if (r * gViewScale > 2) return GLSolidCircle(x, y, r);
+      // At least 2 pixels: a disc of that radius, which the solid circle
+      // would turn into a single pixel.
+      ClearWorldPnt();
+      AppendEllipse(x, y, 2 / gViewScale, 1.0, 0.0, 0.0, kStep5Deg, 73, nullptr);
+      const int32_t res = GLSolid();
+      ClearWorldPnt();
+      return res;
     }
     case 1: return polygon(arrow, 1);
     case 2: return polygon(square, 1);

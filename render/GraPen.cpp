@@ -9,27 +9,29 @@
 namespace qm {
 
 namespace {
-bool Fin(double a) { return std::isfinite(a); }
-template <class... T>
-bool Fin(double a, T... rest) {
-  return std::isfinite(a) && Fin(rest...);
-}
-
 // No walk of a pattern takes more pieces than this; the rest of the segment
 // is then drawn plain. The view window bounds a walk long before it.
 constexpr int32_t kMaxPieces = 1 << 20;
 
+// Chords for a curve of len pixels: 72, or one per 2 pixels below 144.
+int32_t ChordCount(double px) {
+  if (px / 72 >= 2) return 72;
+  const double n = RoundTiesEven(px / 2);
+  return n < 2 ? 2 : static_cast<int32_t>(n);
+}
+}  // namespace
+
 // The pattern a line type draws with: its elements as the table gives
 // them (at most 32), their amplitude, and whether it shows at this scale
 // (the sum of the elements walked above 2 pixels).
-struct TPattern {
+struct TLinePattern {
   double pa[TgraAttribute::kPatternMax];
   int32_t n = 0;
   double amp = 0;
   bool shows = false;
 };
 
-void ReadPattern(int32_t typ, TPattern& p) {
+static void ReadPattern(int32_t typ, TLinePattern& p) {
   p.n = 0;
   p.shows = false;
   if (!gJwAttr || gJwAttr->GetAttrTypseg(typ) <= 0) return;
@@ -39,14 +41,6 @@ void ReadPattern(int32_t typ, TPattern& p) {
   for (int32_t i = 0; i < p.n; ++i) sum += std::fabs(p.pa[i]);
   p.shows = p.n > 0 && std::isfinite(sum) && std::isfinite(p.amp) && sum * gViewScale > 2;
 }
-
-// Chords for a curve of len pixels: 72, or one per 2 pixels below 144.
-int32_t ChordCount(double px) {
-  if (px / 72 >= 2) return 72;
-  const double n = RoundTiesEven(px / 2);
-  return n < 2 ? 2 : static_cast<int32_t>(n);
-}
-}  // namespace
 
 // ---------------------------------------------------------------- pens
 
@@ -91,9 +85,14 @@ void TGraph2::GLSetDT() {
 }
 
 int32_t TGraph2::GLLineDT(int32_t lay, int32_t typ, double x1, double y1, double x2, double y2) {
-  if (!Fin(x1, y1, x2, y2) || !ViewOk()) return kGLOutside;
-  TPattern p;
+  if (!AllFinite(x1, y1, x2, y2) || !ViewOk()) return kGLOutside;
+  TLinePattern p;
   ReadPattern(typ, p);
+  return LineDT(lay, typ, p, x1, y1, x2, y2);
+}
+
+int32_t TGraph2::LineDT(int32_t lay, int32_t typ, const TLinePattern& p, double x1, double y1,
+                        double x2, double y2) {
   if (!p.shows) return GLLine(x1, y1, x2, y2);
   const bool ampLine = std::fabs(p.amp) >= 1e-14;
   double v = 0;
@@ -128,8 +127,8 @@ int32_t TGraph2::GLLineDT(int32_t lay, int32_t typ, double x1, double y1, double
 
   const double dx = x2 - x1, dy = y2 - y1;
   double remaining = std::sqrt(dx * dx + dy * dy);
-  const double theta = GetAngle(dx, dy);
-  const double ux = std::cos(theta), uy = std::sin(theta);
+  // The direction as a unit vector (cos and sin of its angle).
+  const double ux = dx / remaining, uy = dy / remaining;
   // Unit normal to the left of the direction.
   const double nx = -uy, ny = ux;
   double ax = x1, ay = y1;  // base point A
@@ -183,8 +182,8 @@ int32_t TGraph2::GLLineDT(int32_t lay, int32_t typ, double x1, double y1, double
 
 int32_t TGraph2::GLEllipseArcDT(int32_t lay, int32_t typ, double cx, double cy, double r, double h,
                                 double a, double sa, double da) {
-  if (!Fin(cx, cy, r, h, a, sa, da) || !ViewOk()) return kGLOutside;
-  TPattern p;
+  if (!AllFinite(cx, cy, r, h, a, sa, da) || !ViewOk()) return kGLOutside;
+  TLinePattern p;
   ReadPattern(typ, p);
   if (!p.shows) return GLEllipseArc(cx, cy, r, h, a, sa, da);
   double len = std::fabs(r * da);
@@ -194,24 +193,21 @@ int32_t TGraph2::GLEllipseArcDT(int32_t lay, int32_t typ, double cx, double cy, 
     DotIfInside(cx, cy);
     return kGLDot;
   }
-  return ArcChordsDT(lay, typ, cx, cy, r, h, a, sa, da, ChordCount(px), nullptr);
+  return ArcChordsDT(lay, typ, p, cx, cy, r, h, a, sa, da, ChordCount(px), nullptr);
 }
 
-int32_t TGraph2::ArcChordsDT(int32_t lay, int32_t typ, double cx, double cy, double r, double h,
-                             double a, double sa, double da, int32_t n, const TBlockTrans* bl) {
-  const double ca = std::cos(a), sn = std::sin(a);
-  const double step = da / n;
-  double t = sa;
+int32_t TGraph2::ArcChordsDT(int32_t lay, int32_t typ, const TLinePattern& p, double cx, double cy,
+                             double r, double h, double a, double sa, double da, int32_t n,
+                             const TBlockTrans* bl) {
+  TEllipseWalk walk(cx, cy, r, h, a, sa, da / n, bl);
   double x0 = 0, y0 = 0;
   int32_t outside = 0;
   for (int32_t i = 0; i <= n; ++i) {
-    const double u = r * std::cos(t), w = r * h * std::sin(t);
-    double x = cx + (ca * u - sn * w), y = cy + (sn * u + ca * w);
-    if (bl) bl->Map(x, y, x, y);
-    if (i > 0 && GLLineDT(lay, typ, x0, y0, x, y) == kGLOutside) ++outside;
+    double x, y;
+    walk.Next(x, y);
+    if (i > 0 && LineDT(lay, typ, p, x0, y0, x, y) == kGLOutside) ++outside;
     x0 = x;
     y0 = y;
-    t += step;
   }
   return outside == n ? kGLOutside : kGLDrawn;
 }
@@ -220,7 +216,7 @@ int32_t TGraph2::ArcChordsDT(int32_t lay, int32_t typ, double cx, double cy, dou
 
 int32_t TGraph2::GLEllipseBL(double cx, double cy, double r, double h, double a, double bx,
                              double by, double b1, double b2, double b3, double b4, double sc) {
-  if (!Fin(cx, cy, r, h, a, bx, by, b1, b2, b3, b4, sc) || !ViewOk()) return kGLOutside;
+  if (!AllFinite(cx, cy, r, h, a, bx, by, b1, b2, b3, b4, sc) || !ViewOk()) return kGLOutside;
   const TBlockTrans bl{bx, by, b1, b2, b3, b4, sc};
   return EllipseOutline(cx, cy, r, h, a, 0.0, kStep5Deg, &bl);
 }
@@ -228,7 +224,7 @@ int32_t TGraph2::GLEllipseBL(double cx, double cy, double r, double h, double a,
 int32_t TGraph2::GLEllipseArcBL(double cx, double cy, double r, double h, double a, double sa,
                                 double da, double bx, double by, double b1, double b2, double b3,
                                 double b4, double sc) {
-  if (!Fin(cx, cy, r, h, a, sa, da, bx, by, b1, b2, b3, b4, sc) || !ViewOk()) return kGLOutside;
+  if (!AllFinite(cx, cy, r, h, a, sa, da, bx, by, b1, b2, b3, b4, sc) || !ViewOk()) return kGLOutside;
   const TBlockTrans bl{bx, by, b1, b2, b3, b4, sc};
   return EllipseOutline(cx, cy, r, h, a, sa, da / 72, &bl);
 }
@@ -236,7 +232,7 @@ int32_t TGraph2::GLEllipseArcBL(double cx, double cy, double r, double h, double
 int32_t TGraph2::GLSolidArcBL(int32_t sty, double cx, double cy, double r, double h, double a,
                               double sa, double da, double zf, double bx, double by, double b1,
                               double b2, double b3, double b4, double sc) {
-  if (!Fin(cx, cy, r, h, a, sa, da, zf, bx, by, b1, b2, b3, b4, sc) || !ViewOk()) return kGLOutside;
+  if (!AllFinite(cx, cy, r, h, a, sa, da, zf, bx, by, b1, b2, b3, b4, sc) || !ViewOk()) return kGLOutside;
   const TBlockTrans bl{bx, by, b1, b2, b3, b4, sc};
   return SolidArcShape(sty, cx, cy, r, h, a, sa, da, zf, &bl);
 }
@@ -244,8 +240,8 @@ int32_t TGraph2::GLSolidArcBL(int32_t sty, double cx, double cy, double r, doubl
 int32_t TGraph2::GLEllipseArcBLDT(int32_t lay, int32_t typ, double cx, double cy, double r, double h,
                                   double a, double sa, double da, double bx, double by, double b1,
                                   double b2, double b3, double b4, double sc) {
-  if (!Fin(cx, cy, r, h, a, sa, da, bx, by, b1, b2, b3, b4, sc) || !ViewOk()) return kGLOutside;
-  TPattern p;
+  if (!AllFinite(cx, cy, r, h, a, sa, da, bx, by, b1, b2, b3, b4, sc) || !ViewOk()) return kGLOutside;
+  TLinePattern p;
   ReadPattern(typ, p);
   if (!p.shows) return GLEllipseArcBL(cx, cy, r, h, a, sa, da, bx, by, b1, b2, b3, b4, sc);
   const TBlockTrans bl{bx, by, b1, b2, b3, b4, sc};
@@ -258,7 +254,7 @@ int32_t TGraph2::GLEllipseArcBLDT(int32_t lay, int32_t typ, double cx, double cy
     DotIfInside(tcx, tcy);
     return kGLDot;
   }
-  return ArcChordsDT(lay, typ, cx, cy, r, h, a, sa, da, ChordCount(px), &bl);
+  return ArcChordsDT(lay, typ, p, cx, cy, r, h, a, sa, da, ChordCount(px), &bl);
 }
 
 }  // namespace qm

@@ -8,12 +8,6 @@
 namespace qm {
 
 namespace {
-bool Fin(double a) { return std::isfinite(a); }
-template <class... T>
-bool Fin(double a, T... rest) {
-  return std::isfinite(a) && Fin(rest...);
-}
-
 int32_t Out(double x, double y) {
   return ClipOutCode(x, y, gViewMinX, gViewMinY, gViewMaxX, gViewMaxY);
 }
@@ -118,7 +112,7 @@ TGraphBase::~TGraphBase() {
 }
 
 bool TGraphBase::ViewOk() {
-  return Fin(gViewScale, gViewMinX, gViewMinY, gViewMaxX, gViewMaxY, gViewHeight);
+  return AllFinite(gViewScale, gViewMinX, gViewMinY, gViewMaxX, gViewMaxY, gViewHeight);
 }
 
 // ---------------------------------------------------------------- pen
@@ -225,7 +219,7 @@ void TGraphBase::DotIfInside(double x, double y) {
 }
 
 int32_t TGraphBase::GLLine(double x1, double y1, double x2, double y2) {
-  if (!Fin(x1, y1, x2, y2) || !ViewOk()) return kGLOutside;
+  if (!AllFinite(x1, y1, x2, y2) || !ViewOk()) return kGLOutside;
   if (Clip(x1, y1, x2, y2) == 2) return kGLOutside;
   double sx1, sy1, sx2, sy2;
   GLTransPt(x1, y1, sx1, sy1);
@@ -239,7 +233,7 @@ int32_t TGraphBase::GLLine(double x1, double y1, double x2, double y2) {
 }
 
 int32_t TGraphBase::GLBox(double x1, double y1, double x2, double y2) {
-  if (!Fin(x1, y1, x2, y2) || !ViewOk()) return kGLOutside;
+  if (!AllFinite(x1, y1, x2, y2) || !ViewOk()) return kGLOutside;
   if (ClipLineTest(x1, y1, x2, y2, gViewMinX, gViewMinY, gViewMaxX, gViewMaxY) != 0) {
     SetWorldPntN(5);
     gWorldPnt[0] = {x1, y1};
@@ -263,7 +257,7 @@ int32_t TGraphBase::GLBox(double x1, double y1, double x2, double y2) {
 }
 
 int32_t TGraphBase::GLBoxA(double x1, double y1, double x2, double y2, double a) {
-  if (!Fin(x1, y1, x2, y2, a) || !ViewOk()) return kGLOutside;
+  if (!AllFinite(x1, y1, x2, y2, a) || !ViewOk()) return kGLOutside;
   SetWorldPntN(5);
   gWorldPnt[0] = {x1, y1};
   RotPoint(x2, y1, x1, y1, a, gWorldPnt[1].X, gWorldPnt[1].Y);
@@ -275,19 +269,29 @@ int32_t TGraphBase::GLBoxA(double x1, double y1, double x2, double y2, double a)
   return r;
 }
 
+TGraphBase::TEllipseWalk::TEllipseWalk(double cx, double cy, double r, double h, double a,
+                                       double sa, double step, const TBlockTrans* bl)
+    : cx_(cx), cy_(cy), r_(r), rh_(r * h), ca_(std::cos(a)), sa_(std::sin(a)), c_(std::cos(sa)),
+      s_(std::sin(sa)), cs_(std::cos(step)), ss_(std::sin(step)), bl_(bl) {}
+
+void TGraphBase::TEllipseWalk::Next(double& x, double& y) {
+  const double u = r_ * c_;
+  const double v = rh_ * s_;
+  x = cx_ + (ca_ * u - sa_ * v);
+  y = cy_ + (sa_ * u + ca_ * v);
+  if (bl_) bl_->Map(x, y, x, y);
+  const double c = c_ * cs_ - s_ * ss_;
+  s_ = s_ * cs_ + c_ * ss_;
+  c_ = c;
+}
+
 void TGraphBase::AppendEllipse(double cx, double cy, double r, double h, double a, double sa,
                                double step, int32_t n, const TBlockTrans* bl) {
-  const double ca = std::cos(a), sn = std::sin(a);
-  const double rh = r * h;
-  double t = sa;
+  TEllipseWalk w(cx, cy, r, h, a, sa, step, bl);
   for (int32_t i = 0; i < n; ++i) {
-    const double u = r * std::cos(t);
-    const double v = rh * std::sin(t);
-    double x = cx + (ca * u - sn * v);
-    double y = cy + (sn * u + ca * v);
-    if (bl) bl->Map(x, y, x, y);
+    double x, y;
+    w.Next(x, y);
     gWorldPnt.push_back({x, y});
-    t += step;
   }
   gWorldPntN = static_cast<int32_t>(gWorldPnt.size());
 }
@@ -302,17 +306,25 @@ int32_t TGraphBase::EllipseOutline(double cx, double cy, double r, double h, dou
 }
 
 int32_t TGraphBase::GLEllipse(double cx, double cy, double r, double h, double a) {
-  if (!Fin(cx, cy, r, h, a) || !ViewOk()) return kGLOutside;
+  if (!AllFinite(cx, cy, r, h, a) || !ViewOk()) return kGLOutside;
   return EllipseOutline(cx, cy, r, h, a, 0.0, kStep5Deg, nullptr);
 }
 
 int32_t TGraphBase::GLEllipseArc(double cx, double cy, double r, double h, double a, double sa,
                                  double da) {
-  if (!Fin(cx, cy, r, h, a, sa, da) || !ViewOk()) return kGLOutside;
+  if (!AllFinite(cx, cy, r, h, a, sa, da) || !ViewOk()) return kGLOutside;
   return EllipseOutline(cx, cy, r, h, a, sa, da / 72, nullptr);
 }
 
-int32_t TGraphBase::MeasureWorld(int32_t n) {
+int32_t TGraphBase::JudgeWorld(int32_t n) {
+  if (!ViewOk()) return kGLOutside;
+  int32_t all = 15;
+  for (int32_t i = 0; i < n; ++i) {
+    const TDPoint& p = gWorldPnt[i];
+    if (!AllFinite(p.X, p.Y)) return kGLOutside;
+    all &= Out(p.X, p.Y);
+  }
+  if (all != 0) return kGLOutside;  // every point beyond one edge
   int32_t outside = 0;
   double total = 0;
   double lastSx = 0, lastSy = 0;
@@ -344,15 +356,7 @@ int32_t TGraphBase::MeasureWorld(int32_t n) {
 int32_t TGraphBase::GLPolyline() {
   if (gWorldPntN < 2 || gWorldPnt.size() < 2) return kGLNothing;
   const int32_t n = WorldUsed();
-  if (!ViewOk()) return kGLOutside;
-  int32_t all = 15;
-  for (int32_t i = 0; i < n; ++i) {
-    const TDPoint& p = gWorldPnt[i];
-    if (!Fin(p.X, p.Y)) return kGLOutside;
-    all &= Out(p.X, p.Y);
-  }
-  if (all != 0) return kGLOutside;
-  const int32_t m = MeasureWorld(n);
+  const int32_t m = JudgeWorld(n);
   if (m != kGLDrawn) return m;
 
   ClearScreenPnt();
@@ -388,15 +392,7 @@ int32_t TGraphBase::GLSolid() {
     gWorldPnt.push_back(first);
     gWorldPntN = ++n;
   }
-  if (!ViewOk()) return kGLOutside;
-  int32_t all = 15;
-  for (int32_t i = 0; i < n; ++i) {
-    const TDPoint& p = gWorldPnt[i];
-    if (!Fin(p.X, p.Y)) return kGLOutside;
-    all &= Out(p.X, p.Y);
-  }
-  if (all != 0) return kGLOutside;
-  const int32_t m = MeasureWorld(n);
+  const int32_t m = JudgeWorld(n);
   if (m != kGLDrawn) return m;
 
   // Cut far corners off in world space, a few pixels beyond the window, so
@@ -420,7 +416,7 @@ int32_t TGraphBase::GLSolid() {
 }
 
 int32_t TGraphBase::GLSolidCircle(double cx, double cy, double r) {
-  if (!Fin(cx, cy, r) || !ViewOk()) return kGLOutside;
+  if (!AllFinite(cx, cy, r) || !ViewOk()) return kGLOutside;
   if (r * gViewScale > 2) {
     ClearWorldPnt();
     AppendEllipse(cx, cy, r, 1.0, 0.0, 0.0, kStep5Deg, 73, nullptr);
@@ -477,7 +473,7 @@ int32_t TGraphBase::SolidArcShape(int32_t sty, double cx, double cy, double r, d
 
 int32_t TGraphBase::GLSolidArc(int32_t sty, double cx, double cy, double r, double h, double a,
                                double sa, double da, double zf) {
-  if (!Fin(cx, cy, r, h, a, sa, da, zf) || !ViewOk()) return kGLOutside;
+  if (!AllFinite(cx, cy, r, h, a, sa, da, zf) || !ViewOk()) return kGLOutside;
   return SolidArcShape(sty, cx, cy, r, h, a, sa, da, zf, nullptr);
 }
 

@@ -10,6 +10,7 @@
 //   0 drawn, 1 wholly outside the view window (also for a coordinate, radius
 //   or view scale that is not a finite number), 2 too small on screen (one
 //   dot, or nothing when the dot would lie outside), 3 nothing to draw.
+#include <cmath>
 #include <cstdint>
 
 #include "core/UnitVal.h"
@@ -31,6 +32,13 @@ inline constexpr int32_t kGLNothing = 3;
 
 // The step of whole ellipses: 5 degrees in radians.
 inline constexpr double kStep5Deg = 0.0872664625997165;
+
+// True when every argument is a finite number.
+inline bool AllFinite(double a) { return std::isfinite(a); }
+template <class... T>
+inline bool AllFinite(double a, T... rest) {
+  return std::isfinite(a) && AllFinite(rest...);
+}
 
 // x rounded to the nearest integer, halves to the even one.
 double RoundTiesEven(double x);
@@ -108,6 +116,18 @@ class TGraphBase {
       oy = (by + b3 * x + b4 * y) / sc;
     }
   };
+  // Points of an elliptic arc one after another: t from sa, step added
+  // after each point; the angle's sine and cosine carried by rotation.
+  class TEllipseWalk {
+   public:
+    TEllipseWalk(double cx, double cy, double r, double h, double a, double sa, double step,
+                 const TBlockTrans* bl);
+    void Next(double& x, double& y);
+
+   private:
+    double cx_, cy_, r_, rh_, ca_, sa_, c_, s_, cs_, ss_;
+    const TBlockTrans* bl_;
+  };
   static void AppendEllipse(double cx, double cy, double r, double h, double a, double sa, double step,
                             int32_t n, const TBlockTrans* bl);
   // The 73-point outline through GLPolyline, the world buffer emptied after.
@@ -117,9 +137,11 @@ class TGraphBase {
   // unknown style. band146: the band without its closing point.
   int32_t SolidArcShape(int32_t sty, double cx, double cy, double r, double h, double a, double sa,
                         double da, double zf, const TBlockTrans* bl);
-  // Measuring pass of GLPolyline and GLSolid over the first n points of
-  // gWorldPnt: 1 all outside, 2 at most 2 pixels (dot drawn), 0 draw.
-  int32_t MeasureWorld(int32_t n);
+  // What GLPolyline and GLSolid do with the first n points of gWorldPnt:
+  // 1 when a point is not finite, all lie beyond one edge or every segment
+  // is outside; 2 when the clipped segments measure at most 2 pixels (the
+  // dot drawn); 0 when they are to be drawn.
+  int32_t JudgeWorld(int32_t n);
 };
 
 }  // namespace qm

@@ -15,6 +15,8 @@
 
 namespace qm {
 
+struct TLinePattern;
+
 class TGraph2 : public TGraphBase {
  public:
   // Create: as TGraphBase; the line-type phase starts at 0.
@@ -94,10 +96,13 @@ class TGraph2 : public TGraphBase {
 
 
  private:
-  // GLLineDT along the n chords of an elliptic arc (t from sa by da / n),
+  // GLLineDT with the line type's pattern read already.
+  int32_t LineDT(int32_t lay, int32_t typ, const TLinePattern& p, double x1, double y1, double x2,
+                 double y2);
+  // LineDT along the n chords of an elliptic arc (t from sa by da / n),
   // each point through bl when given: 1 when every chord was outside.
-  int32_t ArcChordsDT(int32_t lay, int32_t typ, double cx, double cy, double r, double h, double a,
-                      double sa, double da, int32_t n, const TBlockTrans* bl);
+  int32_t ArcChordsDT(int32_t lay, int32_t typ, const TLinePattern& p, double cx, double cy, double r,
+                      double h, double a, double sa, double da, int32_t n, const TBlockTrans* bl);
 
   std::shared_ptr<const TBitmap> LoadImage(const TJwImageSource& src);
   struct TImageCacheEntry {

@@ -28,6 +28,13 @@ constexpr uint16_t kVertical = 0x20;
 
 int LayerNo(const TEntJwwAttr& a) { return a.nGLayer * 16 + a.nLayer; }
 
+// Entities wholly beyond one edge of the view draw nothing: they are left
+// before their pen is chosen.
+int ViewCode(double x, double y) { return ClipOutCode(x, y, gViewMinX, gViewMinY, gViewMaxX, gViewMaxY); }
+bool PointBeyond(double x, double y, double m) {
+  return x + m < gViewMinX || x - m > gViewMaxX || y + m < gViewMinY || y - m > gViewMaxY;
+}
+
 // The used part of a list: a count from a file never reaches past its array.
 template <class T>
 std::span<const T> Used(const std::vector<T>& v, int32_t n) {
@@ -202,6 +209,10 @@ void Drawer::Image(const TEntJwwMoji& e, uint32_t dcol, const TBlockTrans* t) {
 
 void Drawer::Solid(const TEntJwwSolid& e, uint32_t dcol, const TBlockTrans* t) {
   const TEntJwwAttr& a = e.att;
+  if (!t && a.nPenStyle <= 100 &&
+      (ViewCode(e.start_x, e.start_y) & ViewCode(e.end_x, e.end_y) & ViewCode(e.DPoint2_x, e.DPoint2_y) &
+       ViewCode(e.DPoint3_x, e.DPoint3_y)))
+    return;
   if (a.nPenColor == kOwnColor) {
     const int st = at_.GetAttrLayerState(LayerNo(a));
     uint32_t c = st == 2 ? at_.GetGrayColor() : st == 3 ? at_.GetBackColor() : ColorToAlpha(e.Color);
@@ -222,23 +233,22 @@ void Drawer::Solid(const TEntJwwSolid& e, uint32_t dcol, const TBlockTrans* t) {
   }
   const double xs[4] = {e.start_x, e.end_x, e.DPoint2_x, e.DPoint3_x};
   const double ys[4] = {e.start_y, e.end_y, e.DPoint2_y, e.DPoint3_y};
-  gWorldPnt.resize(4);
+  SetWorldPntN(4);
   for (int i = 0; i < 4; ++i) {
     if (t)
       BlockTransPoint(xs[i], ys[i], *t, gWorldPnt[i].X, gWorldPnt[i].Y);
     else
       gWorldPnt[i] = {xs[i], ys[i]};
   }
-  gWorldPntN = 4;
   g_.GLSolid();
-  gWorldPnt.clear();
-  gWorldPntN = 0;
+  ClearWorldPnt();
 }
 
 void Drawer::Line(const TEntJwwLine& e, uint32_t dcol, const TBlockTrans* t) {
-  LinePen(e.att, dcol);
   double x1 = e.start_x, y1 = e.start_y, x2 = e.end_x, y2 = e.end_y;
   if (t) BlockTransLine(e.start_x, e.start_y, e.end_x, e.end_y, *t, x1, y1, x2, y2);
+  if (ViewCode(x1, y1) & ViewCode(x2, y2)) return;
+  LinePen(e.att, dcol);
   if (disp_)
     g_.GLLineDT(LayerNo(e.att), e.att.nPenStyle, x1, y1, x2, y2);
   else
@@ -248,12 +258,9 @@ void Drawer::Line(const TEntJwwLine& e, uint32_t dcol, const TBlockTrans* t) {
 void Drawer::Enko(const TEntJwwEnko& e, uint32_t dcol, const TBlockTrans* t) {
   // Curves are cut into chords before they are clipped: one wholly beyond
   // the view is not cut at all.
-  if (!t) {
-    const double m = std::fabs(e.dHankei) * std::max(1.0, std::fabs(e.dHenpeiRitsu)) + 50 / gViewScale;
-    if (e.start_x + m < gViewMinX || e.start_x - m > gViewMaxX || e.start_y + m < gViewMinY ||
-        e.start_y - m > gViewMaxY)
-      return;
-  }
+  if (!t && PointBeyond(e.start_x, e.start_y,
+                         std::fabs(e.dHankei) * std::max(1.0, std::fabs(e.dHenpeiRitsu)) + 50 / gViewScale))
+    return;
   LinePen(e.att, dcol);
   const int lay = LayerNo(e.att), typ = e.att.nPenStyle;
   const bool whole = e.bZenEnFlg != 0;
@@ -285,6 +292,10 @@ void Drawer::Ten(const TEntJwwTen& e, uint32_t dcol, const TBlockTrans* t) {
     p.x = e.start_x, p.y = e.start_y;
     if (a.nPenStyle == 100) p.code = e.nCode, p.rot = e.radKaitenKaku, p.scale = e.dBairitsu;
   }
+  // A marker reaches 7.5 units of its scale, a dot its pen and point radius.
+  const double reach = 10 * std::max(1.0, std::fabs(p.scale)) + a.nPenWidth * 0.01 +
+                       at_.GetAttrColwid(a.nPenColor) + 2 * at_.GetAttrColten(a.nPenColor) + 50 / gViewScale;
+  if (PointBeyond(p.x, p.y, reach)) return;
   g_.GLTenMarker(p.x, p.y, static_cast<int32_t>(e.bKariten), static_cast<int32_t>(p.code), p.rot, p.scale,
                  LayerNo(a), a.nPenColor, a.nPenWidth, dcol);
 }

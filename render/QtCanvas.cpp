@@ -42,19 +42,24 @@ Qt::PenJoinStyle QtJoin(TJoinStyle j) {
 QPainterPath QtPath(const TCanvasPath& path) {
   QPainterPath q;
   q.setFillRule(Qt::OddEvenFill);
+  bool started = false;  // a path without a current point starts where its first element does
   for (const auto& e : path.Elems()) {
     switch (e.op) {
       case TCanvasPath::Op::MoveTo: q.moveTo(e.v[0], e.v[1]); break;
-      case TCanvasPath::Op::LineTo: q.lineTo(e.v[0], e.v[1]); break;
+      case TCanvasPath::Op::LineTo:
+        if (started) q.lineTo(e.v[0], e.v[1]);
+        else q.moveTo(e.v[0], e.v[1]);
+        break;
       case TCanvasPath::Op::ArcTo: {
         const QRectF box(e.v[0] - e.v[2], e.v[1] - e.v[3], 2 * e.v[2], 2 * e.v[3]);
         // Qt counts angles counter-clockwise on the screen.
-        if (q.elementCount() == 0) q.arcMoveTo(box, -e.v[4]);
+        if (!started) q.arcMoveTo(box, -e.v[4]);
         q.arcTo(box, -e.v[4], -e.v[5]);
         break;
       }
       case TCanvasPath::Op::Close: q.closeSubpath(); break;
     }
+    started = true;
   }
   return q;
 }
@@ -97,11 +102,21 @@ TQtCanvas::TQtCanvas(QImage& img) : img_(img) {}
 TQtCanvas::~TQtCanvas() { EndScene(); }
 
 void TQtCanvas::SetAntialiasing(bool on) {
+  if (painter_.isActive()) {
+    FlushLines();
+    painter_.setRenderHint(QPainter::Antialiasing, on);
+  }
   aa_ = on;
-  if (painter_.isActive()) painter_.setRenderHint(QPainter::Antialiasing, aa_);
+}
+
+void TQtCanvas::FlushLines() {
+  if (lines_.empty()) return;
+  painter_.drawLines(lines_.data(), static_cast<int>(lines_.size()));
+  lines_.clear();
 }
 
 QPainter& TQtCanvas::P() {
+  FlushLines();
   if (!painter_.isActive()) {
     painter_.begin(&img_);
     painter_.setRenderHint(QPainter::Antialiasing, aa_);
@@ -115,6 +130,7 @@ QPainter& TQtCanvas::P() {
 void TQtCanvas::BeginScene() { P(); }
 
 void TQtCanvas::EndScene() {
+  FlushLines();
   if (painter_.isActive()) painter_.end();
   mode_ = Mode::None;
 }
@@ -156,9 +172,12 @@ void TQtCanvas::ForFill() {
   P();
   SyncMatrix();
   if (mode_ == Mode::Fill && !(dirty_ & kDirtyFill)) return;
+  if (dirty_ & kDirtyFill) {
+    brush_ = QtBrush(Fill());
+    dirty_ &= ~kDirtyFill;
+  }
   painter_.setPen(Qt::NoPen);
-  painter_.setBrush(QtBrush(Fill()));
-  dirty_ &= ~kDirtyFill;
+  painter_.setBrush(brush_);
   mode_ = Mode::Fill;
 }
 
@@ -178,8 +197,12 @@ void TQtCanvas::Clear(uint32_t argb) {
 }
 
 void TQtCanvas::DrawLine(double x1, double y1, double x2, double y2) {
-  ForStroke();
-  painter_.drawLine(QLineF(x1, y1, x2, y2));
+  // Lines in a row with one pen are drawn in one call; anything else
+  // (another call, a changed stroke or matrix) draws them first.
+  if (lines_.empty() || mode_ != Mode::Stroke || (dirty_ & (kDirtyStroke | kDirtyMatrix)) ||
+      lines_.size() >= 4096)
+    ForStroke();
+  lines_.emplace_back(x1, y1, x2, y2);
 }
 
 void TQtCanvas::DrawDot(double x, double y, uint32_t argb) {

@@ -1,6 +1,7 @@
 #pragma once
 // The canvas over QPainter on a QImage, and the image codec over Qt's image
 // readers and writers (always from memory). Only this back end includes Qt.
+#include <QBrush>
 #include <QFont>
 #include <QImage>
 #include <QPainter>
@@ -18,6 +19,7 @@ class TQtCanvas final : public TCanvas {
  public:
   // Draws on img, which must outlive the canvas; the painter is open only
   // between BeginScene and EndScene (opened on demand by a drawing call).
+  // The image's pixels are complete once EndScene has returned.
   explicit TQtCanvas(QImage& img);
   ~TQtCanvas() override;
   TQtCanvas(const TQtCanvas&) = delete;
@@ -49,6 +51,8 @@ class TQtCanvas final : public TCanvas {
   void FillPath(const TCanvasPath& path) override;
   void FillText(const TRectF& r, const std::u16string& s, bool wordWrap, double opacity,
                 TTextAlign hAlign, TTextAlign vAlign) override;
+  // Glyph runs and cached outlines instead of laid-out text (QtCanvasGlyph.cpp).
+  void FillGlyph(const TRectF& r, const std::u16string& s) override;
   void DrawBitmap(const TBitmap& b, const TRectF& src, const TRectF& dst, double opacity) override;
 
   // Glyphs are drawn from a font of this pixel size, scaled by the matrix, so
@@ -57,7 +61,8 @@ class TQtCanvas final : public TCanvas {
 
  private:
   enum class Mode : uint8_t { None, Stroke, Fill, Text };
-  QPainter& P();        // the open painter, opening the scene when needed
+  QPainter& P();        // the open painter (scene opened when needed, pending lines drawn)
+  void FlushLines();
   void ForStroke();     // pen = stroke, no brush
   void ForFill();       // brush = fill, no pen
   void SyncMatrix();
@@ -68,9 +73,12 @@ class TQtCanvas final : public TCanvas {
   QPainter painter_;
   bool aa_ = true;
   Mode mode_ = Mode::None;
-  QPen pen_;
+  QPen pen_;      // the stroke as a pen, rebuilt when the stroke changes
+  QBrush brush_;  // the fill as a brush, rebuilt when the fill changes
   std::vector<QPointF> pts_;  // reused for every polyline and polygon
+  std::vector<QLineF> lines_;  // lines of one pen waiting to be drawn together
   std::map<std::pair<std::u16string, uint32_t>, QFont> fonts_;
+  std::shared_ptr<struct TGlyphCache> glyphs_;  // made by the first FillGlyph
 };
 
 class TQtImageCodec final : public TImageCodec {

@@ -154,6 +154,9 @@ int TextPainter::Text1(double x, double y, double h, double w, double a, int Fm,
   const double ty = y + RotPointY(along, across, 0, 0, a);
   const double ax = W * std::cos(a), ay = W * std::sin(a);
   const double dx = H * std::cos(a - kPi / 2), dy = H * std::sin(a - kPi / 2);
+  // A corner that is not a number would pass for inside.
+  if (!std::isfinite(tx + ax + dx) || !std::isfinite(ty + ay + dy) || !std::isfinite(tx) || !std::isfinite(ty))
+    return 1;
   if (!InsideView(tx, ty) && !InsideView(tx + ax, ty + ay) && !InsideView(tx + dx, ty + dy) &&
       !InsideView(tx + ax + dx, ty + ay + dy))
     return 1;
@@ -175,8 +178,7 @@ int TextPainter::Text1(double x, double y, double h, double w, double a, int Fm,
   c.MultiplyMatrix(m);
   // Twice the box, so the glyph is never clipped or wrapped.
   glyph_.assign(s);
-  c.FillText(TRectF{sx, sy, sx + 2 * wpx, sy + 2 * hpx}, glyph_, false, 1.0, TTextAlign::Leading,
-             TTextAlign::Leading);
+  c.FillGlyph(TRectF{sx, sy, sx + 2 * wpx, sy + 2 * hpx}, glyph_);
   c.SetMatrix(saved);
   return 0;
 }

@@ -3,7 +3,6 @@
 // fitting codes, text expressions, control codes, the layout of a string
 // character by character (vertical writing included) and the box, transform
 // and rectangle of every glyph, drawn through the renderer's canvas.
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -4,6 +4,29 @@ set -euo pipefail
 PKGS=(cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev zlib1g-dev libicu-dev
       qt6-base-dev qt6-qpa-plugins qt6-image-formats-plugins
       fonts-ipafont-gothic fonts-ipafont-mincho python3-ezdxf)
+
+# Another install (a new machine often runs its automatic updates at first
+# boot) may hold the package manager's lock: wait for it, but only so long.
+lock_wait=${QM_LOCK_WAIT:-900}   # seconds in all
+lock_poll=${QM_LOCK_POLL:-10}    # seconds between tries
+apt_get() {
+  local log status start=$SECONDS
+  log=$(mktemp)
+  while :; do
+    status=0
+    apt-get -o DPkg::Lock::Timeout="$lock_poll" "$@" 2>&1 | tee "$log" || status=$?
+    if [ "$status" -ne 0 ] && grep -qiE 'could not get lock|unable to acquire|unable to lock' "$log" &&
+       [ $((SECONDS - start)) -lt "$lock_wait" ]; then
+      echo "The package manager is busy with another install; waiting for it ..." >&2
+      sleep "$lock_poll"
+      continue
+    fi
+    rm -f "$log"
+    [ "$status" -ne 0 ] && echo "apt-get $* failed (exit status $status)" >&2
+    return "$status"
+  done
+}
+
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -11,6 +34,6 @@ done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update
-  apt-get install -y --no-install-recommends "${missing[@]}"
+  apt_get update
+  apt_get install -y --no-install-recommends "${missing[@]}"
 fi

@@ -1,11 +1,16 @@
 #include "worker/RunFolder.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
@@ -70,7 +75,68 @@ bool MatchEntry(const std::string& dir, const std::u16string& part, std::string&
   return hits == 1;
 }
 
+// The folders a signal handler removes: copied in before it is armed, so the
+// handler reads only finished, fixed buffers.
+char gRunPath[PATH_MAX];
+char gTempPath[PATH_MAX];
+volatile sig_atomic_t gArmed = 0;
+
+bool CopyPath(char (&to)[PATH_MAX], const std::string& from) {
+  if (from.size() >= sizeof to) return false;
+  std::memcpy(to, from.c_str(), from.size() + 1);
+  return true;
+}
+
+void Arm(const std::string& run, const std::string& temp) {
+  gArmed = 0;
+  if (!CopyPath(gRunPath, run) || !CopyPath(gTempPath, temp)) return;
+  gArmed = 1;
+}
+
+// Async-signal-safe: raw directory reads, unlinkat and rmdir only.
+void RemoveArmedFolders() {
+  if (!gArmed) return;
+  const int fd = ::open(gRunPath, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd >= 0) {
+    alignas(8) static char buf[8192];
+    for (;;) {
+      const long n = ::syscall(SYS_getdents64, fd, buf, sizeof buf);
+      if (n <= 0) break;
+      for (long at = 0; at < n;) {
+        // linux_dirent64: inode (8), offset (8), record length (2), type (1), name.
+        unsigned short len;
+        std::memcpy(&len, buf + at + 16, sizeof len);
+        const char* name = buf + at + 19;
+        if (!(name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))) {
+          if (::unlinkat(fd, name, 0) != 0) ::unlinkat(fd, name, AT_REMOVEDIR);
+        }
+        at += len;
+      }
+    }
+    ::close(fd);
+  }
+  ::rmdir(gRunPath);
+  if (gTempPath[0] != 0) ::rmdir(gTempPath);  // only when empty
+}
+
+void OnEndingSignal(int sig) {
+  RemoveArmedFolders();
+  // A destination being written is only its temporary file yet.
+  if (const char* t = qm::PendingTempFile()) ::unlink(t);
+  // Then end as the signal would have ended us.
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
 }  // namespace
+
+void RemoveRunFolderOnSignals() {
+  struct sigaction sa {};
+  sa.sa_handler = OnEndingSignal;
+  ::sigemptyset(&sa.sa_mask);
+  for (int s : {SIGTERM, SIGINT, SIGHUP}) ::sigaddset(&sa.sa_mask, s);  // one handler at a time
+  for (int s : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(s, &sa, nullptr);
+}
 
 RunFolder MakeRunFolder(const std::u16string& appTemp) {
   RunFolder f;
@@ -85,17 +151,23 @@ RunFolder MakeRunFolder(const std::u16string& appTemp) {
   } else {
     dir = MakePrivateDir(SystemTempDir(), "QuillmereSub-");
   }
-  if (!dir.empty()) f.path = qm::FromNative(dir) + u"/";
+  if (!dir.empty()) {
+    f.path = qm::FromNative(dir) + u"/";
+    Arm(dir, f.tempDir.empty() ? std::string() : temp);
+  }
   return f;
 }
 
 void RemoveRunFolder(RunFolder& f) {
+  // Disarmed only once removed: a signal meanwhile still finishes the job.
+  const bool armedForThis = !f.path.empty() && gArmed && qm::ToNative(f.path) == std::string(gRunPath) + "/";
   if (!f.path.empty()) {
     std::error_code ec;
     // The folder is this run's alone; remove_all does not follow links.
     fs::remove_all(qm::ToNative(f.path), ec);
   }
   if (!f.tempDir.empty()) ::rmdir(qm::ToNative(f.tempDir).c_str());  // only when empty
+  if (armedForThis) gArmed = 0;
   f.path.clear();
   f.tempDir.clear();
 }

@@ -1,9 +1,11 @@
 #include "worker/Unit1.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
@@ -216,7 +218,10 @@ void TForm1::JwInit() {
 }
 
 void TForm1::FormShow() {
-  if (args_.size() != 5) return;
+  if (args_.size() != 5) {
+    Complain("usage: QuillmereSub TOKEN LAUNCH-TIME SOURCE DESTINATION");
+    return;
+  }
   int passed = 0;
   auto check = [&](int n, bool ok) {
     view_.MemoAdd(u"CHECK" + IntStr(n) + (ok ? u":OK" : u":NG"));
@@ -227,8 +232,21 @@ void TForm1::FormShow() {
   check(3, WorkerNow() >= StrToFloat0(args_[2]));
   check(4, IsFile(args_[3]));
   check(5, !PathTaken(args_[4]));
-  if (passed == 5) Proc(args_[3], args_[4]);
+  if (passed == 5) {
+    Proc(args_[3], args_[4]);
+    if (!written_) Complain("QuillmereSub: " + (reason_.empty() ? std::string("nothing written") : reason_));
+  }
 }
+
+// The reason goes to standard error only: the window's and standard output's
+// log keeps its own lines.
+void TForm1::Complain(const std::string& line) {
+  reason_ = line;
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
+}
+
+void TForm1::Fail(const char* why, const std::u16string& path) { reason_ = std::string(why) + ": " + U8(path); }
 
 void TForm1::FormClose() {
   if (closed_) return;
@@ -312,7 +330,8 @@ void TForm1::RefFileOpen() {
 }
 
 void TForm1::Proc(const std::u16string& src, const std::u16string& dst) {
-  if (!IsFile(src) || ExtractExtLower(src) != u".jww") return;
+  if (!IsFile(src)) return Fail("not a regular file", src);
+  if (ExtractExtLower(src) != u".jww") return Fail("not a .jww file", src);
   if (!proc2(src)) return;
   Proc2a();
   int32_t opt = 0;
@@ -321,6 +340,14 @@ void TForm1::Proc(const std::u16string& src, const std::u16string& dst) {
   else opt = JWW1->MojiEncode ? 32 : 0;
   JWW1->SetFileOutOption(opt);
   written_ = WriteDestination(dst);
+  if (!written_) {
+    const std::u16string folder = FolderPart(dst).empty() ? u"./" : FolderPart(dst);
+    const std::string nf = ToNative(folder);
+    if (!IsFolder(folder)) Fail("the destination folder does not exist", folder);
+    else if (::access(nf.c_str(), W_OK | X_OK) != 0) Fail("the destination folder is not writable", folder);
+    else if (PathTaken(dst)) Fail("the destination appeared meanwhile", dst);
+    else Fail("the copy could not be written", dst);
+  }
 }
 
 // Creates dst in the drawing's version without ever replacing a file there,
@@ -328,23 +355,32 @@ void TForm1::Proc(const std::u16string& src, const std::u16string& dst) {
 bool TForm1::WriteDestination(const std::u16string& dst) { return JWW1->FileOut(dst, JWW1->Enthd.jwVer, Replace::No); }
 
 bool TForm1::proc2(const std::u16string& fn) {
-  if (!JWW1->FileCheck(fn)) return false;
+  if (!JWW1->FileCheck(fn)) {
+    Fail(::access(ToNative(fn).c_str(), R_OK) != 0 ? "cannot open the source" : "not a drawing", fn);
+    return false;
+  }
   Zelk->DataFree();
   JwwDataFree(*JWW1);
   JWS->DataFree();
   JWS->BindImageInit();
   JWC->DataFree();
   JWK->DataFree();
-  if (!JWW1->FileIn(fn)) return false;
+  if (!JWW1->FileIn(fn)) {
+    Fail("the drawing could not be read (damaged or unsupported)", fn);
+    return false;
+  }
   // A bound image the reader could not store would be dropped from the copy
   // without a word; write nothing instead.
   const int32_t nImg = std::min<int32_t>(JWW1->BindImageN, static_cast<int32_t>(JWW1->BindImage.size()));
   for (int32_t i = 0; i < nImg; ++i) {
     const TBindImageType& b = JWW1->BindImage[i];
-    if (!JwwBindImageExists(JWW1->BindImageFolder, b.Fname)) return false;
     std::error_code ec;
-    const auto size = std::filesystem::file_size(ToNative(JWW1->BindImageFolder + b.Fname), ec);
-    if (ec || b.Fsize < 0 || size != static_cast<uintmax_t>(b.Fsize)) return false;
+    const bool stored = JwwBindImageExists(JWW1->BindImageFolder, b.Fname);
+    const auto size = stored ? std::filesystem::file_size(ToNative(JWW1->BindImageFolder + b.Fname), ec) : 0;
+    if (!stored || ec || b.Fsize < 0 || size != static_cast<uintmax_t>(b.Fsize)) {
+      Fail("a bound image could not be stored", b.Fname);
+      return false;
+    }
   }
   gZumenPath = fn;
   TDateTime d;

@@ -93,11 +93,15 @@ class TForm1 {
 
  private:
   bool WriteDestination(const std::u16string& dst);
+  void ClearImageOnly(uint32_t argb);
+  void Fail(const char* why, const std::u16string& path);
+  void Complain(const std::string& line);
 
   TFormView& view_;
   std::vector<std::u16string> args_;
   RunFolder runFolder_;
   bool written_ = false;
+  std::string reason_;
   bool closed_ = false;
 };
 

@@ -56,12 +56,19 @@ void TForm1::JwsFileLtypeSet() {
   gJwAttr->SetDefaultLtype();
 }
 
+void TForm1::ClearImageOnly(uint32_t argb) {
+  // The renderer would keep pointing at the bitmap being replaced.
+  delete gGraph2;
+  gGraph2 = nullptr;
+  view_.ImageClear(argb);
+}
+
 void TForm1::dispSub(int32_t t, double x, double y) {
   const uint32_t back = gJwAttr ? gJwAttr->GetBackColor() : 0xFFFFFFFFu;
   // A canvas without area shows nothing, and no zero or undefined scale
   // may reach the drawing.
   if (!PositiveFinite(x) || !PositiveFinite(y)) {
-    view_.ImageClear(back);
+    ClearImageOnly(back);
     return;
   }
   double minX, minY, maxX, maxY;
@@ -78,7 +85,7 @@ void TForm1::dispSub(int32_t t, double x, double y) {
   const double scale = std::min(x / dx, y / dy);
   const double cx = (minX + maxX) / 2, cy = (minY + maxY) / 2;
   if (!PositiveFinite(scale) || !std::isfinite(cx) || !std::isfinite(cy)) {
-    view_.ImageClear(back);
+    ClearImageOnly(back);
     return;
   }
   gViewWidth = x;

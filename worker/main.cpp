@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
   char progName[] = "QuillmereSub";
   char* qtArgv[] = {argc > 0 ? argv[0] : progName, nullptr};
   int qtArgc = 1;
+  RemoveRunFolderOnSignals();
   QApplication app(qtArgc, qtArgv);
   bool written = false;
   {

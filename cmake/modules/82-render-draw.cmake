@@ -56,3 +56,14 @@ if(QM_BUILD_BENCH AND QM_BUILD_GUI)
   add_executable(jww_display_bench bench/jww_display_bench.cpp)
   target_link_libraries(jww_display_bench PRIVATE qm_worker qm_worker_image Qt6::Gui)
 endif()
+
+if(QM_BUILD_GUI AND QM_BUILD_TESTS)
+  add_executable(test_jwwrender tests/worker/test_jwwrender.cpp tests/render/QtTestMain.cpp)
+  target_link_libraries(test_jwwrender PRIVATE qm_worker Qt6::Gui GTest::gtest)
+  target_include_directories(test_jwwrender PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_definitions(test_jwwrender PRIVATE
+    QM_FIXTURE_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures" QM_JWWRENDER_EXE="$<TARGET_FILE:jwwrender>")
+  add_dependencies(test_jwwrender jwwrender)
+  gtest_discover_tests(test_jwwrender DISCOVERY_TIMEOUT 120
+    PROPERTIES TIMEOUT 600 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endif()

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -65,6 +69,43 @@ TEST_F(AtomicWrite, WritesAndReplacesOnlyWhenAsked) {
   ASSERT_TRUE(ReadFileBytes(p, got));
   EXPECT_EQ(got, b);
   EXPECT_EQ(entries(), 1u);  // no temporary file left behind
+}
+
+namespace {
+
+std::string gExpectTemp;  // set before the fork, read by the child's handler
+
+// In the child: a signal during the write finds the temporary file named,
+// removes it, and reports whether it was the write's own.
+void OnFileTooLarge(int) {
+  const char* t = PendingTempFile();
+  const bool ours = t != nullptr && std::strncmp(t, gExpectTemp.c_str(), gExpectTemp.size()) == 0;
+  if (t != nullptr) ::unlink(t);
+  ::_exit(ours ? 0 : 3);
+}
+
+}  // namespace
+
+TEST_F(AtomicWrite, TheFileBeingWrittenIsNamedForASignalHandler) {
+  const std::string p = (dir / "x.bin").string();
+  EXPECT_EQ(PendingTempFile(), nullptr);
+  ASSERT_TRUE(WriteFileAtomic(p, std::vector<uint8_t>{1, 2}, Replace::Yes));
+  EXPECT_EQ(PendingTempFile(), nullptr);
+  gExpectTemp = (dir / "big.bin").string() + ".tmp-";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::signal(SIGXFSZ, OnFileTooLarge);
+    rlimit rl{16, 16};
+    ::setrlimit(RLIMIT_FSIZE, &rl);
+    WriteFileAtomic((dir / "big.bin").string(), std::vector<uint8_t>(4096, 7), Replace::No);
+    ::_exit(4);  // the handler never ran
+  }
+  ASSERT_GT(pid, 0);
+  int st = 0;
+  ASSERT_EQ(::waitpid(pid, &st, 0), pid);
+  ASSERT_TRUE(WIFEXITED(st));
+  EXPECT_EQ(WEXITSTATUS(st), 0) << "3: no or another name; 4: no signal";
+  EXPECT_EQ(entries(), 1u);  // only x.bin: the temporary file went with the signal
 }
 
 TEST_F(AtomicWrite, MissingFolderFailsAndLeavesNothing) {

@@ -119,6 +119,13 @@ TEST_F(Func2File, IsFileIsFolder) {
   EXPECT_TRUE(IsFile(P("a|b \"q\".jww")));
   Write("漢字.jww", "x");
   EXPECT_TRUE(IsFile(P("漢字.jww")));
+  // Only a regular file is a file: reading the others may block for ever.
+  ASSERT_EQ(::mkfifo(N("pipe.jww").c_str(), 0600), 0);
+  EXPECT_FALSE(IsFile(P("pipe.jww")));
+  EXPECT_FALSE(IsFolder(P("pipe.jww")));
+  fs::create_symlink(N("pipe.jww"), N("pipe-link.jww"));
+  EXPECT_FALSE(IsFile(P("pipe-link.jww")));
+  EXPECT_FALSE(IsFile(u"/dev/null"));
 }
 
 TEST_F(Func2File, MakeRemove) {

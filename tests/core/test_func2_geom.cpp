@@ -33,6 +33,25 @@ TEST(Func2Geom, Rounding) {
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(RoundKeta(c.digits, c.mode, c.x), c.want) << c.x;
 }
 
+// A value that rounds to zero keeps its sign, and rounding the result again
+// gives the same bits: a file rewritten through these is stable.
+TEST(Func2Geom, RoundingKeepsTheSignOfZero) {
+  for (double x : {-1e-9, -0.0, 0.0, 1e-9, -4e-7, 4e-7, -1.5e-13}) {
+    SCOPED_TRACE(x);
+    for (int mode : {0, 2}) {
+      const double once = RoundKeta(6, mode, x);
+      EXPECT_EQ(once, 0.0);
+      EXPECT_EQ(std::signbit(once), std::signbit(x));
+      EXPECT_EQ(std::signbit(RoundKeta(6, mode, once)), std::signbit(once));
+    }
+    for (double (*f)(double) : {&RoundE12, &RoundE14}) {
+      const double once = f(x * 1e-6);
+      EXPECT_EQ(std::signbit(once), std::signbit(x));
+      EXPECT_EQ(std::signbit(f(once)), std::signbit(once));
+    }
+  }
+}
+
 TEST(Func2Geom, ExchangeAndSame) {
   int32_t a = 1, b = 2;
   ExchangeInt(a, b);

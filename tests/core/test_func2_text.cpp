@@ -102,12 +102,27 @@ TEST(Func2Text, FixedWidthFields) {
   B g(5, 0xEE);
   StrToAnsiFixedSp(u"AB", 5, g);
   EXPECT_EQ(g, (B{0x41, 0x42, 0x20, 0x20, 0x20}));
-  // The field test treats 0x80 and 0xFD as lead bytes: a lone one at the end of
-  // the converted bytes is dropped.
-  StrToAnsiFixedSp(u"A\u0080", 5, g);
-  EXPECT_EQ(g, (B{0x41, 0x20, 0x20, 0x20, 0x20}));
-  StrToAnsiFixedSp(u"\uF8F1A", 5, g);  // 0xFD 0x41 copied as a pair
-  EXPECT_EQ(g, (B{0xFD, 0x41, 0x20, 0x20, 0x20}));
+  // The single bytes 0x80, 0xA0 and 0xFD..0xFF are whole characters, as the
+  // codec makes them: none of them takes the next character with it.
+  const struct {
+    std::u16string text;
+    int n;
+    B want;
+  } cases[] = {
+      {u"\u0080A", 2, {0x80, 0x41}},
+      {u"A\u0080", 2, {0x41, 0x80}},
+      {u"\uF8F1A", 2, {0xFD, 0x41}},
+      {u"\uF8F3\uF8F0", 2, {0xFF, 0xA0}},
+      {u"\u0080漢", 2, {0x80, 0x00}},  // the kanji does not fit beside it
+      {u"\u0080漢", 3, {0x80, 0x8A, 0xBF}},
+  };
+  for (const auto& c : cases) {
+    B field(static_cast<size_t>(c.n), 0xEE);
+    StrToAnsiFixedZ(c.text, c.n, field);
+    EXPECT_EQ(field, c.want) << c.n;
+    // Every lead byte the field keeps is one the codec reads as a pair.
+    EXPECT_EQ(AnsiBytesToStr(field), c.text.substr(0, c.want.back() == 0 ? 1 : c.text.size()));
+  }
   // A field size beyond the array only fills the array.
   B small(2, 0xEE);
   StrToAnsiFixedZ(u"ABC", 8, small);
@@ -117,10 +132,12 @@ TEST(Func2Text, FixedWidthFields) {
   std::array<uint8_t, 3> arr{};
   StrToAnsiFixedSp(u"ｱ", 3, arr);
   EXPECT_EQ(arr, (std::array<uint8_t, 3>{0xB1, 0x20, 0x20}));
-  EXPECT_TRUE(IsAnsiLeadByte(0x80));
-  EXPECT_TRUE(IsAnsiLeadByte(0xFD));
-  EXPECT_FALSE(IsAnsiLeadByte(0xFE));
-  EXPECT_FALSE(IsAnsiLeadByte(0xA0));
+  for (int b = 0; b < 256; ++b) {
+    // A lead byte is one the codec never decodes alone.
+    const uint8_t one[1] = {static_cast<uint8_t>(b)};
+    const bool lead = AnsiBytesToStr(one) == u"\u30FB";
+    EXPECT_EQ(IsAnsiLeadByte(static_cast<uint8_t>(b)), lead) << b;
+  }
 }
 
 TEST(Func2Text, Cleaning) {
@@ -179,6 +196,7 @@ TEST(Func2Text, Widths) {
   EXPECT_DOUBLE_EQ(MojiWidthAnsi(u"aあ", 2, 1), 1 + 0.5 + 2);
   EXPECT_DOUBLE_EQ(MojiWidthAnsi(u"あa", 2, 1), 2 + 1 + 1);
   EXPECT_DOUBLE_EQ(MojiWidthAnsi(u"", 2, 1), 0);
+  EXPECT_DOUBLE_EQ(MojiWidthAnsi(u"\u0080a", 2, 1), 1 + 0.5 + 1);  // 0x80 is one half-width byte
 }
 
 TEST(Func2Text, TextToBool) {

@@ -12,6 +12,7 @@
 #include "core/JwsUnit.h"
 #include "core/UnitGraAtt.h"
 #include "core/UnitVal.h"
+#include "tests/FixtureFile.h"
 #include "test_jwwbuild_util.h"
 #include "test_jwwwrite_util.h"
 
@@ -653,7 +654,8 @@ void CopyEntities(TJwwData& from, TJwsData& to) {
 class JwsFixture : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(JwsFixture, PartFromDrawingEntitiesRoundTrips) {
-  const std::string src = std::string(QM_FIXTURE_DIR) + "/jww/" + GetParam();
+  ASSERT_TRUE(qmfixture::Have(GetParam()));
+  const std::string src = qmfixture::Path(GetParam());
   TJwwData jww;
   ASSERT_TRUE(jww.FileIn(qm::FromNative(src))) << src;
   ASSERT_GT(jww.Enthd.n1, 0);

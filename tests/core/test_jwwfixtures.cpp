@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "core/JwwArchive.h"
+#include "tests/FixtureFile.h"
 #include "test_jwwwrite_util.h"
 
 using Bytes = std::vector<uint8_t>;
@@ -43,7 +44,7 @@ const Fixture kFixtures[] = {
      {-26.3312693498452, 5.851393188854491, -7.4767801857585106, 5.851393188854491}, 3, u"", 128, u"通り芯"},
 };
 
-std::string Path(const Fixture& f) { return std::string(QM_FIXTURE_DIR) + "/jww/" + f.file; }
+std::string Path(const Fixture& f) { return qmfixture::Path(f.file); }
 
 Bytes ReadAll(const std::string& path) {
   Bytes b;
@@ -82,7 +83,7 @@ struct Copy {
 };
 
 void ReadAndWriteBack(const Fixture& f, Copy& c) {
-  c.src = ReadAll(Path(f));
+  ASSERT_TRUE(qmfixture::Read(f.file, c.src));
   c.model.BindImageExr = true;
   ASSERT_TRUE(c.model.FileCheck(qm::FromNative(Path(f))));
   ASSERT_TRUE(c.model.FileIn(qm::FromNative(Path(f))));
@@ -98,6 +99,7 @@ void ReadAndWriteBack(const Fixture& f, Copy& c) {
 TEST(JwwFixtures, RecognisedAndHeadersRead) {
   for (const Fixture& f : kFixtures) {
     SCOPED_TRACE(f.file);
+    ASSERT_TRUE(qmfixture::Have(f.file));
     TJwwData m;
     EXPECT_TRUE(m.FileCheck(qm::FromNative(Path(f))));
     ASSERT_TRUE(m.FileHeaderIn(qm::FromNative(Path(f))));
@@ -116,6 +118,7 @@ TEST(JwwFixtures, RecognisedAndHeadersRead) {
 TEST(JwwFixtures, ReadWithTheIndependentCounts) {
   for (const Fixture& f : kFixtures) {
     SCOPED_TRACE(f.file);
+    ASSERT_TRUE(qmfixture::Have(f.file));
     TJwwData m;
     m.BindImageExr = true;
     ASSERT_TRUE(m.FileIn(qm::FromNative(Path(f))));
@@ -160,6 +163,7 @@ TEST(JwwFixtures, ReadWithTheIndependentCounts) {
     }
   }
   TJwwData m;
+  ASSERT_TRUE(qmfixture::Have(kFixtures[2].file));
   ASSERT_TRUE(m.FileIn(qm::FromNative(Path(kFixtures[2]))));
   EXPECT_EQ(m.EntBlockDef[0].strName, u"3-blocks@@SfigorgFlag@@4");
 }
@@ -171,7 +175,7 @@ TEST(JwwFixtures, WrittenBackDiffersOnlyByTheWritersRules) {
   for (const Fixture& f : kFixtures) {
     SCOPED_TRACE(f.file);
     Copy c;
-    ReadAndWriteBack(f, c);
+    ASSERT_NO_FATAL_FAILURE(ReadAndWriteBack(f, c));
     const Bytes& src = c.src;
     const Bytes& out = c.out;
     const Rows rs = FindRows(src);
@@ -254,7 +258,7 @@ TEST(JwwFixtures, ConvertingTheCopyAgainGivesTheSameBytes) {
   for (const Fixture& f : kFixtures) {
     SCOPED_TRACE(f.file);
     Copy c;
-    ReadAndWriteBack(f, c);
+    ASSERT_NO_FATAL_FAILURE(ReadAndWriteBack(f, c));
     jwwtest::TempDir dir;
     const std::string p1 = dir.file("1.jww");
     {
@@ -275,6 +279,7 @@ TEST(JwwFixtures, ConvertingTheCopyAgainGivesTheSameBytes) {
 
 TEST(JwwFixtures, EveryOtherVersionReadsBack) {
   for (const Fixture& f : kFixtures) {
+    ASSERT_TRUE(qmfixture::Have(f.file));
     TJwwData m;
     ASSERT_TRUE(m.FileIn(qm::FromNative(Path(f))));
     for (int ver : {220, 230, 231, 300, 350, 351, 420, 600, 700}) {
@@ -291,4 +296,19 @@ TEST(JwwFixtures, EveryOtherVersionReadsBack) {
       EXPECT_EQ(again, b) << f.file << " " << ver;
     }
   }
+}
+
+// A fixture that is missing or empty fails the test that wants it with the
+// file's path, before any reader sees an empty buffer.
+TEST(JwwFixtures, AMissingOrEmptyFixtureIsNamed) {
+  const std::string name = "no-such-drawing.jww";
+  const ::testing::AssertionResult have = qmfixture::Have(name);
+  EXPECT_FALSE(have);
+  EXPECT_NE(std::string(have.message()).find(qmfixture::Path(name)), std::string::npos) << have.message();
+  Bytes b{1, 2, 3};
+  const ::testing::AssertionResult read = qmfixture::Read(name, b);
+  EXPECT_FALSE(read);
+  EXPECT_TRUE(b.empty());
+  EXPECT_NE(std::string(read.message()).find(name), std::string::npos);
+  for (const Fixture& f : kFixtures) EXPECT_TRUE(qmfixture::Have(f.file));
 }

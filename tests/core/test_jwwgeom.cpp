@@ -7,6 +7,7 @@
 #include "core/JwwUnit.h"
 #include "core/FileIO.h"
 #include "core/UnitVal.h"
+#include "tests/FixtureFile.h"
 
 namespace {
 
@@ -396,7 +397,8 @@ namespace {
 // that must not widen the extents.
 TEST(JwwGeomReal, BlockDrawingExtents) {
   TJwwData m;
-  ASSERT_TRUE(m.FileIn(qm::FromNative(std::string(QM_FIXTURE_DIR) + "/jww/real-v700-blocks.jww")));
+  ASSERT_TRUE(qmfixture::Have("real-v700-blocks.jww"));
+  ASSERT_TRUE(m.FileIn(qm::FromNative(qmfixture::Path("real-v700-blocks.jww"))));
   ASSERT_EQ(m.EntBlockTreeN, 1);
   ASSERT_EQ(m.EntBlockTree[0].defno, 0);
   EXPECT_EQ(m.EntBlockNum, 1);

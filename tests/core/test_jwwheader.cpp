@@ -298,6 +298,35 @@ TEST(JwwHeader, PrintResolutionJoinedWithTheSwitch) {
   EXPECT_EQ(back.Enthd.nPrtDispOnlyNonDraw, -3);
 }
 
+// From version 600 the word is written joined: rewriting what was read changes
+// the header at most once, and a negative word is written back as it was.
+TEST(JwwHeader, PrintWordRewritesStably) {
+  for (int ver : {600, 700}) {
+    for (int32_t word : {-13, -1, -10, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::min() + 5, 0,
+                         7, 11, 3604, std::numeric_limits<int32_t>::max()}) {
+      SCOPED_TRACE(std::to_string(ver) + " " + std::to_string(word));
+      TJwwData src;
+      Distinct(src);
+      // A header whose joined word is exactly `word`.
+      src.Enthd.nPrtDpi = 0;
+      src.Enthd.nPrtDispOnlyNonDraw = static_cast<int32_t>(static_cast<uint32_t>(word) - 10u);
+      const std::vector<uint8_t> first = HeaderBytes(src, ver);
+      TJwwData once;
+      ASSERT_TRUE(ReadBack(first, once));
+      const std::vector<uint8_t> rewritten = HeaderBytes(once, ver);
+      TJwwData twice;
+      ASSERT_TRUE(ReadBack(rewritten, twice));
+      // A word without a resolution (0..9) gets the writer's 1 once; from then on, no change.
+      EXPECT_EQ(HeaderBytes(twice, ver), rewritten);
+      if (word < 0) {
+        EXPECT_EQ(once.Enthd.nPrtDpi, 0);
+        EXPECT_EQ(rewritten, first);
+        EXPECT_EQ(twice.Enthd.nPrtDispOnlyNonDraw, once.Enthd.nPrtDispOnlyNonDraw);
+      }
+    }
+  }
+}
+
 TEST(JwwHeader, TextSizesAndPensAsWritten) {
   TJwwData src;
   Distinct(src);

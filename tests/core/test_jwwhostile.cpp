@@ -7,17 +7,12 @@
 #include <random>
 
 #include "core/JwwArchive.h"
+#include "tests/FixtureFile.h"
 #include "test_jwwwrite_util.h"
 
 using Bytes = std::vector<uint8_t>;
 
 namespace {
-
-Bytes Fixture(const char* name) {
-  Bytes b;
-  EXPECT_TRUE(qm::ReadFileBytes(std::string(QM_FIXTURE_DIR) + "/jww/" + name, b));
-  return b;
-}
 
 // ASan keeps freed blocks in its quarantine, so the resident size says
 // nothing there; the leak checker covers that build instead.
@@ -57,7 +52,8 @@ size_t HeaderEnd(const Bytes& b) {
 TEST(JwwHostile, EveryPrefixOfARealDrawingFails) {
   for (const char* name : {"real-v700-blocks.jww", "real-v600-b.jww"}) {
     SCOPED_TRACE(name);
-    const Bytes full = Fixture(name);
+    Bytes full;
+    ASSERT_TRUE(qmfixture::Read(name, full));
     const bool v700 = full[8] == 0xBC;
     const long rss = MaxRssKb();
     const auto t0 = std::chrono::steady_clock::now();
@@ -78,7 +74,8 @@ TEST(JwwHostile, HugeCountsFailAtOnce) {
   // The v700 fixture with each count replaced by the largest value its form
   // holds: the drawing's entity count, the definition count, the
   // definition's own entity count, the image count.
-  const Bytes full = Fixture("real-v700-blocks.jww");
+  Bytes full;
+  ASSERT_TRUE(qmfixture::Read("real-v700-blocks.jww", full));
   const size_t list = HeaderEnd(full);
   const auto find = [&](const Bytes& s) {
     auto it = std::search(full.begin(), full.end(), s.begin(), s.end());
@@ -114,7 +111,8 @@ TEST(JwwHostile, HugeCountsFailAtOnce) {
 }
 
 TEST(JwwHostile, ScrambledBytesNeverCrash) {
-  const Bytes full = Fixture("real-v700-blocks.jww");
+  Bytes full;
+  ASSERT_TRUE(qmfixture::Read("real-v700-blocks.jww", full));
   const size_t list = HeaderEnd(full);
   std::mt19937 rng(20261215);
   const long rss = MaxRssKb();

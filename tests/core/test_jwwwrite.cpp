@@ -27,9 +27,14 @@ Bytes After(const Bytes& b, size_t at, size_t n) {
 }
 
 Bytes ClassRecord(const char* name, int ver) {
-  Bytes r = {0xFF, 0xFF, static_cast<uint8_t>(ver & 0xFF), static_cast<uint8_t>(ver >> 8),
-             static_cast<uint8_t>(std::strlen(name)), 0};
-  r.insert(r.end(), name, name + std::strlen(name));
+  const size_t len = std::strlen(name);
+  // Sized once and filled in place: GCC 12 misreads an insert after the list.
+  Bytes r(6 + len);
+  r[0] = r[1] = 0xFF;
+  r[2] = static_cast<uint8_t>(ver & 0xFF);
+  r[3] = static_cast<uint8_t>(ver >> 8);
+  r[4] = static_cast<uint8_t>(len);
+  std::copy(name, name + len, r.begin() + 6);
   return r;
 }
 

@@ -358,6 +358,15 @@ TEST_F(JwcFile, LongNamesAreCutWithoutSplittingACharacter) {
   EXPECT_EQ(r.EntLay[0].name, u"あいうえ");
   EXPECT_EQ(r.EntLgrp[0].name, u"abcdefghijklmnop");
   EXPECT_EQ(r.Enthd.comment1, u"0123456789012345678901234567890");
+  // Single bytes that are no lead bytes (0x80, 0xFD) keep the character after them.
+  m.EntLay[1].name = u"\u0080abcdef\uF8F1";  // exactly 8 bytes
+  m.EntLgrp[1].name = u"\u0080漢字";
+  m.Enthd.comment2 = std::u16string(31, u'x') + u"\u0080";  // ends the 32 bytes
+  ASSERT_TRUE(m.FileOut(p));
+  ASSERT_TRUE(r.FileIn(p));
+  EXPECT_EQ(r.EntLay[1].name, u"\u0080abcdef\uF8F1");
+  EXPECT_EQ(r.EntLgrp[1].name, u"\u0080漢字");
+  EXPECT_EQ(r.Enthd.comment2, std::u16string(31, u'x') + u"\u0080");
 }
 
 TEST_F(JwcFile, PreviewReadsUpToTheLimit) {
@@ -767,4 +776,42 @@ TEST_F(JwcFile, HeaderBlocksUseAPointWhateverTheLocale) {
   TJwcData r;
   ASSERT_TRUE(r.FileIn(p));
   EXPECT_EQ(r.Enthd.wLayScale, 2.5f);
+}
+
+// What the reader accepts, the writer can save: a stored coordinate that is
+// not a finite number, or that the data unit scales beyond a single, fails
+// the read; a header real beyond a single reads as 0, as text that is not a
+// number does; the largest stored angle reads and saves.
+TEST_F(JwcFile, WhatReadsCanBeSaved) {
+  TJwcData m;
+  m.DataDefaultSet();
+  m.Enthd.psize = 0;  // A0 on 518 steps: a data unit above 1
+  ASSERT_TRUE(m.AddEntLine(0, 0, 1, 1, 0, 1, 2, 3, 4));
+  ASSERT_TRUE(m.AddEntArc(0, 0, 1, 1, 0, 0, 0, 10, 1, 0, 90, 0));
+  ASSERT_TRUE(m.AddEntPost());
+  const auto p = Path("c.jwc");
+  ASSERT_TRUE(m.FileOut(p));
+  const Bytes good = Read(p);
+  const size_t vten = 800, line = 2421, arc = 2421 + 22;
+  ExpectReadsOnlyWhatSaves<TJwcData>(good, ".jwc",
+                                     {
+                                         {"nan line", line, 0x7FC00000u, false},
+                                         {"inf line", line + 12, 0x7F800000u, false},
+                                         {"-inf radius", arc + 8, 0xFF800000u, false},
+                                         {"largest single scaled", line + 8, 0x7F7FFFFFu, false},
+                                         {"nan virtual point", vten + 4, 0x7FC00001u, false},
+                                         {"large but in range", arc + 8, 0x7E7FFFFFu, true},
+                                         {"largest angle", arc + 14, 0x7FFFFFFFu, true},
+                                         {"smallest angle", arc + 18, 0x80000000u, true},
+                                     },
+                                     Dump);
+  Bytes b = good;
+  PutBlockText(b, 2, "0.5,1e39,-1e39,15");
+  Write(p, b);
+  TJwcData r;
+  ASSERT_TRUE(r.FileIn(p));
+  EXPECT_EQ(r.Enthd.mtDist, 0.0f);
+  EXPECT_EQ(r.Enthd.arLen, 0.0f);
+  EXPECT_EQ(r.Enthd.arAng, 15.0f);
+  EXPECT_TRUE(r.FileOut(Path("again.jwc")));
 }

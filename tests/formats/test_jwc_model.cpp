@@ -222,7 +222,7 @@ TEST(JwcModel, DefaultSetKeepsSlotElevenOfTheTextTypes) {
 TEST(JwcModel, DataFreeEmptiesEverything) {
   TJwcData m;
   m.DataDefaultSet();
-  m.Enthd.comment1 = u"c";
+  m.Enthd.comment1.assign(1, u'c');  // GCC 12 misreads the copy of a literal here (-Wrestrict)
   ASSERT_TRUE(m.AddEntMoji(0, 0, 1, 0, 0, 0, 1, 0, u"abc"));
   ASSERT_TRUE(m.AddEntArc(0, 0, 1, 1, 0, 0, 0, 1, 1, 0, 0, 0));
   m.AddEntPost();

@@ -41,6 +41,34 @@ class FileTest : public ::testing::Test {
     EXPECT_TRUE(qm::ReadFileBytes(qm::ToNative(p), b));
     return b;
   }
+  // A 32-bit word put in place of the stored one.
+  struct StoredWord {
+    const char* what;
+    size_t at;
+    uint32_t bits;
+    bool reads;
+  };
+  // Each word put into the good file in turn: whether the model reads it, and
+  // when it does, that what was read saves and reads back the same.
+  template <class Model, class DumpFn>
+  void ExpectReadsOnlyWhatSaves(const Bytes& good, const std::string& ext, std::initializer_list<StoredWord> words,
+                                DumpFn dump) {
+    const auto p = Path("patched" + ext), again = Path("again" + ext);
+    for (const auto& w : words) {
+      SCOPED_TRACE(w.what);
+      Bytes b = good;
+      for (size_t i = 0; i < 4; ++i) b[w.at + i] = static_cast<uint8_t>(w.bits >> (8 * i));
+      Write(p, b);
+      Model r;
+      ASSERT_EQ(r.FileIn(p), w.reads);
+      if (!w.reads) continue;
+      ASSERT_TRUE(r.FileOut(again));
+      Model back;
+      ASSERT_TRUE(back.FileIn(again));
+      EXPECT_EQ(dump(back), dump(r));
+    }
+  }
+
   static void Write(const std::u16string& p, const Bytes& b) {
     std::ofstream f(qm::ToNative(p), std::ios::binary | std::ios::trunc);
     f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));

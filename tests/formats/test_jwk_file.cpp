@@ -301,3 +301,32 @@ TEST_F(JwkFile, EveryPrefixAndHugeCountsFailCleanly) {
   TJwkData r;
   EXPECT_FALSE(r.FileIn(Path("missing.jwk")));
 }
+
+// What the reader accepts, the writer can save: a stored coordinate that is
+// not a finite number fails the read; a header real beyond a single reads as
+// 0, as text that is not a number does.
+TEST_F(JwkFile, WhatReadsCanBeSaved) {
+  TJwkData m;
+  Build(m);
+  const auto p = Path("c.jwk");
+  ASSERT_TRUE(m.FileOut(p));
+  const Bytes good = Read(p);
+  const size_t line = 400, arc = 422, ten = 454, moji = 478;
+  ExpectReadsOnlyWhatSaves<TJwkData>(good, ".jwk",
+                                     {
+                                         {"nan line", line, 0x7FC00000u, false},
+                                         {"inf radius", arc + 8, 0x7F800000u, false},
+                                         {"-inf point", ten + 4, 0xFF800000u, false},
+                                         {"nan text", moji + 12, 0x7FC00000u, false},
+                                         {"largest single", line + 4, 0x7F7FFFFFu, true},
+                                     },
+                                     Dump);
+  Bytes b = good;
+  PutBlockText(b, 1, "1,1,2,2,1e39,-2.25,1,8,0.5");
+  Write(p, b);
+  TJwkData r;
+  ASSERT_TRUE(r.FileIn(p));
+  EXPECT_EQ(r.Enthd.org_x, 0.0f);
+  EXPECT_EQ(r.Enthd.org_y, -2.25f);
+  EXPECT_TRUE(r.FileOut(Path("again.jwk")));
+}

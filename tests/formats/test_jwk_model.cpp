@@ -68,7 +68,7 @@ TEST(JwkModel, DataFreeAlsoDropsTheTextTypes) {
   JwcTypeInit();
   TJwkData m;
   ASSERT_TRUE(m.AddEntLine(0, 0, 1, 1, 0, 0, 0, 1, 1));
-  m.Enthd.comment2 = u"x";
+  m.Enthd.comment2.assign(1, u'x');  // GCC 12 misreads the copy of a literal here (-Wrestrict)
   m.DataFree();
   EXPECT_TRUE(m.EntMjtp.empty());
   EXPECT_TRUE(m.EntLine.empty());

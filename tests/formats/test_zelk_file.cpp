@@ -2,6 +2,7 @@
 // the reading rules of the two passes and the writer's refusals.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "tests/formats/test_zelk_util.h"
@@ -183,6 +184,25 @@ TEST(ZelkWrite, GroupScalesAreStoredToSixDecimals) {
   ASSERT_TRUE(r.FileIn(t.upath("out.zlk")));
   for (size_t i = 0; i < std::size(cases); ++i) EXPECT_DOUBLE_EQ(r.li.grp[i].scale, cases[i].out) << i;
   EXPECT_EQ(z.li.grp[0].scale, 0.1234567) << "the model itself is not changed";
+}
+
+// A scale that rounds to zero keeps its sign through every rewrite, and a
+// fixed text holding U+0080 keeps the character after it.
+TEST(ZelkWrite, RewritingWhatWasReadGivesTheSameBytes) {
+  TempDir t;
+  TZelkData z;
+  z.li.grp[0].scale = -1e-9;
+  z.li.grp[1].scale = -0.0;
+  z.li.grp[2].scale = 1e-9;
+  z.li.grp[3].text = u"A\u0080B";
+  const Bytes first = Written(z, t, "1.zlk");
+  TZelkData r;
+  ASSERT_TRUE(r.FileIn(t.upath("1.zlk")));
+  EXPECT_TRUE(std::signbit(r.li.grp[0].scale));
+  EXPECT_TRUE(std::signbit(r.li.grp[1].scale));
+  EXPECT_FALSE(std::signbit(r.li.grp[2].scale));
+  EXPECT_EQ(r.li.grp[3].text, u"A\u0080B");
+  EXPECT_EQ(Written(r, t, "2.zlk"), first);
 }
 
 // ---- Objects ----------------------------------------------------------------

@@ -70,7 +70,7 @@ void WriteStandInWorker(const fs::path& dir) {
             "d=$(dirname \"$0\")\n"
             "{ printf 'CALL %s\\n' \"$#\"; for a in \"$@\"; do printf 'ARG %s\\n' \"$a\"; done; } >> \"$d/calls.log\"\n"
             "if [ -f \"$d/delay\" ]; then sleep \"$(cat \"$d/delay\")\"; fi\n"
-            "case \"$(basename -- \"$3\")\" in *bad*) exit 1;; esac\n"
+            "case \"$(basename -- \"$3\")\" in *bad*) printf 'QuillmereSub: refused %s\\n' \"$3\" >&2; exit 1;; esac\n"
             "cp -- \"$3\" \"$4\"\n");
   ::chmod(script.c_str(), 0755);
 }

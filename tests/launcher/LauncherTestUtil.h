@@ -28,7 +28,8 @@ std::string ReadFile(const fs::path& p);
 // A script named QuillmereSub in dir: appends "CALL <argc>" and one
 // "ARG <text>" line per argument to dir/calls.log, sleeps for the seconds in
 // dir/delay when that file exists, then copies argument 3 to argument 4
-// unless the source's name holds "bad".
+// unless the source's name holds "bad" (then it prints "QuillmereSub: refused
+// <source>" on standard error and exits 1).
 void WriteStandInWorker(const fs::path& dir);
 
 // The recorded calls: one list of arguments per start of the stand-in.

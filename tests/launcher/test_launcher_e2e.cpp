@@ -11,6 +11,7 @@
 
 #include "core/FileIO.h"
 #include "core/JwwUnit.h"
+#include "tests/FixtureFile.h"
 #include "tests/launcher/LauncherTestUtil.h"
 #include "worker/LauncherSettings.h"
 
@@ -18,7 +19,6 @@ using namespace qmtest;
 
 namespace {
 
-const std::string kFixtures = QM_FIXTURE_DIR "/jww/";
 
 // Makes some texts of a real drawing zero-length (also inside a block
 // definition) and writes it with the project's own writer. Returns how many.
@@ -80,9 +80,10 @@ TEST(LauncherWithWorker, ABatchIntoAFixedFolderRemovesTheZeroLengthTexts) {
   std::vector<fs::path> sources;
   for (const auto& n : names) {
     sources.push_back(src / ("zero " + n));
-    ASSERT_GT(MakeZeroLengthTexts(kFixtures + n, sources.back()), 0) << n;
+    ASSERT_TRUE(qmfixture::Have(n));
+    ASSERT_GT(MakeZeroLengthTexts(qmfixture::Path(n), sources.back()), 0) << n;
   }
-  const std::string whole = ReadFile(kFixtures + names[0]);
+  const std::string whole = ReadFile(qmfixture::Path(names[0]));
   const fs::path damaged = src / "damaged.jww";
   WriteFile(damaged, whole.substr(0, whole.size() / 2));
 

@@ -595,6 +595,68 @@ TEST_F(LauncherForm, TheProgramKeepsItsArgumentsFromQtAndLogsToStdout) {
   EXPECT_EQ(out.toStdString(), want);
 }
 
+// A FIFO (or a folder) named like a drawing is no file: it is not picked, so
+// the batch never waits on it.
+TEST_F(LauncherForm, OnlyRegularFilesArePicked) {
+  FixedFolder(out_);
+  const fs::path fifo = src_ / "pipe.jww";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_directories(src_ / "folder.jww");
+  const fs::path a = Src("a.jww");
+  auto f = Open({U16(fifo), U16(src_ / "folder.jww"), U16(a)});
+  EXPECT_EQ(Log(*f), Entry(a, out_ / "a.jww", kDone));
+  ASSERT_EQ(Calls().size(), 1u);
+  EXPECT_EQ(Calls()[0][2], a.string());
+  Drop(*f, {fifo});
+  EXPECT_EQ(Calls().size(), 1u);
+}
+
+// The launcher as its own process: the worker's standard error comes out on
+// the launcher's, and a worker that cannot be started is named there.
+TEST_F(LauncherForm, TheWorkersReasonsAndAWorkerThatCannotStartShowOnStandardError) {
+  FixedFolder(out_);
+  fs::copy_file(QM_LAUNCHER_EXE, app_ / "Quillmere");
+  const fs::path bad = Src("bad.jww");
+  const std::string worker = (app_ / "QuillmereSub").string();
+  struct Case {
+    const char* what;
+    std::function<void()> setup;
+    std::string line;
+  } cases[] = {
+      {"the worker's own reason", [] {}, "QuillmereSub: refused " + bad.string()},
+      {"not executable", [&] { ::chmod(worker.c_str(), 0644); },
+       "Quillmere: the worker is not executable: " + worker},
+      {"a folder in its place", [&] { fs::remove(worker), fs::create_directories(worker); },
+       "Quillmere: the worker is not executable: " + worker},
+      {"missing", [&] { fs::remove_all(worker); }, "Quillmere: the worker is missing: " + worker},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.setup();
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.start(QString::fromStdString((app_ / "Quillmere").string()), {QString::fromStdString(bad.string())});
+    ASSERT_TRUE(p.waitForStarted());
+    QByteArray out, err;
+    const bool done = WaitUntil([&] {
+      p.waitForReadyRead(50);
+      out += p.readAllStandardOutput();
+      err += p.readAllStandardError();
+      return out.contains(QByteArray::fromStdString(kDots + kFailed)) || p.state() == QProcess::NotRunning;
+    });
+    p.kill();
+    p.waitForFinished();
+    err += p.readAllStandardError();
+    ASSERT_TRUE(done);
+    std::vector<std::string> own;
+    for (const QByteArray& l : err.split('\n'))
+      if (l.startsWith("Quillmere")) own.push_back(l.toStdString());
+    EXPECT_EQ(own, std::vector<std::string>{c.line}) << err.toStdString();
+  }
+}
+
 TEST(LauncherShortcut, TheDesktopFileHandsOverDroppedFiles) {
   const std::string src = ReadFile(fs::path(QM_SOURCE_DIR) / "launcher" / "Quillmere.desktop");
   EXPECT_NE(src.find("[Desktop Entry]"), std::string::npos);

@@ -208,4 +208,65 @@ TEST_F(JwImage, NothingIsWrittenToTheCurrentFolder) {
   EXPECT_TRUE(FolderEmpty(empty.path));
 }
 
+// Placement of images on a view of one unit a pixel (screen y = 1000 - y).
+TEST_F(JwImage, PlacementCases) {
+  WriteBytes(dir.path / "w200.png", Encode(QuadImage(200, 100), "png"));
+  WriteBytes(dir.path / "sq.png", Encode(QuadImage(100, 100), "png"));
+  WriteBytes(dir.path / "q40.png", Encode(QuadImage(40, 20), "png"));
+  gViewMinX = gViewMinY = 0;
+  gViewMaxX = gViewMaxY = gViewWidth = gViewHeight = 1000;
+  gViewScale = 1;
+  struct Case {
+    const char* what;
+    const char* file;
+    double x1, y1, x2, y2;
+    int fm;      // fit mode; -1 for GLImage2 with drx, dry, drr, dan
+    double drx, dry, drr, dan;
+    int result;
+    const char* call;  // the one call recorded, or "" for none
+    bool turned;
+  };
+  const Case cases[] = {
+      {"fit 1 keeps the width", "w200.png", 0, 0, 10, 99, 1, 0, 0, 0, 0, 0,
+       "bitmap 200 100 0 0 200 100 0 995 10 1000 1", false},
+      {"fit 2 anchored at x1 going left", "w200.png", 100, 100, 50, 150, 2, 0, 0, 0, 0, 0,
+       "bitmap 200 100 0 0 200 100 0 850 100 900 1", false},
+      {"fit 3 centred inside", "sq.png", 100, 100, 120, 110, 3, 0, 0, 0, 0, 0,
+       "bitmap 100 100 0 0 100 100 105 890 115 900 1", false},
+      {"stretched across the view's edge", "sq.png", -50, 100, 50, 200, 0, 0, 0, 0, 0, 0,
+       "bitmap 100 100 0 0 100 100 -50 800 50 900 1", false},
+      {"1.5 pixels wide", "sq.png", 100, 100, 101.5, 200, 0, 0, 0, 0, 0, 2, "", false},
+      {"left of the view", "sq.png", -300, 100, -100, 200, 0, 0, 0, 0, 0, 1, "", false},
+      {"3 pixels: a blue outline", "sq.png", 100, 100, 103, 103, 0, 0, 0, 0, 0, 0, "rect 100 897 103 900", false},
+      {"not an accepted type", "sq.webp", 100, 100, 200, 200, 0, 0, 0, 0, 0, 3, "", false},
+      {"missing", "none.png", 100, 100, 200, 200, 0, 0, 0, 0, 0, 3, "", false},
+      {"zoom 0 shows the whole width", "q40.png", 100, 100, 300, 200, -1, 0, 0, 0, 0, 0,
+       "bitmap 40 20 0 0 40 20 100 800 300 900 1", false},
+      {"right half from drx 0.5, drr 0.5", "q40.png", 100, 100, 300, 200, -1, 0.5, 0, 0.5, 0, 0,
+       "bitmap 40 20 20 10 40 20 100 800 300 900 1", false},
+      {"360 degrees is not turned", "q40.png", 100, 100, 300, 200, -1, 0, 0, 1, 360, 0,
+       "bitmap 40 20 0 0 40 20 100 800 300 900 1", false},
+      {"90 degrees is turned", "q40.png", 100, 100, 300, 200, -1, 0, 0, 1, 90, 0,
+       "bitmap 40 20 0 0 40 20 100 800 300 900 1", true},
+      {"straddling, but turned out of the view", "q40.png", -50, 100, 50, 200, -1, 0, 0, 1, 180, 1, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TRecordCanvas rc;
+    TGraph2 g(&rc);
+    const std::u16string fn = dir.u16(c.file);
+    const int r = c.fm >= 0 ? g.GLImage(c.x1, c.y1, c.x2, c.y2, c.fm, fn)
+                            : g.GLImage2(c.x1, c.y1, c.x2, c.y2, c.drx, c.dry, c.drr, c.dan, fn);
+    EXPECT_EQ(r, c.result);
+    ASSERT_EQ(rc.calls.size(), std::string(c.call).empty() ? 0u : 1u);
+    if (rc.calls.empty()) continue;
+    EXPECT_EQ(rc.calls[0].Str(), c.call);
+    EXPECT_EQ(!rc.calls[0].matrix.IsIdentity(), c.turned);
+    if (rc.calls[0].op == "rect") {
+      EXPECT_EQ(rc.calls[0].stroke.color, 0xFF0000FFu);
+    }
+    EXPECT_TRUE(rc.Matrix().IsIdentity());  // restored after a turned image
+  }
+}
+
 }  // namespace

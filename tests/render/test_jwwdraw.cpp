@@ -176,6 +176,117 @@ TEST_F(JwwDraw, PointsOfPlainStyleAreDotsWhateverTheirCode) {
   EXPECT_EQ(a, b);
 }
 
+std::vector<std::string> Strs(const std::vector<TCanvasCall>& calls) {
+  std::vector<std::string> r;
+  for (const auto& c : calls) r.push_back(c.Str() + " " + qm::U8(c.font.family) + " " + std::to_string(c.font.style));
+  return r;
+}
+
+// A text is drawn as the renderer's GLAText3 draws it with the sizes, font
+// style and name the record gives: compared call for call.
+TEST_F(JwwDraw, TextsReachTheTextOperationWithTheirSizesStyleAndFont) {
+  struct Case {
+    const char* what;
+    uint32_t kind;
+    uint16_t flags;
+    double h, w;
+    int style;
+    const char16_t* font;
+  };
+  const Case cases[] = {
+      {"plain", 9999, 0, 4, 3, 0, u"ＭＳ ゴシック"},
+      {"kind 10000 italic", 10000, 0, 4, 3, 2, u"ＭＳ ゴシック"},
+      {"kind 20005 bold", 20005, 0, 4, 3, 1, u"ＭＳ 明朝"},
+      {"kind 30000 both", 30000, 0, 4, 3, 3, u"ＭＳ ゴシック"},
+      {"vertical: sizes exchanged, font marked", 0, 0x20, 3, 4, 0, u"@ＭＳ ゴシック"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    d.DataFree();
+    d.DataDefaultSet();
+    d.AddEntMoji(0, 0, 0, 2, 1, 0, 0, 0, 100, 100, 200, 100, 3, 4, 0.5, 0, u"ＭＳ ゴシック", u"日本AB");
+    d.AddEntPost();
+    TEntJwwMoji& e = d.EntMoji[0];
+    e.nMojiShu = c.kind;
+    e.att.sFlg = c.flags;
+    e.dSizeX = 3, e.dSizeY = 4;
+    if (c.kind == 20005) e.strFontName = u"ＭＳ 明朝";
+    const auto drawn = Of(Draw(), "text");
+    ASSERT_FALSE(drawn.empty());
+    TRecordCanvas rc;
+    {
+      TGraph2 g(&rc);
+      g.GLPenSet(0, 2, 1, 0.0, 0);
+      g.GLAText3(100, 100, 200, 100, c.h, c.w, 0.5, c.style, c.font, u"日本AB");
+    }
+    EXPECT_EQ(Strs(drawn), Strs(Of(rc.calls, "text")));
+  }
+}
+
+TEST_F(JwwDraw, ShapesReachingIntoTheViewAreDrawnAndOnlyThoseBeyondItSkipped) {
+  // Texts: one starting left of the view and running into it, one far away.
+  d.AddEntMoji(0, 0, 0, 2, 1, 0, 0, 0, -30, 500, 60, 500, 10, 10, 0, 0, u"", u"ABCDEFGHI");
+  d.AddEntMoji(0, 0, 0, 2, 1, 0, 0, 0, 5000, 500, 5090, 500, 10, 10, 0, 0, u"", u"ABCDEFGHI");
+  // Arcs: a circle whose centre lies below the view but whose top is in it,
+  // and one wholly beyond.
+  d.AddEntArc(0, 0, 0, 1, 1, 0, 0, 500, -50, 100, 1, 0, 360, 0);
+  d.AddEntArc(0, 0, 0, 1, 1, 0, 0, 500, -500, 100, 1, 0, 360, 0);
+  const auto calls = Draw();
+  const std::string texts = Texts(calls);
+  EXPECT_EQ(texts, "GHI");  // the characters inside the view
+  const auto runs = Of(calls, "polyline");
+  ASSERT_FALSE(runs.empty());
+  for (const auto& r : runs)
+    for (size_t k = 1; k < r.v.size(); k += 2) EXPECT_LE(r.v[k], 1000 + 1e-6);  // the near circle's top only
+}
+
+TEST_F(JwwDraw, TextsSetTheScaleOfTheirLayerGroup) {
+  struct Case {
+    int group;
+    double scale;
+  };
+  d.EntLgrp[2].adScale = 50;
+  for (const Case& c : {Case{2, 50}, Case{0, d.EntLgrp[0].adScale}, Case{20, 1.0}}) {
+    SCOPED_TRACE(c.group);
+    d.EntMoji.clear();
+    d.EntMojiN = 0;
+    d.EntNo.clear();
+    d.Enthd.n1 = 0;
+    d.AddEntMoji(0, 0, 0, 2, 1, 0, 0, 0, 100, 100, 200, 100, 3, 4, 0.5, 0, u"", u"A");
+    d.AddEntPost();
+    d.EntMoji[0].att.nGLayer = static_cast<uint16_t>(c.group);  // above 15 only from a damaged file
+    gCurGroupScale = -1;
+    Draw();
+    EXPECT_EQ(gCurGroupScale, c.scale);
+  }
+}
+
+// Counts and indexes as a damaged file may leave them: only what the arrays
+// hold is drawn, and nothing is read beyond them.
+TEST_F(JwwDraw, CountsAndIndexesBeyondTheArraysAreBounded) {
+  ASSERT_TRUE(d.AddBlkDef(0, 0, 0, 1, 1, 0, 0, 1, u"bar"));
+  ASSERT_TRUE(d.AddBlkLine(0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 100, 0));
+  d.AddEntBlock(0, 0, 0, 1, 1, 0, 0, 0, 200, 200, 1, 1, 0);
+  d.AddEntLine(0, 0, 0, 1, 1, 0, 0, 0, 100, 500, 100);
+  d.AddEntPost();
+  d.EntLine.resize(1);
+  d.EntLineN = 1000;
+  d.EntNo.push_back({kJwwEntLine, 500});  // a slot naming a record that is not there
+  d.Enthd.n1 = 5000;
+  d.EntBlockDefN = 40;
+  d.EntBlockDef[0].mLineN = 77;
+  d.EntBlockDef[0].N = 90;
+  d.EntBlockTree.push_back(d.EntBlockTree[0]);
+  d.EntBlockTree.back().defno = 39;  // within the count, beyond the array
+  d.EntBlockTreeN = 300;
+  TRecordCanvas rc;
+  {
+    TGraph2 g(&rc);
+    qm::GLDrawALL(g, d);
+  }
+  EXPECT_EQ(rc.Ops("line").size(), 2u);  // the drawing's line and the one insert
+}
+
 class JwwDrawBlocks : public JwwDraw {
  protected:
   // One definition holding a line from (0, 0) to (100, 0).

@@ -1,1 +1,300 @@
+// The QPainter back end, checked by pixels on small images with
+// antialiasing off: widths, fills, dashes that leave the background in
+// their gaps, arc direction, the fill rule, dots, bitmaps, text and the codec.
 #include <gtest/gtest.h>
+
+#include <QImage>
+#include <cmath>
+#include <memory>
+
+#include "core/UnitGraAtt.h"
+#include "core/UnitVal.h"
+#include "render/GraUnit2.h"
+#include "render/QtCanvas.h"
+
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr uint32_t kRed = 0xFFFF0000u;
+constexpr uint32_t kGreen = 0xFF00FF00u;
+constexpr uint32_t kBlack = 0xFF000000u;
+
+class QtCanvasTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetUnitVal();
+    gViewMinX = 0;
+    gViewMinY = 0;
+    gViewMaxX = 100;
+    gViewMaxY = 100;
+    gViewScale = 2;
+    gViewWidth = 200;
+    gViewHeight = 200;
+    attr = std::make_unique<TgraAttribute>();
+    attr->SetDisplayMode(true);
+    gJwAttr = attr.get();
+    img = QImage(200, 200, QImage::Format_ARGB32_Premultiplied);
+    canvas = std::make_unique<TQtCanvas>(img);
+    canvas->SetAntialiasing(false);
+    g = std::make_unique<TGraph2>(canvas.get());
+    canvas->BeginScene();
+    g->GCls(kWhite);
+  }
+  void TearDown() override {
+    g.reset();
+    canvas.reset();
+    gJwAttr = nullptr;
+  }
+  uint32_t Px(int x, int y) {
+    canvas->EndScene();  // flush
+    return img.pixel(x, y);
+  }
+
+  std::unique_ptr<TgraAttribute> attr;
+  QImage img;
+  std::unique_ptr<TQtCanvas> canvas;
+  std::unique_ptr<TGraph2> g;
+};
+
+TEST_F(QtCanvasTest, ThreePixelLineSolidAndDashedLine) {
+  // A red line 3 pixels wide at screen y 40.
+  g->GPenSet(kRed, 0, 3);
+  EXPECT_EQ(g->GLLine(10, 80, 90, 80), 0);
+  // A green solid: screen x 20..80, y 120..180.
+  g->GPenSet(kGreen, 0, 1);
+  gWorldPnt = {{10, 10}, {40, 10}, {40, 40}, {10, 40}};
+  gWorldPntN = 4;
+  EXPECT_EQ(g->GLSolid(), 0);
+  // A black dashed line at screen y 80: 12-pixel dashes, 8-pixel gaps from x 20.
+  attr->SetAttrTypseg(2, 2);
+  const double pat[] = {6, -4};
+  attr->SetAttrTyppat(2, pat);
+  attr->SetAttrTypPit(2);
+  g->GPenSet(kBlack, 0, 1);
+  g->GLSetDT();
+  EXPECT_EQ(g->GLLineDT(0, 2, 10, 60, 90, 60), 0);
+
+  for (int y : {39, 40, 41}) EXPECT_EQ(Px(100, y), kRed) << y;
+  EXPECT_EQ(Px(100, 37), kWhite);
+  EXPECT_EQ(Px(100, 43), kWhite);
+  EXPECT_EQ(Px(50, 150), kGreen);
+  EXPECT_EQ(Px(30, 130), kGreen);
+  EXPECT_EQ(Px(90, 150), kWhite);
+  EXPECT_EQ(Px(50, 110), kWhite);
+  for (int x : {26, 46, 66}) EXPECT_EQ(Px(x, 80), kBlack) << x;   // dashes
+  for (int x : {36, 56, 76}) EXPECT_EQ(Px(x, 80), kWhite) << x;   // gaps show the background
+}
+
+TEST_F(QtCanvasTest, ArcRunsCounterClockwiseOnTheScreen) {
+  g->GPenSet(kBlack, 0, 3);
+  g->GArc(100, 100, 50, 0, 90);  // from +x a quarter turn up
+  int upperRight = 0, lowerRight = 0, upperLeft = 0;
+  canvas->EndScene();
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 200; ++x) {
+      if (img.pixel(x, y) != kBlack) continue;
+      if (x > 100 && y < 100) ++upperRight;
+      if (x > 100 && y > 102) ++lowerRight;
+      if (x < 98 && y < 100) ++upperLeft;
+    }
+  EXPECT_GT(upperRight, 50);
+  EXPECT_EQ(lowerRight, 0);
+  EXPECT_EQ(upperLeft, 0);
+  EXPECT_EQ(img.pixel(135, 65), kBlack);  // on the arc at 45 degrees
+}
+
+TEST_F(QtCanvasTest, FillRuleOfACrossingSolid) {
+  // A crossing four-point solid fills both of its triangles.
+  g->GPenSet(kGreen, 0, 1);
+  gWorldPnt = {{10, 90}, {90, 10}, {90, 90}, {10, 10}};
+  gWorldPntN = 4;
+  EXPECT_EQ(g->GLSolid(), 0);
+  EXPECT_EQ(Px(40, 100), kGreen);
+  EXPECT_EQ(Px(160, 100), kGreen);
+  EXPECT_EQ(Px(100, 40), kWhite);
+  EXPECT_EQ(Px(100, 160), kWhite);
+  // A five-pointed star drawn in one stroke: even-odd leaves its centre open.
+  canvas->BeginScene();
+  g->GCls(kWhite);
+  gWorldPnt.clear();
+  for (int i = 0; i <= 5; ++i) {
+    const double t = M_PI / 2 + i * 4 * M_PI / 5;
+    gWorldPnt.push_back({50 + 40 * std::cos(t), 50 + 40 * std::sin(t)});
+  }
+  gWorldPntN = 6;
+  EXPECT_EQ(g->GLSolid(), 0);
+  EXPECT_EQ(Px(100, 100), kWhite);
+  EXPECT_EQ(Px(100, 30), kGreen);  // inside the upper point
+}
+
+TEST_F(QtCanvasTest, OutlinesHaveNoFillAndFillsNoOutline) {
+  g->GPenSet(kRed, 0, 1);
+  g->GBox(20, 20, 80, 80);
+  g->GCircle(150, 50, 30);
+  EXPECT_EQ(Px(50, 50), kWhite);
+  EXPECT_EQ(Px(150, 50), kWhite);
+  EXPECT_EQ(Px(20, 50), kRed);
+  // A solid's edge does not grow by a pen width.
+  canvas->BeginScene();
+  g->GCls(kWhite);
+  g->GPenSet(kRed, 0, 9);
+  gWorldPnt = {{10, 10}, {40, 10}, {40, 40}, {10, 40}};
+  gWorldPntN = 4;
+  g->GLSolid();
+  EXPECT_EQ(Px(79, 150), kRed);
+  EXPECT_EQ(Px(82, 150), kWhite);
+}
+
+TEST_F(QtCanvasTest, CanvasDashesArePixelPatternsWithFlatCaps) {
+  for (uint32_t w : {1u, 3u}) {
+    canvas->BeginScene();
+    g->GCls(kWhite);
+    g->GPenSet(kBlack, 1, w);  // dash: 6 on, 2 off, whatever the width
+    g->GLine(10, 100, 110, 100);
+    EXPECT_EQ(Px(12, 100), kBlack) << w;
+    EXPECT_EQ(Px(16, 100), kWhite) << w;
+    EXPECT_EQ(Px(17, 100), kWhite) << w;
+    EXPECT_EQ(Px(19, 100), kBlack) << w;
+  }
+}
+
+TEST_F(QtCanvasTest, DotIsOnePixelInItsOwnColour) {
+  g->GLPenSet(0, 1, 1, 0.1, kRed);  // stroke red; the dot keeps the table colour
+  const uint32_t table = attr->GetAttrColcol(1);
+  g->GTen(150.3, 10.7);
+  EXPECT_EQ(Px(150, 10), table);
+  for (auto [x, y] : {std::pair{149, 10}, {151, 10}, {150, 9}, {150, 11}})
+    EXPECT_EQ(Px(x, y), kWhite) << x << "," << y;
+  g->GTen(-1, 5);  // outside: nothing, no crash
+  g->GTen(1e30, 5);
+}
+
+TEST_F(QtCanvasTest, MatrixMovesDrawingButNotTheClear) {
+  canvas->SetMatrix(TMatrix::Translation(50, 0));
+  g->GPenSet(kRed, 0, 1);
+  g->GLine(10, 10, 10, 60);
+  EXPECT_EQ(Px(60, 30), kRed);
+  EXPECT_EQ(Px(10, 30), kWhite);
+  canvas->BeginScene();
+  g->GCls(kGreen);
+  EXPECT_EQ(Px(0, 0), kGreen);
+  EXPECT_EQ(Px(199, 199), kGreen);
+}
+
+TEST_F(QtCanvasTest, BitmapFromSourceRectIntoDestRect) {
+  TBitmap b(4, 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) b.SetPixel(x, y, x < 2 ? (y < 2 ? kRed : kGreen) : (y < 2 ? 0xFF0000FFu : kBlack));
+  canvas->DrawBitmap(b, TRectF{0, 0, 4, 4}, TRectF{100, 100, 180, 180}, 1.0);
+  EXPECT_EQ(Px(110, 110), kRed);
+  EXPECT_EQ(Px(110, 170), kGreen);
+  EXPECT_EQ(Px(170, 110), 0xFF0000FFu);
+  EXPECT_EQ(Px(170, 170), kBlack);
+  EXPECT_EQ(Px(90, 90), kWhite);
+  // Only the right half, half transparent.
+  canvas->BeginScene();
+  g->GCls(kWhite);
+  canvas->DrawBitmap(b, TRectF{2, 0, 4, 4}, TRectF{0, 0, 100, 100}, 0.5);
+  const QColor c = QColor::fromRgba(Px(20, 20));
+  EXPECT_NEAR(c.blue(), 255, 2);
+  EXPECT_NEAR(c.red(), 127, 3);
+}
+
+TEST_F(QtCanvasTest, TextInkStaysInsideItsRectangle) {
+  canvas->SetFillColor(kBlack);
+  canvas->SetFont(TFontSpec{u"IPAGothic", 30.5, 0});
+  canvas->FillText(TRectF{50, 50, 110, 90}, u"日本AB", false, 1.0, qm::TTextAlign::Leading,
+                   qm::TTextAlign::Leading);
+  canvas->EndScene();
+  int inside = 0, outside = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 200; ++x) {
+      if (qAlpha(img.pixel(x, y)) == 255 && img.pixel(x, y) == kWhite) continue;
+      (x >= 50 && x < 110 && y >= 50 && y < 90 ? inside : outside)++;
+    }
+  EXPECT_GT(inside, 50);
+  EXPECT_EQ(outside, 0);
+}
+
+TEST_F(QtCanvasTest, GradientAndTiledBitmapFills) {
+  // Linear, relative to the filled shape's box: red at its left edge, blue at its right.
+  TFillStyle f;
+  f.kind = qm::TFillKind::Gradient;
+  f.gradient.style = qm::TGradientStyle::Linear;
+  f.gradient.stops = {{0, kRed}, {1, 0xFF0000FFu}};
+  f.gradient.startX = 0;
+  f.gradient.stopX = 1;
+  canvas->SetFill(f);
+  canvas->FillRect(TRectF{100, 0, 200, 50});
+  QColor left = QColor::fromRgba(Px(102, 25)), right = QColor::fromRgba(Px(197, 25));
+  EXPECT_GT(left.red(), 240);
+  EXPECT_LT(left.blue(), 15);
+  EXPECT_GT(right.blue(), 240);
+  EXPECT_LT(right.red(), 15);
+  // Radial: the first stop at the centre, the last at the box's edge.
+  canvas->BeginScene();
+  f.gradient.style = qm::TGradientStyle::Radial;
+  f.gradient.stops = {{0, kBlack}, {1, kWhite}};
+  canvas->SetFill(f);
+  canvas->FillEllipse(TRectF{0, 100, 100, 200});
+  EXPECT_LT(QColor::fromRgba(Px(50, 150)).red(), 20);
+  EXPECT_GT(QColor::fromRgba(Px(50, 104)).red(), 200);
+  // A tiled 2 x 2 checker from the canvas origin.
+  canvas->BeginScene();
+  auto tile = std::make_shared<TBitmap>(2, 2, kWhite);
+  tile->SetPixel(0, 0, kRed);
+  tile->SetPixel(1, 1, kRed);
+  f = TFillStyle{};
+  f.kind = qm::TFillKind::Bitmap;
+  f.bitmap = tile;
+  canvas->SetFill(f);
+  canvas->FillRect(TRectF{10, 10, 20, 20});
+  EXPECT_EQ(Px(10, 10), kRed);
+  EXPECT_EQ(Px(11, 10), kWhite);
+  EXPECT_EQ(Px(11, 11), kRed);
+  EXPECT_EQ(Px(21, 21), kWhite);  // outside the rectangle
+  // Back to a solid fill.
+  canvas->BeginScene();
+  canvas->SetFillColor(kGreen);
+  canvas->FillRect(TRectF{10, 10, 20, 20});
+  EXPECT_EQ(Px(11, 10), kGreen);
+}
+
+TEST_F(QtCanvasTest, PathsStrokeAndFillTheirArcs) {
+  TCanvasPath path;
+  path.MoveTo(100, 100);
+  path.ArcTo(100, 100, 50, 50, 0, 90);  // a line to (150, 100), then clockwise on the screen
+  path.Close();
+  canvas->SetFillColor(kRed);
+  canvas->FillPath(path);
+  EXPECT_EQ(Px(120, 120), kRed);   // the lower-right quarter
+  EXPECT_EQ(Px(120, 80), kWhite);
+  canvas->BeginScene();
+  g->GPenSet(kBlack, 0, 3);
+  canvas->DrawPath(path);
+  EXPECT_EQ(Px(125, 100), kBlack);  // the line from the centre
+  EXPECT_EQ(Px(120, 120), kRed);    // stroked, not filled
+}
+
+TEST(QtImageCodec, EncodeReadSizeAndDecodeFromMemory) {
+  TQtImageCodec codec;
+  TBitmap b(3, 2, 0xFF102030u);
+  b.SetPixel(2, 1, 0x80FF0000u);
+  std::vector<uint8_t> png;
+  ASSERT_TRUE(codec.Encode(b, u".PNG", png));
+  int32_t w = 0, h = 0;
+  ASSERT_TRUE(codec.ReadSize(png, w, h));
+  EXPECT_EQ(w, 3);
+  EXPECT_EQ(h, 2);
+  auto d = codec.Decode(png);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->Pixel(0, 0), 0xFF102030u);
+  EXPECT_EQ(d->Pixel(2, 1), 0x80FF0000u);
+  const std::vector<uint8_t> junk = {1, 2, 3, 4, 5};
+  EXPECT_FALSE(codec.ReadSize(junk, w, h));
+  EXPECT_EQ(codec.Decode(junk), nullptr);
+  EXPECT_FALSE(codec.Encode(b, u".nosuch", png));
+  EXPECT_FALSE(codec.Encode(TBitmap(), u".png", png));
+}
+
+}  // namespace

@@ -119,6 +119,29 @@ TEST_F(TextLayout, VisibilityByCorners) {
   EXPECT_EQ(rec.calls.size(), 1u);
 }
 
+TEST_F(TextLayout, NumbersThatAreNotFiniteNeverReachTheCanvas) {
+  const double nan = std::nan(""), inf = HUGE_VAL;
+  struct Case {
+    double x, y, h, w, a;
+  } cases[] = {{nan, 10, 2, 2, 0}, {10, inf, 2, 2, 0}, {10, 10, nan, 2, 0}, {10, 10, 2, nan, 0},
+               {10, 10, 2, 2, nan}, {10, 10, inf, 2, 0}, {10, 10, 2, -inf, 0}, {10, 10, 2, 2, inf}};
+  for (const Case& c : cases) {
+    rec.Reset();
+    EXPECT_EQ(painter.GLAText1(c.x, c.y, c.h, c.w, c.a, 4, u"漢"), 1) << c.x << " " << c.y << " " << c.h << " " << c.w;
+    EXPECT_EQ(painter.GLAText2(c.x, c.y, c.a, c.h, c.w, 0, 0, u"", u"AB"), 1);
+    EXPECT_TRUE(rec.calls.empty());
+    // With only the gap not finite the first character still has its place.
+    painter.GLAText3(c.x, c.y, 50, 50, c.h, c.w, c.a, 0, u"", u"A^uB");
+    painter.GLAText3(10, 10, c.x, c.y, 2, 2, c.h, 0, u"", u"A^uBC");
+    for (const TCanvasCall& call : rec.calls) {
+      bool finite = std::isfinite(call.matrix.m11) && std::isfinite(call.matrix.m12) &&
+                    std::isfinite(call.matrix.dx) && std::isfinite(call.matrix.dy) && std::isfinite(call.font.size);
+      for (double v : call.v) finite = finite && std::isfinite(v);
+      EXPECT_TRUE(finite) << call.Str();
+    }
+  }
+}
+
 TEST_F(TextLayout, StringAlongItsDirection) {
   // Half-width: centred w/4 along, h/2 across, advancing (w + sp)/2; full-
   // width: w/2 along, advancing w + sp.

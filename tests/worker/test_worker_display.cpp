@@ -42,6 +42,13 @@ class QtView : public wt::FakeView {
   std::unique_ptr<TQtCanvas> canvas;
 };
 
+// A drawing of one line.
+void OneLine(TJwwData& d) {
+  d.DataDefaultSet();
+  d.AddEntLine(0, 0, 0, 1, 1, 0, 0, 0, 0, 100, 100);
+  d.AddEntPost();
+}
+
 class WorkerDisplay : public ::testing::Test {
  protected:
   template <class V>
@@ -57,9 +64,7 @@ class WorkerDisplay : public ::testing::Test {
 TEST_F(WorkerDisplay, PaperOfAJwwDrawingIsFittedAndOutlined) {
   RecordView view;
   auto f = Form(view);
-  f->JWW1->DataDefaultSet();
-  f->JWW1->AddEntLine(0, 0, 0, 1, 1, 0, 0, 0, 0, 100, 100);
-  f->JWW1->AddEntPost();
+  OneLine(*f->JWW1);
   f->papx = 841;
   f->papy = 594;
   f->dispSub(2, 1000, 800);
@@ -106,9 +111,7 @@ TEST_F(WorkerDisplay, PartsAreFittedToTheirExtentsWithoutPaper) {
 TEST_F(WorkerDisplay, UnusableAreasOnlyClearTheBitmap) {
   RecordView view;
   auto f = Form(view);
-  f->JWW1->DataDefaultSet();
-  f->JWW1->AddEntLine(0, 0, 0, 1, 1, 0, 0, 0, 0, 100, 100);
-  f->JWW1->AddEntPost();
+  OneLine(*f->JWW1);
   const double scale = gViewScale;
   struct Case {
     const char* what;
@@ -190,6 +193,36 @@ TEST_F(WorkerDisplay, PartLoaderReadsTheFileAndSizesTheArea) {
   EXPECT_DOUBLE_EQ(f->papy, 70);
   f->dispSub(3, 400, 300);
   EXPECT_EQ(view.canvas->Ops("line").size(), 1u);
+}
+
+TEST_F(WorkerDisplay, PartLoaderResetsColoursAndLineTypesOnlyWhenAsked) {
+  {
+    TJwsData p;
+    p.DataDefaultSet();
+    p.AddEntLine(0, 0, 0, 1, 1, 0, 0, 10, 20, 110, 70);
+    p.AddEntPost();
+    ASSERT_TRUE(p.FileOut(dir.u16("p.jws"), 600));
+  }
+  struct Case {
+    int colorReset, ltypeReset;
+  };
+  for (const Case& c : {Case{1, 1}, Case{0, 0}, Case{0, 1}}) {
+    SCOPED_TRACE(c.colorReset * 10 + c.ltypeReset);
+    RecordView view;
+    auto f = Form(view);
+    const uint32_t defColour = gJwAttr->GetAttrColcol(1);
+    const int32_t defSeg = gJwAttr->GetAttrTypseg(2);
+    ASSERT_NE(defSeg, 0);
+    ASSERT_NE(defColour, 0xFF123456u);
+    gJwAttr->SetAttrCol(1, 0xFF123456u);
+    gJwAttr->SetAttrTypseg(2, 0);
+    gJwsColorReset = c.colorReset;
+    gJwsLtypeReset = c.ltypeReset;
+    ASSERT_TRUE(f->proc3(dir.u16("p.jws")));
+    EXPECT_EQ(gJwAttr->GetAttrColcol(1), c.colorReset ? defColour : 0xFF123456u);
+    EXPECT_EQ(gJwAttr->GetAttrTypseg(2), c.ltypeReset ? defSeg : 0);
+    f->FormClose();
+  }
 }
 
 // The real drawings, as a user of the display would see them.

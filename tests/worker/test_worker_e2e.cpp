@@ -3,11 +3,15 @@
 // the launcher starts it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <chrono>
 #include <functional>
 
 #include "LaunchToken.h"
 #include "core/JwwUnit.h"
+#include "tests/FixtureFile.h"
 #include "core/UnitVal.h"
 #include "tests/worker/DrawingBuilder.h"
 #include "tests/worker/ProcessUtil.h"
@@ -65,6 +69,14 @@ std::vector<std::string> Dump(const std::string& path, int* texts = nullptr) {
     out.push_back(l);
   }
   return out;
+}
+
+// The worker's own lines on standard error, without what Qt prints there.
+std::vector<std::string> OwnErrors(const wt::RunResult& r) {
+  std::vector<std::string> own;
+  for (const auto& l : r.errLines())
+    if (l.rfind("QuillmereSub", 0) == 0 || l.rfind("usage: QuillmereSub", 0) == 0) own.push_back(l);
+  return own;
 }
 
 bool IsZeroText(const std::string& line, const std::string& marker) {
@@ -200,32 +212,113 @@ TEST_F(Worker, OtherArgumentCountsLogOnlyTheArguments) {
     std::vector<std::string> expect = {exe()};
     expect.insert(expect.end(), c.args.begin(), c.args.end());
     EXPECT_EQ(r.lines(), expect);
+    EXPECT_EQ(OwnErrors(r), std::vector<std::string>{"usage: QuillmereSub TOKEN LAUNCH-TIME SOURCE DESTINATION"});
     EXPECT_FALSE(fs::exists(dir.str("dst.jww")));
   }
 }
 
 TEST_F(Worker, SourcesThatAreNotConverted) {
   const std::string good = Write(dir.str("good.jww"), 600);
+  const std::string whole = wt::ReadBytes(good);
+  wt::WriteBytes(dir.str("cut.jww"), whole.substr(0, whole.size() / 2));
   struct Case {
     const char* name;
     std::string src;
     bool converted;
+    std::string reason;  // the line on standard error when nothing is written
+    std::string dst = "";
   } cases[] = {
-      {"not a drawing", (wt::WriteBytes(dir.str("text.jww"), "JwwData? no"), dir.str("text.jww")), false},
-      {"empty file", (wt::WriteBytes(dir.str("empty.jww"), ""), dir.str("empty.jww")), false},
-      {"another extension", (fs::copy_file(good, dir.str("good.txt")), dir.str("good.txt")), false},
-      {"no extension", (fs::copy_file(good, dir.str("good")), dir.str("good")), false},
-      {"capital extension", (fs::copy_file(good, dir.str("GOOD.JWW")), dir.str("GOOD.JWW")), true},
+      {"not a drawing", (wt::WriteBytes(dir.str("text.jww"), "JwwData? no"), dir.str("text.jww")), false,
+       "QuillmereSub: not a drawing: " + dir.str("text.jww")},
+      {"empty file", (wt::WriteBytes(dir.str("empty.jww"), ""), dir.str("empty.jww")), false,
+       "QuillmereSub: not a drawing: " + dir.str("empty.jww")},
+      {"cut short", dir.str("cut.jww"), false,
+       "QuillmereSub: the drawing could not be read (damaged or unsupported): " + dir.str("cut.jww")},
+      {"another extension", (fs::copy_file(good, dir.str("good.txt")), dir.str("good.txt")), false,
+       "QuillmereSub: not a .jww file: " + dir.str("good.txt")},
+      {"no extension", (fs::copy_file(good, dir.str("good")), dir.str("good")), false,
+       "QuillmereSub: not a .jww file: " + dir.str("good")},
+      {"capital extension", (fs::copy_file(good, dir.str("GOOD.JWW")), dir.str("GOOD.JWW")), true, ""},
+      {"missing destination folder", good, false,
+       "QuillmereSub: the destination folder does not exist: " + dir.str("nowhere/"), dir.str("nowhere/out.jww")},
   };
   int k = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string dst = dir.str("out" + std::to_string(k++) + ".jww");
+    const std::string dst = c.dst.empty() ? dir.str("out" + std::to_string(k++) + ".jww") : c.dst;
     wt::RunResult r = Convert(c.src, dst);
     ASSERT_EQ(r.lines().size(), 10u);
     EXPECT_EQ(r.lines()[9], "CHECK5:OK");
     EXPECT_EQ(r.status, c.converted ? 0 : 1);
     EXPECT_EQ(fs::exists(dst), c.converted);
+    EXPECT_EQ(OwnErrors(r), c.reason.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.reason});
+  }
+  if (::geteuid() != 0) {  // permissions do not bind the superuser
+    fs::create_directories(dir.str("locked"));
+    fs::permissions(dir.str("locked"), fs::perms::owner_read | fs::perms::owner_exec);
+    wt::RunResult r = Convert(good, dir.str("locked/out.jww"));
+    fs::permissions(dir.str("locked"), fs::perms::owner_all);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(OwnErrors(r),
+              std::vector<std::string>{"QuillmereSub: the destination folder is not writable: " + dir.str("locked/")});
+  }
+}
+
+// A FIFO, a device or a folder named as the source is no file: the launch
+// check fails at once instead of the read waiting for ever.
+TEST_F(Worker, OnlyARegularFileIsASource) {
+  ASSERT_EQ(::mkfifo(dir.str("pipe.jww").c_str(), 0600), 0);
+  fs::create_directories(dir.str("folder.jww"));
+  for (const std::string& src : {dir.str("pipe.jww"), std::string("/dev/zero"), dir.str("folder.jww")}) {
+    SCOPED_TRACE(src);
+    const auto t0 = std::chrono::steady_clock::now();
+    wt::RunResult r = wt::Run(exe(), {kToken, LaunchTime(), src, dir.str("out.jww")}, 0, 60);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(30));
+    EXPECT_EQ(r.status, 1);
+    ASSERT_EQ(r.lines().size(), 10u);
+    EXPECT_EQ(r.lines()[8], "CHECK4:NG");
+    EXPECT_FALSE(fs::exists(dir.str("out.jww")));
+  }
+}
+
+// A worker ended by a signal removes its bound-image folder (with what is in
+// it) and the TEMP folder it made, and leaves no destination. The worker is
+// held at its first launch check by a full standard output, after the folder
+// exists and before anything is written.
+TEST_F(Worker, EndedByASignalItLeavesNothingBehind) {
+  const std::string src = Write(dir.str("src.jww"), 600);
+  const std::string dst = dir.str("dst.jww");
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    const std::vector<std::string> args = {kToken, LaunchTime(), src, dst};
+    long logged = static_cast<long>(exe().size()) + 1;
+    for (const auto& a : args) logged += static_cast<long>(a.size()) + 1;
+    wt::Child c = wt::Start(exe(), args, 0, logged + 5);  // "CHECK1:OK\n" does not fit
+    ASSERT_GT(c.pid, 0);
+    std::string run;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (run.empty() && std::chrono::steady_clock::now() < deadline) {
+      std::error_code ec;
+      for (const auto& e : fs::directory_iterator(dir.str("app/TEMP"), ec))
+        if (e.path().filename().string().rfind("run-", 0) == 0) run = e.path().string();
+      if (run.empty()) ::usleep(10000);
+    }
+    int st = 0;
+    const bool running = ::waitpid(c.pid, &st, WNOHANG) == 0;
+    if (running) {
+      if (!run.empty()) wt::WriteBytes(run + "/pic.png", "an image the run kept");
+      ::kill(c.pid, sig);
+    } else {
+      ::kill(c.pid, SIGKILL);
+    }
+    wt::RunResult r = wt::Finish(c, 60);
+    ASSERT_TRUE(running) << "the worker did not wait at its first check";
+    ASSERT_FALSE(run.empty());
+    EXPECT_EQ(r.signal, sig);
+    EXPECT_FALSE(fs::exists(run));
+    EXPECT_FALSE(fs::exists(dir.str("app/TEMP")));
+    EXPECT_FALSE(fs::exists(dst));
   }
 }
 
@@ -248,7 +341,8 @@ TEST_F(Worker, StringFormFollowsTheCharsetChoice) {
   const std::string utf16 = Write(dir.str("utf16.jww"), 700, 32);
   ASSERT_FALSE(Utf16Strings(ansi));
   ASSERT_TRUE(Utf16Strings(utf16));
-  const std::string real = std::string(QM_FIXTURE_DIR) + "/jww/real-v700-blocks.jww";  // short UTF-16 strings
+  ASSERT_TRUE(qmfixture::Have("real-v700-blocks.jww"));
+  const std::string real = qmfixture::Path("real-v700-blocks.jww");  // short UTF-16 strings
   struct Case {
     int cb2;
     std::string src;
@@ -283,7 +377,8 @@ TEST_F(Worker, RealDrawingsConvert) {
       {"real-v600-a.jww", 0}, {"real-v600-b.jww", 0}, {"real-v700-blocks.jww", 6}, {"real-v700-copy-block.jww", 6}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    const std::string src = std::string(QM_FIXTURE_DIR) + "/jww/" + c.file;
+    ASSERT_TRUE(qmfixture::Have(c.file));
+    const std::string src = qmfixture::Path(c.file);
     const std::string dst = dir.str(std::string("conv-") + c.file);
     wt::RunResult r = Convert(src, dst);
     ASSERT_EQ(r.status, 0);
@@ -353,6 +448,7 @@ TEST_F(Worker, ABoundImageThatCannotBeStoredMeansNoCopy) {
   wt::RunResult r = Convert(src, dst, 100000);
   EXPECT_EQ(r.status, 1);
   EXPECT_FALSE(fs::exists(dst));
+  EXPECT_EQ(OwnErrors(r), std::vector<std::string>{"QuillmereSub: a bound image could not be stored: pic.png.gz"});
   // With room enough the same drawing converts.
   r = Convert(src, dst);
   EXPECT_EQ(r.status, 0);
