@@ -4,6 +4,7 @@
 #include "dxf/JwDxfDim.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 
 #include "core/Func_2.h"
@@ -149,6 +150,22 @@ void Arrow(const TJwDxfList& L, const Slot& s, int32_t j, R& r, double x1, doubl
   ArrowAt(L, s, j, e2);
 }
 
+// The last pass of every test: each slot but the skipped ones goes to the
+// arrow test at the record's two ends, unless takeLine claims it as a line.
+template <class R, class TakeLine>
+void MarkPass(const TJwDxfList& L, std::span<const int32_t> ids, std::initializer_list<int32_t> skip, R& r,
+              double x1, double y1, double x2, double y2, TakeLine takeLine) {
+  for (int32_t j : ids) {
+    if (Excluded(j, skip)) continue;
+    const Slot s = SlotOf(L, j);
+    if (s.kind == kJwwEntLine) {
+      auto* l = Rec(L.line, s);
+      if (!l || takeLine(*l, j)) continue;
+    }
+    Arrow(L, s, j, r, x1, y1, x2, y2);
+  }
+}
+
 bool Has(const std::u16string& s, char16_t c) { return s.find(c) != std::u16string::npos; }
 
 enum class LineTest { kDia, kRad, kLin };
@@ -241,10 +258,8 @@ bool DiaOrRad(const TJwDxfList& L, std::span<const int32_t> ids, TGroupAttrDimDi
     ExchangeDouble(dd.y3, dd.y4);
   }
   FillContinuations(dd);
-  for (int32_t j : ids) {
-    if (Excluded(j, {dd.idl, dd.ide1, dd.ide2, dd.idm})) continue;
-    Arrow(L, SlotOf(L, j), j, dd, dd.x1, dd.y1, dd.x2, dd.y2);
-  }
+  MarkPass(L, ids, {dd.idl, dd.ide1, dd.ide2, dd.idm}, dd, dd.x1, dd.y1, dd.x2, dd.y2,
+           [](const TEntJwwLine&, int32_t) { return false; });
   return true;
 }
 
@@ -270,28 +285,22 @@ bool IsDimLin(const TJwDxfList& L, std::span<const int32_t> ids, TGroupAttrDimLi
     return PointOnSegment(l.start_x, l.start_y, l.end_x, l.end_y, ex, ey, off) && SameValueE12(off, 0.0) &&
            a > kPerpLo && a < kPerpHi;
   };
-  for (int32_t j : ids) {
-    if (Excluded(j, {dl.idl, dl.ide1, dl.ide2, dl.idm})) continue;
-    const Slot s = SlotOf(L, j);
-    if (s.kind == kJwwEntLine) {
-      auto* l = Rec(L.line, s);
-      if (!l) continue;
-      double a = HalfDir(*l) - ref;
-      if (a < 0) a += 2 * kPi;
-      if (a >= kPi) a -= kPi;
-      if (dl.idh1 == -1 && extension(*l, dl.x1, dl.y1, a)) {
-        dl.h1x1 = l->start_x, dl.h1y1 = l->start_y, dl.h1x2 = l->end_x, dl.h1y2 = l->end_y;
-        dl.idh1 = j;
-      } else if (dl.idh2 == -1 && extension(*l, dl.x2, dl.y2, a)) {
-        dl.h2x1 = l->start_x, dl.h2y1 = l->start_y, dl.h2x2 = l->end_x, dl.h2y2 = l->end_y;
-        dl.idh2 = j;
-      } else {
-        Arrow(L, s, j, dl, dl.x1, dl.y1, dl.x2, dl.y2);
-      }
-    } else {
-      Arrow(L, s, j, dl, dl.x1, dl.y1, dl.x2, dl.y2);
-    }
-  }
+  MarkPass(L, ids, {dl.idl, dl.ide1, dl.ide2, dl.idm}, dl, dl.x1, dl.y1, dl.x2, dl.y2,
+           [&](const TEntJwwLine& l, int32_t j) {
+             double a = HalfDir(l) - ref;
+             if (a < 0) a += 2 * kPi;
+             if (a >= kPi) a -= kPi;
+             if (dl.idh1 == -1 && extension(l, dl.x1, dl.y1, a)) {
+               dl.h1x1 = l.start_x, dl.h1y1 = l.start_y, dl.h1x2 = l.end_x, dl.h1y2 = l.end_y;
+               dl.idh1 = j;
+             } else if (dl.idh2 == -1 && extension(l, dl.x2, dl.y2, a)) {
+               dl.h2x1 = l.start_x, dl.h2y1 = l.start_y, dl.h2x2 = l.end_x, dl.h2y2 = l.end_y;
+               dl.idh2 = j;
+             } else {
+               return false;
+             }
+             return true;
+           });
   // Without an extension line the dimension measures from its own end.
   if (dl.idh1 == -1) dl.h1x1 = dl.h1x2 = dl.x1, dl.h1y1 = dl.h1y2 = dl.y1;
   if (dl.idh2 == -1) dl.h2x1 = dl.h2x2 = dl.x2, dl.h2y1 = dl.h2y2 = dl.y2;
@@ -332,37 +341,30 @@ bool IsDimCrv(const TJwDxfList& L, std::span<const int32_t> ids, TGroupAttrDimCr
   }
   if (dc.idc == -1 || dc.idm == -1) return false;
   if (!Has(dc.mj.str, u'\uFF9F') && !Has(dc.mj.str, u'\u00B0') && (dc.mj.att.sFlg & 0x5710) != 0x4410) return false;
-  for (int32_t j : ids) {
-    if (Excluded(j, {dc.idc, dc.ide1, dc.ide2, dc.idm})) continue;
-    const Slot s = SlotOf(L, j);
-    if (s.kind == kJwwEntLine) {
-      auto* l = Rec(L.line, s);
-      if (!l) continue;
-      const double sa = GetAngle(l->start_x - dc.x, l->start_y - dc.y) * 180.0 / kPi;
-      const double ea = GetAngle(l->end_x - dc.x, l->end_y - dc.y) * 180.0 / kPi;
-      const double d1 = Distance2P(dc.x, dc.y, l->start_x, l->start_y);
-      const double d2 = Distance2P(dc.x, dc.y, l->end_x, l->end_y);
-      // The end nearer the centre first.
-      auto take = [&](double& nx, double& ny, double& fx, double& fy) {
-        const bool startNear = d1 < d2;
-        nx = startNear ? l->start_x : l->end_x;
-        ny = startNear ? l->start_y : l->end_y;
-        fx = startNear ? l->end_x : l->start_x;
-        fy = startNear ? l->end_y : l->start_y;
-      };
-      if (dc.idh1 == -1 && SameValueE12(sa, dc.sa) && SameValueE12(ea, dc.sa)) {
-        take(dc.h1x1, dc.h1y1, dc.h1x2, dc.h1y2);
-        dc.idh1 = j;
-      } else if (dc.idh2 == -1 && SameValueE12(sa, dc.ea) && SameValueE12(ea, dc.ea)) {
-        take(dc.h2x1, dc.h2y1, dc.h2x2, dc.h2y2);
-        dc.idh2 = j;
-      } else {
-        Arrow(L, s, j, dc, dc.x1, dc.y1, dc.x2, dc.y2);
-      }
-    } else {
-      Arrow(L, s, j, dc, dc.x1, dc.y1, dc.x2, dc.y2);
-    }
-  }
+  MarkPass(L, ids, {dc.idc, dc.ide1, dc.ide2, dc.idm}, dc, dc.x1, dc.y1, dc.x2, dc.y2,
+           [&](const TEntJwwLine& l, int32_t j) {
+             const double sa = GetAngle(l.start_x - dc.x, l.start_y - dc.y) * 180.0 / kPi;
+             const double ea = GetAngle(l.end_x - dc.x, l.end_y - dc.y) * 180.0 / kPi;
+             // The end nearer the centre first.
+             const bool startNear =
+                 Distance2P(dc.x, dc.y, l.start_x, l.start_y) < Distance2P(dc.x, dc.y, l.end_x, l.end_y);
+             auto take = [&](double& nx, double& ny, double& fx, double& fy) {
+               nx = startNear ? l.start_x : l.end_x;
+               ny = startNear ? l.start_y : l.end_y;
+               fx = startNear ? l.end_x : l.start_x;
+               fy = startNear ? l.end_y : l.start_y;
+             };
+             if (dc.idh1 == -1 && SameValueE12(sa, dc.sa) && SameValueE12(ea, dc.sa)) {
+               take(dc.h1x1, dc.h1y1, dc.h1x2, dc.h1y2);
+               dc.idh1 = j;
+             } else if (dc.idh2 == -1 && SameValueE12(sa, dc.ea) && SameValueE12(ea, dc.ea)) {
+               take(dc.h2x1, dc.h2y1, dc.h2x2, dc.h2y2);
+               dc.idh2 = j;
+             } else {
+               return false;
+             }
+             return true;
+           });
   // Without an extension line the angle is taken at the arc's own end.
   if (dc.idh1 == -1) dc.h1x1 = dc.h1x2 = dc.x1, dc.h1y1 = dc.h1y2 = dc.y1;
   if (dc.idh2 == -1) dc.h2x1 = dc.h2x2 = dc.x2, dc.h2y1 = dc.h2y2 = dc.y2;

@@ -409,6 +409,13 @@ TEST_F(JwDxfDim, FilesOfEveryKindReadBackInEveryVersion) {
     ASSERT_EQ(rep.exitCode, 0) << ver;
     EXPECT_EQ(rep.All("recover_error"), std::vector<std::string>{}) << ver;
     EXPECT_EQ(rep.All("audit_error"), std::vector<std::string>{}) << ver;
+    EXPECT_EQ(rep.All("audit_fix"), std::vector<std::string>{}) << ver;
+    // The only repairs are those the AC1009 form itself asks for (see the
+    // writer's own end-to-end test): nothing about the dimensions or their blocks.
+    for (const std::string& f : rep.All("recover_fix"))
+      if (ver != kDxfVerAC1009 ||
+          (f.find("Deleted SEQEND") == std::string::npos && f.find("orphaned layout BLOCK_RECORD") == std::string::npos))
+        ADD_FAILURE() << ver << ": recover fix " << f;
     const std::vector<std::string> dims = rep.All("dim");
     ASSERT_EQ(dims.size(), want.size()) << ver;
     for (size_t i = 0; i < dims.size(); ++i) {
