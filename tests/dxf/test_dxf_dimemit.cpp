@@ -304,6 +304,34 @@ TEST_F(JwDxfDim, FramesPlaceMainListDimensions) {
   EXPECT_EQ(P(d.dmDim[0].x0, d.dmDim[0].y0), "(150,120)");
 }
 
+// One paper space: a dimension keeps its layer; the viewport of its layer
+// group grows by it; one of the scale group goes to the paper space.
+TEST_F(JwDxfDim, PaperSpaceWidensTheViewportOfTheGroup) {
+  ASSERT_TRUE(jww.AddEntLine(3, 1, 5, 2, 1, 1, 0, 0, 0, 10, 0));  // layer group 1
+  ASSERT_TRUE(jww.AddEntMoji(3, 1, 5, 2, 1, 1, 0, 1, 3, 1, 7, 1, 3, 3, 0, 0, u"ＭＳ ゴシック", u"\u03C610"));
+  B{jww, 4}.Line(0, 50, 10, 50);  // the scale group 0
+  B{jww, 4}.Text(u"R5", 0, 1);
+  jww.EntLgrp[1].adScale = 2;
+  jww.AddEntPost();
+  gDxfGroupDim = true;
+  gDxfSpaceMode = 1;
+  gDxfPapX = 400;
+  gDxfPapY = 300;
+  Begin(false, kDxfVerAC1021);
+  const int32_t vp = [&] {
+    ex->DxfAddEntities(u"/nonexistent/out.dxf");
+    return m->deLgp[1].n;
+  }();
+  ASSERT_EQ(m->deDimN, 2);
+  EXPECT_EQ(m->deDim[0].spc, 0);
+  EXPECT_EQ(m->deDim[0].lay, 4 + 16 + 5);
+  EXPECT_EQ(m->deDim[1].spc, 1);
+  EXPECT_EQ(m->deDim[1].lay, 4 + 3);
+  ASSERT_GT(vp, 0);
+  ASSERT_LT(vp, m->deVportN);
+  EXPECT_TRUE(m->deVport[static_cast<size_t>(vp)].mf);  // nothing but the DIMENSION lies in group 1
+}
+
 // Group entries: one per number and list, SXF dimensions each on their own.
 TEST_F(JwDxfDim, GroupEntries) {
   TJwDxfExport& e = Begin();
