@@ -190,6 +190,8 @@ TDateTime FileCreateDate(const std::u16string& path);  // birth time where the f
 TDateTime FileWriteDate(const std::u16string& path);   // 0 on error
 // true when the whole file was copied; on any failure a partial dst is removed.
 bool CopyFileBlock(const std::u16string& src, const std::u16string& dst);
+// The same into a file created by the copy: false when anything (a link too) is at dst.
+bool CopyFileBlockNew(const std::u16string& src, const std::u16string& dst);
 // parts grows when the path has more parts than it has slots; slots past the
 // parts stored are left as they were.
 int SplitPathParts(const std::u16string& path, std::vector<std::u16string>& parts);
@@ -295,5 +297,6 @@ using qm::RemoveFolder;
 using qm::FileCreateDate;
 using qm::FileWriteDate;
 using qm::CopyFileBlock;
+using qm::CopyFileBlockNew;
 using qm::SplitPathParts;
 using qm::SaveImageData;

@@ -180,7 +180,10 @@ TDateTime FileWriteDate(const std::u16string& path) {
   return UnixToDateTimeLocal(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
 }
 
-bool CopyFileBlock(const std::u16string& src, const std::u16string& dst) {
+namespace {
+
+// fresh: dst is created here and never replaces anything (not even a link).
+bool CopyFileBlockTo(const std::u16string& src, const std::u16string& dst, bool fresh) {
   std::string s, d;
   if (!detail::NativePath(src, s) || !detail::NativePath(dst, d)) return false;
   int in = RetryOpen(s.c_str(), O_RDONLY);
@@ -196,7 +199,8 @@ bool CopyFileBlock(const std::u16string& src, const std::u16string& dst) {
     ::close(in);
     return false;
   }
-  int out = RetryOpen(d.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  int out = RetryOpen(d.c_str(), fresh ? O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW : O_WRONLY | O_CREAT | O_TRUNC,
+                      0666);
   if (out < 0) {
     ::close(in);
     return false;
@@ -224,6 +228,12 @@ bool CopyFileBlock(const std::u16string& src, const std::u16string& dst) {
   if (!ok && removable) ::unlink(d.c_str());
   return ok;
 }
+
+}  // namespace
+
+bool CopyFileBlock(const std::u16string& src, const std::u16string& dst) { return CopyFileBlockTo(src, dst, false); }
+
+bool CopyFileBlockNew(const std::u16string& src, const std::u16string& dst) { return CopyFileBlockTo(src, dst, true); }
 
 int SplitPathParts(const std::u16string& path, std::vector<std::u16string>& parts) {
   int count = 0;

@@ -1,9 +1,12 @@
 // Drawing frames: frame segments closed into rectangles, the frame list and
 // its order, and which frame holds an entity.
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <new>
 #include <numbers>
+#include <set>
 
 #include "core/ClipUnit.h"
 #include "dxf/DxfPointIndex.h"
@@ -154,20 +157,39 @@ qm::dxf::PointIndex EndIndex(const std::vector<TJwZumenWakuWork>& s) {
 
 }  // namespace
 
+namespace {
+
+// A segment's exact coordinates. Two segments of one geometry answer every
+// step of the search alike (either could stand for the other), so a search
+// that failed from one fails from the other while no segment has been used.
+using SegKey = std::array<uint64_t, 4>;
+SegKey KeyOf(const TJwZumenWakuWork& s) {
+  return {std::bit_cast<uint64_t>(s.x1), std::bit_cast<uint64_t>(s.y1), std::bit_cast<uint64_t>(s.x2),
+          std::bit_cast<uint64_t>(s.y2)};
+}
+
+}  // namespace
+
 void TDXFmodel::Zw_SearchBox() {
   qm::dxf::PointIndex hi = EndIndex(zw_h), vi = EndIndex(zw_v);
   // Segments are looked at in list order at every step, as a walk over the
-  // lists would; the index only skips those that do not touch the corner.
+  // lists would; the index only skips those that do not touch the corner, and
+  // a segment like one that already led nowhere is not followed again.
+  std::set<SegKey> failedH, failedV, failedK;
   for (size_t h = 0; h < zw_h.size(); ++h) {
     if (zw_h[h].no != 0) continue;
     const TJwZumenWakuWork H = zw_h[h];
+    if (failedH.contains(KeyOf(H))) continue;
     bool closed = false;
+    failedV.clear();
     for (int32_t v = vi.First(H.x2, H.y2, 0, 0); v >= 0 && !closed; v = vi.First(H.x2, H.y2, 0, v + 1)) {
       double bx, by;
-      if (!OtherEnd(zw_v[v], H.x2, H.y2, bx, by)) continue;
+      if (!OtherEnd(zw_v[v], H.x2, H.y2, bx, by) || failedV.contains(KeyOf(zw_v[v]))) continue;
+      failedK.clear();
       for (int32_t k = hi.First(bx, by, 0, 0); k >= 0 && !closed; k = hi.First(bx, by, 0, k + 1)) {
         double cx, cy;
-        if (static_cast<size_t>(k) == h || !OtherEnd(zw_h[k], bx, by, cx, cy)) continue;
+        if (static_cast<size_t>(k) == h || !OtherEnd(zw_h[k], bx, by, cx, cy) || failedK.contains(KeyOf(zw_h[k])))
+          continue;
         for (int32_t w = vi.First(cx, cy, 0, 0); w >= 0 && !closed; w = vi.First(cx, cy, 0, w + 1)) {
           double dx, dy;
           if (w == v || !OtherEnd(zw_v[w], cx, cy, dx, dy)) continue;
@@ -181,9 +203,13 @@ void TDXFmodel::Zw_SearchBox() {
           hi.Remove(k);
           vi.Remove(v);
           vi.Remove(w);
+          failedH.clear();
         }
+        if (!closed) failedK.insert(KeyOf(zw_h[k]));
       }
+      if (!closed) failedV.insert(KeyOf(zw_v[v]));
     }
+    if (!closed) failedH.insert(KeyOf(H));
   }
 }
 

@@ -150,9 +150,10 @@ void CopyImageFiles(const TDXFmodel& m) {
   const size_t n = UsedCount(m.deFList, m.deFListN);
   for (size_t i = 0; i < n; ++i) {
     const TDXF_FileNameList& f = m.deFList[i];
-    // A file that appeared at the chosen name since it was chosen is not ours to replace.
-    if (f.dst.empty() || IsFile(f.dst) || SameFile(f.src, f.dst)) continue;
-    CopyFileBlock(f.src, f.dst);  // removes its own partial copy on failure
+    if (f.dst.empty() || SameFile(f.src, f.dst)) continue;
+    // Created by the copy: anything that appeared at the chosen name since it
+    // was chosen (a link too) is not ours to replace. A failed copy leaves no file.
+    CopyFileBlockNew(f.src, f.dst);
   }
 }
 

@@ -254,6 +254,7 @@ void TJwDxfExport::BeginExport(int32_t Ver) {
   m.SetLayerNameType(gDxfLayerNameType);
   m.SetTenTransType(gDxfTenType, gDxfTenRadius);
   m.SetMojiStyle(gDxfMojiStyle);
+  if (m.deLgp.size() < 16) m.deLgp.resize(16);  // every converter reads its group's entry
 
   AddStdLtypes();
   AddSxfLtypes();

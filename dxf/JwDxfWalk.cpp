@@ -40,27 +40,27 @@ int32_t PenLayer(const TEntJwwAttr& a) {
 
 TJwDxfList TJwDxfExport::List(int32_t d) const {
   TJwDxfList L;
+  auto fill = [&L](auto& no, int32_t noN, auto& line, int32_t lineN, auto& enko, int32_t enkoN, auto& ten,
+                   int32_t tenN, auto& moji, int32_t mojiN, auto& sunpo, int32_t sunpoN, auto& solid,
+                   int32_t solidN, auto& block, int32_t blockN) {
+    L.no = UsedSpan(no, noN);
+    L.line = UsedSpan(line, lineN);
+    L.enko = UsedSpan(enko, enkoN);
+    L.ten = UsedSpan(ten, tenN);
+    L.moji = UsedSpan(moji, mojiN);
+    L.sunpo = UsedSpan(sunpo, sunpoN);
+    L.solid = UsedSpan(solid, solidN);
+    L.block = UsedSpan(block, blockN);
+  };
+  const TJwwEntStore& s = store_;
   if (d < 0) {
-    L.no = std::span<const TEntJwwNo>(store_.EntNo.data(), static_cast<size_t>(n1_));
-    L.line = UsedSpan(store_.EntLine, store_.EntLineN);
-    L.enko = UsedSpan(store_.EntEnko, store_.EntEnkoN);
-    L.ten = UsedSpan(store_.EntTen, store_.EntTenN);
-    L.moji = UsedSpan(store_.EntMoji, store_.EntMojiN);
-    L.sunpo = UsedSpan(store_.EntSunpo, store_.EntSunpoN);
-    L.solid = UsedSpan(store_.EntSolid, store_.EntSolidN);
-    L.block = UsedSpan(store_.EntBlock, store_.EntBlockN);
-    return L;
+    fill(s.EntNo, n1_, s.EntLine, s.EntLineN, s.EntEnko, s.EntEnkoN, s.EntTen, s.EntTenN, s.EntMoji, s.EntMojiN,
+         s.EntSunpo, s.EntSunpoN, s.EntSolid, s.EntSolidN, s.EntBlock, s.EntBlockN);
+  } else if (d < n2_) {
+    const TEntJwwBlockDef& D = s.EntBlockDef[static_cast<size_t>(d)];
+    fill(D.mNo, D.N, D.mLine, D.mLineN, D.mEnko, D.mEnkoN, D.mTen, D.mTenN, D.mMoji, D.mMojiN, D.mSunpo, D.mSunpoN,
+         D.mSolid, D.mSolidN, D.mBlock, D.mBlockN);
   }
-  if (d >= n2_) return L;
-  const TEntJwwBlockDef& D = store_.EntBlockDef[static_cast<size_t>(d)];
-  L.no = UsedSpan(D.mNo, D.N);
-  L.line = UsedSpan(D.mLine, D.mLineN);
-  L.enko = UsedSpan(D.mEnko, D.mEnkoN);
-  L.ten = UsedSpan(D.mTen, D.mTenN);
-  L.moji = UsedSpan(D.mMoji, D.mMojiN);
-  L.sunpo = UsedSpan(D.mSunpo, D.mSunpoN);
-  L.solid = UsedSpan(D.mSolid, D.mSolidN);
-  L.block = UsedSpan(D.mBlock, D.mBlockN);
   return L;
 }
 

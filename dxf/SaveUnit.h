@@ -283,7 +283,9 @@ class TDXFmodel {
 
   std::unordered_map<int32_t, int32_t> pwIdx_;  // chain number -> index in dpw1
   struct FrameIndex;
-  std::shared_ptr<const FrameIndex> zwIdx_;      // boxes of zw_w, built on the first query
+  // Boxes of zw_w, built on the first query after InitZwhv, Zw_AddW or
+  // Zw_SortN (the frames change through these only).
+  std::shared_ptr<const FrameIndex> zwIdx_;
   template <class Holds>
   int32_t Zw_First(double minx, double miny, double maxx, double maxy, Holds holds);
 

@@ -165,8 +165,8 @@ class Export {
     for (int32_t i = 0, n = Used(s_.d.Enthd.mojiCount, t); i < n; ++i) {
       const TEntJwcMoji2& e = t[i];
       if (IsImageMoji(e.s) || SamePointE12(e.x1, e.y1, e.x2, e.y2)) continue;
-      // A type beyond those with a style and a size takes the last of them.
-      const int32_t ty = std::min<int32_t>({e.no, kTextTypes, static_cast<int32_t>(types.size()) - 1});
+      // A type beyond the text-type table takes its last entry.
+      const int32_t ty = std::min<int32_t>(e.no, static_cast<int32_t>(types.size()) - 1);
       const TEntJwcMojiType& mt = types[static_cast<size_t>(ty)];
       const Place p = s_.At(e.lay);
       double W = mt.width * 0.1 * p.pre, H = mt.height * 0.1 * p.pre;
@@ -184,7 +184,7 @@ class Export {
         Sample(p, x1 + H / 2 * nx, y1 + H / 2 * ny);
         Sample(p, x2 + H / 2 * nx, y2 + H / 2 * ny);
       }
-      int32_t style = StyleIndex(ty, tate);
+      const int32_t style = 2 * ty + (tate ? 1 : 0);
       double half;
       if (tate) {
         ExchangeDouble(W, H);
@@ -202,13 +202,6 @@ class Export {
       m_.AddMoji(p.sp, kLayerFirst + e.lay, JwcColorToAci(mt.penNo), style, 2, tate ? 1 : 0, p.X(x1), p.Y(y1),
                  p.X(x2), p.Y(y2), W * k, H * k, D * k, ang / kDeg, u"ＭＳ ゴシック", e.s);
     }
-  }
-
-  // In style mode 0 every text type has its pair of styles; in the other
-  // modes one pair serves every type.
-  static int32_t StyleIndex(int32_t ty, bool tate) {
-    const int32_t t = (gDxfMojiStyle == 1 || gDxfMojiStyle == 2) ? std::min(ty, 1) : ty;
-    return 2 * t + (tate ? 1 : 0);
   }
 
   void Points() {
@@ -316,11 +309,21 @@ void CountLayers(const Model& d, TJwLayerCount& c) {
   gDxfMaxGroup = c.gnmax;
 }
 
-// Layer n's colour and line type: its most used ones.
-void LayerDefaults(const TJwLayerCount& c, int32_t n, int32_t& col, int32_t& ltp) {
-  const TJwLayerCount_Work& w = c.cn[static_cast<size_t>(n)];
-  col = w.colman < 0 ? 7 : w.colman + 1;
-  ltp = w.ltpman < 0 ? 1 : w.ltpman + 1;
+// The four fixed layers, then drawing layer n (4 + n) with its most used
+// colour and line type, named and shown as named(n, name, shown) says.
+template <class Model, class Named>
+void AddDrawingLayers(const Model& d, Named named) {
+  TJwLayerCount c;
+  CountLayers(d, c);
+  AddDefaultLayers();
+  TDXFmodel& m = *DxfModel;
+  for (int32_t n = 0; n < 256; ++n) {
+    const TJwLayerCount_Work& w = c.cn[static_cast<size_t>(n)];
+    std::u16string name;
+    bool shown = true;
+    named(n, name, shown);
+    m.AddLayer(name, w.colman < 0 ? 7 : w.colman + 1, w.ltpman < 0 ? 1 : w.ltpman + 1, 0, shown, true);
+  }
 }
 
 void AddTextStyles(const std::vector<TEntJwcMojiType>& types) {
@@ -381,18 +384,13 @@ bool TJwcData::FileOutDXF(const std::u16string& FName, int32_t Ver) {
 }
 
 void TJwcData::DxfAddLayers() {
-  TJwLayerCount c;
-  CountLayers(*this, c);
-  AddDefaultLayers();
-  TDXFmodel& m = *DxfModel;
-  for (int32_t n = 0; n < 256; ++n) {
-    int32_t col, ltp;
-    LayerDefaults(c, n, col, ltp);
+  const TDXFmodel& m = *DxfModel;
+  AddDrawingLayers(*this, [&](int32_t n, std::u16string& name, bool& shown) {
     const TEntJwcLayerGroup& g = EntLgrp[static_cast<size_t>(n / 16)];
     const TEntJwcLayer& l = EntLay[static_cast<size_t>(n)];
-    m.AddLayer(m.AdjustLayerName(n / 16, n % 16, m.DefautLayerName(n, g.name, l.name)), col, ltp, 0,
-               (g.dispF & 1) && (l.dispF & 1), true);
-  }
+    name = m.AdjustLayerName(n / 16, n % 16, m.DefautLayerName(n, g.name, l.name));
+    shown = (g.dispF & 1) && (l.dispF & 1);
+  });
 }
 
 void TJwcData::DxfAddStyles() { AddTextStyles(EntMjtp); }
@@ -423,15 +421,9 @@ bool TJwkData::FileOutDXF(const std::u16string& FName, int32_t Ver) {
 }
 
 void TJwkData::DxfAddLayers() {
-  TJwLayerCount c;
-  CountLayers(*this, c);
-  AddDefaultLayers();
-  TDXFmodel& m = *DxfModel;
-  for (int32_t n = 0; n < 256; ++n) {
-    int32_t col, ltp;
-    LayerDefaults(c, n, col, ltp);
-    m.AddLayer(m.AdjustLayerName(n / 16, n % 16, u""), col, ltp, 0, true, true);
-  }
+  const TDXFmodel& m = *DxfModel;
+  // Every layer shown, named by its group and layer in hexadecimal.
+  AddDrawingLayers(*this, [&](int32_t n, std::u16string& name, bool&) { name = m.AdjustLayerName(n / 16, n % 16, u""); });
 }
 
 void TJwkData::DxfAddStyles() { AddTextStyles(EntMjtp); }

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -28,6 +27,39 @@ int Fail(const char* what, const char* path) {
   return 1;
 }
 
+template <class Model>
+int Export(Model& d, const char* kind, const char* in, const char* out, int32_t ver) {
+  if (!d.FileIn(U16(in))) return Fail((std::string("cannot read the ") + kind).c_str(), in);
+  d.GetMinMaxZahyo();
+  if (!d.FileOutDXF(U16(out), ver)) return Fail("cannot write the DXF file", out);
+  return 0;
+}
+
+// A JWW drawing with its bound images in a folder of this run only.
+int ExportJww(const char* in, const char* out, int32_t ver) {
+  TJwwData d;
+  std::error_code ec;
+  std::string tmpl = (std::filesystem::temp_directory_path(ec) / "dxfexport-XXXXXX").string();
+  const char* folder = ::mkdtemp(tmpl.data());
+  if (folder) {
+    d.BindImageFolder = U16(folder) + u"/";
+    d.BindImageExp = d.BindImageExr = true;
+  }
+  const bool read = d.FileIn(U16(in));
+  bool written = false;
+  if (read) {
+    d.BindImageExplode();
+    d.GetMinMaxZahyo();
+    written = d.FileOutDXF(U16(out), ver);
+  }
+  if (folder) {
+    d.BindImageDeleteFile();
+    std::filesystem::remove_all(folder, ec);
+  }
+  if (!read) return Fail("cannot read the JWW drawing", in);
+  return written ? 0 : Fail("cannot write the DXF file", out);
+}
+
 bool ParseVersion(const char* s, int32_t& v) {
   if (std::strcmp(s, "AC1009") == 0) v = kDxfVerAC1009;
   else if (std::strcmp(s, "AC1015") == 0) v = kDxfVerAC1015;
@@ -44,52 +76,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: dxfexport IN OUT.dxf [AC1009|AC1015|AC1021]\n");
     return 2;
   }
-  const std::u16string in = U16(argv[1]), out = U16(argv[2]);
+  const std::u16string in = U16(argv[1]);
   // Each model's check tells its own format from the others.
-  TJwwData jww;
-  if (jww.FileCheck(in)) {
-    std::error_code ec;
-    std::string tmpl = (std::filesystem::temp_directory_path(ec) / "dxfexport-XXXXXX").string();
-    const char* folder = ::mkdtemp(tmpl.data());
-    if (folder) {
-      jww.BindImageFolder = U16(folder) + u"/";
-      jww.BindImageExp = true;
-      jww.BindImageExr = true;
-    }
-    bool read = jww.FileIn(in), written = false;
-    if (read) {
-      jww.BindImageExplode();
-      jww.GetMinMaxZahyo();
-      written = jww.FileOutDXF(out, ver);
-    }
-    if (folder) {
-      jww.BindImageDeleteFile();
-      std::filesystem::remove_all(folder, ec);
-    }
-    if (!read) return Fail("cannot read the JWW drawing", argv[1]);
-    if (!written) return Fail("cannot write the DXF file", argv[2]);
-    return 0;
-  }
+  if (TJwwData().FileCheck(in)) return ExportJww(argv[1], argv[2], ver);
   TJwsData jws;
-  if (jws.FileCheck(in)) {
-    if (!jws.FileIn(in)) return Fail("cannot read the JWS part", argv[1]);
-    jws.GetMinMaxZahyo();
-    if (!jws.FileOutDXF(out, ver)) return Fail("cannot write the DXF file", argv[2]);
-    return 0;
-  }
+  if (jws.FileCheck(in)) return Export(jws, "JWS part", argv[1], argv[2], ver);
   TJwcData jwc;
-  if (jwc.FileCheck(in)) {
-    if (!jwc.FileIn(in)) return Fail("cannot read the JWC drawing", argv[1]);
-    jwc.GetMinMaxZahyo();
-    if (!jwc.FileOutDXF(out, ver)) return Fail("cannot write the DXF file", argv[2]);
-    return 0;
-  }
+  if (jwc.FileCheck(in)) return Export(jwc, "JWC drawing", argv[1], argv[2], ver);
   TJwkData jwk;
-  if (jwk.FileCheck(in)) {
-    if (!jwk.FileIn(in)) return Fail("cannot read the JWK symbol", argv[1]);
-    jwk.GetMinMaxZahyo();
-    if (!jwk.FileOutDXF(out, ver)) return Fail("cannot write the DXF file", argv[2]);
-    return 0;
-  }
+  if (jwk.FileCheck(in)) return Export(jwk, "JWK symbol", argv[1], argv[2], ver);
   return Fail("not a JWW drawing, JWS part, JWC drawing or JWK symbol", argv[1]);
 }

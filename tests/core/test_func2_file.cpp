@@ -190,6 +190,24 @@ TEST_F(Func2File, CopyFileBlock) {
   EXPECT_FALSE(IsFile(P("fromdir")));
 }
 
+TEST_F(Func2File, CopyFileBlockNewNeverReplacesAnything) {
+  Write("src", std::string(5000, 's'));
+  EXPECT_TRUE(CopyFileBlockNew(P("src"), P("new")));
+  EXPECT_EQ(Read("new"), std::string(5000, 's'));
+  Write("taken", "mine");
+  EXPECT_FALSE(CopyFileBlockNew(P("src"), P("taken")));
+  EXPECT_EQ(Read("taken"), "mine");
+  // A link, even one to nothing, is not followed: its target stays uncreated.
+  ASSERT_EQ(::symlink(N("elsewhere").c_str(), N("link").c_str()), 0);
+  EXPECT_FALSE(CopyFileBlockNew(P("src"), P("link")));
+  EXPECT_FALSE(fs::exists(N("elsewhere")));
+  fs::create_directory(N("dir"));
+  EXPECT_FALSE(CopyFileBlockNew(P("dir"), P("fromdir")));  // a failed copy leaves no file
+  EXPECT_FALSE(fs::exists(N("fromdir")));
+  EXPECT_FALSE(CopyFileBlockNew(P("missing"), P("out")));
+  EXPECT_FALSE(fs::exists(N("out")));
+}
+
 TEST_F(Func2File, CopyFailureRemovesThePartialFile) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
   Write("src", std::string(5000, 'a'));

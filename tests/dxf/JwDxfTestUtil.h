@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -19,29 +22,30 @@ namespace jwdxftest {
 
 constexpr double kPi = std::numbers::pi;
 
-// Every export setting back to its start value.
-inline void ResetDxfSettings() {
-  gDxfAppName.clear();
-  gDxfPapX = gDxfPapY = 0;
-  gDxfLayerNameType = 0;
-  gDxfSpaceMode = 0;
-  gDxfScaleGroup = 0;
-  gDxfMaxGroup = 0;
-  gDxfTenType = 0;
-  gDxfTenRadius = 0;
-  gDxfMojiExp1 = gDxfMojiExp2 = false;
-  gDxfMojiStyle = 0;
-  gDxfPolyJoin = false;
-  gDxfGroupDim = false;
-  gDxfFramePapX = gDxfFramePapY = 0;
+// A 24-bit BMP file of w x h pixels.
+inline void WriteBmp(const std::filesystem::path& p, int32_t w, int32_t h) {
+  const int32_t row = (w * 3 + 3) / 4 * 4;
+  std::vector<uint8_t> b(54 + static_cast<size_t>(row * h), 0);
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  b[0] = 'B';
+  b[1] = 'M';
+  put32(2, static_cast<uint32_t>(b.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, static_cast<uint32_t>(w));
+  put32(22, static_cast<uint32_t>(h));
+  b[26] = 1;
+  b[28] = 24;
+  std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
 class JwDxfTest : public ::testing::Test {
  protected:
   void SetUp() override {
     JwwTypeInit();
-    ResetDxfSettings();
-    gZumenPath.clear();
+    ResetUnitVal();  // the export settings and the drawing path at their start values
     jww.DataInit();
     jww.DataDefaultSet();
     jws.DataInit();
@@ -49,7 +53,7 @@ class JwDxfTest : public ::testing::Test {
   }
   void TearDown() override {
     FreeDxfModel();
-    ResetDxfSettings();
+    ResetUnitVal();
   }
 
   // An export of the drawing (or the part) with its tables made.

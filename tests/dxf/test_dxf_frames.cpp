@@ -2,7 +2,9 @@
 // and which frame holds an entity.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -100,6 +102,83 @@ TEST_F(FrameTest, FrameTakesTheFirstCandidateThatCloses) {
   EXPECT_EQ(m->zw_w[1].y2, 8);
 }
 
+// The closing as a walk over the lists at every step, for comparing.
+std::vector<TJwZumenWakuWork> ReferenceBoxes(std::vector<TJwZumenWakuWork> hs, std::vector<TJwZumenWakuWork> vs) {
+  auto touch = [](double x1, double y1, double x2, double y2) {
+    return std::fabs(x1 - x2) <= 1e-8 && std::fabs(y1 - y2) <= 1e-8;
+  };
+  auto other = [&](const TJwZumenWakuWork& s, double x, double y, double& ox, double& oy) {
+    if (touch(s.x1, s.y1, x, y)) return ox = s.x2, oy = s.y2, true;
+    if (touch(s.x2, s.y2, x, y)) return ox = s.x1, oy = s.y1, true;
+    return false;
+  };
+  std::vector<TJwZumenWakuWork> out;
+  for (size_t h = 0; h < hs.size(); ++h) {
+    if (hs[h].no) continue;
+    bool done = false;
+    for (size_t v = 0; v < vs.size() && !done; ++v) {
+      double bx, by, cx, cy, dx, dy;
+      if (vs[v].no || !other(vs[v], hs[h].x2, hs[h].y2, bx, by)) continue;
+      for (size_t k = 0; k < hs.size() && !done; ++k) {
+        if (k == h || hs[k].no || !other(hs[k], bx, by, cx, cy)) continue;
+        for (size_t w = 0; w < vs.size() && !done; ++w) {
+          if (w == v || vs[w].no || !other(vs[w], cx, cy, dx, dy) || !touch(dx, dy, hs[h].x1, hs[h].y1)) continue;
+          out.push_back({0, std::min(hs[h].x1, hs[h].x2), std::min(vs[v].y1, vs[v].y2), std::max(hs[h].x1, hs[h].x2),
+                         std::max(vs[v].y1, vs[v].y2)});
+          hs[h].no = hs[k].no = vs[v].no = vs[w].no = static_cast<int32_t>(out.size());
+          done = true;
+        }
+      }
+    }
+  }
+  return out;
+}
+
+// Many segments on a small lattice, repeated and drawn either way: the same
+// frames as the walk, and duplicates do not make the search slow.
+TEST_F(FrameTest, SameFramesAsTheWalkOnCrowdedLattices) {
+  std::mt19937 rng(99);
+  for (int round = 0; round < 60; ++round) {
+    m->InitZwhv(true);
+    std::uniform_int_distribution<int> c(0, 3), dir(0, 1), len(1, 2);
+    std::vector<TJwZumenWakuWork> hs, vs;
+    for (int i = 0; i < 10 + round; ++i) {
+      const double x = c(rng) * 10, y = c(rng) * 10, l = len(rng) * 10;
+      TJwZumenWakuWork s{0, x, y, x + l, y + (i % 9 == 0 ? 1e-9 : 0)};
+      if (dir(rng)) s = {0, s.x2, s.y2, s.x1, s.y1};
+      hs.push_back(s);
+      m->Zw_AddH(s.x1, s.y1, s.x2, s.y2);
+      TJwZumenWakuWork t{0, x, y, x, y + l};
+      if (dir(rng)) t = {0, t.x2, t.y2, t.x1, t.y1};
+      vs.push_back(t);
+      m->Zw_AddV(t.x1, t.y1, t.x2, t.y2);
+    }
+    const std::vector<TJwZumenWakuWork> want = ReferenceBoxes(hs, vs);
+    m->Zw_SearchBox();
+    ASSERT_EQ(m->zw_wn, static_cast<int32_t>(want.size())) << round;
+    for (size_t i = 0; i < want.size(); ++i) {
+      EXPECT_EQ(m->zw_w[i].x1, want[i].x1) << round;
+      EXPECT_EQ(m->zw_w[i].y1, want[i].y1) << round;
+      EXPECT_EQ(m->zw_w[i].x2, want[i].x2) << round;
+      EXPECT_EQ(m->zw_w[i].y2, want[i].y2) << round;
+    }
+  }
+  // 3,000 copies of three sides of a square: every corner leads on, none closes.
+  m->InitZwhv(true);
+  for (int i = 0; i < 3000; ++i) {
+    m->Zw_AddH(0, 0, 10, 0);
+    m->Zw_AddV(10, 0, 10, 10);
+    m->Zw_AddH(10, 10, 0, 10);
+  }
+  const auto t0 = std::chrono::steady_clock::now();
+  m->Zw_SearchBox();
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 5.0);
+  EXPECT_EQ(m->zw_wn, 0);
+  m->Zw_AddV(0, 10, 0, 0);  // the fourth side: one frame
+  m->Zw_SearchBox();
+  EXPECT_EQ(m->zw_wn, 1);
+}
+
 TEST_F(FrameTest, SortByNumberAndAC1009KeepsTheFirst) {
   struct Case {
     int32_t ver;
@@ -183,6 +262,7 @@ TEST_F(FrameTest, IndexedContainmentEqualsTheLinearTests) {
     return -1;
   };
   std::uniform_real_distribution<double> big(-2e9, 2e9);
+  constexpr double kDeg = std::numbers::pi / 180;
   for (int k = 0; k < 3000; ++k) {
     const bool far = k % 10 == 0;
     const double x1 = far ? big(rng) : pos(rng), y1 = far ? big(rng) : pos(rng);
@@ -191,6 +271,27 @@ TEST_F(FrameTest, IndexedContainmentEqualsTheLinearTests) {
               linear([&](double a, double b, double c, double d) { return ClipPoint(x1, y1, a, b, c, d) == 0; }));
     EXPECT_EQ(m->Zw_ClipLine(x1, y1, x2, y2), linear([&](double a, double b, double c, double d) {
                 return ClipLineTest(x1, y1, x2, y2, a, b, c, d) < 2;
+              }));
+    const double qx[4] = {x1, x2, x2 + 3, x1 - 7}, qy[4] = {y1, y1 + 2, y2, y2 + 1};
+    EXPECT_EQ(m->Zw_ClipSquare(qx[0], qy[0], qx[1], qy[1], qx[2], qy[2], qx[3], qy[3]),
+              linear([&](double a, double b, double c, double d) {
+                for (int e = 0; e < 4; ++e)
+                  if (ClipLineTest(qx[e], qy[e], qx[(e + 1) % 4], qy[(e + 1) % 4], a, b, c, d) < 2) return true;
+                return false;
+              }));
+    // Arcs and whole ellipses, by their chords (and a whole one by its centre).
+    const double r = size(rng), ps = k * 37.0, pd = k % 4 == 0 ? 0 : (k % 7) * 50.0 + 1;
+    const bool whole = pd == 0;
+    double ex[5], ey[5];
+    for (int e = 0; e <= 4; ++e)
+      EllipsePoint(x1, y1, r, 0.5, 20 * kDeg, whole ? e * std::numbers::pi / 2 : (ps + pd * e / 4) * kDeg, ex[e],
+                   ey[e]);
+    EXPECT_EQ(m->Zw_ClipArc(x1, y1, r, 0.5, ps, pd, 20),
+              linear([&](double a, double b, double c, double d) {
+                if (whole && ClipPoint(x1, y1, a, b, c, d) == 0) return true;
+                for (int e = 0; e < 4; ++e)
+                  if (ClipLineTest(ex[e], ey[e], ex[e + 1], ey[e + 1], a, b, c, d) < 2) return true;
+                return false;
               }));
   }
   // Frames exactly side by side: an item on the shared edge.

@@ -147,4 +147,29 @@ TEST_F(DxfGrowFail, ControlCodedTextWithoutRoomForItsLineKeepsItsText) {
   EXPECT_EQ(m->mexp.eLineN, 0);
 }
 
+TEST_F(DxfGrowFail, PolylineListThatCannotGrowLeavesItsPieceForALaterChain) {
+  m->Pw_AddEnt(1, 0, 1, 4, 1, 1, 0, 0, 0, 1, 0, 0);
+  m->Pw_AddEnt(1, 1, 1, 4, 1, 1, 0, 1, 0, 2, 0, 0);
+  FailAllocationOf(sizeof(TDXF_PolyWorkSub));  // the first entry of the polyline list
+  m->Pw_Sort();
+  ASSERT_EQ(m->dpw2n, 1);  // the second piece's chain took the first one at its head
+  EXPECT_EQ(m->dpw2[0].n, 3);
+  EXPECT_EQ(m->dpw2[0].v[0].x, 0);
+}
+
+TEST_F(DxfGrowFail, FrameListThatCannotGrowKeepsTheSidesFree) {
+  m->Zw_AddH(0, 0, 10, 0);
+  m->Zw_AddV(10, 0, 10, 10);
+  m->Zw_AddH(10, 10, 0, 10);
+  m->Zw_AddV(0, 10, 0, 0);
+  FailAllocationOf(sizeof(TJwZumenWakuWork));  // the first frame
+  m->Zw_SearchBox();
+  // The sides stayed free, so the next horizontal side closed the frame.
+  ASSERT_EQ(m->zw_wn, 1);
+  EXPECT_EQ(m->zw_w[0].x1, 0);
+  EXPECT_EQ(m->zw_w[0].y2, 10);
+  for (const auto& s : m->zw_h) EXPECT_EQ(s.no, 1);
+  for (const auto& s : m->zw_v) EXPECT_EQ(s.no, 1);
+}
+
 }  // namespace

@@ -12,6 +12,7 @@ namespace {
 
 using jwdxftest::JwDxfTest;
 using jwdxftest::kPi;
+using jwdxftest::WriteBmp;
 namespace fs = std::filesystem;
 
 TEntJwwAttr Att(int g = 0, int l = 0, int col = 2, int style = 1, int width = 1, int flags = 0) {
@@ -63,25 +64,6 @@ TEntJwwSolid Solid(std::array<double, 8> p, TEntJwwAttr a = Att()) {
   r.DPoint3_x = p[6];
   r.DPoint3_y = p[7];
   return r;
-}
-
-// A 24-bit BMP of w x h pixels.
-void WriteBmp(const fs::path& p, int32_t w, int32_t h) {
-  const int32_t row = (w * 3 + 3) / 4 * 4;
-  std::vector<uint8_t> b(54 + static_cast<size_t>(row * h), 0);
-  auto put32 = [&](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
-  };
-  b[0] = 'B';
-  b[1] = 'M';
-  put32(2, static_cast<uint32_t>(b.size()));
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, static_cast<uint32_t>(w));
-  put32(22, static_cast<uint32_t>(h));
-  b[26] = 1;
-  b[28] = 24;
-  std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
 class JwDxfConvert : public JwDxfTest {
@@ -439,6 +421,31 @@ TEST_F(JwDxfConvert, PaperSpaceModes) {
   const TDXF_BlockDef& d = m->deBlockDef[static_cast<size_t>(m->GetBlockIdx(u"B"))];
   ASSERT_EQ(d.dmLineN, 1);
   EXPECT_EQ(d.dmLine[0].spc, 0);  // a definition's content stays in its block
+}
+
+}  // namespace
+
+namespace {
+
+// In one paper space, a viewport's box also covers what inserts bring in,
+// placed by the block tree.
+TEST_F(JwDxfConvert, ViewportBoxesCoverInsertedContents) {
+  ASSERT_TRUE(jww.AddBlkDef(0, 0, 0, 1, 1, 1, 0, 1, u"B"));
+  ASSERT_TRUE(jww.AddBlkLine(0, 0, 1, 0, 2, 1, 1, 0, 0, 0, 100, 0));
+  ASSERT_TRUE(jww.AddEntBlock(0, 1, 0, 2, 1, 1, 0, 0, 1000, 50, 1, 1, 90));
+  jww.EntLgrp[1].adScale = 2;
+  jww.AddEntPost();
+  gDxfSpaceMode = 1;
+  Export();
+  const int32_t vp = m->deLgp[1].n;
+  ASSERT_GT(vp, 0);
+  const TDXF_ViewPort& v = m->deVport[static_cast<size_t>(vp)];
+  EXPECT_TRUE(v.mf);
+  // The line turned by 90 degrees: from (1000, 50) to (1000, 150), widened by 5.
+  EXPECT_NEAR(v.x1, 995, 1e-9);
+  EXPECT_NEAR(v.x2, 1005, 1e-9);
+  EXPECT_NEAR(v.y1, 45, 1e-9);
+  EXPECT_NEAR(v.y2, 155, 1e-9);
 }
 
 }  // namespace

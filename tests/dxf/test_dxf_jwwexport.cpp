@@ -52,18 +52,7 @@ void ExpectReadable(const fs::path& file) {
 
 TEST_F(JwDxfTest, ImagesFirstThenEverySlotOnceAndOnlyUsedDefinitions) {
   ScratchDir dir;
-  {
-    std::vector<uint8_t> bmp(54 + 16, 0);
-    bmp[0] = 'B';
-    bmp[1] = 'M';
-    bmp[10] = 54;
-    bmp[14] = 40;
-    bmp[18] = 2;
-    bmp[22] = 2;
-    bmp[26] = 1;
-    bmp[28] = 24;
-    dxftest::WriteAll(dir / "i.bmp", std::string(bmp.begin(), bmp.end()));
-  }
+  jwdxftest::WriteBmp(dir / "i.bmp", 2, 2);
   const std::u16string img = qm::U16((dir / "i.bmp").string());
   jww.AddEntLine(0, 0, 0, 2, 1, 1, 0, 0, 0, 1, 1);
   jww.AddEntMoji(0, 0, 0, 2, 0, 1, 0, 1, 0, 0, 1, 1, 0, 0, u"", u"^@BM" + img + u",10");
@@ -213,18 +202,7 @@ TEST_F(JwDxfTest, DrawingUnchangedAndOutputRepeatable) {
 
 TEST_F(JwDxfTest, BuiltDrawingsInEveryVersionAndSpaceMode) {
   ScratchDir dir;
-  {
-    std::vector<uint8_t> bmp(54 + 4 * 12, 0);
-    bmp[0] = 'B';
-    bmp[1] = 'M';
-    bmp[10] = 54;
-    bmp[14] = 40;
-    bmp[18] = 4;
-    bmp[22] = 4;
-    bmp[26] = 1;
-    bmp[28] = 24;
-    dxftest::WriteAll(dir / "pic.bmp", std::string(bmp.begin(), bmp.end()));
-  }
+  jwdxftest::WriteBmp(dir / "pic.bmp", 4, 4);
   ASSERT_TRUE(jwdxftest::BuildDrawing(jww, 4, qm::U16((dir / "pic.bmp").string())));
   ASSERT_TRUE(jwdxftest::BuildDrawing(jws, 2));
   gDxfPapX = 420;
@@ -344,6 +322,50 @@ TEST_F(JwDxfTest, ExportToolTakesDrawingsAndParts) {
     if (c.status == 0) ExpectReadable(out);
     else EXPECT_FALSE(fs::exists(out));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Variable texts read the memo lines and group scales the driver hands over.
+TEST_F(JwDxfTest, TextExpressionsUseTheDrawingsMemoAndScales) {
+  jww.Enthd.strMemo = u"最初の行\r\n二行目";
+  jww.EntLgrp[2].adScale = 50;
+  for (const char16_t* t : {u"%m1", u"%m2", u"%ss"})
+    ASSERT_TRUE(jww.AddEntMoji(0, 2, 0, 2, 0, 1, 0, 1, 0, 0, 2, 2, 0, 0, u"", t));
+  jww.AddEntPost();
+  gDxfMojiExp1 = true;
+  Export();
+  ASSERT_EQ(m->deMojiN, 3);
+  EXPECT_EQ(U8(m->deMoji[0].st), "最初の行");
+  EXPECT_EQ(U8(m->deMoji[1].st), "二行目");
+  EXPECT_EQ(U8(m->deMoji[2].st), "50");
+  gDxfMojiExp1 = false;
+  Export();
+  EXPECT_EQ(U8(m->deMoji[0].st), "%m1");
+}
+
+// Chaining takes grouped lines and circular arcs only.
+TEST_F(JwDxfTest, PolylineChainingTakesOnlyGroupedLinesAndCircularArcs) {
+  jww.AddEntLine(5, 0, 0, 2, 1, 1, 0, 0, 0, 10, 0);
+  jww.AddEntLine(5, 0, 0, 2, 1, 1, 0, 10, 0, 10, 10);
+  jww.AddEntArc(5, 0, 0, 2, 1, 1, 0, 10, 15, 5, 1, 270, 180, 0);     // joins at (10, 10)
+  jww.AddEntLine(0, 0, 0, 2, 1, 1, 0, 10, 20, 0, 20);                 // group 0: on its own
+  jww.AddEntArc(5, 0, 0, 2, 1, 1, 0, 50, 50, 5, 0.5, 0, 90, 0);       // flattened: on its own
+  jww.AddEntArc(5, 0, 0, 2, 1, 1, 0, 80, 50, 5, 1, 0, 360, 0);        // full circle: on its own
+  jww.AddEntPost();
+  gDxfPolyJoin = true;
+  Export();
+  ASSERT_EQ(m->dePLinN, 1);
+  EXPECT_EQ(m->dePLin[0].vn, 4);
+  EXPECT_EQ(m->deLineN, 1);
+  EXPECT_EQ(m->deElliN, 1);
+  EXPECT_EQ(m->deCircN, 1);
+  gDxfPolyJoin = false;
+  Export();
+  EXPECT_EQ(m->dePLinN, 0);
+  EXPECT_EQ(m->deLineN, 3);
 }
 
 }  // namespace

@@ -53,6 +53,19 @@ std::u16string P16(const fs::path& p) { return qm::FromNative(p.string()); }
 
 double Num(const Record& r, int code, int nth = 0) { return std::stod(r.Get(code, nth)); }
 
+// The real reader reads the file without an error and repairs nothing but
+// what the AC1009 form itself asks for: it has no layouts, yet the file
+// carries the (empty) block of the further paper space.
+void ExpectReadCleanly(const EzdxfReport& rep, int ver) {
+  EXPECT_EQ(rep.exitCode, 0);
+  EXPECT_EQ(rep.All("recover_error"), std::vector<std::string>{});
+  EXPECT_EQ(rep.All("audit_error"), std::vector<std::string>{});
+  for (const std::string& f : rep.All("audit_fix")) ADD_FAILURE() << "audit fix " << f;
+  for (const std::string& f : rep.All("recover_fix"))
+    if (ver != kDxfVerAC1009 || f.find("orphaned layout BLOCK_RECORD") == std::string::npos)
+      ADD_FAILURE() << "recover fix " << f;
+}
+
 // Export settings at their start values for every test.
 class JwcDxfTest : public ::testing::Test {
  protected:
@@ -166,6 +179,7 @@ TEST_F(JwcDxfTest, LayerChoicesStylesAndDroppedTexts) {
   Fresh(d);
   d.AddEntLine(1, 0, 2, 9, 0, 0, 0, 10, 0);                    // auxiliary line type
   d.AddEntLine(1, 0, 2, 1, 0, 5, 5, 5, 5);                     // zero length: left out
+  d.EntMjtp[3] = {2, 40, 30, 5};                               // 4 wide, 3 high
   d.AddEntMoji(0, 0, 3, 0x004, 0, 0, 10, 0, u"縦書き");         // vertical, type 3
   d.AddEntMoji(0, 0, 3, 0, 0, 0, 0, 0, u"空");                  // start = end: left out
   const auto r = Export(d);
@@ -176,9 +190,8 @@ TEST_F(JwcDxfTest, LayerChoicesStylesAndDroppedTexts) {
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(texts[0].Get(7), "MOJI3T");
   EXPECT_EQ(texts[0].Get(8), "1");
-  // Height and width of the type exchanged: type 3 is 3 x 3 here, so look at
-  // the rotation and style only, and at the layer's defaults: the auxiliary
-  // line is not counted for its layer.
+  EXPECT_DOUBLE_EQ(Num(texts[0], 40), 4);  // width and height exchanged
+  // The auxiliary line is not counted for its layer's defaults.
   const auto layers = Of(r, "TABLES", "LAYER");
   EXPECT_EQ(Int(layers[4 + 16], 62), 7);
   // A text of type 0 lands on the first style.
@@ -190,11 +203,68 @@ TEST_F(JwcDxfTest, LayerChoicesStylesAndDroppedTexts) {
   const auto r2 = Export(d2, kDxfVerAC1015, "type0.dxf");
   ASSERT_EQ(Ents(r2, "TEXT").size(), 1u);
   EXPECT_EQ(Ents(r2, "TEXT")[0].Get(7), "Standard");
-  // A type beyond the table takes the last type with a style.
+  // A type beyond the table takes its last entry, which has no style of its own.
   d2.EntMoji[0].no = 200;
+  d2.EntMjtp[11] = {1, 30, 60, 0};
   const auto r3 = Export(d2, kDxfVerAC1015, "type200.dxf");
   ASSERT_EQ(Ents(r3, "TEXT").size(), 1u);
-  EXPECT_EQ(Ents(r3, "TEXT")[0].Get(7), "MOJI10");
+  EXPECT_EQ(Ents(r3, "TEXT")[0].Get(7), "Standard");
+  EXPECT_DOUBLE_EQ(Num(Ents(r3, "TEXT")[0], 40), 6);
+}
+
+TEST_F(JwcDxfTest, TextsAreRecentredOnTheirMidpointWithTheComputedWidth) {
+  for (bool tate : {false, true}) {
+    SCOPED_TRACE(tate);
+    TJwcData d;
+    Fresh(d);
+    d.EntMjtp[2] = {1, 30, 50, 10};  // W 3, H 5, D 1
+    d.AddEntMoji(0, 0, 2, tate ? 0x004 : 0, 10, 20, 10, 120, u"AB日");  // upwards: 90 degrees
+    const auto t = Ents(Export(d), "TEXT");
+    ASSERT_EQ(t.size(), 1u);
+    // Vertical: width and height exchanged, the fixed-pitch width, and the
+    // base line moved by half the (exchanged) height to the left of its direction.
+    const double half = tate ? MojiWidthFixed(u"AB日", 5, 1) / 2 : MojiWidth(u"AB日", 3, 1) / 2;
+    const double shift = tate ? 3.0 / 2 : 0;
+    EXPECT_NEAR(Num(t[0], 10), 10 - shift, 1e-9);
+    EXPECT_NEAR(Num(t[0], 20), 70 - half, 1e-9);
+    EXPECT_NEAR(Num(t[0], 11), 10 - shift, 1e-9);
+    EXPECT_NEAR(Num(t[0], 21), 70 + half, 1e-9);
+    EXPECT_NEAR(Num(t[0], 50), 90, 1e-9);
+    EXPECT_NEAR(Num(t[0], 40), tate ? 3 : 5, 1e-12);
+  }
+}
+
+TEST_F(JwcDxfTest, TextStylesPerMode) {
+  struct Case {
+    int mode;
+    std::vector<std::string> names;  // after Standard and Annotative
+    std::string font1, big1;         // of the first own style
+  };
+  const Case cases[] = {
+      {0, {"MOJI1", "MOJI1T", "MOJI2"}, "exthalf2.shx", "extfont2.shx"},
+      {1, {"MOJI1", "MOJI1T"}, "exthalf2.shx", "extfont2.shx"},
+      {2, {"MOJI1", "MOJI1T"}, "ＭＳ ゴシック.ttf", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    gDxfMojiStyle = c.mode;
+    TJwcData d;
+    Fresh(d);
+    d.EntMjtp[1] = {1, 30, 20, 0};  // width factor 1.5
+    d.EntMjtp[2] = {1, 30, 0, 0};   // height 0: the plain width factor
+    const auto st = Of(Export(d, kDxfVerAC1021), "TABLES", "STYLE");
+    ASSERT_GE(st.size(), 2 + c.names.size());
+    EXPECT_EQ(st.size(), c.mode == 0 ? 22u : 4u);
+    for (size_t i = 0; i < c.names.size(); ++i) EXPECT_EQ(st[2 + i].Get(2), c.names[i]);
+    EXPECT_EQ(st[2].Get(3), c.font1);
+    EXPECT_EQ(c.big1.empty() ? !st[2].Has(4) || st[2].Get(4).empty() : st[2].Get(4) == c.big1, true);
+    if (c.mode == 0) {
+      EXPECT_DOUBLE_EQ(Num(st[2], 41), 1.5);
+      EXPECT_DOUBLE_EQ(Num(st[3], 41), 1.5);
+      EXPECT_DOUBLE_EQ(Num(st[4], 41), 1.0);
+      EXPECT_EQ(Int(st[3], 70) & 4, 4);  // vertical
+    }
+  }
 }
 
 TEST_F(JwcDxfTest, ChainFlagsOfLines) {
@@ -247,6 +317,16 @@ TEST_F(JwcDxfTest, ImagesResolvedOnceCopiedWithoutReplacingAndTempOnesLeftOut) {
   EXPECT_NE(defs[0].Get(1).find("x_1.png"), std::string::npos);
   // No text is written for an image text.
   EXPECT_TRUE(Ents(r, "TEXT").empty());
+
+  // A DXF file of the name the copy was given before the file was written
+  // stays the drawing.
+  fs::create_directories(dir / "out2");
+  TJwcData d2;
+  Fresh(d2);
+  d2.AddEntMoji(0, 0, 1, 0, 0, 0, 1, 0, u"^@BMa/x.png,100");
+  const auto r2 = Export(d2, kDxfVerAC1015, "out2/x.png");
+  EXPECT_EQ(Ents(r2, "IMAGE").size(), 1u);
+  EXPECT_NE(bytes.compare(0, 4, "\x89PNG"), 0);  // read back after the copies: still the drawing
 }
 
 TEST_F(JwcDxfTest, SymbolOfScale100KeepsCoordinatesAndScalesPaperSizes) {
@@ -341,15 +421,7 @@ TEST_F(JwcDxfTest, BuiltDrawingsPassTheReaderChecksInEveryVersion) {
     SCOPED_TRACE(ver);
     const auto r = Export(c, ver, names[ver]);
     const EzdxfReport rep = RunEzdxf(dir / names[ver]);
-    EXPECT_EQ(rep.exitCode, 0);
-    EXPECT_EQ(rep.All("recover_error"), std::vector<std::string>{});
-    EXPECT_EQ(rep.All("audit_error"), std::vector<std::string>{});
-    for (const std::string& f : rep.All("audit_fix")) ADD_FAILURE() << "audit fix " << f;
-    // AC1009 has no layouts, yet the file carries the (empty) block of the
-    // further paper space; any other fix is a fault.
-    for (const std::string& f : rep.All("recover_fix"))
-      if (ver != kDxfVerAC1009 || f.find("orphaned layout BLOCK_RECORD") == std::string::npos)
-        ADD_FAILURE() << "recover fix " << f;
+    ExpectReadCleanly(rep, ver);
     auto texts = rep.All("text");
     EXPECT_NE(std::find(texts.begin(), texts.end(), "日本語の文字"), texts.end());
     auto layers = rep.All("layer");
@@ -379,6 +451,26 @@ TEST_F(JwcDxfTest, BuiltDrawingsPassTheReaderChecksInEveryVersion) {
     EXPECT_DOUBLE_EQ(Num(v[2], 20), 10);
   }
 
+  // The same drawing with the scale group on paper and the others viewed
+  // through one viewport per scale.
+  gDxfSpaceMode = 1;
+  gDxfPapX = 420;
+  gDxfPapY = 297;
+  for (int ver : kVersions) {
+    SCOPED_TRACE(ver);
+    const std::string name = "p" + std::to_string(ver) + ".dxf";
+    const auto r = Export(c, ver, name);
+    EXPECT_EQ(Ents(r, "VIEWPORT").size(), 3u);  // paper, scale 1, scale 50
+    const EzdxfReport rep = RunEzdxf(dir / name);
+    ExpectReadCleanly(rep, ver);
+    auto ents = rep.All("entity");
+    auto count = [&](const std::string& e) { return std::count(ents.begin(), ents.end(), e); };
+    EXPECT_EQ(count("*Paper_Space\tVIEWPORT"), 3);
+    EXPECT_EQ(count("*Paper_Space\tTEXT"), 1);  // group 0's text
+    EXPECT_EQ(count("*Model_Space\tTEXT"), 1);  // group 2's
+  }
+  gDxfSpaceMode = 0;
+
   TJwkData k;
   Fresh(k);
   k.Enthd.scale = 10;
@@ -391,10 +483,7 @@ TEST_F(JwcDxfTest, BuiltDrawingsPassTheReaderChecksInEveryVersion) {
     const std::string name = "k" + std::to_string(ver) + ".dxf";
     Export(k, ver, name);
     const EzdxfReport rep = RunEzdxf(dir / name);
-    EXPECT_EQ(rep.exitCode, 0);
-    EXPECT_EQ(rep.All("recover_error"), std::vector<std::string>{});
-    EXPECT_EQ(rep.All("audit_error"), std::vector<std::string>{});
-    EXPECT_EQ(rep.All("audit_fix"), std::vector<std::string>{});
+    ExpectReadCleanly(rep, ver);
     auto texts = rep.All("text");
     EXPECT_NE(std::find(texts.begin(), texts.end(), "記号"), texts.end());
     auto layers = rep.All("layer");
