@@ -4,15 +4,18 @@
 // Prints milliseconds per pass (median), wall clock and process CPU time,
 // and the deciding code alone on a canvas that draws nothing.
 //
-//   render_bench [entities] [passes]    (defaults 500000 and 5)
+//   render_bench [entities] [passes] [filter]    (defaults 500000, 5, all runs)
+// A filter runs only the runs whose names contain it ("plain lines, aliased").
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "core/UnitGraAtt.h"
@@ -77,12 +80,36 @@ Times Pass(TGraph2& g, TCanvas& c, const std::vector<Ent>& ents) {
           1000.0 * static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC};
 }
 
+// The same plain lines handed straight to QPainter, one pen per entity:
+// what the painting alone costs.
+Times BarePass(QImage& img, const std::vector<Ent>& ents, bool aa) {
+  const auto t0 = Clock::now();
+  const std::clock_t c0 = std::clock();
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing, aa);
+  p.fillRect(img.rect(), Qt::white);
+  static constexpr QRgb kCols[9] = {0xFF000000, 0xFF000000, 0xFFFF0000, 0xFFFF00FF, 0xFF00FF00,
+                                    0xFF00FFFF, 0xFF0000FF, 0xFF808080, 0xFFFFAA00};
+  for (const Ent& e : ents) {
+    QPen pen(QColor::fromRgba(kCols[e.col - 1]));
+    pen.setWidthF(1);
+    pen.setCapStyle(Qt::RoundCap);
+    p.setPen(pen);
+    p.drawLine(QLineF(e.x1 * gViewScale, gViewHeight - e.y1 * gViewScale, e.x2 * gViewScale,
+                      gViewHeight - e.y2 * gViewScale));
+  }
+  p.end();
+  return {std::chrono::duration<double, std::milli>(Clock::now() - t0).count(),
+          1000.0 * static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   const size_t n = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 500000;
-  const int passes = argc > 2 ? std::atoi(argv[2]) : 5;
+  const int passes = std::max(argc > 2 ? std::atoi(argv[2]) : 5, 1);
+  const std::string filter = argc > 3 ? argv[3] : "";
   int qargc = 1;
   QGuiApplication app(qargc, argv);
 
@@ -103,23 +130,29 @@ int main(int argc, char** argv) {
   TGraph2 g(&canvas);
   TGraph2 decideOnly(&qm::NullCanvas());
 
+  enum How { kPaint, kDecideOnly, kBareQt };
   struct Run {
     const char* name;
-    bool mixed, aa, paint;
+    bool mixed, aa;
+    How how;
   };
-  const Run runs[] = {{"plain lines, antialiased", false, true, true},
-                      {"plain lines, aliased", false, false, true},
-                      {"plain lines, deciding only (no canvas)", false, false, false},
-                      {"mixed line types and arcs, antialiased", true, true, true},
-                      {"mixed line types and arcs, aliased", true, false, true},
-                      {"mixed, deciding only (no canvas)", true, false, false}};
+  const Run runs[] = {{"plain lines, antialiased", false, true, kPaint},
+                      {"plain lines, aliased", false, false, kPaint},
+                      {"plain lines, deciding only (no canvas)", false, false, kDecideOnly},
+                      {"plain lines, bare QPainter, antialiased", false, true, kBareQt},
+                      {"mixed line types and arcs, antialiased", true, true, kPaint},
+                      {"mixed line types and arcs, aliased", true, false, kPaint},
+                      {"mixed, deciding only (no canvas)", true, false, kDecideOnly}};
   std::printf("%zu entities on 2000 x 1400, %d passes each\n", n, passes);
   for (const Run& r : runs) {
+    if (std::string(r.name).find(filter) == std::string::npos) continue;
     const auto ents = MakeEntities(n, r.mixed);
     canvas.SetAntialiasing(r.aa);
     std::vector<double> wall, cpu;
     for (int i = 0; i < passes; ++i) {
-      const Times t = r.paint ? Pass(g, canvas, ents) : Pass(decideOnly, *decideOnly.C, ents);
+      const Times t = r.how == kPaint        ? Pass(g, canvas, ents)
+                      : r.how == kDecideOnly ? Pass(decideOnly, *decideOnly.C, ents)
+                                             : BarePass(img, ents, r.aa);
       wall.push_back(t.wall);
       cpu.push_back(t.cpu);
     }

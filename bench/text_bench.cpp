@@ -75,7 +75,7 @@ double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_cloc
 
 }  // namespace
 
-static void Run(const std::vector<Text>& texts, const char* name, const char* save) {
+static void Run(const std::vector<Text>& texts, const char* name) {
   const size_t n = texts.size();
   size_t glyphs = 0;
   double layout = 0;
@@ -112,7 +112,6 @@ static void Run(const std::vector<Text>& texts, const char* name, const char* sa
   std::printf("%s: texts %zu, glyphs %zu\n", name, n, glyphs);
   std::printf("  layout onto the recording canvas: %.3f s, %.0f glyphs/s\n", layout, glyphs / layout);
   std::printf("  painted onto a 2000 x 1400 image: %.3f s, %.0f glyphs/s\n", paint, glyphs / paint);
-  if (save) img.save(QString::fromLocal8Bit(save));
 }
 
 int main(int argc, char** argv) {
@@ -129,7 +128,7 @@ int main(int argc, char** argv) {
   gViewHeight = 1400;
   for (bool textTypes : {true, false}) {
     const std::vector<Text> texts = MakeTexts(n, textTypes);
-    Run(texts, textTypes ? "ten text types" : "random sizes", argc > 1 ? argv[1] : nullptr);
+    Run(texts, textTypes ? "ten text types" : "random sizes");
   }
   return 0;
 }

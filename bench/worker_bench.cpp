@@ -1,10 +1,15 @@
-// Worker benchmark: the worker converting a large drawing next to a plain
-// copy of the same file, as a ratio, and the worker's start-up time on a
-// tiny drawing.
+// Worker benchmark: the whole worker process converting a drawing, started
+// fresh every time, against `cp` of the same file, paired run by run (cp,
+// worker, cp, worker, ...). Per drawing it prints the median of the paired
+// ratios, both median times and the worker's peak memory against the file
+// size. Drawings: a large one of every kind, a plan of about 220 KB with block
+// definitions made by the entity builders, a tiny one (start-up), and two of
+// deeply nested inserts.
 //
-//   worker_bench [entities] [runs]    (defaults 600000 and 5)
+//   worker_bench [runs] [large-entities] [keep-folder]   (defaults 5, 600000)
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,13 +18,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "LaunchToken.h"
+#include "bench/BenchDrawings.h"
 #include "core/FileIO.h"
 #include "core/Func_2.h"
-#include "core/JwwUnit.h"
 
 extern char** environ;
 
@@ -28,207 +34,124 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-template <class T>
-void Push(TJwwData& d, std::vector<T>& v, int32_t& n, int kind, const T& e) {
-  v.push_back(e);
-  d.EntNo.push_back(TEntJwwNo{kind, n});
-  ++n;
-  ++d.Enthd.n1;
-}
+struct Run {
+  int status = -1;
+  double ms = 0;
+  long maxRssKb = 0;
+};
 
-TEntJwwAttr Att(uint16_t color) {
-  TEntJwwAttr a;
-  a.nPenStyle = 1;
-  a.nPenColor = color;
-  return a;
-}
-
-// A drawing of `count` entities of every kind, one text in ten of zero length.
-void Build(TJwwData& d, int count) {
-  d.DataDefaultSet();
-  d.Enthd.jwVer = 700;
-  TEntJwwBlockDef def;
-  def.nNumber = 1;
-  def.strName = u"B";
-  TEntJwwLine bl;
-  bl.att = Att(1);
-  bl.end_x = 1;
-  def.mLine.push_back(bl);
-  def.mNo.push_back({1, 0});
-  def.mLineN = def.N = 1;
-  d.EntBlockDef.push_back(def);
-  d.EntBlockDefN = d.Enthd.n2 = 1;
-  for (int i = 0; i < count; ++i) {
-    const double x = i % 1000, y = i / 1000;
-    switch (i % 7) {
-      case 0: {
-        TEntJwwLine e;
-        e.att = Att(1);
-        e.start_x = x;
-        e.start_y = y;
-        e.end_x = x + 1;
-        e.end_y = y + 0.5;
-        Push(d, d.EntLine, d.EntLineN, 1, e);
-        break;
-      }
-      case 1: {
-        TEntJwwEnko e;
-        e.att = Att(2);
-        e.start_x = x;
-        e.start_y = y;
-        e.dHankei = 0.4;
-        e.radEnkoKaku = 3;
-        e.dHenpeiRitsu = 1;
-        Push(d, d.EntEnko, d.EntEnkoN, 2, e);
-        break;
-      }
-      case 2: {
-        TEntJwwTen e;
-        e.att = Att(3);
-        e.start_x = x;
-        e.start_y = y;
-        e.dBairitsu = 1;
-        Push(d, d.EntTen, d.EntTenN, 3, e);
-        break;
-      }
-      case 3:
-      case 4: {
-        TEntJwwMoji e;
-        e.att = Att(4);
-        e.start_x = x;
-        e.start_y = y;
-        e.end_x = (i % 10 == 3) ? x : x + 2;
-        e.end_y = y;
-        e.dSizeX = e.dSizeY = 2.5;
-        e.strFontName = u"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF";
-        e.str = u"text " + qm::IntStr(i);
-        Push(d, d.EntMoji, d.EntMojiN, 4, e);
-        break;
-      }
-      case 5: {
-        TEntJwwSolid e;
-        e.att = Att(5);
-        e.start_x = x;
-        e.end_x = x + 1;
-        e.DPoint2_x = x + 1;
-        e.DPoint2_y = 1;
-        e.DPoint3_y = 1;
-        Push(d, d.EntSolid, d.EntSolidN, 6, e);
-        break;
-      }
-      default: {
-        if (i % 14 == 6) {
-          TEntJwwSunpo e;
-          e.att = Att(6);
-          e.Sen.att = Att(6);
-          e.Sen.start_x = x;
-          e.Sen.end_x = x + 3;
-          e.Moji.att = Att(6);
-          e.Moji.str = u"3";
-          Push(d, d.EntSunpo, d.EntSunpoN, 5, e);
-        } else {
-          TEntJwwBlock e;
-          e.att = Att(7);
-          e.DPKijunTen_x = x;
-          e.DPKijunTen_y = y;
-          e.dBairitsuX = e.dBairitsuY = 1;
-          e.nNumber = 1;
-          Push(d, d.EntBlock, d.EntBlockN, 7, e);
-        }
-      }
-    }
-  }
-  d.MakeBlockTree();
-}
-
-int Spawn(const std::string& exe, const std::vector<std::string>& args) {
-  std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+// One whole process, its output thrown away; wall time and peak memory.
+Run Spawn(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+  Run r;
+  const auto t0 = Clock::now();
   pid_t pid;
-  int rc = posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv.data(), environ);
+  const int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&fa);
-  if (rc != 0) return -1;
+  if (rc != 0) return r;
   int st = 0;
-  waitpid(pid, &st, 0);
-  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  rusage ru{};
+  if (::wait4(pid, &st, 0, &ru) != pid) return r;
+  r.ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  r.maxRssKb = ru.ru_maxrss;
+  return r;
 }
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
+  return v.empty() ? 0 : v[v.size() / 2];
 }
 
-template <class F>
-double TimeMs(F f) {
-  const auto t0 = Clock::now();
-  f();
-  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
+bool Write(TJwwData& d, const fs::path& p) { return d.FileOut(qm::FromNative(p.string()), 700); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 600000;
-  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const int large = argc > 2 ? std::max(7, std::atoi(argv[2])) : 600000;
+  const std::string keep = argc > 3 ? argv[3] : "";
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
-  std::string tmpl = (fs::temp_directory_path() / "qm-worker-bench-XXXXXX").string();
-  if (mkdtemp(tmpl.data()) == nullptr) return 1;
-  const fs::path dir = tmpl;
+  fs::path dir;
+  if (keep.empty()) {
+    std::string tmpl = (fs::temp_directory_path() / "qm-worker-bench-XXXXXX").string();
+    if (mkdtemp(tmpl.data()) == nullptr) return 1;
+    dir = tmpl;
+  } else {
+    dir = keep;
+  }
   fs::create_directories(dir / "app");
+  std::error_code ec;
+  fs::remove(dir / "app/QuillmereSub", ec);
   fs::create_symlink(QM_WORKER_EXE, dir / "app/QuillmereSub");
   const std::string exe = (dir / "app/QuillmereSub").string();
   {
-    std::string dat = "50\r\n50\r\n480\r\n480\r\n1\r\n0\r\n0\r\n0\r\n0\r\n\r\n\r\n\r\n1\r\nWindows\r\n0\r\n";
+    const std::string dat = "50\r\n50\r\n480\r\n480\r\n1\r\n0\r\n0\r\n0\r\n0\r\n\r\n\r\n\r\n1\r\nWindows\r\n0\r\n";
     qm::WriteFileAtomic((dir / "app/Quillmere.dat").string(),
                         std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(dat.data()), dat.size()),
                         qm::Replace::Yes);
   }
-  const std::string big = (dir / "big.jww").string();
-  const std::string tiny = (dir / "tiny.jww").string();
-  {
-    TJwwData d;
-    Build(d, count);
-    if (!d.FileOut(qm::FromNative(big), 700)) return 1;
-    TJwwData t;
-    Build(t, 7);
-    if (!t.FileOut(qm::FromNative(tiny), 700)) return 1;
-  }
-  const std::string token = qm::U8(QM_LAUNCH_TOKEN);
-  std::printf("drawing: %d entities, %.1f MB\n", count, fs::file_size(big) / 1e6);
 
-  std::vector<double> copyMs, convMs, startMs;
-  for (int r = 0; r < runs; ++r) {
-    const std::string c = (dir / ("copy" + std::to_string(r) + ".jww")).string();
-    copyMs.push_back(TimeMs([&] {
-      std::vector<uint8_t> b;
-      qm::ReadFileBytes(big, b);
-      qm::WriteFileAtomic(c, b, qm::Replace::No);
-    }));
-    fs::remove(c);
-    const std::string o = (dir / ("out" + std::to_string(r) + ".jww")).string();
-    int rc = 0;
-    convMs.push_back(TimeMs([&] { rc = Spawn(exe, {token, "0", big, o}); }));
-    if (rc != 0) {
-      std::fprintf(stderr, "worker failed on the large drawing\n");
-      return 1;
+  struct Drawing {
+    const char* name;
+    std::function<void(TJwwData&)> make;
+  };
+  const std::vector<Drawing> drawings = {
+      {"large", [&](TJwwData& d) { benchdraw::Large(d, large); }},
+      {"plan", [](TJwwData& d) { benchdraw::Plan(d, 160); }},
+      {"tiny", [](TJwwData& d) { benchdraw::Large(d, 7); }},
+      {"nested-100", [](TJwwData& d) { benchdraw::Nested(d, 3, 100, 100); }},
+      {"nested-2000", [](TJwwData& d) { benchdraw::Nested(d, 3, 100, 2000); }},
+  };
+  const std::string token = qm::U8(QM_LAUNCH_TOKEN);
+  std::printf("%-12s %9s %9s %10s %7s %10s %6s  (median of %d pairs)\n", "drawing", "size", "cp ms", "worker ms",
+              "ratio", "peak", "/size", runs);
+  int failed = 0;
+  for (const Drawing& dr : drawings) {
+    const fs::path src = dir / (std::string(dr.name) + ".jww");
+    // Made in a child: a worker started from a large parent would count the
+    // parent's memory as its own peak.
+    const pid_t maker = ::fork();
+    if (maker == 0) {
+      TJwwData d;
+      dr.make(d);
+      fs::remove(src, ec);
+      ::_exit(Write(d, src) ? 0 : 1);
     }
-    fs::remove(o);
-    const std::string ot = (dir / ("tiny" + std::to_string(r) + ".jww")).string();
-    startMs.push_back(TimeMs([&] { rc = Spawn(exe, {token, "0", tiny, ot}); }));
-    fs::remove(ot);
+    int st = 0;
+    if (maker < 0 || ::waitpid(maker, &st, 0) != maker || !WIFEXITED(st) || WEXITSTATUS(st) != 0) return 1;
+    const double size = static_cast<double>(fs::file_size(src));
+    std::vector<double> cpMs, workMs, ratio;
+    long peakKb = 0;
+    for (int r = -1; r < runs; ++r) {  // run -1 warms the caches and is not counted
+      const fs::path copy = dir / "copy.jww", out = dir / "out.jww";
+      const Run c = Spawn({"cp", src.string(), copy.string()});
+      const Run w = Spawn({exe, token, "0", src.string(), out.string()});
+      fs::remove(copy, ec);
+      fs::remove(out, ec);
+      if (c.status != 0 || w.status != 0) {
+        std::fprintf(stderr, "%s: cp or worker failed\n", dr.name);
+        ++failed;
+        break;
+      }
+      if (r < 0) continue;
+      cpMs.push_back(c.ms);
+      workMs.push_back(w.ms);
+      ratio.push_back(w.ms / c.ms);
+      peakKb = std::max(peakKb, w.maxRssKb);
+    }
+    const double peak = peakKb * 1024.0;
+    std::printf("%-12s %8.2fM %9.1f %10.1f %7.2f %9.1fM %6.2f\n", dr.name, size / 1e6, Median(cpMs), Median(workMs),
+                Median(ratio), peak / 1e6, peak / size);
+    std::fflush(stdout);
   }
-  const double copy = Median(copyMs), conv = Median(convMs), start = Median(startMs);
-  std::printf("plain copy:          %9.1f ms (median of %d)\n", copy, runs);
-  std::printf("worker conversion:   %9.1f ms (median of %d)\n", conv, runs);
-  std::printf("ratio worker / copy: %9.1f\n", conv / copy);
-  std::printf("worker start-up, tiny drawing: %.1f ms (median of %d)\n", start, runs);
-  std::error_code ec;
-  fs::remove_all(dir, ec);
-  return 0;
+  if (keep.empty()) fs::remove_all(dir, ec);
+  return failed == 0 ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <span>
 #include <stdexcept>
@@ -126,6 +127,17 @@ class ByteReader {
     return std::vector<uint8_t>(s.begin(), s.end());
   }
 
+  // Told now and then how far the reading has come, so that storage behind
+  // it can be let go; nothing before that point may be read again.
+  using Progress = void (*)(void* ctx, size_t pos);
+  void onProgress(Progress f, void* ctx) {
+    progress_ = f;
+    progressCtx_ = ctx;
+  }
+  void progress() const {
+    if (progress_) progress_(progressCtx_, pos_);
+  }
+
  private:
   // Out of line, so the checks stay small enough to inline.
   [[noreturn, gnu::noinline, gnu::cold]] static void Short() { throw IoError(); }
@@ -139,14 +151,37 @@ class ByteReader {
   const uint8_t* data_ = nullptr;
   size_t size_ = 0;
   size_t pos_ = 0;
+  Progress progress_ = nullptr;
+  void* progressCtx_ = nullptr;
 };
 
 class ByteWriter {
  public:
+  // Where held bytes go when the writer streams; raises IoError when they
+  // cannot be stored.
+  using Sink = std::function<void(const uint8_t*, size_t)>;
+
+  ByteWriter() = default;
+  // A streaming writer: bytes are held in one reused buffer and handed to
+  // sink by flushIfFull() once about `hold` of them are there, and by flush().
+  ByteWriter(Sink sink, size_t hold) : sink_(std::move(sink)), hold_(hold) { buf_.reserve(hold + hold / 8); }
+
+  // The bytes held (a streaming writer's since its last flush).
   std::vector<uint8_t>& buffer() { return buf_; }
   const std::vector<uint8_t>& buffer() const { return buf_; }
   size_t size() const { return buf_.size(); }
-  void reserve(size_t n) { ReserveLarge(buf_, n); }
+  void reserve(size_t n) {
+    if (!sink_) ReserveLarge(buf_, n);
+  }
+  // Called between whole records, so a position taken inside one stays valid.
+  void flushIfFull() {
+    if (sink_ && buf_.size() >= hold_) flush();
+  }
+  void flush() {
+    if (!sink_ || buf_.empty()) return;
+    sink_(buf_.data(), buf_.size());
+    buf_.clear();
+  }
 
   void u8(uint8_t v) {
     room(1);
@@ -188,6 +223,8 @@ class ByteWriter {
     bytes(b, sizeof(T));
   }
   std::vector<uint8_t> buf_;
+  Sink sink_;
+  size_t hold_ = 0;
 };
 
 }  // namespace qm

@@ -3,11 +3,13 @@
 #include "core/ByteIO.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <limits.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -137,11 +139,9 @@ bool ReadFileBytes(const std::string& path, FileBytes& out, uint64_t maxSize) {
   return ok;
 }
 
-namespace {
-
 // One slot: 0 free, 1 being filled, 2 names a pending file.
-char gPendingTemp[PATH_MAX];
-std::atomic<int> gPendingState{0};
+static char gPendingTemp[PATH_MAX];
+static std::atomic<int> gPendingState{0};
 
 // Holds the slot while one write runs (the first of concurrent writes only).
 class PendingSlot {
@@ -164,42 +164,117 @@ class PendingSlot {
   bool owner_ = false;
 };
 
-}  // namespace
-
 const char* PendingTempFile() { return gPendingState.load() == 2 ? gPendingTemp : nullptr; }
 
-bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> data, Replace mode) {
-  if (path.empty()) return false;
-  if (mode == Replace::No && ::access(path.c_str(), F_OK) == 0) return false;
-  std::string tmpl = path + ".tmp-XXXXXX";
-  int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
+MappedFile::~MappedFile() { close(); }
+
+void MappedFile::close() {
+  if (map_ != nullptr) ::munmap(map_, size_);
+  map_ = nullptr;
+  data_ = nullptr;
+  size_ = 0;
+  released_ = 0;
+}
+
+void MappedFile::release(size_t upTo) {
+  if (map_ == nullptr) return;
+  static const size_t kPage = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  const size_t end = std::min(upTo, size_) / kPage * kPage;
+  if (end <= released_) return;
+  ::madvise(static_cast<uint8_t*>(map_) + released_, end - released_, MADV_DONTNEED);
+  released_ = end;
+}
+
+bool MappedFile::open(const std::string& path, uint64_t maxSize) {
+  close();
+  // Without waiting: a FIFO's open would block until something writes to it.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
-  const PendingSlot pending(tmpl);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > maxSize) {
+    ::close(fd);
+    return false;
+  }
+  const size_t size = static_cast<size_t>(st.st_size);
+  if (size == 0) {
+    ::close(fd);
+    static const uint8_t kNone = 0;
+    data_ = &kNone;
+    return true;
+  }
+  // The pages are mapped in one go: a fault per page would cost more than
+  // the reading.
+  void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+  ::close(fd);
+  if (p == MAP_FAILED) return false;
+  ::madvise(p, size, MADV_SEQUENTIAL);
+  map_ = p;
+  data_ = static_cast<const uint8_t*>(p);
+  size_ = size;
+  return true;
+}
+
+AtomicFileWriter::AtomicFileWriter(const std::string& path, Replace mode) : path_(path), mode_(mode) {
+  if (path.empty()) return;
+  if (mode == Replace::No && ::access(path.c_str(), F_OK) == 0) return;
+  tmp_ = path + ".tmp-XXXXXX";
+  fd_ = ::mkostemp(tmp_.data(), O_CLOEXEC);
+  if (fd_ < 0) return;
+  pending_ = std::make_unique<PendingSlot>(tmp_);
   // mkostemp makes the file 0600; give it the usual mode under the umask.
   mode_t um = ::umask(0);
   ::umask(um);
-  ::fchmod(fd, 0666 & ~um);
-  bool ok = true;
+  ::fchmod(fd_, 0666 & ~um);
+}
+
+AtomicFileWriter::~AtomicFileWriter() { abandon(); }
+
+void AtomicFileWriter::abandon() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  fd_ = -1;
+  ::unlink(tmp_.c_str());
+  pending_.reset();
+}
+
+bool AtomicFileWriter::write(const uint8_t* p, size_t n) {
   size_t done = 0;
-  while (ok && done < data.size()) {
-    ssize_t w = ::write(fd, data.data() + done, data.size() - done);
+  while (ok() && done < n) {
+    ssize_t w = ::write(fd_, p + done, n - done);
     if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) ok = false;
+    if (w <= 0) ok_ = false;
     else done += static_cast<size_t>(w);
   }
-  if (::close(fd) != 0) ok = false;
-  if (ok) {
-    if (mode == Replace::Yes) {
-      ok = ::rename(tmpl.c_str(), path.c_str()) == 0;
+  return ok();
+}
+
+bool AtomicFileWriter::commit() {
+  if (!ok()) {
+    abandon();
+    return false;
+  }
+  const int fd = fd_;
+  fd_ = -1;
+  bool done = ::close(fd) == 0;
+  if (done) {
+    if (mode_ == Replace::Yes) {
+      done = ::rename(tmp_.c_str(), path_.c_str()) == 0;
     } else {
       // link() refuses an existing destination, so a file that appeared
       // meanwhile is never replaced.
-      ok = ::link(tmpl.c_str(), path.c_str()) == 0;
-      if (ok) ::unlink(tmpl.c_str());
+      done = ::link(tmp_.c_str(), path_.c_str()) == 0;
+      if (done) ::unlink(tmp_.c_str());
     }
   }
-  if (!ok) ::unlink(tmpl.c_str());
-  return ok;
+  if (!done) ::unlink(tmp_.c_str());
+  pending_.reset();
+  return done;
+}
+
+bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> data, Replace mode) {
+  AtomicFileWriter f(path, mode);
+  f.write(data.data(), data.size());
+  return f.commit();
 }
 
 }  // namespace qm

@@ -25,14 +25,59 @@ struct FileBytes {
 // The same as the vector form, read straight into fresh storage.
 bool ReadFileBytes(const std::string& path, FileBytes& out, uint64_t maxSize = uint64_t(1) << 32);
 
+// A whole file seen in place through a read-only mapping of its pages, not
+// copied into fresh memory. The file must not shrink while it is mapped.
+class MappedFile {
+ public:
+  MappedFile() = default;
+  ~MappedFile();
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+  // False when the path is not a regular file of at most maxSize bytes that can be read.
+  bool open(const std::string& path, uint64_t maxSize = uint64_t(1) << 32);
+  std::span<const uint8_t> span() const { return {data_, size_}; }
+  // Lets go of the pages wholly before offset upTo: they leave the process's
+  // memory and are read from the file again should they be touched.
+  void release(size_t upTo);
+
+ private:
+  void close();
+  const uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+  void* map_ = nullptr;
+  size_t released_ = 0;
+};
+
 enum class Replace { Yes, No };
+
+// A file written piece by piece into a temporary file beside path, which
+// commit() puts in place only when every write and the close succeeded; the
+// rules of WriteFileAtomic. Without a commit the temporary file is removed.
+class AtomicFileWriter {
+ public:
+  AtomicFileWriter(const std::string& path, Replace mode);
+  ~AtomicFileWriter();
+  AtomicFileWriter(const AtomicFileWriter&) = delete;
+  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+  bool ok() const { return fd_ >= 0 && ok_; }
+  bool write(const uint8_t* p, size_t n);  // false once any write failed
+  bool commit();
+
+ private:
+  void abandon();
+  std::string path_, tmp_;
+  std::unique_ptr<class PendingSlot> pending_;  // names tmp_ for a signal handler
+  Replace mode_;
+  int fd_ = -1;
+  bool ok_ = true;
+};
 
 // Writes data to a temporary file beside path and renames it into place only
 // when every write and the close succeeded. With Replace::No an existing file
 // at path is never overwritten (the call fails instead). On failure nothing
 // but the call's own temporary file is touched, and that is removed.
 bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> data, Replace mode);
-// The temporary file a WriteFileAtomic is filling right now, else nullptr, so
+// The temporary file an AtomicFileWriter is filling right now, else nullptr, so
 // that a signal handler can unlink it (async-signal-safe to call).
 const char* PendingTempFile();
 

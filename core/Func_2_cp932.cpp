@@ -72,6 +72,39 @@ class PairDecoder {
 
   const char* name() const { return name_; }
 
+  // Every pair (lead, trail) of one row into pair[(lead << 8) | trail] with
+  // one conversion; false, with nothing stored, unless every pair of the row
+  // gives one character that decode() would accept.
+  bool decodeRow(uint8_t lead, std::vector<char16_t>& pair) {
+    if (cd_ == reinterpret_cast<iconv_t>(-1)) return false;
+    uint8_t in[2 * 189];
+    uint8_t trails[189];
+    size_t n = 0;
+    for (int trail = 0x40; trail <= 0xFC; ++trail) {
+      if (!IsCp932Trail(static_cast<uint8_t>(trail))) continue;
+      in[2 * n] = lead;
+      in[2 * n + 1] = static_cast<uint8_t>(trail);
+      trails[n++] = static_cast<uint8_t>(trail);
+    }
+    char16_t out[2 * 189];
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    char* src = reinterpret_cast<char*>(in);
+    size_t srcLeft = 2 * n;
+    char* dst = reinterpret_cast<char*>(out);
+    size_t dstLeft = sizeof(out);
+    const size_t r = iconv(cd_, &src, &srcLeft, &dst, &dstLeft);
+    // Each pair gives at least one character, so n characters means one each.
+    if (r == static_cast<size_t>(-1) || srcLeft != 0 || (sizeof(out) - dstLeft) / 2 != n) return false;
+    for (size_t i = 0; i < n; ++i) {
+      const uint8_t* p = reinterpret_cast<const uint8_t*>(&out[i]);
+      const char16_t c = static_cast<char16_t>(p[0] | (p[1] << 8));
+      if (c == 0xFFFD || c == 0x001A || (c >= 0xD800 && c <= 0xDFFF)) return false;
+      out[i] = c;
+    }
+    for (size_t i = 0; i < n; ++i) pair[(static_cast<size_t>(lead) << 8) | trails[i]] = out[i];
+    return true;
+  }
+
   char16_t decode(const uint8_t* in, size_t n) {
     char16_t out[4] = {0, 0, 0, 0};
     size_t produced = 0;
@@ -142,9 +175,11 @@ std::unique_ptr<Cp932Tables> BuildTables(bool forceIcu) {
   t->single[0xFE] = 0xF8F2;
   t->single[0xFF] = 0xF8F3;
 
-  // Byte pairs.
+  // Byte pairs: a row of a lead byte in one call where all of it converts,
+  // one call per pair otherwise.
   for (int lead = 0x81; lead <= 0xFC; ++lead) {
     if (!IsAnsiLeadByte(static_cast<uint8_t>(lead))) continue;
+    if (!(lead >= 0xF0 && lead <= 0xF9) && dec.decodeRow(static_cast<uint8_t>(lead), t->pair)) continue;
     for (int trail = 0x40; trail <= 0xFC; ++trail) {
       if (!IsCp932Trail(static_cast<uint8_t>(trail))) continue;
       uint8_t in[2] = {static_cast<uint8_t>(lead), static_cast<uint8_t>(trail)};

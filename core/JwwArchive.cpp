@@ -464,6 +464,7 @@ void JwwArcReader::ReadEntityList(TJwwEntListRef s, int64_t* budget) {
     (s.No)[next].EntNo = idx;
     ++next;
     NextObject();
+    if ((i & 4095) == 4095) in_.progress();
   }
   // The count must agree with the reading, or the arrays were sized wrong.
   assert(!counted || (counts[0] == 0 && counts[1] == static_cast<uint32_t>(s.LineN) &&

@@ -208,6 +208,7 @@ void JwwArcWriter::WriteEntityList(const TJwwEntListRef& s, MapNo&& mapBlockNo, 
     uint32_t bn = 0;
     if (sl.EntType == 7) bn = mapBlockNo(s.Block[static_cast<size_t>(sl.EntNo)].nNumber);
     WriteEntity(s, sl.EntType, sl.EntNo, bn);
+    out_.flushIfFull();
   }
 }
 
@@ -252,5 +253,8 @@ bool JwwReadDrawing(TJwwData& m, std::span<const uint8_t> data, const std::u16st
 // Builds the file of version ver; false when the drawing cannot be stored
 // (version outside 220..700, no tables, a string too long for its form).
 bool JwwBuildDrawing(TJwwData& m, int32_t ver, std::vector<uint8_t>& out);
+// The same bytes into w, which may stream them on; false as above, or when
+// w's sink refuses them. A streaming w is flushed at the end.
+bool JwwWriteDrawing(TJwwData& m, int32_t ver, ByteWriter& w);
 
 }  // namespace qm

@@ -1,12 +1,15 @@
 // Extents, paper sizes, font names, and moving or scaling a whole drawing.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/Func_2.h"
 #include "core/JwwUnit.h"
 #include "core/UnitVal.h"
 
 namespace {
+
+using LD = long double;
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -32,28 +35,48 @@ ListView ViewOf(const TEntJwwBlockDef& d) {
 
 bool IsImageText(const std::u16string& s) { return s.size() >= 4 && s.compare(0, 4, u"^@BM") == 0; }
 
+// The tilt of one ellipse, its sine and cosine taken once for all its points.
+struct Tilt {
+  LD c, s;
+  explicit Tilt(double w) : c(std::cos(static_cast<LD>(w))), s(std::sin(static_cast<LD>(w))) {}
+};
+
 template <class Add>
-void EllipsePt(Add& add, double cx, double cy, double r, double f, double w, double t) {
+void EllipsePt(Add& add, double cx, double cy, double r, double f, const Tilt& w, double t) {
   const double u = r * std::cos(t), v = r * f * std::sin(t);
-  add(cx + qm::RotPointX(u, v, 0, 0, w), cy + qm::RotPointY(u, v, 0, 0, w));
+  // The sums of a rotation about (0, 0), in the order RotPointX/Y take them.
+  const double o = 0;
+  const double rx = static_cast<double>(o + w.c * (static_cast<LD>(u) - o) - w.s * (static_cast<LD>(v) - o));
+  const double ry = static_cast<double>(o + w.s * (static_cast<LD>(u) - o) + w.c * (static_cast<LD>(v) - o));
+  add(cx + rx, cy + ry);
 }
 
 template <class Add>
 void ArcPts(Add& add, double cx, double cy, double r, double f, double w, double a, double step) {
-  for (int k = 0; k <= 72; ++k) EllipsePt(add, cx, cy, r, f, w, a + k * step);
+  const Tilt tilt(w);
+  for (int k = 0; k <= 72; ++k) EllipsePt(add, cx, cy, r, f, tilt, a + k * step);
 }
 
-// Every extent point of one list's lines, arcs, points, texts, dimensions and solids.
-template <class Add>
-void AddListPoints(const ListView& L, Add add) {
+// Half-width of a box about an ellipse's centre that holds every point
+// EllipsePt gives for it, whatever the tilt and the angle.
+double EllipseReach(double r, double f) { return (std::fabs(r) + std::fabs(r * f)) * (1 + 1e-12); }
+
+// Every extent point of one list's lines, arcs, points, texts, dimensions and
+// solids. inside(cx, cy, h) tells that every point within h of (cx, cy)
+// would leave the extents as they are; an ellipse's points are then not
+// computed.
+template <class Add, class Inside>
+void AddListPoints(const ListView& L, Add add, Inside inside) {
   for (size_t i = 0; i < L.lineN; ++i) {
     add(L.line[i].start_x, L.line[i].start_y);
     add(L.line[i].end_x, L.line[i].end_y);
   }
   for (size_t i = 0; i < L.enkoN; ++i) {
     const TEntJwwEnko& e = L.enko[i];
+    if (inside(e.start_x, e.start_y, EllipseReach(e.dHankei, e.dHenpeiRitsu))) continue;
     if (e.bZenEnFlg != 0) {
-      for (int q = 0; q < 4; ++q) EllipsePt(add, e.start_x, e.start_y, e.dHankei, e.dHenpeiRitsu, e.radKatamukiKaku, q * (kPi / 2));
+      const Tilt tilt(e.radKatamukiKaku);
+      for (int q = 0; q < 4; ++q) EllipsePt(add, e.start_x, e.start_y, e.dHankei, e.dHenpeiRitsu, tilt, q * (kPi / 2));
     } else {
       ArcPts(add, e.start_x, e.start_y, e.dHankei, e.dHenpeiRitsu, e.radKatamukiKaku, e.radKaishiKaku,
              e.radEnkoKaku / 72);
@@ -105,9 +128,152 @@ void AddListPoints(const ListView& L, Add add) {
       qm::EllipseArcPoints(cx, cy, r, f, a, span, w, sx, sy, ex, ey, tx, ty);
       add(tx, ty);
     }
+    if (inside(cx, cy, EllipseReach(r, f))) continue;
     double step = span / 72;
     if ((style == 101 || style == 111) && std::fabs(c - 100) <= 1e-12) step = kPi / 36;
     ArcPts(add, cx, cy, r, f, w, a, step);
+  }
+}
+
+// A definition's extent points reduced to those that can be extreme under a
+// placement: the convex hull for a finite transform, and one point of each
+// sign pattern for a transform with an infinity, where only signs decide.
+// Nodes then cost the hull, not the whole definition.
+struct HullPoints {
+  std::vector<double> x, y;        // hull, counter-clockwise
+  std::vector<double> edgeAngle;   // pseudo-angle of edge i -> i + 1, non-decreasing
+  std::vector<double> sx, sy;      // sign representatives
+  bool anyPoint = false;           // any point at all, accepted or not
+  bool empty() const { return x.empty(); }
+};
+
+bool Accepted(double x, double y) { return x >= -5e11 && x <= 5e11 && y >= -5e11 && y <= 5e11; }
+
+int SignClass(double v) { return v < 0 ? 0 : (v > 0 ? 2 : 1); }
+
+// A number that grows with the angle of (x, y) from just above -pi to pi,
+// through (-2, 2]: the order of angles without their trigonometry.
+double PseudoAngle(double x, double y) {
+  // The wider range of long double keeps the sum of huge parts finite.
+  const double p = static_cast<double>(x / (std::fabs(static_cast<LD>(x)) + std::fabs(y)));
+  return y < 0 ? p - 1 : 1 - p;
+}
+constexpr double kPseudoTurn = 4;
+
+LD Cross(double ox, double oy, double ax, double ay, double bx, double by) {
+  return (static_cast<LD>(ax) - ox) * (static_cast<LD>(by) - oy) - (static_cast<LD>(ay) - oy) * (static_cast<LD>(bx) - ox);
+}
+
+HullPoints MakeHull(const TEntJwwBlockDef& def) {
+  struct P {
+    double x, y;
+  };
+  std::vector<P> pts;
+  HullPoints h;
+  bool seen[9] = {};
+  auto never = [](double, double, double) { return false; };
+  AddListPoints(ViewOf(def), [&](double x, double y) {
+    h.anyPoint = true;
+    if (!Accepted(x, y)) return;
+    pts.push_back({x, y});
+    const int c = SignClass(x) * 3 + SignClass(y);
+    if (!seen[c]) {
+      seen[c] = true;
+      h.sx.push_back(x);
+      h.sy.push_back(y);
+    }
+  }, never);
+  if (pts.empty()) return h;
+  std::sort(pts.begin(), pts.end(), [](const P& a, const P& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+  pts.erase(std::unique(pts.begin(), pts.end(), [](const P& a, const P& b) { return a.x == b.x && a.y == b.y; }),
+            pts.end());
+  // Monotone chain; collinear points are dropped, they are never extreme alone.
+  std::vector<P> hull(2 * pts.size());
+  size_t k = 0;
+  for (size_t i = 0; i < pts.size(); ++i) {
+    while (k >= 2 && Cross(hull[k - 2].x, hull[k - 2].y, hull[k - 1].x, hull[k - 1].y, pts[i].x, pts[i].y) <= 0) --k;
+    hull[k++] = pts[i];
+  }
+  for (size_t i = pts.size() - 1, t = k + 1; i-- > 0;) {
+    while (k >= t && Cross(hull[k - 2].x, hull[k - 2].y, hull[k - 1].x, hull[k - 1].y, pts[i].x, pts[i].y) <= 0) --k;
+    hull[k++] = pts[i];
+  }
+  if (pts.size() > 1) --k;  // the last point is the first
+  hull.resize(std::max<size_t>(k, 1));
+  for (const P& p : hull) {
+    h.x.push_back(p.x);
+    h.y.push_back(p.y);
+  }
+  const size_t n = h.x.size();
+  if (n > 2) {
+    h.edgeAngle.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+      const size_t j = (i + 1) % n;
+      double a = PseudoAngle(h.x[j] - h.x[i], h.y[j] - h.y[i]);
+      if (i > 0) {
+        while (a < h.edgeAngle[i - 1] - kPseudoTurn / 2) a += kPseudoTurn;
+        a = std::max(a, h.edgeAngle[i - 1]);  // rounding never makes the turn go back
+      }
+      h.edgeAngle[i] = a;
+    }
+  }
+  return h;
+}
+
+// One coordinate of a placed point, the sum in the order ExtentAddTrans takes it.
+inline double Placed(double x, double y, double o, double a, double b) {
+  return static_cast<double>(static_cast<LD>(x) * a + o + static_cast<LD>(y) * b);
+}
+
+struct Range {
+  double lo, hi;
+  void add(double v) {
+    if (v < lo) lo = v;
+    if (v > hi) hi = v;
+  }
+};
+
+// The bounds ExtentAdd and ExtentAddTrans keep after every point they are given.
+void ClampExtents(double& x0, double& y0, double& x1, double& y1) {
+  if (x0 < -1e8) x0 = -1e8;
+  if (y0 < -1e8) y0 = -1e8;
+  if (x1 > 1e8) x1 = 1e8;
+  if (y1 > 1e8) y1 = 1e8;
+}
+
+// Hull vertex farthest in direction (a, b): the start of the first edge
+// turned past the direction's normal.
+size_t SupportIndex(const HullPoints& h, double a, double b) {
+  const double base = h.edgeAngle.front();
+  double phi = PseudoAngle(-b, a);  // the direction turned by a right angle
+  if (std::isnan(phi)) return 0;    // no direction: every point lands alike
+  while (phi < base) phi += kPseudoTurn;
+  while (phi >= base + kPseudoTurn) phi -= kPseudoTurn;
+  const auto it = std::upper_bound(h.edgeAngle.begin(), h.edgeAngle.end(), phi);
+  return static_cast<size_t>(it - h.edgeAngle.begin()) % h.x.size();
+}
+
+// Adds to r the coordinate of every point of the definition placed with the
+// row (o, a, b); the same values that placing each point would give.
+void AddPlacedRow(const HullPoints& h, double o, double a, double b, Range& r) {
+  if (std::isnan(o) || std::isnan(a) || std::isnan(b)) return;  // every sum is NaN
+  if (!std::isfinite(o) || !std::isfinite(a) || !std::isfinite(b)) {
+    for (size_t i = 0; i < h.sx.size(); ++i) r.add(Placed(h.sx[i], h.sy[i], o, a, b));
+    return;
+  }
+  const size_t n = h.x.size();
+  constexpr size_t kScan = 16;
+  if (n <= kScan) {
+    for (size_t i = 0; i < n; ++i) r.add(Placed(h.x[i], h.y[i], o, a, b));
+    return;
+  }
+  // The angle search can miss by a vertex where edges are nearly parallel:
+  // the neighbours are taken as well.
+  for (const size_t c : {SupportIndex(h, a, b), SupportIndex(h, -a, -b)}) {
+    for (size_t d = 0; d < 5; ++d) {
+      const size_t i = (c + n - 2 + d) % n;
+      r.add(Placed(h.x[i], h.y[i], o, a, b));
+    }
   }
 }
 
@@ -181,16 +347,47 @@ void TJwwEntStore::ExtentsAddAll() const {
   const ListView own{EntLine.data(),  Used(EntLine.size(), EntLineN),   EntEnko.data(),  Used(EntEnko.size(), EntEnkoN),
                      EntTen.data(),   Used(EntTen.size(), EntTenN),     EntMoji.data(),  Used(EntMoji.size(), EntMojiN),
                      EntSunpo.data(), Used(EntSunpo.size(), EntSunpoN), EntSolid.data(), Used(EntSolid.size(), EntSolidN)};
-  AddListPoints(own, [&](double x, double y) { qm::ExtentAdd(x0, y0, x1, y1, x, y, 1); });
+  // Strictly inside: a point there changes no bound. NaN is never inside.
+  auto inside = [&](double cx, double cy, double h) {
+    return cx + h < x1 && cx - h > x0 && cy + h < y1 && cy - h > y0;
+  };
+  // ExtentAdd at scale 1, in line: a point divided by 1 is itself.
+  auto add = [&](double x, double y) {
+    if (Accepted(x, y)) {
+      if (x < x0) x0 = x;
+      if (x > x1) x1 = x;
+      if (y < y0) y0 = y;
+      if (y > y1) y1 = y;
+    }
+    ClampExtents(x0, y0, x1, y1);
+  };
+  AddListPoints(own, add, inside);
 
   const size_t defN = Used(EntBlockDef.size(), EntBlockDefN);
   const size_t treeN = Used(EntBlockTree.size(), EntBlockTreeN);
+  std::vector<HullPoints> hulls(treeN > 0 ? defN : 0);
+  std::vector<char> made(hulls.size(), 0);
+  Range rx{x0, x1}, ry{y0, y1};
+  bool placed = false;
   for (size_t k = 0; k < treeN; ++k) {
     const TEntJwwBlockTree& t = EntBlockTree[k];
     if (t.defno < 0 || static_cast<size_t>(t.defno) >= defN) continue;
-    AddListPoints(ViewOf(EntBlockDef[static_cast<size_t>(t.defno)]), [&](double x, double y) {
-      qm::ExtentAddTrans(x0, y0, x1, y1, x, y, t.x, t.y, t.r1, t.r2, t.r3, t.r4, 1);
-    });
+    const size_t d = static_cast<size_t>(t.defno);
+    if (!made[d]) {
+      hulls[d] = MakeHull(EntBlockDef[d]);
+      made[d] = 1;
+    }
+    placed = placed || hulls[d].anyPoint;
+    if (hulls[d].empty()) continue;
+    AddPlacedRow(hulls[d], t.x, t.r1, t.r2, rx);
+    AddPlacedRow(hulls[d], t.y, t.r3, t.r4, ry);
+  }
+  if (placed) {
+    x0 = rx.lo;
+    x1 = rx.hi;
+    y0 = ry.lo;
+    y1 = ry.hi;
+    ClampExtents(x0, y0, x1, y1);
   }
 
   if (qm::SamePointE12(x0, y0, x1, y1)) {

@@ -1,6 +1,7 @@
 // Reading a JWW drawing: header, entity list, block definitions and, from
-// version 700, the bound images. The file is parsed from an in-memory copy;
-// every read is bounds-checked, so a cut file fails instead of reading zeros.
+// version 700, the bound images. The file is parsed in place from a read-only
+// mapping; every read is bounds-checked, so a cut file fails instead of
+// reading zeros.
 #include "core/FileIO.h"
 #include "core/Func_2.h"
 #include "core/JwwArchive.h"
@@ -62,12 +63,9 @@ void ReadBoundImages(JwwArcReader& ar, TJwwData& m) {
   }
 }
 
-}  // namespace
-
-bool JwwReadDrawing(TJwwData& m, std::span<const uint8_t> data, const std::u16string& FName, int32_t zmax) {
+bool ReadDrawing(TJwwData& m, ByteReader& in, const std::u16string& FName, int32_t zmax) {
   const bool preview = zmax >= 0;
   m.DataInit();
-  ByteReader in(data);
   JwwArcReader ar(in, 0, &m.MojiEncode);
   try {
     JwwReadHeader(ar, m);
@@ -95,26 +93,41 @@ bool JwwReadDrawing(TJwwData& m, std::span<const uint8_t> data, const std::u16st
   return ok;
 }
 
+// A drawing read straight from its mapped file, whose pages go as soon as
+// the reading has passed them.
+bool ReadMapped(TJwwData& m, MappedFile& file, const std::u16string& FName, int32_t zmax) {
+  ByteReader in(file.span());
+  in.onProgress([](void* f, size_t pos) { static_cast<MappedFile*>(f)->release(pos); }, &file);
+  return ReadDrawing(m, in, FName, zmax);
+}
+
+}  // namespace
+
+bool JwwReadDrawing(TJwwData& m, std::span<const uint8_t> data, const std::u16string& FName, int32_t zmax) {
+  ByteReader in(data);
+  return ReadDrawing(m, in, FName, zmax);
+}
+
 }  // namespace qm
 
 using namespace qm;
 
 bool TJwwData::FileIn(const std::u16string& FName) {
-  FileBytes data;
-  if (!ReadFileBytes(ToNative(FName), data)) {
+  MappedFile data;
+  if (!data.open(ToNative(FName))) {
     DataInit();
     MakeBlockTree();
     return false;
   }
-  return JwwReadDrawing(*this, data.span(), FName, -1);
+  return ReadMapped(*this, data, FName, -1);
 }
 
 bool TJwwData::FilePrevIn(const std::u16string& FName, int32_t ZMaxN) {
-  FileBytes data;
-  if (!ReadFileBytes(ToNative(FName), data)) {
+  MappedFile data;
+  if (!data.open(ToNative(FName))) {
     DataInit();
     MakeBlockTree();
     return false;
   }
-  return JwwReadDrawing(*this, data.span(), FName, ZMaxN < 0 ? 0 : ZMaxN);
+  return ReadMapped(*this, data, FName, ZMaxN < 0 ? 0 : ZMaxN);
 }

@@ -62,6 +62,9 @@ class TJwwEntStore {
 
   // Block tree and used-definition marks.
   void MakeBlockTree();
+  // The used-definition marks and new numbers alone, as MakeBlockTree sets
+  // them, without the tree.
+  void MarkUsedBlockDefs();
 
   // Bound-image list operations common to both models.
   void BindImageInit();

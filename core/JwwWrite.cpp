@@ -1,6 +1,7 @@
-// Writing a JWW drawing. The whole file is built in memory and then written
-// through a temporary file beside the destination, so a failed write leaves
-// nothing behind and never touches an existing file.
+// Writing a JWW drawing. The file streams through one reused buffer into a
+// temporary file beside the destination, which takes the destination's name
+// only once complete, so a failed write leaves nothing behind and never
+// touches an existing file.
 #include "core/FileIO.h"
 #include "core/Func_2.h"
 #include "core/JwwArchive.h"
@@ -52,7 +53,8 @@ void WriteBoundImages(JwwArcWriter& ar, TJwwData& m) {
   const size_t n = std::min<size_t>(m.BindImage.size(), static_cast<size_t>(std::max(m.BindImageN, 0)));
   for (auto& e : m.BindImage) e.exf = false;
   std::vector<ImageOut> out;
-  if (m.BindImageExp || m.BindImageExr) {
+  // With no image listed there is nothing to mark, and no text to scan.
+  if ((m.BindImageExp || m.BindImageExr) && n > 0) {
     std::vector<std::u16string> upper(n);
     for (size_t i = 0; i < n; ++i) upper[i] = UpperCaseLoc(m.BindImage[i].Fname);
     MarkUsedImages(m, upper);
@@ -77,6 +79,7 @@ void WriteBoundImages(JwwArcWriter& ar, TJwwData& m) {
     ar.WriteCString(m.BindImage[img.entry].Fname);
     w.i32(static_cast<int32_t>(img.bytes.size()));
     w.bytes(img.bytes.data(), img.bytes.size());
+    w.flushIfFull();
   }
 }
 
@@ -91,15 +94,14 @@ size_t EstimateSize(const TJwwData& m) {
 
 }  // namespace
 
-bool JwwBuildDrawing(TJwwData& m, int32_t ver, std::vector<uint8_t>& result) {
+bool JwwWriteDrawing(TJwwData& m, int32_t ver, ByteWriter& w) {
   // The reader refuses other versions, so the writer never stores one.
   if (ver < kJwwVerMin || ver > kJwwVerMax) return false;
   if (!JwwHasTables(m)) return false;
   try {
     // The used-definition marks are taken from the drawing as it is now, and
     // the count, the definitions and the insert numbers all follow them.
-    m.MakeBlockTree();
-    ByteWriter w;
+    m.MarkUsedBlockDefs();
     w.reserve(EstimateSize(m));
     JwwArcWriter ar(w, ver, m.Enthd.jwVer, m.FileOutOpt);
     JwwWriteHeader(ar, m);
@@ -107,11 +109,18 @@ bool JwwBuildDrawing(TJwwData& m, int32_t ver, std::vector<uint8_t>& result) {
     ar.WriteEntityList(m.MainList(), numbering);
     JwwWriteBlockDefList(ar, m, numbering);
     if (ver >= 700) WriteBoundImages(ar, m);
-    result = std::move(w.buffer());
+    w.flush();
     return true;
   } catch (const std::exception&) {
     return false;
   }
+}
+
+bool JwwBuildDrawing(TJwwData& m, int32_t ver, std::vector<uint8_t>& result) {
+  ByteWriter w;
+  if (!JwwWriteDrawing(m, ver, w)) return false;
+  result = std::move(w.buffer());
+  return true;
 }
 
 }  // namespace qm
@@ -122,7 +131,13 @@ bool TJwwData::FileOut(const std::u16string& FName, int32_t Ver) { return FileOu
 
 bool TJwwData::FileOut(const std::u16string& FName, int32_t Ver, Replace mode) {
   if (FName.empty()) return false;
-  std::vector<uint8_t> bytes;
-  if (!JwwBuildDrawing(*this, Ver, bytes)) return false;
-  return WriteFileAtomic(ToNative(FName), bytes, mode);
+  // Refused before any file is made.
+  if (Ver < kJwwVerMin || Ver > kJwwVerMax || !JwwHasTables(*this)) return false;
+  AtomicFileWriter file(ToNative(FName), mode);
+  if (!file.ok()) return false;
+  constexpr size_t kHold = size_t(1) << 20;
+  ByteWriter w([&](const uint8_t* p, size_t n) {
+    if (!file.write(p, n)) throw IoError();
+  }, kHold);
+  return JwwWriteDrawing(*this, Ver, w) && file.commit();
 }

@@ -24,6 +24,7 @@
 // - Bitmaps are plain pixel arrays (TBitmap); decoding and encoding files
 //   go through a TImageCodec, which the program installs once
 //   (SetImageCodec; the Qt one is TQtImageCodec).
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -33,6 +34,13 @@
 #include "core/UnitVal.h"  // TPointF
 
 namespace qm {
+
+// True when every argument is a finite number.
+inline bool AllFinite(double a) { return std::isfinite(a); }
+template <class... T>
+inline bool AllFinite(double a, T... rest) {
+  return std::isfinite(a) && AllFinite(rest...);
+}
 
 struct TRectF {
   double Left = 0;

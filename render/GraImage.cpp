@@ -1,4 +1,4 @@
-// Images of the Jw_cad renderer: placement with a fit mode, trimmed, zoomed
+// Images of both renderers: placement with a fit mode, trimmed, zoomed
 // and rotated images, pixel sizes and re-encoded copies. Files are decoded
 // from memory through the installed image codec; nothing is written beside
 // the drawing or into the current folder.
@@ -57,12 +57,12 @@ bool Resolve(const std::u16string& fn, TJwImageSource& src) {
 }
 }  // namespace
 
-void TGraph2::SetImageCaching(bool on) {
+void TGraphBase::SetImageCaching(bool on) {
   imgCacheOn_ = on;
   if (!on) imgCache_.clear();
 }
 
-std::shared_ptr<const TBitmap> TGraph2::LoadImage(const TJwImageSource& src) {
+std::shared_ptr<const TBitmap> TGraphBase::LoadImage(const TJwImageSource& src) {
   if (imgCacheOn_)
     for (const TImageCacheEntry& e : imgCache_)
       if (SameSource(e.src, src)) return e.bmp;
@@ -84,20 +84,20 @@ bool TGraph2::GetImageCopy(const std::u16string& src, const std::u16string& dst)
   return WriteFileAtomic(ToNative(dst), out, Replace::Yes);
 }
 
-int32_t TGraph2::GLImage(double x1, double y1, double x2, double y2, int32_t Fm, const std::u16string& fn) {
+int32_t TGraphBase::GLImage(double x1, double y1, double x2, double y2, int32_t Fm, const std::u16string& fn) {
   TJwImageSource src;
   if (!Resolve(fn, src)) return kGLNothing;
   return GLImage(x1, y1, x2, y2, Fm, src);
 }
 
-int32_t TGraph2::GLImage2(double x1, double y1, double x2, double y2, double drx, double dry, double drr,
+int32_t TGraphBase::GLImage2(double x1, double y1, double x2, double y2, double drx, double dry, double drr,
                           double dan, const std::u16string& fn) {
   TJwImageSource src;
   if (!Resolve(fn, src)) return kGLNothing;
   return GLImage2(x1, y1, x2, y2, drx, dry, drr, dan, src);
 }
 
-int32_t TGraph2::GLImage(double x1, double y1, double x2, double y2, int32_t Fm, const TJwImageSource& src) {
+int32_t TGraphBase::GLImage(double x1, double y1, double x2, double y2, int32_t Fm, const TJwImageSource& src) {
   if (!ViewOk()) return kGLOutside;
   double dx = x2 - x1, dy = y2 - y1;
   if (ScreenSizeOff(dx, dy)) return kGLDot;
@@ -144,7 +144,7 @@ int32_t TGraph2::GLImage(double x1, double y1, double x2, double y2, int32_t Fm,
   return kGLDrawn;
 }
 
-int32_t TGraph2::GLImage2(double x1, double y1, double x2, double y2, double drx, double dry, double drr,
+int32_t TGraphBase::GLImage2(double x1, double y1, double x2, double y2, double drx, double dry, double drr,
                           double dan, const TJwImageSource& src) {
   if (!ViewOk()) return kGLOutside;
   const double w = std::fabs(x2 - x1), h = std::fabs(y2 - y1);

@@ -12,13 +12,6 @@ namespace {
 // No walk of a pattern takes more pieces than this; the rest of the segment
 // is then drawn plain. The view window bounds a walk long before it.
 constexpr int32_t kMaxPieces = 1 << 20;
-
-// Chords for a curve of len pixels: 72, or one per 2 pixels below 144.
-int32_t ChordCount(double px) {
-  if (px / 72 >= 2) return 72;
-  const double n = RoundTiesEven(px / 2);
-  return n < 2 ? 2 : static_cast<int32_t>(n);
-}
 }  // namespace
 
 // The pattern a line type draws with: its elements as the table gives
@@ -93,7 +86,7 @@ int32_t TGraph2::GLLineDT(int32_t lay, int32_t typ, double x1, double y1, double
 
 int32_t TGraph2::LineDT(int32_t lay, int32_t typ, const TLinePattern& p, double x1, double y1,
                         double x2, double y2) {
-  if (!p.shows) return GLLine(x1, y1, x2, y2);
+  if (!p.shows || !AllFinite(x1, y1, x2, y2)) return GLLine(x1, y1, x2, y2);
   const bool ampLine = std::fabs(p.amp) >= 1e-14;
   double v = 0;
   if (ampLine) {
@@ -104,7 +97,7 @@ int32_t TGraph2::LineDT(int32_t lay, int32_t typ, const TLinePattern& p, double 
   }
   if (v * gViewScale < 2) return GLLine(x1, y1, x2, y2);
 
-  if (ClipLine(x1, y1, x2, y2, gViewMinX, gViewMinY, gViewMaxX, gViewMaxY) == 2) return kGLOutside;
+  if (ClipToView(x1, y1, x2, y2) == 2) return kGLOutside;
   double sx1, sy1, sx2, sy2;
   GLTransPt(x1, y1, sx1, sy1);
   GLTransPt(x2, y2, sx2, sy2);
@@ -134,25 +127,16 @@ int32_t TGraph2::LineDT(int32_t lay, int32_t typ, const TLinePattern& p, double 
   double ax = x1, ay = y1;  // base point A
   double bx = x1, by = y1;  // previous vertex B (amplitude lines)
 
-  for (int32_t pieces = 0;; ++pieces) {
-    if (pieces >= kMaxPieces) {
-      GLLine(ampLine ? bx : ax, ampLine ? by : ay, x2, y2);
-      used = 0;
-      break;
-    }
-    double piece = std::fabs(p.pa[k]) - used;
-    if (piece < 0) piece = 0;
-    if (piece > remaining) piece = remaining;
+  const bool whole = WalkDashes(p.pa, p.n, k, used, remaining, kMaxPieces, [&](double e, double piece, bool last) {
     const double mx = ax + piece * ux, my = ay + piece * uy;
-    const bool last = remaining - piece <= 1e-14;
     if (!ampLine) {
-      if (p.pa[k] >= 0) GLLine(ax, ay, mx, my);
+      if (e >= 0) GLLine(ax, ay, mx, my);
     } else {
       double vx = mx, vy = my;
-      if (!last && p.pa[k] > 0) {
+      if (!last && e > 0) {
         vx += p.amp * nx;
         vy += p.amp * ny;
-      } else if (!last && p.pa[k] < 0) {
+      } else if (!last && e < 0) {
         vx -= p.amp * nx;
         vy -= p.amp * ny;
       }
@@ -162,14 +146,8 @@ int32_t TGraph2::LineDT(int32_t lay, int32_t typ, const TLinePattern& p, double 
     }
     ax = mx;
     ay = my;
-    remaining -= piece;
-    if (remaining <= 1e-14) {
-      used += piece;
-      break;
-    }
-    used = 0;
-    k = k + 1 < p.n ? k + 1 : 0;
-  }
+  });
+  if (!whole) GLLine(ampLine ? bx : ax, ampLine ? by : ay, x2, y2);
 
   LastLay = lay;
   LastTyp = typ;
@@ -199,17 +177,9 @@ int32_t TGraph2::GLEllipseArcDT(int32_t lay, int32_t typ, double cx, double cy, 
 int32_t TGraph2::ArcChordsDT(int32_t lay, int32_t typ, const TLinePattern& p, double cx, double cy,
                              double r, double h, double a, double sa, double da, int32_t n,
                              const TBlockTrans* bl) {
-  TEllipseWalk walk(cx, cy, r, h, a, sa, da / n, bl);
-  double x0 = 0, y0 = 0;
-  int32_t outside = 0;
-  for (int32_t i = 0; i <= n; ++i) {
-    double x, y;
-    walk.Next(x, y);
-    if (i > 0 && LineDT(lay, typ, p, x0, y0, x, y) == kGLOutside) ++outside;
-    x0 = x;
-    y0 = y;
-  }
-  return outside == n ? kGLOutside : kGLDrawn;
+  return AlongChords(cx, cy, r, h, a, sa, da, n, bl, [&](double x1, double y1, double x2, double y2) {
+    return LineDT(lay, typ, p, x1, y1, x2, y2);
+  });
 }
 
 // ---------------------------------------------------------------- block curves

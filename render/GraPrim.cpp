@@ -11,9 +11,6 @@ namespace {
 int32_t Out(double x, double y) {
   return ClipOutCode(x, y, gViewMinX, gViewMinY, gViewMaxX, gViewMaxY);
 }
-int32_t Clip(double& x1, double& y1, double& x2, double& y2) {
-  return ClipLine(x1, y1, x2, y2, gViewMinX, gViewMinY, gViewMaxX, gViewMaxY);
-}
 
 void PushScreen(double x, double y) {
   gScreenPnt.push_back(TPointF{static_cast<float>(x), static_cast<float>(y)});
@@ -51,16 +48,18 @@ void ClipEdge(const std::vector<TDPoint>& in, std::vector<TDPoint>& out, Inside 
 // convex, so the filled area inside it is kept).
 void ClipPolygon(std::vector<TDPoint>& poly, double x0, double y0, double x1, double y1) {
   static std::vector<TDPoint> tmp;
+  // In extended precision, whose range holds any difference of two doubles.
+  using LD = long double;
   auto cutX = [](double x) {
     return [x](const TDPoint& p, const TDPoint& q) {
-      const double t = (x - p.X) / (q.X - p.X);
-      return TDPoint{x, p.Y + t * (q.Y - p.Y)};
+      const LD t = (LD{x} - p.X) / (LD{q.X} - p.X);
+      return TDPoint{x, static_cast<double>(p.Y + t * (LD{q.Y} - p.Y))};
     };
   };
   auto cutY = [](double y) {
     return [y](const TDPoint& p, const TDPoint& q) {
-      const double t = (y - p.Y) / (q.Y - p.Y);
-      return TDPoint{p.X + t * (q.X - p.X), y};
+      const LD t = (LD{y} - p.Y) / (LD{q.Y} - p.Y);
+      return TDPoint{static_cast<double>(p.X + t * (LD{q.X} - p.X)), y};
     };
   };
   ClipEdge(poly, tmp, [x0](const TDPoint& p) { return p.X >= x0; }, cutX(x0));
@@ -70,12 +69,25 @@ void ClipPolygon(std::vector<TDPoint>& poly, double x0, double y0, double x1, do
 }
 }  // namespace
 
+int32_t ClipToView(double& x1, double& y1, double& x2, double& y2) {
+  const int32_t c = ClipLine(x1, y1, x2, y2, gViewMinX, gViewMinY, gViewMaxX, gViewMaxY);
+  // Cuts of segments with ends near the limits of doubles can overflow.
+  if (c != 2 && !AllFinite(x1, y1, x2, y2)) return 2;
+  return c;
+}
+
 double RoundTiesEven(double x) {
   const double f = std::floor(x);
   const double d = x - f;
   if (d > 0.5) return f + 1;
   if (d < 0.5) return f;
   return std::fmod(f, 2.0) == 0 ? f : f + 1;
+}
+
+int32_t ChordCount(double px) {
+  if (px / 72 >= 2) return 72;
+  const double n = RoundTiesEven(px / 2);
+  return n < 2 ? 2 : static_cast<int32_t>(n);
 }
 
 void ClearWorldPnt() {
@@ -101,7 +113,8 @@ void ReleaseSharedPointBuffers() {
   gScreenPnt.shrink_to_fit();
 }
 
-TGraphBase::TGraphBase(TCanvas* Ca) : C(Ca ? Ca : &NullCanvas()), br0(new TStrokeBrush) {
+TGraphBase::TGraphBase(TCanvas* Ca, const TextRules& rules)
+    : C(Ca ? Ca : &NullCanvas()), br0(new TStrokeBrush), Texts(*this, rules, NowDateTime()) {
   ReleaseSharedPointBuffers();
 }
 
@@ -218,18 +231,23 @@ void TGraphBase::DotIfInside(double x, double y) {
   GTen(sx, sy);
 }
 
-int32_t TGraphBase::GLLine(double x1, double y1, double x2, double y2) {
-  if (!AllFinite(x1, y1, x2, y2) || !ViewOk()) return kGLOutside;
-  if (Clip(x1, y1, x2, y2) == 2) return kGLOutside;
+int32_t TGraphBase::ShapeOrDot(double x1, double y1, double x2, double y2,
+                               void (TGraphBase::*draw)(double, double, double, double)) {
   double sx1, sy1, sx2, sy2;
   GLTransPt(x1, y1, sx1, sy1);
   GLTransPt(x2, y2, sx2, sy2);
   if (std::fabs(sx2 - sx1) + std::fabs(sy2 - sy1) > 2) {
-    GLine(sx1, sy1, sx2, sy2);
+    (this->*draw)(sx1, sy1, sx2, sy2);
     return kGLDrawn;
   }
   GTen(sx1, sy1);
   return kGLDot;
+}
+
+int32_t TGraphBase::GLLine(double x1, double y1, double x2, double y2) {
+  if (!AllFinite(x1, y1, x2, y2) || !ViewOk()) return kGLOutside;
+  if (ClipToView(x1, y1, x2, y2) == 2) return kGLOutside;
+  return ShapeOrDot(x1, y1, x2, y2, &TGraphBase::GLine);
 }
 
 int32_t TGraphBase::GLBox(double x1, double y1, double x2, double y2) {
@@ -245,15 +263,7 @@ int32_t TGraphBase::GLBox(double x1, double y1, double x2, double y2) {
     ClearWorldPnt();
     return r;
   }
-  double sx1, sy1, sx2, sy2;
-  GLTransPt(x1, y1, sx1, sy1);
-  GLTransPt(x2, y2, sx2, sy2);
-  if (std::fabs(sx2 - sx1) + std::fabs(sy2 - sy1) > 2) {
-    GBox(sx1, sy1, sx2, sy2);
-    return kGLDrawn;
-  }
-  GTen(sx1, sy1);
-  return kGLDot;
+  return ShapeOrDot(x1, y1, x2, y2, &TGraphBase::GBox);
 }
 
 int32_t TGraphBase::GLBoxA(double x1, double y1, double x2, double y2, double a) {
@@ -332,7 +342,7 @@ int32_t TGraphBase::JudgeWorld(int32_t n) {
   for (int32_t i = 1; i < n; ++i) {
     double x1 = gWorldPnt[i - 1].X, y1 = gWorldPnt[i - 1].Y;
     double x2 = gWorldPnt[i].X, y2 = gWorldPnt[i].Y;
-    const int32_t c = Clip(x1, y1, x2, y2);
+    const int32_t c = ClipToView(x1, y1, x2, y2);
     endX = x2;
     endY = y2;
     if (c == 2) {
@@ -363,7 +373,7 @@ int32_t TGraphBase::GLPolyline() {
   for (int32_t i = 1; i < n; ++i) {
     double x1 = gWorldPnt[i - 1].X, y1 = gWorldPnt[i - 1].Y;
     double x2 = gWorldPnt[i].X, y2 = gWorldPnt[i].Y;
-    const int32_t c = Clip(x1, y1, x2, y2);
+    const int32_t c = ClipToView(x1, y1, x2, y2);
     if (c == 2) {
       if (gScreenPnt.size() >= 2) FlushRun(*this);
       continue;

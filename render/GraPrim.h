@@ -10,11 +10,17 @@
 //   0 drawn, 1 wholly outside the view window (also for a coordinate, radius
 //   or view scale that is not a finite number), 2 too small on screen (one
 //   dot, or nothing when the dot would lie outside), 3 nothing to draw.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "core/UnitVal.h"
 #include "render/Canvas.h"
+#include "render/JwImage.h"
+#include "render/TextDraw.h"
 
 namespace qm {
 
@@ -33,15 +39,39 @@ inline constexpr int32_t kGLNothing = 3;
 // The step of whole ellipses: 5 degrees in radians.
 inline constexpr double kStep5Deg = 0.0872664625997165;
 
-// True when every argument is a finite number.
-inline bool AllFinite(double a) { return std::isfinite(a); }
-template <class... T>
-inline bool AllFinite(double a, T... rest) {
-  return std::isfinite(a) && AllFinite(rest...);
-}
+// ClipLine against the view window; 2 (outside) also when the cut ends
+// come out as no finite numbers.
+int32_t ClipToView(double& x1, double& y1, double& x2, double& y2);
 
 // x rounded to the nearest integer, halves to the even one.
 double RoundTiesEven(double x);
+
+// Chords of a patterned curve px pixels long: 72 from 144 pixels on, else
+// one per 2 pixels (halves to even), at least 2.
+int32_t ChordCount(double px);
+
+// Walks the n elements of a dash pattern (dashes not negative, gaps
+// negative) along `remaining` units, from element k with `used` of it gone,
+// calling piece(element, length, last) for each piece in order. Leaves k and
+// used at the phase where the walk ended; false when it stopped after
+// maxPieces (used is then 0), the rest of the way not walked.
+template <class Piece>
+bool WalkDashes(const double* pa, int32_t n, int32_t& k, double& used, double remaining, int32_t maxPieces,
+                Piece&& piece) {
+  for (int32_t pieces = 0; pieces < maxPieces; ++pieces) {
+    const double len = std::clamp(std::fabs(pa[k]) - used, 0.0, remaining);
+    piece(pa[k], len, remaining - len <= 1e-14);
+    remaining -= len;
+    if (remaining <= 1e-14) {
+      used += len;
+      return true;
+    }
+    used = 0;
+    k = k + 1 < n ? k + 1 : 0;
+  }
+  used = 0;
+  return false;
+}
 
 // Empty the shared point buffers, keeping their capacity (between calls).
 void ClearWorldPnt();
@@ -54,8 +84,8 @@ void ReleaseSharedPointBuffers();
 class TGraphBase {
  public:
   // Create: binds the canvas (not owned; null draws nothing), creates the
-  // dot brush and empties both shared point buffers.
-  explicit TGraphBase(TCanvas* Ca);
+  // dot brush and empties both shared point buffers; texts follow rules.
+  TGraphBase(TCanvas* Ca, const TextRules& rules);
   // Destroy: frees the dot brush and empties both shared point buffers.
   ~TGraphBase();
   TGraphBase(const TGraphBase&) = delete;
@@ -102,9 +132,38 @@ class TGraphBase {
   int32_t GLSolidArc(int32_t sty, double cx, double cy, double r, double h, double a, double sa,
                      double da, double zf);
 
+  // ---- Images (GraImage.cpp), the same in both renderers ----
+  // Placement by fit mode Fm (1 width kept, 2 height kept, 3 inside and
+  // centred, else stretched), and trimmed, zoomed and turned images.
+  int32_t GLImage(double x1, double y1, double x2, double y2, int32_t Fm, const std::u16string& fn);
+  int32_t GLImage2(double x1, double y1, double x2, double y2, double drx, double dry, double drr, double dan,
+                   const std::u16string& fn);
+  // The same for a source already resolved (bound images).
+  int32_t GLImage(double x1, double y1, double x2, double y2, int32_t Fm, const TJwImageSource& src);
+  int32_t GLImage2(double x1, double y1, double x2, double y2, double drx, double dry, double drr, double dan,
+                   const TJwImageSource& src);
+  // While on, each image file is decoded once; off frees the images.
+  void SetImageCaching(bool on);
+
+  // ---- Texts (GraText2.cpp), by the renderer's rules ----
+  // One character as a glyph box of base-point code Fm (0..8) at (x, y).
+  int32_t GLAText1(double x, double y, double h, double w, double a, int32_t Fm, const std::u16string& s);
+  // A string from its bottom-left corner (xx, yy) along ang; f "@..." writes vertically.
+  int32_t GLAText2(double xx, double yy, double ang, double h, double w, double sp, int32_t Ftyp,
+                   const std::u16string& f, const std::u16string& s);
+  // A text entity between two points: fitting codes, text expressions, control codes.
+  int32_t GLAText3(double x1, double y1, double x2, double y2, double h, double w, double sp, int32_t Ftyp,
+                   const std::u16string& f, const std::u16string& s);
+  // Does the work; its "now" of the text expressions is taken when the renderer is created.
+  TextPainter Texts;
+
  protected:
   // The view is usable: a finite scale above 0 and a finite window.
   static bool ViewOk();
+  // The two world points on the screen: draw between them when they are
+  // more than 2 pixels apart (|dx| + |dy|), else a dot at the first; 0 or 2.
+  int32_t ShapeOrDot(double x1, double y1, double x2, double y2,
+                     void (TGraphBase::*draw)(double, double, double, double));
   // Dot at the transformed world point when it lies inside the window.
   void DotIfInside(double x, double y);
   // The 73 points of an elliptic arc (t from sa by da / 72) appended to
@@ -128,6 +187,24 @@ class TGraphBase {
     double cx_, cy_, r_, rh_, ca_, sa_, c_, s_, cs_, ss_;
     const TBlockTrans* bl_;
   };
+  // The n chords of an elliptic arc (t from sa by da / n, each point
+  // through bl when given), each drawn by line(x1, y1, x2, y2): 1 when every
+  // chord was outside, else 0.
+  template <class Line>
+  static int32_t AlongChords(double cx, double cy, double r, double h, double a, double sa, double da, int32_t n,
+                             const TBlockTrans* bl, Line&& line) {
+    TEllipseWalk walk(cx, cy, r, h, a, sa, da / n, bl);
+    double x0 = 0, y0 = 0;
+    int32_t outside = 0;
+    for (int32_t i = 0; i <= n; ++i) {
+      double x, y;
+      walk.Next(x, y);
+      if (i > 0 && line(x0, y0, x, y) == kGLOutside) ++outside;
+      x0 = x;
+      y0 = y;
+    }
+    return outside == n ? kGLOutside : kGLDrawn;
+  }
   static void AppendEllipse(double cx, double cy, double r, double h, double a, double sa, double step,
                             int32_t n, const TBlockTrans* bl);
   // The 73-point outline through GLPolyline, the world buffer emptied after.
@@ -142,6 +219,15 @@ class TGraphBase {
   // is outside; 2 when the clipped segments measure at most 2 pixels (the
   // dot drawn); 0 when they are to be drawn.
   int32_t JudgeWorld(int32_t n);
+
+ private:
+  std::shared_ptr<const TBitmap> LoadImage(const TJwImageSource& src);
+  struct TImageCacheEntry {
+    TJwImageSource src;
+    std::shared_ptr<const TBitmap> bmp;
+  };
+  std::vector<TImageCacheEntry> imgCache_;
+  bool imgCacheOn_ = false;
 };
 
 }  // namespace qm

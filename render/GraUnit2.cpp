@@ -2,6 +2,6 @@
 
 namespace qm {
 
-TGraph2::TGraph2(TCanvas* Ca) : TGraphBase(Ca) {}
+TGraph2::TGraph2(TCanvas* Ca) : TGraphBase(Ca, JwTextRules()) {}
 
 }  // namespace qm

@@ -10,8 +10,6 @@
 #include <vector>
 
 #include "render/GraPrim.h"
-#include "render/JwImage.h"
-#include "render/TextDraw.h"
 
 namespace qm {
 
@@ -63,36 +61,14 @@ class TGraph2 : public TGraphBase {
   int32_t GLTenMarker(double x, double y, int32_t kf, int32_t pc, double a, double ba, int32_t lay,
                       int32_t col, int32_t wd, uint32_t dcol);
 
-  // ---- Texts (GraText2.cpp) ----
-  // One character as a glyph box of base-point code Fm (0..8) at (x, y).
-  int32_t GLAText1(double x, double y, double h, double w, double a, int32_t Fm, const std::u16string& s);
-  // A string from its bottom-left corner (xx, yy) along ang; f "@..." writes vertically.
-  int32_t GLAText2(double xx, double yy, double ang, double h, double w, double sp, int32_t Ftyp,
-                   const std::u16string& f, const std::u16string& s);
-  // A text entity between two points: fitting codes, text expressions, control codes.
-  int32_t GLAText3(double x1, double y1, double x2, double y2, double h, double w, double sp, int32_t Ftyp,
-                   const std::u16string& f, const std::u16string& s);
-  // Does the work; its "now" of the text expressions is taken when the renderer is created.
-  TextPainter Texts{*this, JwTextRules(), NowDateTime()};
 
-  // ---- Images (GraImage.cpp) ----
+  // ---- Images (GraImage.cpp; the drawing calls are TGraphBase's) ----
   // Pixel size from the file's header; no renderer needed (100 x 100 and
   // false when the file is missing or unreadable).
   static bool GetImageSize(const std::u16string& fn, double& ix, double& iy);
   // src decoded and saved as dst in the format of dst's extension; dst
   // appears whole or not at all, an existing dst stays on failure.
   static bool GetImageCopy(const std::u16string& src, const std::u16string& dst);
-  // Placement by fit mode Fm (1 width kept, 2 height kept, 3 inside and
-  // centred, else stretched), and trimmed, zoomed and turned images.
-  int32_t GLImage(double x1, double y1, double x2, double y2, int32_t Fm, const std::u16string& fn);
-  int32_t GLImage2(double x1, double y1, double x2, double y2, double drx, double dry, double drr, double dan,
-                   const std::u16string& fn);
-  // The same for a source already resolved (bound images).
-  int32_t GLImage(double x1, double y1, double x2, double y2, int32_t Fm, const TJwImageSource& src);
-  int32_t GLImage2(double x1, double y1, double x2, double y2, double drx, double dry, double drr, double dan,
-                   const TJwImageSource& src);
-  // While on, each image file is decoded once; off frees the images.
-  void SetImageCaching(bool on);
 
 
  private:
@@ -104,13 +80,6 @@ class TGraph2 : public TGraphBase {
   int32_t ArcChordsDT(int32_t lay, int32_t typ, const TLinePattern& p, double cx, double cy, double r,
                       double h, double a, double sa, double da, int32_t n, const TBlockTrans* bl);
 
-  std::shared_ptr<const TBitmap> LoadImage(const TJwImageSource& src);
-  struct TImageCacheEntry {
-    TJwImageSource src;
-    std::shared_ptr<const TBitmap> bmp;
-  };
-  std::vector<TImageCacheEntry> imgCache_;
-  bool imgCacheOn_ = false;
 };
 
 }  // namespace qm

@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QString>
+#include <algorithm>
 #include <cmath>
 
 namespace qm {
@@ -115,16 +116,76 @@ void TQtCanvas::FlushLines() {
   lines_.clear();
 }
 
-QPainter& TQtCanvas::P() {
+bool TQtCanvas::P() {
   FlushLines();
   if (!painter_.isActive()) {
-    painter_.begin(&img_);
+    // A null image cannot be painted: every call then draws nothing.
+    if (img_.isNull() || !painter_.begin(&img_)) return false;
     painter_.setRenderHint(QPainter::Antialiasing, aa_);
     painter_.setRenderHint(QPainter::SmoothPixmapTransform, true);
     dirty_ = kDirtyAll;
     mode_ = Mode::None;
+    // 32-bit formats take an opaque 0xFFRRGGBB as it is: opaque pixels and
+    // aliased hairlines are written straight into them. The painter has
+    // made the image's storage its own by now.
+    const auto f = img_.format();
+    const bool direct = f == QImage::Format_ARGB32_Premultiplied || f == QImage::Format_ARGB32 ||
+                        f == QImage::Format_RGB32;
+    bits_ = direct ? img_.bits() : nullptr;
+    bpl_ = img_.bytesPerLine();
   }
-  return painter_;
+  return true;
+}
+
+void TQtCanvas::PutPixel(int x, int y, uint32_t argb) {
+  reinterpret_cast<uint32_t*>(bits_ + static_cast<qsizetype>(y) * bpl_)[x] = argb;
+}
+
+bool TQtCanvas::HairlineDirect() const {
+  const TStrokeStyle& s = Stroke();
+  return bits_ && !aa_ && s.dash == TDashKind::Solid && s.thickness > 0 && s.thickness <= 1 &&
+         (s.color >> 24) == 0xFF && Matrix().IsIdentity();
+}
+
+// An aliased one-pixel line as Qt draws it: along the major axis every
+// pixel from the one holding one end to the one holding the other, each at
+// the line's height through the pixel's centre; cut to the image first.
+void TQtCanvas::Hairline(double x1, double y1, double x2, double y2, uint32_t argb) {
+  if (!AllFinite(x1, y1, x2, y2)) return;
+  const int w = img_.width(), h = img_.height();
+  const double dx = x2 - x1, dy = y2 - y1;
+  double t0 = 0, t1 = 1;
+  auto cut = [&](double p, double q) {  // keeps p * t <= q
+    if (p == 0) return q >= 0;
+    const double r = q / p;
+    if (p < 0) {
+      if (r > t1) return false;
+      if (r > t0) t0 = r;
+    } else {
+      if (r < t0) return false;
+      if (r < t1) t1 = r;
+    }
+    return true;
+  };
+  if (!cut(-dx, x1 + 1) || !cut(dx, w + 1 - x1) || !cut(-dy, y1 + 1) || !cut(dy, h + 1 - y1)) return;
+  const bool xMajor = std::fabs(dx) >= std::fabs(dy);
+  // Major coordinate of the two (cut) ends, minor one along the line.
+  const double a0 = xMajor ? x1 : y1, da = xMajor ? dx : dy;
+  const double b0 = xMajor ? y1 : x1, db = xMajor ? dy : dx;
+  const int lenMajor = xMajor ? w : h, lenMinor = xMajor ? h : w;
+  int i0 = static_cast<int>(std::floor(std::clamp(a0 + t0 * da, -1.0, lenMajor + 1.0)));
+  int i1 = static_cast<int>(std::floor(std::clamp(a0 + t1 * da, -1.0, lenMajor + 1.0)));
+  if (i0 > i1) std::swap(i0, i1);
+  i0 = std::max(i0, 0);
+  i1 = std::min(i1, lenMajor - 1);
+  const double slope = da == 0 ? 0 : db / da;
+  for (int i = i0; i <= i1; ++i) {
+    const double m = std::floor(b0 + slope * (i + 0.5 - a0));
+    if (m < 0 || m >= lenMinor) continue;
+    const int j = static_cast<int>(m);
+    if (xMajor) PutPixel(i, j, argb);
+    else PutPixel(j, i, argb);
+  }
 }
 
 void TQtCanvas::BeginScene() { P(); }
@@ -132,6 +193,7 @@ void TQtCanvas::BeginScene() { P(); }
 void TQtCanvas::EndScene() {
   FlushLines();
   if (painter_.isActive()) painter_.end();
+  bits_ = nullptr;
   mode_ = Mode::None;
 }
 
@@ -142,10 +204,10 @@ void TQtCanvas::SyncMatrix() {
   dirty_ &= ~kDirtyMatrix;
 }
 
-void TQtCanvas::ForStroke() {
-  P();
+bool TQtCanvas::ForStroke() {
+  if (!P()) return false;
   SyncMatrix();
-  if (mode_ == Mode::Stroke && !(dirty_ & kDirtyStroke)) return;
+  if (mode_ == Mode::Stroke && !(dirty_ & kDirtyStroke)) return true;
   if (dirty_ & kDirtyStroke) {
     const TStrokeStyle& s = Stroke();
     pen_ = QPen(Rgba(s.color));
@@ -166,19 +228,34 @@ void TQtCanvas::ForStroke() {
   painter_.setPen(pen_);
   painter_.setBrush(Qt::NoBrush);
   mode_ = Mode::Stroke;
+  return true;
 }
 
-void TQtCanvas::ForFill() {
-  P();
+QBrush TQtCanvas::BrushFor(const TFillStyle& f) {
+  // Large bitmaps are not kept: the brush holds a copy of the pixels.
+  constexpr int64_t kMaxTilePixels = int64_t(1) << 18;
+  if (f.kind != TFillKind::Bitmap || !f.bitmap || int64_t(f.bitmap->Width()) * f.bitmap->Height() > kMaxTilePixels)
+    return QtBrush(f);
+  for (const TTileBrush& t : tiles_)
+    if (!t.bmp.owner_before(f.bitmap) && !f.bitmap.owner_before(t.bmp) && !t.bmp.expired()) return t.brush;
+  constexpr size_t kMaxTiles = 16;
+  if (tiles_.size() >= kMaxTiles) tiles_.erase(tiles_.begin());
+  tiles_.push_back({f.bitmap, QtBrush(f)});
+  return tiles_.back().brush;
+}
+
+bool TQtCanvas::ForFill() {
+  if (!P()) return false;
   SyncMatrix();
-  if (mode_ == Mode::Fill && !(dirty_ & kDirtyFill)) return;
+  if (mode_ == Mode::Fill && !(dirty_ & kDirtyFill)) return true;
   if (dirty_ & kDirtyFill) {
-    brush_ = QtBrush(Fill());
+    brush_ = BrushFor(Fill());
     dirty_ &= ~kDirtyFill;
   }
   painter_.setPen(Qt::NoPen);
   painter_.setBrush(brush_);
   mode_ = Mode::Fill;
+  return true;
 }
 
 const QPointF* TQtCanvas::Points(const TPointF* p, int32_t n) {
@@ -188,7 +265,8 @@ const QPointF* TQtCanvas::Points(const TPointF* p, int32_t n) {
 }
 
 void TQtCanvas::Clear(uint32_t argb) {
-  QPainter& p = P();
+  if (!P()) return;
+  QPainter& p = painter_;
   p.save();
   p.resetTransform();
   p.setCompositionMode(QPainter::CompositionMode_Source);
@@ -197,16 +275,22 @@ void TQtCanvas::Clear(uint32_t argb) {
 }
 
 void TQtCanvas::DrawLine(double x1, double y1, double x2, double y2) {
+  if (bits_ && painter_.isActive() && HairlineDirect()) {
+    FlushLines();
+    Hairline(x1, y1, x2, y2, Stroke().color);
+    return;
+  }
   // Lines in a row with one pen are drawn in one call; anything else
   // (another call, a changed stroke or matrix) draws them first.
   if (lines_.empty() || mode_ != Mode::Stroke || (dirty_ & (kDirtyStroke | kDirtyMatrix)) ||
-      lines_.size() >= 4096)
-    ForStroke();
+      lines_.size() >= 4096) {
+    if (!ForStroke()) return;
+  }
   lines_.emplace_back(x1, y1, x2, y2);
 }
 
 void TQtCanvas::DrawDot(double x, double y, uint32_t argb) {
-  P();
+  if (!P()) return;
   double mx = x, my = y;
   Matrix().Map(x, y, mx, my);
   if (!std::isfinite(mx) || !std::isfinite(my)) return;
@@ -215,7 +299,9 @@ void TQtCanvas::DrawDot(double x, double y, uint32_t argb) {
   if (fx < 0 || fy < 0 || fx >= img_.width() || fy >= img_.height()) return;
   const int ix = static_cast<int>(fx);
   const int iy = static_cast<int>(fy);
-  if (Matrix().IsIdentity()) {
+  if (bits_ && (argb >> 24) == 0xFF) {
+    PutPixel(ix, iy, argb);
+  } else if (Matrix().IsIdentity()) {
     SyncMatrix();
     painter_.fillRect(QRect(ix, iy, 1, 1), Rgba(argb));
   } else {
@@ -227,22 +313,22 @@ void TQtCanvas::DrawDot(double x, double y, uint32_t argb) {
 }
 
 void TQtCanvas::DrawRect(const TRectF& r) {
-  ForStroke();
+  if (!ForStroke()) return;
   painter_.drawRect(QRect2(r).normalized());
 }
 
 void TQtCanvas::DrawRoundRect(const TRectF& r, double rx, double ry) {
-  ForStroke();
+  if (!ForStroke()) return;
   painter_.drawRoundedRect(QRect2(r).normalized(), rx, ry);
 }
 
 void TQtCanvas::DrawEllipse(const TRectF& r) {
-  ForStroke();
+  if (!ForStroke()) return;
   painter_.drawEllipse(QRect2(r).normalized());
 }
 
 void TQtCanvas::DrawArc(double cx, double cy, double rx, double ry, double startDeg, double sweepDeg) {
-  ForStroke();
+  if (!ForStroke()) return;
   TCanvasPath path;
   path.ArcTo(cx, cy, rx, ry, startDeg, sweepDeg);
   painter_.drawPath(QtPath(path));
@@ -250,39 +336,39 @@ void TQtCanvas::DrawArc(double cx, double cy, double rx, double ry, double start
 
 void TQtCanvas::DrawPolyline(const TPointF* p, int32_t n) {
   if (n < 2) return;
-  ForStroke();
+  if (!ForStroke()) return;
   painter_.drawPolyline(Points(p, n), n);
 }
 
 void TQtCanvas::DrawPolygon(const TPointF* p, int32_t n) {
   if (n < 2) return;
-  ForStroke();
+  if (!ForStroke()) return;
   painter_.drawPolygon(Points(p, n), n, Qt::OddEvenFill);
 }
 
 void TQtCanvas::DrawPath(const TCanvasPath& path) {
-  ForStroke();
+  if (!ForStroke()) return;
   painter_.drawPath(QtPath(path));
 }
 
 void TQtCanvas::FillRect(const TRectF& r) {
-  ForFill();
+  if (!ForFill()) return;
   painter_.drawRect(QRect2(r).normalized());
 }
 
 void TQtCanvas::FillEllipse(const TRectF& r) {
-  ForFill();
+  if (!ForFill()) return;
   painter_.drawEllipse(QRect2(r).normalized());
 }
 
 void TQtCanvas::FillPolygon(const TPointF* p, int32_t n) {
   if (n < 3) return;
-  ForFill();
+  if (!ForFill()) return;
   painter_.drawPolygon(Points(p, n), n, Qt::OddEvenFill);
 }
 
 void TQtCanvas::FillPath(const TCanvasPath& path) {
-  ForFill();
+  if (!ForFill()) return;
   QPainterPath q = QtPath(path);
   q.closeSubpath();
   painter_.drawPath(q);
@@ -306,7 +392,7 @@ void TQtCanvas::FillText(const TRectF& r, const std::u16string& s, bool wordWrap
                          TTextAlign hAlign, TTextAlign vAlign) {
   const TFontSpec& f = Font();
   if (s.empty() || !(f.size > 0) || !std::isfinite(f.size)) return;
-  P();
+  if (!P()) return;
   SyncMatrix();
   const double k = f.size / kRefFontPx;
   painter_.save();
@@ -328,7 +414,7 @@ void TQtCanvas::FillText(const TRectF& r, const std::u16string& s, bool wordWrap
 
 void TQtCanvas::DrawBitmap(const TBitmap& b, const TRectF& src, const TRectF& dst, double opacity) {
   if (b.Empty()) return;
-  P();
+  if (!P()) return;
   SyncMatrix();
   painter_.setOpacity(opacity);
   painter_.drawImage(QRect2(dst), BitmapAsQImage(b), QRect2(src));
@@ -357,9 +443,18 @@ bool TQtImageCodec::ReadSize(std::span<const uint8_t> data, int32_t& width, int3
 }
 
 std::shared_ptr<TBitmap> TQtImageCodec::Decode(std::span<const uint8_t> data) {
-  QImage img;
-  if (!img.loadFromData(reinterpret_cast<const uchar*>(data.data()), static_cast<int>(data.size())))
+  QByteArray bytes = Raw(data);
+  QBuffer buf(&bytes);
+  if (!buf.open(QIODevice::ReadOnly)) return nullptr;
+  QImageReader reader(&buf);
+  // The size the header claims is checked before any pixel is decoded.
+  reader.setAllocationLimit(kMaxDecodePixels / (1024 * 1024) * 4 + 64);
+  const QSize sz = reader.size();
+  if (sz.isValid() && static_cast<int64_t>(sz.width()) * sz.height() > kMaxDecodePixels)
     return nullptr;
+  QImage img;
+  if (!reader.read(&img) || img.isNull()) return nullptr;
+  if (static_cast<int64_t>(img.width()) * img.height() > kMaxDecodePixels) return nullptr;
   img = img.convertToFormat(QImage::Format_ARGB32);
   auto out = std::make_shared<TBitmap>(img.width(), img.height());
   if (out->Empty()) return nullptr;

@@ -61,13 +61,18 @@ class TQtCanvas final : public TCanvas {
 
  private:
   enum class Mode : uint8_t { None, Stroke, Fill, Text };
-  QPainter& P();        // the open painter (scene opened when needed, pending lines drawn)
+  // The painter open (scene opened when needed, pending lines drawn);
+  // false when the image cannot be painted.
+  bool P();
   void FlushLines();
-  void ForStroke();     // pen = stroke, no brush
-  void ForFill();       // brush = fill, no pen
+  bool ForStroke();     // pen = stroke, no brush
+  bool ForFill();       // brush = fill, no pen
   void SyncMatrix();
   const QPointF* Points(const TPointF* p, int32_t n);
   const QFont& FontFor(const TFontSpec& f);
+  bool HairlineDirect() const;
+  void Hairline(double x1, double y1, double x2, double y2, uint32_t argb);
+  void PutPixel(int x, int y, uint32_t argb);  // inside the image
 
   QImage& img_;
   QPainter painter_;
@@ -75,6 +80,16 @@ class TQtCanvas final : public TCanvas {
   Mode mode_ = Mode::None;
   QPen pen_;      // the stroke as a pen, rebuilt when the stroke changes
   QBrush brush_;  // the fill as a brush, rebuilt when the fill changes
+  // Brushes of the bitmaps tiled lately, by bitmap: a tile set again for
+  // the next polygon is not converted again.
+  struct TTileBrush {
+    std::weak_ptr<const TBitmap> bmp;
+    QBrush brush;
+  };
+  std::vector<TTileBrush> tiles_;
+  QBrush BrushFor(const TFillStyle& f);
+  uchar* bits_ = nullptr;     // the image's pixels while painted, when written directly
+  qsizetype bpl_ = 0;
   std::vector<QPointF> pts_;  // reused for every polyline and polygon
   std::vector<QLineF> lines_;  // lines of one pen waiting to be drawn together
   std::map<std::pair<std::u16string, uint32_t>, QFont> fonts_;
@@ -83,6 +98,9 @@ class TQtCanvas final : public TCanvas {
 
 class TQtImageCodec final : public TImageCodec {
  public:
+  // Larger images are refused before they are decoded.
+  static constexpr int64_t kMaxDecodePixels = int64_t{64} * 1024 * 1024;
+
   bool ReadSize(std::span<const uint8_t> data, int32_t& width, int32_t& height) override;
   std::shared_ptr<TBitmap> Decode(std::span<const uint8_t> data) override;
   bool Encode(const TBitmap& bmp, const std::u16string& ext, std::vector<uint8_t>& out) override;

@@ -50,7 +50,8 @@ int SizeCheck(std::u16string_view s, double h, double w, double sp) {
   return -1;
 }
 
-bool JwHalfWidth(std::u16string_view c) { return c.size() == 1 && IsHankakuCode(c[0]); }
+// As IsHankakuChar: the first unit decides.
+bool JwHalfWidth(std::u16string_view c) { return !c.empty() && IsHankakuCode(c[0]); }
 
 bool JwCodeColour(int digit, uint32_t& argb) {
   if (!gJwAttr) return false;
@@ -303,7 +304,10 @@ void ApplyFitting(std::u16string& s, double& w, double& sp, bool (*isHalf)(std::
 int TextPainter::Text3(double x1, double y1, double x2, double y2, double h, double w, double sp, int32_t Ftyp,
                        std::u16string_view f, std::u16string s) {
   const int rejected = SizeCheck(s, h, w, sp);
-  if (rejected >= 0) return rejected;
+  if (rejected >= 0) {
+    if (rules_.lineWhenUnfit && !IsBlank(s)) gr_.GLLine(x1, y1, x2, y2);
+    return rejected;
+  }
   double ang = GetAngle(x2 - x1, y2 - y1);
   if (w < 0) {
     // Drawn from the end point back towards the start point.

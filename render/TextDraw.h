@@ -22,6 +22,9 @@ struct TextRules {
   TextExprCodes codes{};
   // ARGB colour of "^$1" .. "^$9"; false leaves the colour as it is.
   bool (*codeColour)(int digit, uint32_t& argb) = nullptr;
+  // A text entity too small or too large to draw is shown as the line
+  // between its two points instead.
+  bool lineWhenUnfit = false;
 };
 
 // The Jw_cad renderer's rules: half-width are U+0020..U+007E and

@@ -1,8 +1,12 @@
 #pragma once
 // The worker's window: minimized, a read-only memo as its only log, and the
 // hidden image the drawing display draws on. Every memo line also goes to
-// standard output, so a terminal and the tests see the log.
+// standard output, so a terminal and the tests see the log. The memo's
+// widget is made only when the window is first seen unminimized: a text
+// widget costs more to start than a small conversion, and a minimized
+// window never shows it.
 #include <QImage>
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
@@ -21,6 +25,7 @@ class TForm1Window : public QWidget, public TFormView {
 
   TForm1& Form() { return *form_; }
   QImage& Image1() { return image1_; }
+  const QStringList& MemoLines() const { return lines_; }
 
   void MemoClear() override;
   void MemoAdd(const std::u16string& line) override;
@@ -29,9 +34,13 @@ class TForm1Window : public QWidget, public TFormView {
 
  protected:
   void showEvent(QShowEvent* e) override;
+  void changeEvent(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
 
  private:
+  void MakeMemoIfSeen();
+
+  QStringList lines_;
   QPlainTextEdit* memo_ = nullptr;
   QImage image1_;
   std::unique_ptr<qm::TQtCanvas> canvas1_;  // on image1_, from ImageCanvas

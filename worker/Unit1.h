@@ -93,9 +93,9 @@ class TForm1 {
 
  private:
   bool WriteDestination(const std::u16string& dst);
-  void ClearImageOnly(uint32_t argb);
   void Fail(const char* why, const std::u16string& path);
   void Complain(const std::string& line);
+  void ClearImageOnly(uint32_t argb);
 
   TFormView& view_;
   std::vector<std::u16string> args_;

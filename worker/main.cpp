@@ -20,13 +20,16 @@ int main(int argc, char** argv) {
   char* qtArgv[] = {argc > 0 ? argv[0] : progName, nullptr};
   int qtArgc = 1;
   RemoveRunFolderOnSignals();
-  QApplication app(qtArgc, qtArgv);
+  // Never destroyed: this Qt's font database, torn down, first loads the
+  // whole font configuration it never needed, which costs more than a small
+  // conversion. Everything of the run is closed and written before main ends.
+  static QApplication* app = new QApplication(qtArgc, qtArgv);
   bool written = false;
   {
     TForm1Window w(std::move(args));
     w.setWindowState(Qt::WindowMinimized);
     w.showMinimized();
-    app.exec();
+    app->exec();
     written = w.Form().DestinationWritten();
   }
   return written ? 0 : 1;

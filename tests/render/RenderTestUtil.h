@@ -13,6 +13,17 @@
 #include "render/GraUnit2.h"
 #include "render/RecordCanvas.h"
 
+// The view of the renderer tests: 100 x 100 units at scale pixels per unit.
+inline void SetTestView(double scale) {
+  gViewMinX = 0;
+  gViewMinY = 0;
+  gViewMaxX = 100;
+  gViewMaxY = 100;
+  gViewScale = scale;
+  gViewWidth = 100 * scale;
+  gViewHeight = 100 * scale;
+}
+
 class RenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -27,15 +38,7 @@ class RenderTest : public ::testing::Test {
     g.reset();
     gJwAttr = nullptr;
   }
-  static void SetView(double scale) {
-    gViewMinX = 0;
-    gViewMinY = 0;
-    gViewMaxX = 100;
-    gViewMaxY = 100;
-    gViewScale = scale;
-    gViewWidth = 100 * scale;
-    gViewHeight = 100 * scale;
-  }
+  static void SetView(double scale) { SetTestView(scale); }
   static void World(std::initializer_list<TDPoint> pts) {
     gWorldPnt.assign(pts);
     gWorldPntN = static_cast<int32_t>(gWorldPnt.size());

@@ -1,11 +1,13 @@
 #pragma once
-// Test side of the text code: a Jw_cad renderer on a recording canvas, and
-// its glyphs read back from the recording as boxes in drawing units.
+// Test side of the text code: the glyphs of a recording read back as boxes
+// in drawing units; the tests draw on RenderTest's renderer at 10 pixels per
+// unit (a 100 x 100 unit view, screen y = 1000 - 10 y).
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "RenderTestUtil.h"
 #include "core/UnitVal.h"
 #include "render/GraUnit2.h"
 #include "render/RecordCanvas.h"
@@ -54,18 +56,6 @@ inline std::vector<GlyphBox> Glyphs(const TRecordCanvas& rec) {
   for (const TCanvasCall& c : rec.calls)
     if (c.op == "text") out.push_back(BoxOf(c, c.text.size() == 1 && IsHankakuCode(c.text[0])));
   return out;
-}
-
-// A 100 × 100 unit view at 10 pixels per unit.
-inline void SetTestView() {
-  ResetUnitVal();
-  gViewMinX = 0;
-  gViewMinY = 0;
-  gViewMaxX = 100;
-  gViewMaxY = 100;
-  gViewScale = 10;
-  gViewWidth = 1000;
-  gViewHeight = 1000;
 }
 
 }  // namespace qm::test

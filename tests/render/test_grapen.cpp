@@ -246,6 +246,17 @@ TEST_F(Pen, ArcChordCountsFollowItsLength) {
   EXPECT_TRUE(rec.calls.empty());
 }
 
+TEST_F(Pen, PatternedCurvesOfHugeOrNonFiniteSizeDrawNothing) {
+  SetType(2, {3, -1});
+  const double inf = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(g->GLEllipseArcDT(0, 2, 50, 50, 1e308, 1, 0, 0, 2), 1);
+  EXPECT_EQ(g->GLEllipseArcDT(0, 2, 50, 50, inf, 1, 0, 0, 2), 1);
+  EXPECT_EQ(g->GLEllipseArcBLDT(0, 2, 0, 0, 10, 1, 0, 0, 2, 50, 50, 1e308, 0, 0, 1e308, 1), 1);
+  EXPECT_EQ(g->GLEllipseArcBLDT(0, 2, 0, 0, 10, 1, 0, 0, 2, 50, 50, 1, 0, 0, 1, 0), 1);
+  for (const auto& c : rec.calls)
+    for (double v : c.v) EXPECT_TRUE(std::isfinite(v)) << c.Str();
+}
+
 TEST_F(Pen, ArcPhaseRunsOnAlongTheChords) {
   SetType(2, {3, -1});
   g->GLSetDT();

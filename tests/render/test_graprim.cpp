@@ -154,6 +154,11 @@ TEST_F(Prim, ScreenPolygonClosesOnlyAnOpenRing) {
 }
 
 TEST_F(Prim, PolylineLeavingAndReenteringIsStrokedInSeparateRuns) {
+  // A zigzag out of the top and back: two runs, each with its clipped end.
+  World({{10, 50}, {50, 150}, {90, 50}});
+  EXPECT_EQ(g->GLPolyline(), 0);
+  EXPECT_EQ(Ops(), (std::vector<std::string>{"polyline 20 100 60 0", "polyline 140 0 180 100"}));
+  rec.Reset();
   // A run ends with every segment that was clipped: the one leaving and
   // the one entering the window.
   World({{10, 50}, {50, 50}, {50, 150}, {90, 150}, {90, 50}});
@@ -315,6 +320,29 @@ TEST_F(Prim, ClearFillsTheCanvasInTheColour) {
   ASSERT_EQ(rec.calls.size(), 1u);
   EXPECT_EQ(rec.calls[0].op, "clear");
   EXPECT_EQ(rec.calls[0].color, 0xFFFFFFFFu);
+}
+
+}  // namespace
+
+namespace {
+
+// Values near the limits of doubles: whatever is drawn reaches the canvas
+// as finite numbers.
+TEST_F(Prim, HugeCoordinatesNeverHandTheCanvasNonFiniteNumbers) {
+  for (int32_t pc : {-7, -5, -1, 1, 2, 3, 8, 9, 10})
+    for (double ba : {1e150, 1e300, 1e308})
+      for (double a : {0.0, 0.3}) g->GLTenMarker(50, 50, 0, pc, a, ba, 0, 1, 0, 0);
+  g->GLLine(-1e308, -1e308, 1e308, 1e308);
+  g->GLLine(-1e308, 50, 1e308, 50.1);
+  g->GLBoxA(50, 50, 1e308, 1e308, 0.5);
+  g->GLEllipse(50, 50, 1e308, 1, 0.3);
+  World({{-1e308, -1e308}, {1e308, -1e308}, {50, 1e308}});
+  g->GLSolid();
+  World({{-1e308, 50}, {1e308, 50}, {1e308, 60}, {-1e308, 60}});
+  EXPECT_EQ(g->GLSolid(), 0);
+  ASSERT_FALSE(rec.calls.empty());
+  for (const auto& c : rec.calls)
+    for (double v : c.v) ASSERT_TRUE(std::isfinite(v)) << c.Str();
 }
 
 }  // namespace

@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "core/UnitGraAtt.h"
 #include "core/UnitVal.h"
 #include "render/GraUnit2.h"
 #include "render/QtCanvas.h"
+#include "RenderTestUtil.h"
 
 namespace {
 
@@ -23,13 +26,7 @@ class QtCanvasTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetUnitVal();
-    gViewMinX = 0;
-    gViewMinY = 0;
-    gViewMaxX = 100;
-    gViewMaxY = 100;
-    gViewScale = 2;
-    gViewWidth = 200;
-    gViewHeight = 200;
+    SetTestView(2);
     attr = std::make_unique<TgraAttribute>();
     attr->SetDisplayMode(true);
     gJwAttr = attr.get();
@@ -276,6 +273,86 @@ TEST_F(QtCanvasTest, PathsStrokeAndFillTheirArcs) {
   EXPECT_EQ(Px(120, 120), kRed);    // stroked, not filled
 }
 
+TEST_F(QtCanvasTest, AliasedHairlinesWrittenStraightIntoTheImage) {
+  // Every pixel along the major axis from the pixel of one end to that of
+  // the other, at the line's height through the pixel's centre; compared
+  // line by line with that rule evaluated here, and with QPainter, which
+  // may pick the neighbouring pixel across the line.
+  struct L {
+    double x1, y1, x2, y2;
+  };
+  const L lines[] = {{10, 20, 190, 20},   {10.4, 30.6, 190.7, 30.2}, {20, 5, 20, 195},
+                     {30, 30, 170, 170},  {40, 190, 160, 10},        {5.5, 100, 195, 117.3},
+                     {100, 60, 107, 190}, {-50, -20, 250, 220},      {150, 150, 150, 150},
+                     {-1e9, 50, 1e9, 52}, {180, 10, 182, 11},        {12, 2, 2, 7}};
+  g->GPenSet(kBlack, 0, 1);
+  for (const L& l : lines) {
+    canvas->BeginScene();
+    g->GCls(kWhite);
+    canvas->DrawLine(l.x1, l.y1, l.x2, l.y2);
+    canvas->EndScene();
+    QImage want(200, 200, QImage::Format_ARGB32_Premultiplied);
+    want.fill(Qt::white);
+    const bool xMajor = std::fabs(l.x2 - l.x1) >= std::fabs(l.y2 - l.y1);
+    const long double a0 = xMajor ? l.x1 : l.y1, a1 = xMajor ? l.x2 : l.y2;
+    const long double b0 = xMajor ? l.y1 : l.x1, b1 = xMajor ? l.y2 : l.x2;
+    const long double lo = std::floor(std::min(a0, a1)), hi = std::floor(std::max(a0, a1));
+    for (int i = 0; i < 200; ++i) {
+      if (i < lo || i > hi) continue;
+      const long double m = a1 == a0 ? b0 : b0 + (b1 - b0) / (a1 - a0) * (i + 0.5L - a0);
+      const long double j = std::floor(m);
+      if (j < 0 || j >= 200) continue;
+      if (xMajor) want.setPixel(i, static_cast<int>(j), kBlack);
+      else want.setPixel(static_cast<int>(j), i, kBlack);
+    }
+    QImage qt(200, 200, QImage::Format_ARGB32_Premultiplied);
+    qt.fill(Qt::white);
+    {
+      QPainter p(&qt);
+      QPen pen(Qt::black);
+      pen.setWidthF(1);
+      pen.setCapStyle(Qt::RoundCap);
+      p.setPen(pen);
+      if (std::fabs(l.x1) < 1e6) p.drawLine(QLineF(l.x1, l.y1, l.x2, l.y2));
+    }
+    int differ = 0, ink = 0, farFromQt = 0;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 200; ++x) {
+        differ += img.pixel(x, y) != want.pixel(x, y);
+        if (img.pixel(x, y) != kBlack) continue;
+        ++ink;
+        bool nearQt = std::fabs(l.x1) >= 1e6;
+        for (int d = -1; d <= 1 && !nearQt; ++d)
+          nearQt = xMajor ? y + d >= 0 && y + d < 200 && qt.pixel(x, y + d) == kBlack
+                          : x + d >= 0 && x + d < 200 && qt.pixel(x + d, y) == kBlack;
+        farFromQt += !nearQt;
+      }
+    EXPECT_EQ(differ, 0) << l.x1 << "," << l.y1 << " - " << l.x2 << "," << l.y2;
+    EXPECT_GT(ink, 0);
+    EXPECT_EQ(farFromQt, 0) << l.x1 << "," << l.y1 << " - " << l.x2 << "," << l.y2;
+  }
+  canvas->BeginScene();
+  canvas->DrawLine(std::nan(""), 0, 10, 10);  // nothing, no hang
+  canvas->DrawLine(0, 0, std::numeric_limits<double>::infinity(), 10);
+}
+
+TEST(QtCanvasNull, ANullImageDrawsNothing) {
+  QImage none;
+  TQtCanvas c(none);
+  c.BeginScene();
+  c.Clear(kWhite);
+  c.DrawLine(0, 0, 10, 10);
+  c.DrawDot(1, 1, kRed);
+  const TPointF pts[3] = {{0, 0}, {5, 0}, {5, 5}};
+  c.FillPolygon(pts, 3);
+  c.DrawPolyline(pts, 3);
+  c.FillText(TRectF{0, 0, 10, 10}, u"x", false, 1, qm::TTextAlign::Leading, qm::TTextAlign::Leading);
+  c.DrawBitmap(TBitmap(2, 2, kRed), TRectF{0, 0, 2, 2}, TRectF{0, 0, 4, 4}, 1);
+  c.EndScene();
+  EXPECT_FALSE(c.InScene());
+  EXPECT_EQ(c.Width(), 0);
+}
+
 TEST(QtImageCodec, EncodeReadSizeAndDecodeFromMemory) {
   TQtImageCodec codec;
   TBitmap b(3, 2, 0xFF102030u);
@@ -295,6 +372,47 @@ TEST(QtImageCodec, EncodeReadSizeAndDecodeFromMemory) {
   EXPECT_EQ(codec.Decode(junk), nullptr);
   EXPECT_FALSE(codec.Encode(b, u".nosuch", png));
   EXPECT_FALSE(codec.Encode(TBitmap(), u".png", png));
+}
+
+void PngChunk(std::vector<uint8_t>& v, const char* type, const std::vector<uint8_t>& data) {
+  const auto n = static_cast<uint32_t>(data.size());
+  for (int k = 3; k >= 0; --k) v.push_back(static_cast<uint8_t>(n >> (8 * k)));
+  std::vector<uint8_t> chunk(type, type + 4);
+  chunk.insert(chunk.end(), data.begin(), data.end());
+  uint32_t crc = 0xFFFFFFFFu;
+  for (uint8_t b : chunk) {
+    crc ^= b;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  crc ^= 0xFFFFFFFFu;
+  v.insert(v.end(), chunk.begin(), chunk.end());
+  for (int k = 3; k >= 0; --k) v.push_back(static_cast<uint8_t>(crc >> (8 * k)));
+}
+
+// A PNG whose header claims w x h pixels, with no pixel data behind it.
+std::vector<uint8_t> PngHeaderOnly(uint32_t w, uint32_t h) {
+  std::vector<uint8_t> v = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  std::vector<uint8_t> ihdr;
+  for (uint32_t x : {w, h})
+    for (int k = 3; k >= 0; --k) ihdr.push_back(static_cast<uint8_t>(x >> (8 * k)));
+  for (uint8_t b : {8, 6, 0, 0, 0}) ihdr.push_back(b);  // 8-bit RGBA
+  PngChunk(v, "IHDR", ihdr);
+  PngChunk(v, "IDAT", {});
+  PngChunk(v, "IEND", {});
+  return v;
+}
+
+TEST(QtImageCodec, HugeClaimedSizeIsRefusedBeforeDecoding) {
+  TQtImageCodec codec;
+  const auto small = PngHeaderOnly(640, 480);
+  int32_t sw = 0, sh = 0;
+  EXPECT_TRUE(codec.ReadSize(small, sw, sh));
+  const auto png = PngHeaderOnly(100000, 100000);
+  int32_t w = 0, h = 0;
+  ASSERT_TRUE(codec.ReadSize(png, w, h));  // the header alone is read
+  EXPECT_EQ(w, 100000);
+  EXPECT_EQ(h, 100000);
+  EXPECT_EQ(codec.Decode(png), nullptr);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Drawn texts: direction, fitting codes, expressions and control codes.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 
@@ -15,20 +16,17 @@ using qm::test::Glyphs;
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kEps = 1e-5;  // the recording keeps 1e-6
 
-class DrawnText : public ::testing::Test {
+class DrawnText : public RenderTest {
  protected:
   void SetUp() override {
-    qm::test::SetTestView();
-    painter.Texts.SetNow(qm::EncodeDateTime(2024, 1, 5, 9, 3, 7));
-  }
-  void TearDown() override {
-    delete gJwAttr;
-    qm::ResetUnitVal();
+    RenderTest::SetUp();
+    SetView(10);
+    g->Texts.SetNow(qm::EncodeDateTime(2024, 1, 5, 9, 3, 7));
   }
   // Draws from (10, 10) to (60, 10) with height 4, width w and gap sp.
   std::vector<GlyphBox> Draw(const std::u16string& s, double w = 4, double sp = 0, int* result = nullptr) {
     rec.Reset();
-    int r = painter.GLAText3(10, 10, 60, 10, 4, w, sp, 0, u"", s);
+    int r = g->GLAText3(10, 10, 60, 10, 4, w, sp, 0, u"", s);
     if (result) *result = r;
     return Glyphs(rec);
   }
@@ -37,8 +35,6 @@ class DrawnText : public ::testing::Test {
     for (const GlyphBox& b : g) t += b.text + u"|";
     return t;
   }
-  TRecordCanvas rec;
-  TGraph2 painter{&rec};
 };
 
 // Left edges (along x, from the start 10) of the glyphs of a text at angle 0.
@@ -78,10 +74,10 @@ TEST_F(DrawnText, Fitting) {
       {"digit without caret", u"AB2", u"A|B|2|", {0, 2, 4}, 2},
   };
   for (const Case& c : cases) {
-    auto g = Draw(c.text);
-    EXPECT_EQ(qm::U8(Texts(g)), qm::U8(c.drawn)) << c.what;
-    ExpectLefts(g, c.lefts, c.what);
-    EXPECT_NEAR(g[0].width, c.width, kEps) << c.what;
+    auto gl = Draw(c.text);
+    EXPECT_EQ(qm::U8(Texts(gl)), qm::U8(c.drawn)) << c.what;
+    ExpectLefts(gl, c.lefts, c.what);
+    EXPECT_NEAR(gl[0].width, c.width, kEps) << c.what;
   }
 }
 
@@ -89,30 +85,30 @@ TEST_F(DrawnText, FittingWithGapSpreadsOverColumns) {
   // Full-width letters with a gap of 1 and a trailing dot: the three gaps
   // and the dot's width 4 spread over the 4 columns of the first two (sp
   // 3.5); the length 19 stays.
-  auto g = Draw(u"漢字文・", 4, 1);
-  ExpectLefts(g, {0, 7.5, 15}, "full-width dot");
+  auto gl = Draw(u"漢字文・", 4, 1);
+  ExpectLefts(gl, {0, 7.5, 15}, "full-width dot");
 }
 
 TEST_F(DrawnText, Direction) {
   // Start and end on one point: angle 0.
   rec.Reset();
-  ASSERT_EQ(painter.GLAText3(10, 10, 10, 10, 4, 4, 0, 0, u"", u"A"), 0);
+  ASSERT_EQ(g->GLAText3(10, 10, 10, 10, 4, 4, 0, 0, u"", u"A"), 0);
   EXPECT_NEAR(Glyphs(rec)[0].angle, 0, kEps);
   // Up the page.
   rec.Reset();
-  ASSERT_EQ(painter.GLAText3(10, 10, 10, 50, 4, 4, 0, 0, u"", u"AB"), 0);
-  auto g = Glyphs(rec);
-  EXPECT_NEAR(g[1].cx, 10 - 2, kEps);
-  EXPECT_NEAR(g[1].cy, 10 + 3, kEps);
-  EXPECT_NEAR(g[1].angle, kPi / 2, kEps);
+  ASSERT_EQ(g->GLAText3(10, 10, 10, 50, 4, 4, 0, 0, u"", u"AB"), 0);
+  auto gl = Glyphs(rec);
+  EXPECT_NEAR(gl[1].cx, 10 - 2, kEps);
+  EXPECT_NEAR(gl[1].cy, 10 + 3, kEps);
+  EXPECT_NEAR(gl[1].angle, kPi / 2, kEps);
   // A negative width runs from the end point back towards the start.
   rec.Reset();
-  ASSERT_EQ(painter.GLAText3(10, 10, 30, 10, 4, -4, 0, 0, u"", u"AB"), 0);
-  g = Glyphs(rec);
-  EXPECT_NEAR(g[0].cx, 30 - 1, kEps);
-  EXPECT_NEAR(g[0].cy, 10 - 2, kEps);
-  EXPECT_NEAR(g[1].cx, 30 - 3, kEps);
-  EXPECT_NEAR(std::remainder(g[0].angle - kPi, 2 * kPi), 0, kEps);
+  ASSERT_EQ(g->GLAText3(10, 10, 30, 10, 4, -4, 0, 0, u"", u"AB"), 0);
+  gl = Glyphs(rec);
+  EXPECT_NEAR(gl[0].cx, 30 - 1, kEps);
+  EXPECT_NEAR(gl[0].cy, 10 - 2, kEps);
+  EXPECT_NEAR(gl[1].cx, 30 - 3, kEps);
+  EXPECT_NEAR(std::remainder(gl[0].angle - kPi, 2 * kPi), 0, kEps);
 }
 
 TEST_F(DrawnText, Limits) {
@@ -120,13 +116,13 @@ TEST_F(DrawnText, Limits) {
   EXPECT_TRUE(Draw(u" \u3000", 4, 0, &r).empty());
   EXPECT_EQ(r, 2);
   rec.Reset();
-  EXPECT_EQ(painter.GLAText3(10, 10, 60, 10, 0.2, 4, 0, 0, u"", u"AB"), 2);
-  EXPECT_EQ(painter.GLAText3(10, 10, 60, 10, 301, 4, 0, 0, u"", u"AB"), 1);
-  EXPECT_EQ(painter.GLAText3(10, 10, 60, 10, 4, -301, 0, 0, u"", u"AB"), 1);
+  EXPECT_EQ(g->GLAText3(10, 10, 60, 10, 0.2, 4, 0, 0, u"", u"AB"), 2);
+  EXPECT_EQ(g->GLAText3(10, 10, 60, 10, 301, 4, 0, 0, u"", u"AB"), 1);
+  EXPECT_EQ(g->GLAText3(10, 10, 60, 10, 4, -301, 0, 0, u"", u"AB"), 1);
   EXPECT_TRUE(rec.calls.empty());
   // Outside the view: nothing drawn, 1; with control codes too.
-  EXPECT_EQ(painter.GLAText3(-90, 10, -60, 10, 4, 4, 0, 0, u"", u"AB"), 1);
-  EXPECT_EQ(painter.GLAText3(-90, 10, -60, 10, 4, 4, 0, 0, u"", u"A^!B"), 1);
+  EXPECT_EQ(g->GLAText3(-90, 10, -60, 10, 4, 4, 0, 0, u"", u"AB"), 1);
+  EXPECT_EQ(g->GLAText3(-90, 10, -60, 10, 4, 4, 0, 0, u"", u"A^!B"), 1);
 }
 
 TEST_F(DrawnText, Expressions) {
@@ -187,24 +183,24 @@ TEST_F(DrawnText, PlacementCodes) {
       {u"漢^w1", 1, 12, 12, 1, 2},
   };
   for (const Case& c : cases) {
-    auto g = Draw(c.text);
-    ASSERT_GT(g.size(), c.index) << qm::U8(c.text);
-    const GlyphBox& b = g[c.index];
+    auto gl = Draw(c.text);
+    ASSERT_GT(gl.size(), c.index) << qm::U8(c.text);
+    const GlyphBox& b = gl[c.index];
     EXPECT_NEAR(b.cx, c.cx, kEps) << qm::U8(c.text);
     EXPECT_NEAR(b.cy, c.cy, kEps) << qm::U8(c.text);
     EXPECT_NEAR(b.width, c.width, kEps) << qm::U8(c.text);
     EXPECT_NEAR(b.height, c.height, kEps) << qm::U8(c.text);
   }
   // The pen then stands (w + sp)/2 beyond the superscript's start.
-  auto g = Draw(u"A^u2B", 4, 2);
-  ASSERT_EQ(g.size(), 3u);
-  EXPECT_NEAR(g[1].cx - g[1].width / 2, 13, kEps);  // A's advance is (4 + 2)/2
-  EXPECT_NEAR(g[2].cx - g[2].width / 2, 16, kEps);
+  auto gl = Draw(u"A^u2B", 4, 2);
+  ASSERT_EQ(gl.size(), 3u);
+  EXPECT_NEAR(gl[1].cx - gl[1].width / 2, 13, kEps);  // A's advance is (4 + 2)/2
+  EXPECT_NEAR(gl[2].cx - gl[2].width / 2, 16, kEps);
   // "^w" with both characters: one piece of two glyphs, gap 0.
-  g = Draw(u"漢^w12B");
-  ASSERT_EQ(g.size(), 4u);
-  EXPECT_NEAR(g[2].cx, 12.5, kEps);
-  EXPECT_NEAR(g[3].cx, 15, kEps);  // the pen did not move
+  gl = Draw(u"漢^w12B");
+  ASSERT_EQ(gl.size(), 4u);
+  EXPECT_NEAR(gl[2].cx, 12.5, kEps);
+  EXPECT_NEAR(gl[3].cx, 15, kEps);  // the pen did not move
 }
 
 TEST_F(DrawnText, CodesTakenAsText) {
@@ -226,18 +222,17 @@ TEST_F(DrawnText, CodesTakenAsText) {
   };
   for (const Case& c : cases) EXPECT_EQ(qm::U8(Texts(Draw(c.text))), qm::U8(c.drawn)) << qm::U8(c.text);
   // After "^*", "^^" turns the codes on again: B is a superscript.
-  auto g = Draw(u"^*^uA^^^uB");
-  EXPECT_NEAR(g[3].height, 2, kEps);
-  EXPECT_NEAR(g[3].cy, 13, kEps);
-  EXPECT_NEAR(g[2].height, 4, kEps);
+  auto gl = Draw(u"^*^uA^^^uB");
+  EXPECT_NEAR(gl[3].height, 2, kEps);
+  EXPECT_NEAR(gl[3].cy, 13, kEps);
+  EXPECT_NEAR(gl[2].height, 4, kEps);
 }
 
 TEST_F(DrawnText, StyleAndColourCodes) {
-  gJwAttr = new TgraAttribute();
-  gJwAttr->SetAttrCol(5, 0xFF123456u);
+  attr->SetAttrCol(5, 0xFF123456u);
   rec.Reset();
-  painter.GPenSet(0xFF000000u, 0, 1);
-  painter.GLAText3(10, 10, 60, 10, 4, 4, 0, 0, u"", u"A^!B^/C^#D^$5E");
+  g->GPenSet(0xFF000000u, 0, 1);
+  g->GLAText3(10, 10, 60, 10, 4, 4, 0, 0, u"", u"A^!B^/C^#D^$5E");
   // Each piece in the style and colour of the codes before it.
   struct Want {
     const char16_t* text;
@@ -255,14 +250,13 @@ TEST_F(DrawnText, StyleAndColourCodes) {
   EXPECT_EQ(rec.Stroke().color, 0xFF123456u);
   EXPECT_EQ(rec.Fill().color, 0xFF123456u);
   // Without a display table the colour code changes nothing.
-  delete gJwAttr;
   gJwAttr = nullptr;
-  painter.GPenSet(0xFF000000u, 0, 1);
+  g->GPenSet(0xFF000000u, 0, 1);
   rec.Reset();
-  painter.GLAText3(10, 10, 60, 10, 4, 4, 0, 0, u"", u"^$5E");
+  g->GLAText3(10, 10, 60, 10, 4, 4, 0, 0, u"", u"^$5E");
   EXPECT_EQ(Glyphs(rec)[0].colour, 0xFF000000u);
   rec.Reset();
-  painter.GLAText3(10, 10, 60, 10, 4, 4, 0, 0, u"", u"A^!B^/C^#D^$5E");
+  g->GLAText3(10, 10, 60, 10, 4, 4, 0, 0, u"", u"A^!B^/C^#D^$5E");
   // Pieces continue where the previous one ended.
   ExpectLefts(Glyphs(rec), {0, 2, 4, 6, 8}, "pieces");
 }
@@ -270,17 +264,34 @@ TEST_F(DrawnText, StyleAndColourCodes) {
 TEST_F(DrawnText, PenAdvancesByShiftJisBytes) {
   // "€" has no Shift-JIS form: one byte, so the pen moves one column after
   // the piece although the glyph took two.
-  auto g = Draw(u"€A^u2");
-  ASSERT_EQ(g.size(), 3u);
-  EXPECT_NEAR(g[1].cx - g[1].width / 2, 14, kEps);  // A after the full-width "€"
-  EXPECT_NEAR(g[2].cx - g[2].width / 2, 14, kEps);  // 2 bytes × (w + sp)/2
+  auto gl = Draw(u"€A^u2");
+  ASSERT_EQ(gl.size(), 3u);
+  EXPECT_NEAR(gl[1].cx - gl[1].width / 2, 14, kEps);  // A after the full-width "€"
+  EXPECT_NEAR(gl[2].cx - gl[2].width / 2, 14, kEps);  // 2 bytes × (w + sp)/2
 }
 
 TEST_F(DrawnText, SurrogatePairInControlCodes) {
-  auto g = Draw(u"A^u\U00020BB7");
-  ASSERT_EQ(g.size(), 2u);
-  EXPECT_EQ(g[1].text, u"\U00020BB7");
-  EXPECT_NEAR(g[1].height, 2, kEps);
+  auto gl = Draw(u"A^u\U00020BB7");
+  ASSERT_EQ(gl.size(), 2u);
+  EXPECT_EQ(gl[1].text, u"\U00020BB7");
+  EXPECT_NEAR(gl[1].height, 2, kEps);
+}
+
+TEST_F(DrawnText, LongCodedTextTakesLinearTime) {
+  // 40,000 pieces with codes, then fitting codes: every piece drawn once.
+  std::u16string s;
+  for (int i = 0; i < 40000; ++i) s += u"漢^uA^!^$3";
+  s += u"・・^3";
+  gViewScale = 0.05;  // the whole text inside the view
+  gViewHeight = 1000;
+  gViewMaxX = 1e7;
+  gViewMaxY = 20000;
+  const auto start = std::chrono::steady_clock::now();
+  rec.Reset();
+  EXPECT_EQ(g->GLAText3(0, 10000, 100, 10000, 100, 100, 0, 0, u"", s), 0);
+  const double sec = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(Glyphs(rec).size(), 80000u);
+  EXPECT_LT(sec, 20.0);
 }
 
 }  // namespace

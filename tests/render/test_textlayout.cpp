@@ -15,12 +15,12 @@ using qm::test::Glyphs;
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kEps = 1e-5;  // the recording keeps 1e-6
 
-class TextLayout : public ::testing::Test {
+class TextLayout : public RenderTest {
  protected:
-  void SetUp() override { qm::test::SetTestView(); }
-  void TearDown() override { qm::ResetUnitVal(); }
-  TRecordCanvas rec;
-  TGraph2 painter{&rec};
+  void SetUp() override {
+    RenderTest::SetUp();
+    SetView(10);
+  }
 };
 
 void ExpectBox(const GlyphBox& b, double cx, double cy, double width, double height, double angle, bool mirrored,
@@ -44,7 +44,7 @@ TEST_F(TextLayout, BasePointCodesPlaceTheBox) {
   for (double a : {0.0, kPi / 6, 4.0}) {
     for (const Case& c : cases) {
       rec.Reset();
-      ASSERT_EQ(painter.GLAText1(x, y, h, w, a, c.fm, u"漢"), 0);
+      ASSERT_EQ(g->GLAText1(x, y, h, w, a, c.fm, u"漢"), 0);
       ASSERT_EQ(rec.calls.size(), 1u);
       const TCanvasCall& e = rec.calls[0];
       // Box centre from the base point: (0.5 - fa) along, (0.5 - fu) up.
@@ -66,25 +66,31 @@ TEST_F(TextLayout, BasePointCodesPlaceTheBox) {
 }
 
 TEST_F(TextLayout, HalfWidthCharacterTakesHalfTheWidth) {
-  ASSERT_EQ(painter.GLAText1(10, 10, 2, 3, 0, 0, u"A"), 0);
+  ASSERT_EQ(g->GLAText1(10, 10, 2, 3, 0, 0, u"A"), 0);
   ExpectBox(BoxOf(rec.calls[0], true), 10.75, 11, 1.5, 2, 0, false, "A");
   rec.Reset();
-  ASSERT_EQ(painter.GLAText1(10, 10, 2, -3, 0, 0, u"ｱ"), 0);  // |w| is used
+  ASSERT_EQ(g->GLAText1(10, 10, 2, -3, 0, 0, u"ｱ"), 0);  // |w| is used
   ExpectBox(BoxOf(rec.calls[0], true), 10.75, 11, 1.5, 2, 0, false, "ｱ");
+  // Given more than one character, the first decides, as for IsHankakuChar.
+  for (const char16_t* s : {u"AB", u"A漢", u"漢A", u"\U00020BB7"}) {
+    rec.Reset();
+    ASSERT_EQ(g->GLAText1(10, 10, 2, 3, 0, 0, s), 0);
+    EXPECT_NEAR(rec.calls[0].v[2] - rec.calls[0].v[0], 2 * 10 * (IsHankakuChar(s) ? 1.5 : 3), kEps) << qm::U8(s);
+  }
 }
 
 TEST_F(TextLayout, NegativeHeightMirrorsInPlace) {
   // Code 0 with a negative height: the rows swap, so the box's top-left
   // corner is on the point and the glyph hangs below it.
-  ASSERT_EQ(painter.GLAText1(20, 20, -2, 2, 0, 0, u"漢"), 0);
+  ASSERT_EQ(g->GLAText1(20, 20, -2, 2, 0, 0, u"漢"), 0);
   ExpectBox(BoxOf(rec.calls[0], false), 21, 19, 2, 2, 0, true, "code 0");
   rec.Reset();
-  ASSERT_EQ(painter.GLAText1(20, 20, -2, 2, kPi / 2, 4, u"漢"), 0);
+  ASSERT_EQ(g->GLAText1(20, 20, -2, 2, kPi / 2, 4, u"漢"), 0);
   ExpectBox(BoxOf(rec.calls[0], false), 20, 20, 2, 2, kPi / 2, true, "code 4");
   // The flipped glyph keeps the box: its top edge at font size lands on the
   // box's bottom edge.
   rec.Reset();
-  ASSERT_EQ(painter.GLAText1(20, 20, -2, 2, 0, 6, u"漢"), 0);
+  ASSERT_EQ(g->GLAText1(20, 20, -2, 2, 0, 6, u"漢"), 0);
   const TCanvasCall& g = rec.calls[0];
   double sx, sy;
   g.matrix.Map(g.v[0], g.v[1], sx, sy);
@@ -94,28 +100,28 @@ TEST_F(TextLayout, NegativeHeightMirrorsInPlace) {
 
 TEST_F(TextLayout, BlankAndTinyCharacters) {
   for (const char16_t* s : {u"", u" ", u"\u3000"}) {
-    EXPECT_EQ(painter.GLAText1(10, 10, 2, 2, 0, 0, s), 2);
+    EXPECT_EQ(g->GLAText1(10, 10, 2, 2, 0, 0, s), 2);
   }
   EXPECT_TRUE(rec.calls.empty());
   // Full width 0.4 units = 4 pixels: a half-width box of 2 pixels is a dot
   // at the box's top-left corner.
-  EXPECT_EQ(painter.GLAText1(10, 10, 2, 0.4, 0, 0, u"A"), 2);
+  EXPECT_EQ(g->GLAText1(10, 10, 2, 0.4, 0, 0, u"A"), 2);
   ASSERT_EQ(rec.calls.size(), 1u);
   EXPECT_EQ(rec.calls[0].Str(), "dot 100 880");
   // 2.5 pixels is drawn.
-  EXPECT_EQ(painter.GLAText1(10, 10, 2, 0.5, 0, 0, u"A"), 0);
-  EXPECT_EQ(painter.GLAText1(10, 10, 0.2, 2, 0, 0, u"A"), 2);
+  EXPECT_EQ(g->GLAText1(10, 10, 2, 0.5, 0, 0, u"A"), 0);
+  EXPECT_EQ(g->GLAText1(10, 10, 0.2, 2, 0, 0, u"A"), 2);
 }
 
 TEST_F(TextLayout, VisibilityByCorners) {
   // Straddling the left edge with two corners inside: drawn.
-  EXPECT_EQ(painter.GLAText1(-1, 50, 4, 4, 0, 0, u"漢"), 0);
+  EXPECT_EQ(g->GLAText1(-1, 50, 4, 4, 0, 0, u"漢"), 0);
   // Wholly left of the view.
-  EXPECT_EQ(painter.GLAText1(-10, 50, 4, 4, 0, 0, u"漢"), 1);
+  EXPECT_EQ(g->GLAText1(-10, 50, 4, 4, 0, 0, u"漢"), 1);
   // Covering the whole view: no corner inside, not drawn.
-  EXPECT_EQ(painter.GLAText1(-10, -10, 300, 300, 0, 0, u"漢"), 1);
+  EXPECT_EQ(g->GLAText1(-10, -10, 300, 300, 0, 0, u"漢"), 1);
   // A corner on the edge itself counts as outside.
-  EXPECT_EQ(painter.GLAText1(-4, 96, 4, 4, 0, 0, u"漢"), 1);
+  EXPECT_EQ(g->GLAText1(-4, 96, 4, 4, 0, 0, u"漢"), 1);
   EXPECT_EQ(rec.calls.size(), 1u);
 }
 
@@ -127,12 +133,12 @@ TEST_F(TextLayout, NumbersThatAreNotFiniteNeverReachTheCanvas) {
                {10, 10, 2, 2, nan}, {10, 10, inf, 2, 0}, {10, 10, 2, -inf, 0}, {10, 10, 2, 2, inf}};
   for (const Case& c : cases) {
     rec.Reset();
-    EXPECT_EQ(painter.GLAText1(c.x, c.y, c.h, c.w, c.a, 4, u"漢"), 1) << c.x << " " << c.y << " " << c.h << " " << c.w;
-    EXPECT_EQ(painter.GLAText2(c.x, c.y, c.a, c.h, c.w, 0, 0, u"", u"AB"), 1);
+    EXPECT_EQ(g->GLAText1(c.x, c.y, c.h, c.w, c.a, 4, u"漢"), 1) << c.x << " " << c.y << " " << c.h << " " << c.w;
+    EXPECT_EQ(g->GLAText2(c.x, c.y, c.a, c.h, c.w, 0, 0, u"", u"AB"), 1);
     EXPECT_TRUE(rec.calls.empty());
     // With only the gap not finite the first character still has its place.
-    painter.GLAText3(c.x, c.y, 50, 50, c.h, c.w, c.a, 0, u"", u"A^uB");
-    painter.GLAText3(10, 10, c.x, c.y, 2, 2, c.h, 0, u"", u"A^uBC");
+    g->GLAText3(c.x, c.y, 50, 50, c.h, c.w, c.a, 0, u"", u"A^uB");
+    g->GLAText3(10, 10, c.x, c.y, 2, 2, c.h, 0, u"", u"A^uBC");
     for (const TCanvasCall& call : rec.calls) {
       bool finite = std::isfinite(call.matrix.m11) && std::isfinite(call.matrix.m12) &&
                     std::isfinite(call.matrix.dx) && std::isfinite(call.matrix.dy) && std::isfinite(call.font.size);
@@ -145,56 +151,56 @@ TEST_F(TextLayout, NumbersThatAreNotFiniteNeverReachTheCanvas) {
 TEST_F(TextLayout, StringAlongItsDirection) {
   // Half-width: centred w/4 along, h/2 across, advancing (w + sp)/2; full-
   // width: w/2 along, advancing w + sp.
-  ASSERT_EQ(painter.GLAText2(10, 10, 0, 2, 4, 1, 0, u"ＭＳ ゴシック", u"A漢B"), 0);
-  auto g = Glyphs(rec);
-  EXPECT_EQ(g[0].font.family, u"IPAGothic");
-  EXPECT_EQ(g[0].font.size, 20);
-  ASSERT_EQ(g.size(), 3u);
-  ExpectBox(g[0], 11, 11, 2, 2, 0, false, "A");
-  ExpectBox(g[1], 10 + 2.5 + 2, 11, 4, 2, 0, false, "漢");
-  ExpectBox(g[2], 10 + 2.5 + 5 + 1, 11, 2, 2, 0, false, "B");
+  ASSERT_EQ(g->GLAText2(10, 10, 0, 2, 4, 1, 0, u"ＭＳ ゴシック", u"A漢B"), 0);
+  auto gl = Glyphs(rec);
+  EXPECT_EQ(gl[0].font.family, u"IPAGothic");
+  EXPECT_EQ(gl[0].font.size, 20);
+  ASSERT_EQ(gl.size(), 3u);
+  ExpectBox(gl[0], 11, 11, 2, 2, 0, false, "A");
+  ExpectBox(gl[1], 10 + 2.5 + 2, 11, 4, 2, 0, false, "漢");
+  ExpectBox(gl[2], 10 + 2.5 + 5 + 1, 11, 2, 2, 0, false, "B");
   // Turned by 90 degrees the same string runs up.
   rec.Reset();
-  ASSERT_EQ(painter.GLAText2(50, 10, kPi / 2, 2, 4, 1, 0, u"", u"A漢"), 0);
-  g = Glyphs(rec);
-  ExpectBox(g[0], 49, 11, 2, 2, kPi / 2, false, "A up");
-  ExpectBox(g[1], 49, 14.5, 4, 2, kPi / 2, false, "漢 up");
+  ASSERT_EQ(g->GLAText2(50, 10, kPi / 2, 2, 4, 1, 0, u"", u"A漢"), 0);
+  gl = Glyphs(rec);
+  ExpectBox(gl[0], 49, 11, 2, 2, kPi / 2, false, "A up");
+  ExpectBox(gl[1], 49, 14.5, 4, 2, kPi / 2, false, "漢 up");
 }
 
 TEST_F(TextLayout, SpacesAdvanceWithoutGlyphs) {
-  ASSERT_EQ(painter.GLAText2(10, 10, 0, 2, 2, 0, 0, u"", u"A B\u3000C"), 0);
-  auto g = Glyphs(rec);
-  ASSERT_EQ(g.size(), 3u);
-  EXPECT_NEAR(g[1].cx, 12.5, kEps);
-  EXPECT_NEAR(g[2].cx, 13 + 2 + 0.5, kEps);
+  ASSERT_EQ(g->GLAText2(10, 10, 0, 2, 2, 0, 0, u"", u"A B\u3000C"), 0);
+  auto gl = Glyphs(rec);
+  ASSERT_EQ(gl.size(), 3u);
+  EXPECT_NEAR(gl[1].cx, 12.5, kEps);
+  EXPECT_NEAR(gl[2].cx, 13 + 2 + 0.5, kEps);
 }
 
 TEST_F(TextLayout, SurrogatePairIsOneFullWidthCharacter) {
-  ASSERT_EQ(painter.GLAText2(10, 10, 0, 2, 2, 0, 0, u"", u"\U00020BB7A"), 0);
-  auto g = Glyphs(rec);
-  ASSERT_EQ(g.size(), 2u);
-  EXPECT_EQ(g[0].text, u"\U00020BB7");
-  ExpectBox(g[0], 11, 11, 2, 2, 0, false, "pair");
-  ExpectBox(g[1], 12.5, 11, 1, 2, 0, false, "A");
+  ASSERT_EQ(g->GLAText2(10, 10, 0, 2, 2, 0, 0, u"", u"\U00020BB7A"), 0);
+  auto gl = Glyphs(rec);
+  ASSERT_EQ(gl.size(), 2u);
+  EXPECT_EQ(gl[0].text, u"\U00020BB7");
+  ExpectBox(gl[0], 11, 11, 2, 2, 0, false, "pair");
+  ExpectBox(gl[1], 12.5, 11, 1, 2, 0, false, "A");
 }
 
 TEST_F(TextLayout, VerticalWriting) {
   const double h = 2, w = 2;
-  ASSERT_EQ(painter.GLAText2(10, 10, 0, h, w, 0, 0, u"@ＭＳ ゴシック", u"漢（ー、，A"), 0);
+  ASSERT_EQ(g->GLAText2(10, 10, 0, h, w, 0, 0, u"@ＭＳ ゴシック", u"漢（ー、，A"), 0);
   EXPECT_EQ(Glyphs(rec)[0].font.family, u"IPAGothic");
-  auto g = Glyphs(rec);
-  ASSERT_EQ(g.size(), 6u);
+  auto gl = Glyphs(rec);
+  ASSERT_EQ(gl.size(), 6u);
   // A kanji turns a quarter counter-clockwise about its centre.
-  ExpectBox(g[0], 11, 11, 2, 2, kPi / 2, false, "kanji");
+  ExpectBox(gl[0], 11, 11, 2, 2, kPi / 2, false, "kanji");
   // Brackets and dashes run along the text.
-  ExpectBox(g[1], 13, 11, 2, 2, 0, false, "bracket");
+  ExpectBox(gl[1], 13, 11, 2, 2, 0, false, "bracket");
   // These marks run along and are mirrored.
-  ExpectBox(g[2], 15, 11, 2, 2, 0, true, "long vowel");
-  ExpectBox(g[3], 17, 11, 2, 2, 0, true, "comma");
+  ExpectBox(gl[2], 15, 11, 2, 2, 0, true, "long vowel");
+  ExpectBox(gl[3], 17, 11, 2, 2, 0, true, "comma");
   // Small marks turn and move to 0.9 of the height across the line.
-  ExpectBox(g[4], 19, 10 + 0.9 * h, 2, 2, kPi / 2, false, "small comma");
+  ExpectBox(gl[4], 19, 10 + 0.9 * h, 2, 2, kPi / 2, false, "small comma");
   // Half-width characters are never turned.
-  ExpectBox(g[5], 20.5, 11, 1, 2, 0, false, "half-width");
+  ExpectBox(gl[5], 20.5, 11, 1, 2, 0, false, "half-width");
 }
 
 TEST_F(TextLayout, LeadingAtSigns) {
@@ -209,7 +215,7 @@ TEST_F(TextLayout, LeadingAtSigns) {
                {u"@", u"IPAGothic", kPi / 2}};
   for (const Case& c : cases) {
     rec.Reset();
-    ASSERT_EQ(painter.GLAText2(10, 10, kPi / 4, 2, 2, 0, 0, c.font, u"漢"), 0);
+    ASSERT_EQ(g->GLAText2(10, 10, kPi / 4, 2, 2, 0, 0, c.font, u"漢"), 0);
     EXPECT_EQ(Glyphs(rec)[0].font.family, c.family);
     ExpectBox(Glyphs(rec)[0], 10, 10 + std::sqrt(2.0), 2, 2, kPi / 4 + c.turn, false,
               qm::U8(c.font).c_str());
@@ -217,7 +223,7 @@ TEST_F(TextLayout, LeadingAtSigns) {
 }
 
 TEST_F(TextLayout, FontStyleBits) {
-  ASSERT_EQ(painter.GLAText2(10, 10, 0, 2, 2, 0, 16 | 8 | 1, u"G", u"A"), 0);
+  ASSERT_EQ(g->GLAText2(10, 10, 0, 2, 2, 0, 16 | 8 | 1, u"G", u"A"), 0);
   EXPECT_EQ(Glyphs(rec)[0].font.style, 9u);
 }
 
@@ -238,14 +244,14 @@ TEST_F(TextLayout, SizeLimitsOfAString) {
   };
   for (const Case& c : cases) {
     rec.Reset();
-    EXPECT_EQ(painter.GLAText2(10, 10, 0, c.h, c.w, c.sp, 0, u"", c.text), c.want) << qm::U8(c.text) << c.h;
+    EXPECT_EQ(g->GLAText2(10, 10, 0, c.h, c.w, c.sp, 0, u"", c.text), c.want) << qm::U8(c.text) << c.h;
     EXPECT_TRUE(rec.calls.empty()) << qm::U8(c.text) << c.h;
   }
   // Nothing of the string in view: 1.
-  EXPECT_EQ(painter.GLAText2(-50, 10, 0, 2, 2, 0, 0, u"", u"AB"), 1);
+  EXPECT_EQ(g->GLAText2(-50, 10, 0, 2, 2, 0, 0, u"", u"AB"), 1);
   // Every character only a dot: 1, with the dots drawn.
   rec.Reset();
-  EXPECT_EQ(painter.GLAText2(10, 10, 0, 2, 0.2, 0.01, 0, u"", u"AB"), 1);
+  EXPECT_EQ(g->GLAText2(10, 10, 0, 2, 0.2, 0.01, 0, u"", u"AB"), 1);
   ASSERT_EQ(rec.calls.size(), 2u);
   EXPECT_EQ(rec.calls[0].op, "dot");
   EXPECT_EQ(rec.calls[1].op, "dot");
