@@ -5,6 +5,9 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <span>
+#include <utility>
+#include <vector>
 
 #include "core/Func_2.h"
 #include "core/UnitVal.h"
@@ -34,6 +37,11 @@ int32_t Attachment(int32_t v) {
 }
 
 double Degrees(double dx, double dy) { return RoundE12(GetAngle(dx, dy) * 180.0 / kPi); }
+
+// The slots of an entry that are in use.
+std::span<const int32_t> Ids(const TGroupAttrField& e) {
+  return std::span<const int32_t>(e.id.data(), std::min(e.id.size(), static_cast<size_t>(std::max(e.nm, 0))));
+}
 
 }  // namespace
 
@@ -182,12 +190,6 @@ const TGroupAttrField* TJwDxfExport::TestedRow(int32_t row) const {
   return &e;
 }
 
-namespace {
-std::span<const int32_t> Ids(const TGroupAttrField& e) {
-  return std::span<const int32_t>(e.id.data(), std::min(e.id.size(), static_cast<size_t>(e.nm)));
-}
-}  // namespace
-
 bool TJwDxfExport::DxfIsDimDia(int32_t row) {
   const TGroupAttrField* e = TestedRow(row);
   return e && e->no != 0 && jwdim::IsDimDia(List(e->bn), Ids(*e), store_.dd);
@@ -241,10 +243,6 @@ void TJwDxfExport::DxfAddGroupDim(int32_t kind, int32_t row, int32_t blk, double
   // The dimension line's entity gives layer and pen; a dimension entity
   // takes its pen from its line.
   TEntJwwAttr layAtt, penAtt;
-  layAtt.nLayer = layAtt.nGLayer = 0;
-  penAtt.nPenColor = 1;
-  penAtt.nPenStyle = 1;
-  penAtt.nPenWidth = 0;
   bool found = false;
   auto attrOf = [&](int32_t j) {
     if (j < 0 || static_cast<size_t>(j) >= L.no.size()) return;
