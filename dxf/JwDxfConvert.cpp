@@ -536,3 +536,13 @@ void TJwDxfExport::DxfBlockTreeExtents() {
     }
   }
 }
+
+TJwDxfExport::Place TJwDxfExport::PlaceOfLine(int32_t g, int32_t bn, double ox, double oy,
+                                              std::span<const TDPoint> samples, const TDPoint& a, const TDPoint& b) {
+  return PlaceOf(
+      g, bn, ox, oy,
+      [&](auto add) {
+        for (const TDPoint& q : samples) add(q.X, q.Y);
+      },
+      [&] { return DxfModel->Zw_ClipLine(a.X, a.Y, b.X, b.Y); });
+}

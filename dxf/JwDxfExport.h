@@ -98,6 +98,23 @@ class TJwDxfExport {
   void MarkConsumed(int32_t d, int32_t j);
   bool Consumed(int32_t d, int32_t j) const;
 
+  // ---- Dimension groups (dxf/JwDxfGroup.cpp) ----
+  // Index of the first group entry of number no, -1 none.
+  int32_t FindGroupAttr(int32_t no) const;
+  // Slot id of list bn into the entry of group no (0: an entry of its own).
+  void AddGroupAttr(int32_t no, int32_t bn, int32_t id);
+  // The recognition tests on entry row, filling the drawing's dd, dc or dl.
+  bool DxfIsDimDia(int32_t row);
+  bool DxfIsDimRad(int32_t row);
+  bool DxfIsDimCrv(int32_t row);
+  bool DxfIsDimLin(int32_t row);
+  // The DIMENSIONs of list key (-1 main) into DXF block blk (-1 model space).
+  void DxfAddGroup(int32_t key, int32_t blk, double offx, double offy);
+  void DxfAddGroupDim(int32_t kind, int32_t row, int32_t blk, double offx, double offy);
+  // A dimension entity as its parts: the line, in SXF mode the extension
+  // lines and end marks, then the text.
+  void DxfAddSunpo(const TEntJwwSunpo& r, int32_t bn, double ox, double oy);
+
   // Tests pin the source dates and the moment of the export.
   qm::dxf::SaveOptions saveOptions;
   std::optional<TDateTime> now;
@@ -111,6 +128,13 @@ class TJwDxfExport {
   };
   template <class Samples, class Clip>
   Place PlaceOf(int32_t g, int32_t bn, double ox, double oy, Samples samples, Clip clip);
+  // PlaceOf for given sample points, frames tested with the line a-b.
+  Place PlaceOfLine(int32_t g, int32_t bn, double ox, double oy, std::span<const TDPoint> samples,
+                    const TDPoint& a, const TDPoint& b);
+  // One entity of a group converted on its own (no chaining).
+  void ConvertSlot(const TJwDxfList& L, int32_t j, int32_t bn, double ox, double oy);
+  // The entry when the tests may read it, else nullptr.
+  const TGroupAttrField* TestedRow(int32_t row) const;
 
   static int32_t GroupOf(const TEntJwwAttr& a);
   static int32_t LayerOf(const TEntJwwAttr& a);
@@ -135,4 +159,6 @@ class TJwDxfExport {
   std::vector<int32_t> blockOfDef_;                    // definition -> DXF block, -1 none
   std::unordered_set<int64_t> cycleInserts_;           // (definition, insert slot) left out
   std::unordered_set<int64_t> consumed_;               // (list, slot) taken by a group
+  std::unordered_map<int32_t, int32_t> groupRow_;      // group number -> its entry
+  std::vector<std::vector<int32_t>> listRows_;         // entries of list d at d + 1
 };

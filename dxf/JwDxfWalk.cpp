@@ -79,12 +79,6 @@ bool TJwDxfExport::Consumed(int32_t d, int32_t j) const {
   return !consumed_.empty() && consumed_.contains(Key(d, j));
 }
 
-void TJwDxfExport::DxfCollectBlockGroups() {
-  store_.gaN = 0;
-  store_.ga.clear();
-  // The dimension groups are collected here.
-}
-
 // Inserts of used definitions that would make a DXF block contain itself,
 // found depth first from the drawing's own inserts, as the block tree stops
 // at a definition already on its path.
@@ -197,16 +191,7 @@ void TJwDxfExport::WalkList(int32_t d, int32_t bn, double ox, double oy, const s
         if (auto* r = TJwDxfList::At(L.moji, s.EntNo)) DxfAddMoji(*r, bn, ox, oy);
         break;
       case 5:
-        if (auto* r = TJwDxfList::At(L.sunpo, s.EntNo)) {
-          DxfAddLine(r->Sen, bn, ox, oy);
-          if (r->bSxfMode != 0) {
-            DxfAddLine(r->Ho1, bn, ox, oy);
-            DxfAddLine(r->Ho2, bn, ox, oy);
-            DxfAddTen(r->Te1, bn, ox, oy);
-            DxfAddTen(r->Te2, bn, ox, oy);
-          }
-          DxfAddMoji(r->Moji, bn, ox, oy);
-        }
+        if (auto* r = TJwDxfList::At(L.sunpo, s.EntNo)) DxfAddSunpo(*r, bn, ox, oy);
         break;
       case 6:
         if (auto* r = TJwDxfList::At(L.solid, s.EntNo)) DxfAddSolid(*r, bn, ox, oy);
@@ -237,7 +222,7 @@ void TJwDxfExport::DxfAddEntities(const std::u16string& FName) {
     m.Pw_Init();
   };
   WalkList(-1, -1, ox, oy, FName);
-  // The dimension groups of the main list are written here.
+  if (gDxfGroupDim) DxfAddGroup(-1, -1, ox, oy);
   if (gDxfPolyJoin) chained(-1, ox, oy);
 
   for (int32_t d = 0; d < n2_; ++d) {
@@ -246,7 +231,7 @@ void TJwDxfExport::DxfAddEntities(const std::u16string& FName) {
     if (b < 0) continue;
     if (gDxfPolyJoin) m.Pw_Init();
     WalkList(d, b, 0.0, 0.0, FName);
-    // The dimension groups of the definition are written here.
+    if (gDxfGroupDim) DxfAddGroup(d, b, 0.0, 0.0);
     if (gDxfPolyJoin) chained(b, 0.0, 0.0);
   }
 
