@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
     loaded = form.proc5(in);
   } else {
     form.FormClose();
-    return Fail("not a drawing this tool shows (.jww, .jws, .jwc, .jwk): " + std::string(argv[1]));
+    return Fail("not a drawing this tool shows (.jww, .jws, .jwc, .jwk or a Zelk drawing): " + std::string(argv[1]));
   }
   if (!loaded) {
     form.FormClose();

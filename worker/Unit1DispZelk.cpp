@@ -22,17 +22,7 @@ constexpr uint32_t kWhite = 0xFFFFFFFFu;
 }  // namespace
 
 bool TForm1::proc1(const std::u16string& fn) {
-  if (!Zelk->FileCheck(fn)) return false;
-  Zelk->DataFree();
-  JwwDataFree(*JWW1);
-  JWS->DataFree();
-  JWS->BindImageInit();
-  JWC->DataFree();
-  JWK->DataFree();
-  if (!Zelk->FileIn(fn)) return false;
-  gZumenPath = fn;
-  TDateTime d;
-  if (WorkerFileDate(fn, d)) gZumenFileDate = d;
+  if (!LoadForDisplay(fn, Zelk->FileCheck(fn), [&] { return Zelk->FileIn(fn); })) return false;
   gZumenTitle = Zelk->Title;
   const auto& s = Zelk->psz.size;
   papx = std::fabs(s[2] - s[0]);
