@@ -20,7 +20,6 @@ struct Pt {
   double x = 0, y = 0;
 };
 
-bool IsImageText(const std::u16string& s) { return s.compare(0, 4, u"^@BM") == 0 && s.find(u',') != s.npos; }
 
 bool AuxPen(const TEntJwwAttr& a) { return a.nPenStyle == 9 || a.nPenColor == 9; }
 
@@ -154,7 +153,7 @@ void TJwDxfExport::DxfAddTen(const TEntJwwTen& r, int32_t bn, double ox, double 
 }
 
 void TJwDxfExport::DxfAddMoji(const TEntJwwMoji& r, int32_t bn, double ox, double oy) {
-  if (IsImageText(r.str)) return;
+  if (IsImageMoji(r.str)) return;
   if (SamePointE12(r.start_x, r.start_y, r.end_x, r.end_y)) return;
   TDXFmodel& m = *DxfModel;
   Pt s{r.start_x + ox, r.start_y + oy}, e{r.end_x + ox, r.end_y + oy};
@@ -222,7 +221,7 @@ bool TJwDxfExport::ResolveImage(const std::u16string& name, std::u16string& path
 }
 
 void TJwDxfExport::DxfAddImage(const TEntJwwMoji& r, int32_t bn, double ox, double oy, const std::u16string& FName) {
-  if (!IsImageText(r.str)) return;
+  if (!IsImageMoji(r.str)) return;
   std::u16string name;
   double d1, d2, d3, d4, d5, d6;
   int32_t i1, i2, i3;
@@ -460,7 +459,7 @@ void TJwDxfExport::DxfBlockTreeExtents() {
       add(l.end_x, l.end_y);
     };
     auto textS = [](const TEntJwwMoji& r, auto add) {
-      if (IsImageText(r.str)) return;
+      if (IsImageMoji(r.str)) return;
       const double a = GetAngle(r.end_x - r.start_x, r.end_y - r.start_y);
       const double hx = std::cos(a + kPi / 2) * r.dSizeY, hy = std::sin(a + kPi / 2) * r.dSizeY;
       add(r.start_x, r.start_y);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/JwsUnit.h"
+#include "core/JwwListView.h"
 #include "core/JwwUnit.h"
 #include "dxf/DxfSave.h"
 #include "dxf/SaveUnit.h"
@@ -24,24 +25,8 @@ namespace qm {
 class TgraAttribute;
 }
 
-// One entity list of a drawing (the main list or a definition's), every part
-// cut to what is in use.
-struct TJwDxfList {
-  std::span<const TEntJwwNo> no;
-  std::span<const TEntJwwLine> line;
-  std::span<const TEntJwwEnko> enko;
-  std::span<const TEntJwwTen> ten;
-  std::span<const TEntJwwMoji> moji;
-  std::span<const TEntJwwSunpo> sunpo;
-  std::span<const TEntJwwSolid> solid;
-  std::span<const TEntJwwBlock> block;
-
-  // The slot's record when the slot names one, else nullptr.
-  template <class T>
-  static const T* At(std::span<const T> s, int32_t i) {
-    return i >= 0 && static_cast<size_t>(i) < s.size() ? &s[static_cast<size_t>(i)] : nullptr;
-  }
-};
+// One entity list of a drawing (the main list or a definition's).
+using TJwDxfList = TJwwListView;
 
 class TJwDxfExport {
  public:

@@ -18,7 +18,6 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-bool IsImageText(const std::u16string& s) { return s.compare(0, 4, u"^@BM") == 0 && s.find(u',') != s.npos; }
 
 std::u16string DimBlockName(int32_t dn) { return u"*D" + IntStr(dn); }
 
@@ -99,7 +98,7 @@ void TJwDxfExport::DxfCollectBlockGroups() {
           break;
         case kJwwEntMoji:
           if (auto* r = TJwDxfList::At(L.moji, s.EntNo))
-            if (!SamePointE12(r->start_x, r->start_y, r->end_x, r->end_y) && !IsImageText(r->str)) a = &r->att;
+            if (!SamePointE12(r->start_x, r->start_y, r->end_x, r->end_y) && !IsImageMoji(r->str)) a = &r->att;
           break;
         case kJwwEntSunpo:
           if (auto* r = TJwDxfList::At(L.sunpo, s.EntNo)) {

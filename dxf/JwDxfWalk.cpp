@@ -14,11 +14,6 @@ size_t Used(size_t arraySize, int32_t count) {
   return count <= 0 ? 0 : std::min(arraySize, static_cast<size_t>(count));
 }
 
-template <class T>
-std::span<const T> UsedSpan(const std::vector<T>& v, int32_t n) {
-  return std::span<const T>(v.data(), Used(v.size(), n));
-}
-
 int64_t Key(int32_t d, int32_t j) {
   return (static_cast<int64_t>(d) << 32) | static_cast<uint32_t>(j);
 }
@@ -39,29 +34,9 @@ int32_t PenLayer(const TEntJwwAttr& a) {
 }  // namespace
 
 TJwDxfList TJwDxfExport::List(int32_t d) const {
-  TJwDxfList L;
-  auto fill = [&L](auto& no, int32_t noN, auto& line, int32_t lineN, auto& enko, int32_t enkoN, auto& ten,
-                   int32_t tenN, auto& moji, int32_t mojiN, auto& sunpo, int32_t sunpoN, auto& solid,
-                   int32_t solidN, auto& block, int32_t blockN) {
-    L.no = UsedSpan(no, noN);
-    L.line = UsedSpan(line, lineN);
-    L.enko = UsedSpan(enko, enkoN);
-    L.ten = UsedSpan(ten, tenN);
-    L.moji = UsedSpan(moji, mojiN);
-    L.sunpo = UsedSpan(sunpo, sunpoN);
-    L.solid = UsedSpan(solid, solidN);
-    L.block = UsedSpan(block, blockN);
-  };
-  const TJwwEntStore& s = store_;
-  if (d < 0) {
-    fill(s.EntNo, n1_, s.EntLine, s.EntLineN, s.EntEnko, s.EntEnkoN, s.EntTen, s.EntTenN, s.EntMoji, s.EntMojiN,
-         s.EntSunpo, s.EntSunpoN, s.EntSolid, s.EntSolidN, s.EntBlock, s.EntBlockN);
-  } else if (d < n2_) {
-    const TEntJwwBlockDef& D = s.EntBlockDef[static_cast<size_t>(d)];
-    fill(D.mNo, D.N, D.mLine, D.mLineN, D.mEnko, D.mEnkoN, D.mTen, D.mTenN, D.mMoji, D.mMojiN, D.mSunpo, D.mSunpoN,
-         D.mSolid, D.mSolidN, D.mBlock, D.mBlockN);
-  }
-  return L;
+  if (d < 0) return MainListView(store_, n1_);
+  if (d < n2_) return DefListView(store_.EntBlockDef[static_cast<size_t>(d)]);
+  return {};
 }
 
 int32_t TJwDxfExport::BlockOfDef(int32_t d) const {

@@ -9,6 +9,7 @@
 #include "core/ClipUnit.h"
 #include "core/Func_2.h"
 #include "core/JwsUnit.h"
+#include "core/JwwListView.h"
 #include "core/JwwUnit.h"
 #include "core/UnitGraAtt.h"
 #include "core/UnitVal.h"
@@ -35,16 +36,6 @@ bool PointBeyond(double x, double y, double m) {
   return x + m < gViewMinX || x - m > gViewMaxX || y + m < gViewMinY || y - m > gViewMaxY;
 }
 
-// The used part of a list: a count from a file never reaches past its array.
-template <class T>
-std::span<const T> Used(const std::vector<T>& v, int32_t n) {
-  return {v.data(), std::min(v.size(), static_cast<size_t>(std::max(n, 0)))};
-}
-
-bool IsImageText(const std::u16string& s) {
-  return s.size() >= 4 && s.compare(0, 4, u"^@BM") == 0 && s.find(u',') != std::u16string::npos;
-}
-
 uint32_t FontType(uint32_t kind) {
   if (kind >= 30000) return 3;
   if (kind >= 20000) return 1;
@@ -52,29 +43,7 @@ uint32_t FontType(uint32_t kind) {
   return 0;
 }
 
-// One entity list, read in place.
-struct ListView {
-  std::span<const TEntJwwNo> no;
-  std::span<const TEntJwwLine> line;
-  std::span<const TEntJwwEnko> enko;
-  std::span<const TEntJwwTen> ten;
-  std::span<const TEntJwwMoji> moji;
-  std::span<const TEntJwwSunpo> sunpo;
-  std::span<const TEntJwwSolid> solid;
-  int32_t Count(int kind) const {
-    const size_t n[8] = {0, line.size(), enko.size(), ten.size(), moji.size(), sunpo.size(), solid.size(), 0};
-    return kind >= 1 && kind <= 7 ? static_cast<int32_t>(n[kind]) : 0;
-  }
-};
-ListView MainView(const TJwwEntStore& s, int32_t slots) {
-  return {Used(s.EntNo, slots),     Used(s.EntLine, s.EntLineN),   Used(s.EntEnko, s.EntEnkoN),
-          Used(s.EntTen, s.EntTenN), Used(s.EntMoji, s.EntMojiN),   Used(s.EntSunpo, s.EntSunpoN),
-          Used(s.EntSolid, s.EntSolidN)};
-}
-ListView DefView(const TEntJwwBlockDef& d) {
-  return {Used(d.mNo, d.N),        Used(d.mLine, d.mLineN),   Used(d.mEnko, d.mEnkoN), Used(d.mTen, d.mTenN),
-          Used(d.mMoji, d.mMojiN), Used(d.mSunpo, d.mSunpoN), Used(d.mSolid, d.mSolidN)};
-}
+using ListView = TJwwListView;
 
 // Which records a slot still names: a slot cleared to kind 0 deletes its
 // record, which stays in its array.
@@ -326,7 +295,7 @@ bool TextOffView(const std::u16string& str, double x1, double y1, double x2, dou
 }
 
 void Drawer::Moji(const TEntJwwMoji& e, uint32_t dcol, const TBlockTrans* t, bool lf) {
-  if (IsImageText(e.str)) return;
+  if (IsImageMoji(e.str)) return;
   if (!t || lf) gCurGroupScale = GroupScale(e.att.nGLayer);
   const MojiSize s = SizesOf(e);
   if (!t) {
@@ -342,7 +311,7 @@ void Drawer::Moji(const TEntJwwMoji& e, uint32_t dcol, const TBlockTrans* t, boo
 }
 
 void Drawer::Moji3(const std::u16string& sm, const TEntJwwMoji& e, uint32_t dcol, const TBlockTrans& t, bool lf) {
-  if (IsImageText(e.str)) return;
+  if (IsImageMoji(e.str)) return;
   if (lf) gCurGroupScale = GroupScale(e.att.nGLayer);
   const MojiSize s = SizesOf(e);
   const TBlockMoji m =
@@ -416,7 +385,7 @@ void AddExtents(const ListView& l, const LiveMask& live, Box& b) {
     int32_t i1, i2, i3;
     std::u16string name;
     double m = std::fabs(e.dSizeX) + std::fabs(e.dSizeY) + std::fabs(e.dKankaku);
-    if (IsImageText(e.str)) {
+    if (IsImageMoji(e.str)) {
       ParseImageMoji(e.str, name, w, h, drx, dry, drr, dan, i1, i2, i3);
       m = std::fabs(w) + std::fabs(h);
     }
@@ -456,7 +425,7 @@ const DefInfo& Drawer::Def(int32_t defno) {
   DefInfo& d = defs_[static_cast<size_t>(defno)];
   if (!d.built) {
     d.built = true;
-    const ListView l = DefView(st_.EntBlockDef[static_cast<size_t>(defno)]);
+    const ListView l = DefListView(st_.EntBlockDef[static_cast<size_t>(defno)]);
     d.live.Build(l);
     AddExtents(l, d.live, d.ext);
   }
@@ -481,20 +450,20 @@ bool Drawer::NodeVisible(const DefInfo& d, const TEntJwwBlockTree& n) const {
 void Drawer::DrawAll(int32_t slots) {
   if (disp_) g_.GLSetDT();
   {
-    const ListView main = MainView(st_, slots);
+    const ListView main = MainListView(st_, slots);
     LiveMask live;
     live.Build(main);
     DrawList(main, live, nullptr, false);
   }
   const int32_t defN = static_cast<int32_t>(std::min(st_.EntBlockDef.size(), static_cast<size_t>(std::max(st_.EntBlockDefN, 0))));
-  for (const TEntJwwBlockTree& n : Used(st_.EntBlockTree, st_.EntBlockTreeN)) {
+  for (const TEntJwwBlockTree& n : UsedPart(st_.EntBlockTree, st_.EntBlockTreeN)) {
     const bool lf = n.att.nPenStyle & kOwnGroupScale;
     gCurGroupScale = GroupScale(n.att.nGLayer);
     if (n.defno < 0 || n.defno >= defN) continue;
     const DefInfo& d = Def(n.defno);
     if (!NodeVisible(d, n)) continue;
     const TBlockTrans t{1.0, n.x, n.y, n.r1, n.r2, n.r3, n.r4};
-    DrawList(DefView(st_.EntBlockDef[static_cast<size_t>(n.defno)]), d.live, &t, lf);
+    DrawList(DefListView(st_.EntBlockDef[static_cast<size_t>(n.defno)]), d.live, &t, lf);
   }
 }
 

@@ -1,0 +1,68 @@
+#pragma once
+// One entity list of a JWW or JWS drawing (the main list or a block
+// definition's), read in place with every part cut to what is in use, so a
+// count from a file never reaches past its array. Shared by the drawing and
+// the DXF export.
+#include <algorithm>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/JwwUnit.h"
+
+namespace qm {
+
+// The used part of a list: min(size, max(count, 0)) elements.
+template <class T>
+std::span<const T> UsedPart(const std::vector<T>& v, int32_t n) {
+  return {v.data(), std::min(v.size(), static_cast<size_t>(std::max(n, 0)))};
+}
+
+struct TJwwListView {
+  std::span<const TEntJwwNo> no;
+  std::span<const TEntJwwLine> line;
+  std::span<const TEntJwwEnko> enko;
+  std::span<const TEntJwwTen> ten;
+  std::span<const TEntJwwMoji> moji;
+  std::span<const TEntJwwSunpo> sunpo;
+  std::span<const TEntJwwSolid> solid;
+  std::span<const TEntJwwBlock> block;
+
+  // Records of kind 1..7 in this list; 0 for any other kind.
+  int32_t Count(int kind) const {
+    const size_t n[8] = {0, line.size(), enko.size(), ten.size(), moji.size(), sunpo.size(), solid.size(), block.size()};
+    return kind >= 1 && kind <= 7 ? static_cast<int32_t>(n[kind]) : 0;
+  }
+  // The slot's record when the index names one, else nullptr.
+  template <class T>
+  static const T* At(std::span<const T> s, int32_t i) {
+    return i >= 0 && static_cast<size_t>(i) < s.size() ? &s[static_cast<size_t>(i)] : nullptr;
+  }
+};
+
+// The drawing's main list of its first `slots` slots.
+inline TJwwListView MainListView(const TJwwEntStore& s, int32_t slots) {
+  return {UsedPart(s.EntNo, slots),       UsedPart(s.EntLine, s.EntLineN),   UsedPart(s.EntEnko, s.EntEnkoN),
+          UsedPart(s.EntTen, s.EntTenN),   UsedPart(s.EntMoji, s.EntMojiN),   UsedPart(s.EntSunpo, s.EntSunpoN),
+          UsedPart(s.EntSolid, s.EntSolidN), UsedPart(s.EntBlock, s.EntBlockN)};
+}
+
+inline TJwwListView DefListView(const TEntJwwBlockDef& d) {
+  return {UsedPart(d.mNo, d.N),         UsedPart(d.mLine, d.mLineN),   UsedPart(d.mEnko, d.mEnkoN),
+          UsedPart(d.mTen, d.mTenN),     UsedPart(d.mMoji, d.mMojiN),   UsedPart(d.mSunpo, d.mSunpoN),
+          UsedPart(d.mSolid, d.mSolidN), UsedPart(d.mBlock, d.mBlockN)};
+}
+
+// An image text: "^@BM" followed by the file name and, after a comma, its placement.
+inline bool IsImageMoji(const std::u16string& s) {
+  return s.size() >= 4 && s.compare(0, 4, u"^@BM") == 0 && s.find(u',') != std::u16string::npos;
+}
+
+}  // namespace qm
+
+using qm::DefListView;
+using qm::IsImageMoji;
+using qm::MainListView;
+using qm::TJwwListView;
+using qm::UsedPart;
