@@ -1,24 +1,12 @@
 // Lists that cannot grow: adders take their counts back, table adders let
 // the failure out. This binary replaces operator new so that one allocation
 // of a chosen size can be made to fail.
-#include <cstdlib>
-#include <new>
-
+#include "tests/dxf/FailingNew.h"
 #include "tests/dxf/test_dxf_util.h"
 
 namespace {
 size_t gFailSize = 0;  // 0: nothing armed
 int gFailSkip = 0;     // allocations of that size to let through first
-
-void* Take(size_t n) {
-  if (gFailSize != 0 && n == gFailSize) {
-    if (gFailSkip-- == 0) {
-      gFailSize = 0;
-      return nullptr;
-    }
-  }
-  return std::malloc(n ? n : 1);
-}
 
 // Fails the (skip + 1)-th allocation of exactly n bytes from now on.
 void FailAllocationOf(size_t n, int skip = 0) {
@@ -27,18 +15,11 @@ void FailAllocationOf(size_t n, int skip = 0) {
 }
 }  // namespace
 
-void* operator new(size_t n) {
-  if (void* p = Take(n)) return p;
-  throw std::bad_alloc();
+bool FailThisAllocation(size_t n) {
+  if (gFailSize == 0 || n != gFailSize || gFailSkip-- != 0) return false;
+  gFailSize = 0;
+  return true;
 }
-void* operator new[](size_t n) {
-  if (void* p = Take(n)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 

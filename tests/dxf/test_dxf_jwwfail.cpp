@@ -1,38 +1,23 @@
 // An export that runs out of memory anywhere frees the DXF model, reports
 // false and leaves no file; the drawing stays as it was. This binary replaces
 // operator new so that the k-th allocation from a chosen moment fails.
-#include <cstdlib>
 #include <filesystem>
-#include <new>
 
 #include "tests/core/test_jwwbuild_util.h"
 #include "tests/dxf/DxfTestModel.h"
+#include "tests/dxf/FailingNew.h"
 #include "tests/dxf/JwDxfDrawing.h"
 #include "tests/dxf/JwDxfTestUtil.h"
 
 namespace {
 long gCountdown = -1;  // allocations to let through; -1 nothing armed
 long gSeen = 0;
-
-void* Take(size_t n) {
-  ++gSeen;
-  if (gCountdown >= 0 && gCountdown-- == 0) return nullptr;
-  return std::malloc(n ? n : 1);
-}
 }  // namespace
 
-void* operator new(size_t n) {
-  if (void* p = Take(n)) return p;
-  throw std::bad_alloc();
+bool FailThisAllocation(size_t) {
+  ++gSeen;
+  return gCountdown >= 0 && gCountdown-- == 0;
 }
-void* operator new[](size_t n) {
-  if (void* p = Take(n)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
