@@ -412,7 +412,7 @@ std::array<uint32_t, 8> JwwArcReader::CountKinds(uint32_t n) const {
   return counts;
 }
 
-void JwwArcReader::ReadEntityList(TJwwEntListRef s, int64_t* budget) {
+void JwwArcReader::ReadEntityList(TJwwEntListRef s, int64_t* budget, JwwLeftEntities* left) {
   uint32_t n = ReadCount();
   in_.needCount(n, kMinEntityBytes);
   s.LineN = s.EnkoN = s.TenN = s.MojiN = s.SunpoN = s.SolidN = s.BlockN = 0;
@@ -435,6 +435,10 @@ void JwwArcReader::ReadEntityList(TJwwEntListRef s, int64_t* budget) {
   const bool counted = !budget && n >= 64;
   if (counted) {
     counts = CountKinds(n);
+    if (left) {
+      for (int k = 1; k <= 7; ++k)
+        if (JwwLeftEntities::Left(k)) counts[static_cast<size_t>(k)] = 0;
+    }
     ReserveLarge(s.Line, counts[1]);
     ReserveLarge(s.Enko, counts[2]);
     ReserveLarge(s.Ten, counts[3]);
@@ -443,6 +447,8 @@ void JwwArcReader::ReadEntityList(TJwwEntListRef s, int64_t* budget) {
     ReserveLarge(s.Solid, counts[6]);
     ReserveLarge(s.Block, counts[7]);
   }
+  if (left) left->sxfSlots.clear();
+  std::array<uint32_t, 8> leftN{};
   size_t next = 0;
   for (uint32_t i = 0; i < n; ++i) {
     if (budget) {
@@ -451,14 +457,29 @@ void JwwArcReader::ReadEntityList(TJwwEntListRef s, int64_t* budget) {
     }
     int kind = ReadEntityTag();
     int32_t idx = 0;
-    switch (kind) {
-      case 1: idx = ReadInto(s.Line, s.LineN, [&](TEntJwwLine& e) { ReadLine(e); }); break;
-      case 2: idx = ReadInto(s.Enko, s.EnkoN, [&](TEntJwwEnko& e) { ReadEnko(e); }); break;
-      case 3: idx = ReadInto(s.Ten, s.TenN, [&](TEntJwwTen& e) { ReadTen(e); }); break;
-      case 4: idx = ReadInto(s.Moji, s.MojiN, [&](TEntJwwMoji& e) { ReadMoji(e); }); break;
-      case 5: idx = ReadInto(s.Sunpo, s.SunpoN, [&](TEntJwwSunpo& e) { ReadSunpo(e); }); break;
-      case 6: idx = ReadInto(s.Solid, s.SolidN, [&](TEntJwwSolid& e) { ReadSolid(e); }); break;
-      default: idx = ReadInto(s.Block, s.BlockN, [&](TEntJwwBlock& e) { ReadBlock(e); }); break;
+    if (left && JwwLeftEntities::Left(kind)) {
+      idx = static_cast<int32_t>(leftN[static_cast<size_t>(kind)]++);
+      switch (kind) {
+        case 1: ReadLine(left->line); left->extents.Add(left->line); break;
+        case 2: ReadEnko(left->enko); left->extents.Add(left->enko); break;
+        case 3: ReadTen(left->ten); left->extents.Add(left->ten); break;
+        case 5:
+          ReadSunpo(left->sunpo);
+          left->extents.Add(left->sunpo);
+          if (left->sunpo.bSxfMode != 0) left->sxfSlots.push_back(static_cast<uint32_t>(next));
+          break;
+        default: ReadSolid(left->solid); left->extents.Add(left->solid); break;
+      }
+    } else {
+      switch (kind) {
+        case 1: idx = ReadInto(s.Line, s.LineN, [&](TEntJwwLine& e) { ReadLine(e); }); break;
+        case 2: idx = ReadInto(s.Enko, s.EnkoN, [&](TEntJwwEnko& e) { ReadEnko(e); }); break;
+        case 3: idx = ReadInto(s.Ten, s.TenN, [&](TEntJwwTen& e) { ReadTen(e); }); break;
+        case 4: idx = ReadInto(s.Moji, s.MojiN, [&](TEntJwwMoji& e) { ReadMoji(e); }); break;
+        case 5: idx = ReadInto(s.Sunpo, s.SunpoN, [&](TEntJwwSunpo& e) { ReadSunpo(e); }); break;
+        case 6: idx = ReadInto(s.Solid, s.SolidN, [&](TEntJwwSolid& e) { ReadSolid(e); }); break;
+        default: idx = ReadInto(s.Block, s.BlockN, [&](TEntJwwBlock& e) { ReadBlock(e); }); break;
+      }
     }
     (s.No)[next].EntType = kind;
     (s.No)[next].EntNo = idx;

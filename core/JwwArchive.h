@@ -29,6 +29,21 @@ inline constexpr uint32_t kJwwNoBlockDef = 0xFFFFFFFFu;
 enum : int { kJwwClassList = 8 };
 const char* JwwClassName(int cls);  // "CDataSen" .. "CDataList"; nullptr when unknown
 
+// What a lean list reading does with the kinds it leaves in the file
+// (lines, arcs, points, dimensions, solids): each is parsed into one scratch
+// record, measured for the extents, and let go; its slot keeps its kind and
+// its place among its kind, with no record behind it.
+struct JwwLeftEntities {
+  TEntJwwLine line;
+  TEntJwwEnko enko;
+  TEntJwwTen ten;
+  TEntJwwSunpo sunpo;
+  TEntJwwSolid solid;
+  TJwwExtentsScan extents;
+  std::vector<uint32_t> sxfSlots;  // slots of the dimensions with an SXF part
+  static bool Left(int kind) { return kind != kJwwEntMoji && kind != kJwwEntBlock; }
+};
+
 // Reading side. Every read is bounds-checked: a file that ends inside a value
 // raises IoError, so a truncated drawing never reads as a zero-filled success.
 class JwwArcReader {
@@ -53,6 +68,21 @@ class JwwArcReader {
   void ReadAnyTag();
   void NextObject() { ++running_; }
 
+  // Where the archive stands between objects, to read on from there again.
+  struct State {
+    size_t pos;
+    int32_t ver;
+    int64_t running;
+    std::array<int64_t, 8> classIdx;
+  };
+  State state() const { return {in_.pos(), ver_, running_, classIdx_}; }
+  void restore(const State& s) {
+    in_.seek(s.pos);
+    ver_ = s.ver;
+    running_ = s.running;
+    classIdx_ = s.classIdx;
+  }
+
   void ReadLine(TEntJwwLine& e);
   void ReadEnko(TEntJwwEnko& e);
   void ReadTen(TEntJwwTen& e);
@@ -64,7 +94,10 @@ class JwwArcReader {
   // Reads an entity list (count and objects) into an emptied store.
   // `budget`, when given, is the preview's entity allowance: the reading of
   // each object takes one, and the list stops when it is used up.
-  void ReadEntityList(TJwwEntListRef s, int64_t* budget = nullptr);
+  // `left`, when given, makes the reading lean: see JwwLeftEntities.
+  void ReadEntityList(TJwwEntListRef s, int64_t* budget = nullptr, JwwLeftEntities* left = nullptr);
+  // Steps over one object's payload of the kind its tag gave.
+  void SkipPayload(int kind);
 
  private:
   struct Fields;
@@ -75,7 +108,6 @@ class JwwArcReader {
   void ReadMojiFixed(TEntJwwMoji& e);
   void ReadMojiStrings(TEntJwwMoji& e);
   std::u16string ReadFontName();  // ReadCStringClean, remembering the last one
-  void SkipPayload(int kind);
   // Objects of each kind among the next n, counted on a copy of the cursor.
   std::array<uint32_t, 8> CountKinds(uint32_t n) const;
   std::u16string DecodeAnsi(std::span<const uint8_t> b);
@@ -130,10 +162,12 @@ class JwwArcWriter {
   // its list's count and its first object.
   template <class MapNo>
   void WriteEntityList(const TJwwEntListRef& s, MapNo&& mapBlockNo, bool advanceAfterCount = false);
+  // One object: slot (kind, idx) of list s, an insert under blockNo.
+  void WriteEntity(const TJwwEntListRef& s, int kind, int32_t idx, uint32_t blockNo);
 
-  bool ExpandsSunpo(const TEntJwwSunpo& e) const {
-    return ver_ < 420 && srcVer_ >= 420 && e.bSxfMode != 0;
-  }
+  bool ExpandsSunpo(const TEntJwwSunpo& e) const { return ExpandsSxf() && e.bSxfMode != 0; }
+  // An older version than the drawing's, without the SXF part of dimensions.
+  bool ExpandsSxf() const { return ver_ < 420 && srcVer_ >= 420; }
 
  private:
   // Fixed parts are staged little-endian and appended in one piece.
@@ -150,7 +184,6 @@ class JwwArcWriter {
   void PutBlock(Le& b, const TEntJwwBlock& e, uint32_t blockNo) const;
   void WriteMojiStrings(const TEntJwwMoji& e);
   void WriteFontName(const std::u16string& s);  // WriteCString(Cleaned(s)), remembering the last one
-  void WriteEntity(const TJwwEntListRef& s, int kind, int32_t idx, uint32_t blockNo);
   // The string as written (DeleteCtrlCodes, JwwOutText): s itself when
   // nothing changes, else a rewritten copy valid until the next call.
   const std::u16string& Cleaned(const std::u16string& s);
@@ -255,6 +288,7 @@ bool JwwReadDrawing(TJwwData& m, std::span<const uint8_t> data, const std::u16st
 bool JwwBuildDrawing(TJwwData& m, int32_t ver, std::vector<uint8_t>& out);
 // The same bytes into w, which may stream them on; false as above, or when
 // w's sink refuses them. A streaming w is flushed at the end.
-bool JwwWriteDrawing(TJwwData& m, int32_t ver, ByteWriter& w);
+// lean: the drawing's own list comes from the file that lean read.
+bool JwwWriteDrawing(TJwwData& m, int32_t ver, ByteWriter& w, class JwwLeanCopy* lean = nullptr);
 
 }  // namespace qm

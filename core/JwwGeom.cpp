@@ -1,6 +1,8 @@
 // Extents, paper sizes, font names, and moving or scaling a whole drawing.
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "core/Func_2.h"
@@ -339,7 +341,81 @@ std::u16string StripAt(const std::u16string& s) {
 
 }  // namespace
 
-void TJwwEntStore::ExtentsAddAll() const {
+namespace {
+
+ListView One(const TEntJwwLine* l, const TEntJwwEnko* a, const TEntJwwTen* t, const TEntJwwSunpo* d,
+             const TEntJwwSolid* s) {
+  return {l, l ? 1u : 0u, a, a ? 1u : 0u, t, t ? 1u : 0u, nullptr, 0, d, d ? 1u : 0u, s, s ? 1u : 0u};
+}
+
+bool ScanInside(const TJwwExtentsScan& r, double cx, double cy, double h) {
+  return r.any && cx + h < r.x1 && cx - h > r.x0 && cy + h < r.y1 && cy - h > r.y0;
+}
+
+// The range of the points alone; bounds and clamping come when it is merged.
+// Strictly inside a range no point changes it, so ellipses there are skipped.
+void ScanAdd(TJwwExtentsScan& r, const ListView& v) {
+  auto add = [&](double x, double y) {
+    r.touched = true;
+    if (!Accepted(x, y)) return;
+    if (!r.any) {
+      r.any = true;
+      r.x0 = r.x1 = x;
+      r.y0 = r.y1 = y;
+      return;
+    }
+    if (x < r.x0) r.x0 = x;
+    if (x > r.x1) r.x1 = x;
+    if (y < r.y0) r.y0 = y;
+    if (y > r.y1) r.y1 = y;
+  };
+  auto inside = [&](double cx, double cy, double h) { return ScanInside(r, cx, cy, h); };
+  AddListPoints(v, add, inside);
+}
+
+void First(TJwwExtentsScan& r, int kind, double x, double y) {
+  if (r.has[kind]) return;
+  r.has[kind] = true;
+  r.firstX[kind] = x;
+  r.firstY[kind] = y;
+}
+
+}  // namespace
+
+void TJwwExtentsScan::Add(const TEntJwwLine& e) {
+  First(*this, kJwwEntLine, e.start_x, e.start_y);
+  ScanAdd(*this, One(&e, nullptr, nullptr, nullptr, nullptr));
+}
+void TJwwExtentsScan::Add(const TEntJwwEnko& e) {
+  First(*this, kJwwEntEnko, e.start_x, e.start_y);
+  // Inside already: none of its points can count.
+  if (!ScanInside(*this, e.start_x, e.start_y, EllipseReach(e.dHankei, e.dHenpeiRitsu))) arcs.push_back(e);
+}
+void TJwwExtentsScan::Add(const TEntJwwTen& e) {
+  First(*this, kJwwEntTen, e.start_x, e.start_y);
+  ScanAdd(*this, One(nullptr, nullptr, &e, nullptr, nullptr));
+}
+void TJwwExtentsScan::Add(const TEntJwwSunpo& e) {
+  First(*this, kJwwEntSunpo, e.Sen.start_x, e.Sen.start_y);
+  ScanAdd(*this, One(nullptr, nullptr, nullptr, &e, nullptr));
+}
+void TJwwExtentsScan::Add(const TEntJwwSolid& e) {
+  First(*this, kJwwEntSolid, e.start_x, e.start_y);
+  if (e.att.nPenStyle > 100 && !ScanInside(*this, e.start_x, e.start_y, EllipseReach(e.end_x, e.end_y))) {
+    solidArcs.push_back(e);
+    return;
+  }
+  ScanAdd(*this, One(nullptr, nullptr, nullptr, nullptr, &e));
+}
+
+void TJwwExtentsScan::Finish() {
+  for (const TEntJwwEnko& e : arcs) ScanAdd(*this, One(nullptr, &e, nullptr, nullptr, nullptr));
+  for (const TEntJwwSolid& e : solidArcs) ScanAdd(*this, One(nullptr, nullptr, nullptr, nullptr, &e));
+  std::vector<TEntJwwEnko>().swap(arcs);
+  std::vector<TEntJwwSolid>().swap(solidArcs);
+}
+
+void TJwwEntStore::ExtentsAddAll(const TJwwExtentsScan* left) const {
   double& x0 = qm::gExtMinX;
   double& y0 = qm::gExtMinY;
   double& x1 = qm::gExtMaxX;
@@ -362,6 +438,17 @@ void TJwwEntStore::ExtentsAddAll() const {
     ClampExtents(x0, y0, x1, y1);
   };
   AddListPoints(own, add, inside);
+  // The left entities' points, as if each had been added here: a minimum
+  // and maximum in any order, clamped after any point was offered.
+  if (left && left->touched) {
+    if (left->any) {
+      if (left->x0 < x0) x0 = left->x0;
+      if (left->x1 > x1) x1 = left->x1;
+      if (left->y0 < y0) y0 = left->y0;
+      if (left->y1 > y1) y1 = left->y1;
+    }
+    ClampExtents(x0, y0, x1, y1);
+  }
 
   const size_t defN = Used(EntBlockDef.size(), EntBlockDefN);
   const size_t treeN = Used(EntBlockTree.size(), EntBlockTreeN);
@@ -398,21 +485,34 @@ void TJwwEntStore::ExtentsAddAll() const {
   }
 }
 
-void TJwwData::GetMinMaxZahyo() {
-  double& x0 = qm::gExtMinX;
-  double& y0 = qm::gExtMinY;
-  double& x1 = qm::gExtMaxX;
-  double& y1 = qm::gExtMaxY;
-  auto start = [&](double x, double y) { qm::ExtentInit(x0, y0, x1, y1, x, y, 1); };
+void TJwwData::GetMinMaxZahyo(const TJwwExtentsScan* left) {
+  // The starting point: the first entity of the first kind there is, kept in
+  // the model or left in the file.
+  double x = 0, y = 0;
+  auto from = [&](int kind, size_t keptN, auto&& keptPoint) {
+    if (keptN > 0) {
+      std::tie(x, y) = keptPoint();
+      return true;
+    }
+    if (left == nullptr || !left->has[kind]) return false;
+    x = left->firstX[kind];
+    y = left->firstY[kind];
+    return true;
+  };
   const TEntJwwMoji* m0 = Used(EntMoji.size(), EntMojiN) > 0 ? &EntMoji[0] : nullptr;
-  if (Used(EntLine.size(), EntLineN) > 0) start(EntLine[0].start_x, EntLine[0].start_y);
-  else if (Used(EntEnko.size(), EntEnkoN) > 0) start(EntEnko[0].start_x, EntEnko[0].start_y);
-  else if (Used(EntTen.size(), EntTenN) > 0) start(EntTen[0].start_x, EntTen[0].start_y);
-  else if (m0 && !qm::SamePointE12(m0->start_x, m0->start_y, m0->end_x, m0->end_y)) start(m0->start_x, m0->start_y);
-  else if (Used(EntSunpo.size(), EntSunpoN) > 0) start(EntSunpo[0].Sen.start_x, EntSunpo[0].Sen.start_y);
-  else if (Used(EntSolid.size(), EntSolidN) > 0) start(EntSolid[0].start_x, EntSolid[0].start_y);
-  else if (Used(EntBlock.size(), EntBlockN) > 0) start(EntBlock[0].DPKijunTen_x, EntBlock[0].DPKijunTen_y);
-  ExtentsAddAll();
+  const bool found =
+      from(kJwwEntLine, Used(EntLine.size(), EntLineN), [&] { return std::pair{EntLine[0].start_x, EntLine[0].start_y}; }) ||
+      from(kJwwEntEnko, Used(EntEnko.size(), EntEnkoN), [&] { return std::pair{EntEnko[0].start_x, EntEnko[0].start_y}; }) ||
+      from(kJwwEntTen, Used(EntTen.size(), EntTenN), [&] { return std::pair{EntTen[0].start_x, EntTen[0].start_y}; }) ||
+      from(kJwwEntMoji, m0 && !qm::SamePointE12(m0->start_x, m0->start_y, m0->end_x, m0->end_y) ? 1 : 0,
+           [&] { return std::pair{m0->start_x, m0->start_y}; }) ||
+      from(kJwwEntSunpo, Used(EntSunpo.size(), EntSunpoN),
+           [&] { return std::pair{EntSunpo[0].Sen.start_x, EntSunpo[0].Sen.start_y}; }) ||
+      from(kJwwEntSolid, Used(EntSolid.size(), EntSolidN), [&] { return std::pair{EntSolid[0].start_x, EntSolid[0].start_y}; }) ||
+      from(kJwwEntBlock, Used(EntBlock.size(), EntBlockN),
+           [&] { return std::pair{EntBlock[0].DPKijunTen_x, EntBlock[0].DPKijunTen_y}; });
+  if (found) qm::ExtentInit(qm::gExtMinX, qm::gExtMinY, qm::gExtMaxX, qm::gExtMaxY, x, y, 1);
+  ExtentsAddAll(left);
 }
 
 void JwwPaperSize(int32_t nZumen, double& px, double& py) {

@@ -5,6 +5,7 @@
 #include "core/FileIO.h"
 #include "core/Func_2.h"
 #include "core/JwwArchive.h"
+#include "core/JwwLean.h"
 #include "core/UnitVal.h"
 
 namespace qm {
@@ -63,7 +64,10 @@ void ReadBoundImages(JwwArcReader& ar, TJwwData& m) {
   }
 }
 
-bool ReadDrawing(TJwwData& m, ByteReader& in, const std::u16string& FName, int32_t zmax) {
+// left: a lean reading (JwwLeanCopy); *mainAt then tells where the drawing's
+// own list starts.
+bool ReadDrawing(TJwwData& m, ByteReader& in, const std::u16string& FName, int32_t zmax,
+                 JwwLeftEntities* left = nullptr, JwwArcReader::State* mainAt = nullptr) {
   const bool preview = zmax >= 0;
   m.DataInit();
   JwwArcReader ar(in, 0, &m.MojiEncode);
@@ -79,7 +83,8 @@ bool ReadDrawing(TJwwData& m, ByteReader& in, const std::u16string& FName, int32
   try {
     m.Enthd.n2 = 0;
     m.EntBlockDefN = 0;
-    ar.ReadEntityList(m.MainList(), limit);
+    if (mainAt) *mainAt = ar.state();
+    ar.ReadEntityList(m.MainList(), limit, left);
     if (!preview || budget > 0) JwwReadBlockDefList(ar, m, m.Enthd.n2, limit);
     if (!preview && m.Enthd.jwVer >= 700) ReadBoundImages(ar, m);
   } catch (const std::exception&) {
@@ -102,6 +107,23 @@ bool ReadMapped(TJwwData& m, MappedFile& file, const std::u16string& FName, int3
 }
 
 }  // namespace
+
+bool JwwLeanCopy::FileIn(TJwwData& m, const std::u16string& FName) {
+  read_ = false;
+  left_ = JwwLeftEntities{};
+  if (!file_.open(ToNative(FName))) {
+    m.DataInit();
+    m.MakeBlockTree();
+    return false;
+  }
+  // The pages stay: the copy reads the list again.
+  ByteReader in(file_.span());
+  read_ = ReadDrawing(m, in, FName, -1, &left_, &main_);
+  left_.extents.Finish();
+  return read_;
+}
+
+void JwwLeanCopy::GetMinMaxZahyo(TJwwData& m) const { m.GetMinMaxZahyo(read_ ? &left_.extents : nullptr); }
 
 bool JwwReadDrawing(TJwwData& m, std::span<const uint8_t> data, const std::u16string& FName, int32_t zmax) {
   ByteReader in(data);

@@ -14,6 +14,29 @@
 // a truncated tree, but every reachable definition is still marked as used.
 inline constexpr int32_t kJwwBlockTreeMaxNodes = 1000000;
 
+// Extents of entities a lean read parsed but did not keep (lines, arcs,
+// points, dimensions, solids of the drawing's own list): the first start
+// point of each kind, which GetMinMaxZahyo may start from, and the range of
+// every point the extents would take from them.
+struct TJwwExtentsScan {
+  bool has[8] = {};
+  double firstX[8] = {}, firstY[8] = {};
+  bool touched = false;  // a point was offered, taken or not
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool any = false;      // a point was taken: x0..y1 hold
+  void Add(const TEntJwwLine& e);
+  void Add(const TEntJwwEnko& e);
+  void Add(const TEntJwwTen& e);
+  void Add(const TEntJwwSunpo& e);
+  void Add(const TEntJwwSolid& e);
+  // Ellipses not yet inside the range wait here, so that they are tested
+  // against all the other points first, not against the few seen so far.
+  std::vector<TEntJwwEnko> arcs;
+  std::vector<TEntJwwSolid> solidArcs;
+  // Adds the waiting ellipses; after the last Add.
+  void Finish();
+};
+
 class TJwwEntStore {
  public:
   std::vector<TEntJwwNo> EntNo;
@@ -97,8 +120,9 @@ class TJwwEntStore {
   void StoreInit();
   // Releases the per-definition arrays and group lists, then StoreInit.
   void StoreFree();
-  // Extents, every step after the choice of the starting point.
-  void ExtentsAddAll() const;
+  // Extents, every step after the choice of the starting point; left: the
+  // entities a lean read did not keep.
+  void ExtentsAddAll(const TJwwExtentsScan* left = nullptr) const;
 
   // ---- entity builders (jws) ----
   // Adders for the drawing's own list (AddEnt...) and for the list of block
@@ -391,8 +415,9 @@ class TJwwData : public TJwwEntStore {
   void BindImageExplode();
   void BindImagePack();
 
-  // Geometry and drawing information.
-  void GetMinMaxZahyo();
+  // Geometry and drawing information. left: what a lean read measured of
+  // the entities it did not keep.
+  void GetMinMaxZahyo(const TJwwExtentsScan* left = nullptr);
   void GetPaperSize(double& px, double& py) const;
 
   // ---- file format: archive, header, reader, writer (jwwB) ----

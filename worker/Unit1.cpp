@@ -14,6 +14,7 @@
 #include "core/FileIO.h"
 #include "core/Func_2.h"
 #include "core/JwsUnit.h"
+#include "core/JwwLean.h"
 #include "core/JwwUnit.h"
 #include "core/UnitGraAtt.h"
 #include "core/UnitVal.h"
@@ -333,6 +334,12 @@ void TForm1::RefFileOpen() {
 void TForm1::Proc(const std::u16string& src, const std::u16string& dst) {
   if (!IsFile(src)) return Fail("not a regular file", src);
   if (ExtractExtLower(src) != u".jww") return Fail("not a .jww file", src);
+  // The conversion only copies the drawing less its empty texts: read lean.
+  lean_ = std::make_unique<qm::JwwLeanCopy>();
+  struct Done {
+    std::unique_ptr<qm::JwwLeanCopy>& p;
+    ~Done() { p.reset(); }
+  } done{lean_};
   if (!proc2(src)) return;
   Proc2a();
   int32_t opt = 0;
@@ -353,7 +360,10 @@ void TForm1::Proc(const std::u16string& src, const std::u16string& dst) {
 
 // Creates dst in the drawing's version without ever replacing a file there,
 // so one that appeared since the launch checks stays as it was.
-bool TForm1::WriteDestination(const std::u16string& dst) { return JWW1->FileOut(dst, JWW1->Enthd.jwVer, Replace::No); }
+bool TForm1::WriteDestination(const std::u16string& dst) {
+  if (lean_) return lean_->FileOut(*JWW1, dst, JWW1->Enthd.jwVer, Replace::No);
+  return JWW1->FileOut(dst, JWW1->Enthd.jwVer, Replace::No);
+}
 
 bool TForm1::proc2(const std::u16string& fn) {
   if (!JWW1->FileCheck(fn)) {
@@ -366,7 +376,7 @@ bool TForm1::proc2(const std::u16string& fn) {
   JWS->BindImageInit();
   JWC->DataFree();
   JWK->DataFree();
-  if (!JWW1->FileIn(fn)) {
+  if (!(lean_ ? lean_->FileIn(*JWW1, fn) : JWW1->FileIn(fn))) {
     Fail("the drawing could not be read (damaged or unsupported)", fn);
     return false;
   }
@@ -391,7 +401,8 @@ bool TForm1::proc2(const std::u16string& fn) {
   JwwFileColorSet(*JWW1);
   JwwFileLtypeSet(*JWW1);
   JWW1->SetGAttLayer();
-  JWW1->GetMinMaxZahyo();
+  if (lean_) lean_->GetMinMaxZahyo(*JWW1);
+  else JWW1->GetMinMaxZahyo();
   JWW1->GetPaperSize(papx, papy);
   return true;
 }

@@ -18,6 +18,7 @@ class TJwkData;
 class TZelkData;
 namespace qm {
 class TCanvas;
+class JwwLeanCopy;
 }
 
 // What the form needs of its window.
@@ -115,6 +116,9 @@ class TForm1 {
   void ResetAttrColors(int32_t sw);
   void ResetAttrLtypes(int32_t sw);
 
+  // While a conversion runs: its drawing read lean, written from the source
+  // again (proc2 for the display reads the whole drawing).
+  std::unique_ptr<qm::JwwLeanCopy> lean_;
   TFormView& view_;
   std::vector<std::u16string> args_;
   RunFolder runFolder_;

@@ -3,6 +3,7 @@
 target_sources(qm_jww PRIVATE
   core/JwwArchive.cpp
   core/JwwHeader.cpp
+  core/JwwLean.h
   core/JwwRead.cpp
   core/JwwWrite.cpp)
 
@@ -15,6 +16,7 @@ endif()
 qm_add_test(test_jwwarchive SOURCES tests/core/test_jwwarchive.cpp LIBS qm_jww)
 qm_add_test(test_jwwheader SOURCES tests/core/test_jwwheader.cpp LIBS qm_jww)
 qm_add_test(test_jwwread SOURCES tests/core/test_jwwread.cpp LIBS qm_jww)
+qm_add_test(test_jwwlean SOURCES tests/core/test_jwwlean.cpp LIBS qm_jww)
 qm_add_test(test_jwwwrite SOURCES tests/core/test_jwwwrite.cpp LIBS qm_jww)
 qm_add_test(test_jwwfixtures SOURCES tests/core/test_jwwfixtures.cpp LIBS qm_jww)
 qm_add_test(test_jwwhostile SOURCES tests/core/test_jwwhostile.cpp LIBS qm_jww)

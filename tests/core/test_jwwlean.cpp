@@ -1,0 +1,378 @@
+// The lean read and copy against the whole read and write: the same bytes
+// for every source, version and string form, with and without deleted
+// slots; bit-for-bit the same extents on random drawings; the same answer on
+// damaged files; and a model that no longer matches its file is refused.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <random>
+
+#include "bench/BenchDrawings.h"
+#include "core/JwwLean.h"
+#include "core/UnitVal.h"
+#include "test_jwwwrite_util.h"
+#include "tests/worker/DrawingBuilder.h"
+
+using namespace jwwtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+TEntJwwEnko Arc(double x, double y, double r, double flat, double tilt, double a0, double span, bool full) {
+  TEntJwwEnko e;
+  e.att = Att(2, 3);
+  e.start_x = x;
+  e.start_y = y;
+  e.dHankei = r;
+  e.dHenpeiRitsu = flat;
+  e.radKatamukiKaku = tilt;
+  e.radKaishiKaku = a0;
+  e.radEnkoKaku = span;
+  e.bZenEnFlg = full ? 1 : 0;
+  return e;
+}
+
+TEntJwwTen Point(double x, double y, bool symbol) {
+  TEntJwwTen p;
+  p.att = Att(symbol ? 100 : 1);
+  p.start_x = x;
+  p.start_y = y;
+  p.nCode = symbol ? 3 : 0;
+  p.dBairitsu = 1;
+  return p;
+}
+
+TEntJwwSunpo Dim(double x, double y, bool sxf, const std::u16string& text) {
+  TEntJwwSunpo d;
+  d.att = Att(1, 2);
+  d.Sen = Line(x, y, x + 40, y);
+  d.Moji = Moji(text, x + 20, y + 1, x + 24, y + 1);
+  d.bSxfMode = sxf ? 1 : 0;
+  if (sxf) {
+    d.Ho1 = Line(x, y - 5, x, y);
+    d.Ho2 = Line(x + 40, y - 5, x + 40, y);
+    d.Te1 = Point(x, y, false);
+    d.Te2 = Point(x + 40, y, false);
+    d.Kt1 = Point(x, y - 5, true);
+    d.Kt2 = Point(x + 40, y - 5, true);
+  }
+  return d;
+}
+
+TEntJwwSolid Solid(double x, double y, int style) {
+  TEntJwwSolid s;
+  s.att = Att(static_cast<uint8_t>(style), 10);
+  s.Color = 0x123456;
+  s.start_x = x;
+  s.start_y = y;
+  if (style <= 100) {
+    s.end_x = x + 3;
+    s.end_y = y;
+    s.DPoint2_x = x + 3;
+    s.DPoint2_y = y + 2;
+    s.DPoint3_x = x;
+    s.DPoint3_y = y + 2;
+  } else {
+    s.end_x = 4;  // radius, flatness, tilt, start, span, kind
+    s.end_y = 0.5;
+    s.DPoint2_x = 0.3;
+    s.DPoint2_y = 0.2;
+    s.DPoint3_x = 2;
+    s.DPoint3_y = style == 101 ? -1 : 100;
+  }
+  return s;
+}
+
+// Every kind in a random order, with coordinates past the clamp, past the
+// accepted range and not numbers; texts of zero length among them, image
+// texts, SXF dimensions, solid arcs, and inserts of nested definitions.
+void RandomDrawing(TJwwData& m, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> u(-1, 1);
+  NewDrawing(m, seed % 3 == 0 ? 600 : 700);
+  const double far[] = {1, 50, 1e7, 3e8, 7e11, kNaN, kInf};
+  auto c = [&] { return u(rng) * far[rng() % (seed % 2 ? 7 : 3)]; };
+  for (int d = 0; d < 3; ++d) {
+    TEntJwwBlockDef& D = AddDef(m, static_cast<uint32_t>(10 + d), u"def" + qm::IntStr(d));
+    Add(D.List(), Line(c(), c(), c(), c()));
+    Add(D.List(), Arc(c(), c(), 5 * u(rng), 1, u(rng), 0, 6, rng() % 2));
+    Add(D.List(), Moji(u"zero in block", 3, 3, 3, 3));
+    if (d > 0) Add(D.List(), Insert(static_cast<uint32_t>(9 + d), c(), c()));
+  }
+  const int n = 20 + static_cast<int>(rng() % 200);
+  for (int i = 0; i < n; ++i) {
+    switch (rng() % 10) {
+      case 0: Add(m.MainList(), Line(c(), c(), c(), c())); break;
+      case 1:
+      case 2: {
+        const double r = far[rng() % 4] * u(rng);
+        Add(m.MainList(), Arc(c(), c(), r, rng() % 3 ? 1 : 0.4, 3 * u(rng), 3 * u(rng), 6 * u(rng), rng() % 4 == 0));
+        break;
+      }
+      case 3: Add(m.MainList(), Point(c(), c(), rng() % 2)); break;
+      case 4: {
+        const double x = c(), y = c();
+        const bool zero = rng() % 3 == 0;
+        Add(m.MainList(), Moji(zero ? u"zero" : u"text " + qm::IntStr(i), x, y, zero ? x : x + 5, y));
+        break;
+      }
+      case 5: Add(m.MainList(), Moji(u"^@BMpic.png,40,30", c(), c(), c(), c())); break;
+      case 6: Add(m.MainList(), Dim(c(), c(), rng() % 2, u"40")); break;
+      case 7: {
+        const int styles[] = {1, 100, 101, 111};
+        Add(m.MainList(), Solid(c(), c(), styles[rng() % 4]));
+        break;
+      }
+      default: {
+        TEntJwwBlock b = Insert(static_cast<uint32_t>(10 + rng() % 4), c(), c());
+        b.radKaitenKaku = u(rng);
+        Add(m.MainList(), b);
+        break;
+      }
+    }
+  }
+}
+
+using Maker = std::function<void(TJwwData&)>;
+
+struct Source {
+  const char* name;
+  Maker make;  // empty: the fixture drawing of that name
+};
+
+const std::vector<Source>& Sources() {
+  static const std::vector<Source> s = {
+      {"plan", [](TJwwData& d) { benchdraw::Plan(d, 12); }},
+      {"large", [](TJwwData& d) { benchdraw::Large(d, 2000); }},
+      {"nested", [](TJwwData& d) { benchdraw::Nested(d, 3, 4, 10); }},
+      {"mixed", [](TJwwData& d) { wt::BuildMixedDrawing(d, 700); }},
+      {"mixed-351", [](TJwwData& d) { wt::BuildMixedDrawing(d, 351); }},
+      {"random-1", [](TJwwData& d) { RandomDrawing(d, 1); }},
+      {"random-2", [](TJwwData& d) { RandomDrawing(d, 2); }},
+      {"random-3", [](TJwwData& d) { RandomDrawing(d, 3); }},
+      {"real-v600-a.jww", {}},
+      {"real-v600-b.jww", {}},
+      {"real-v700-blocks.jww", {}},
+      {"real-v700-copy-block.jww", {}},
+  };
+  return s;
+}
+
+// The source as a file in dir; its own version.
+std::string SourceFile(const Source& s, const TempDir& dir) {
+  if (!s.make) return std::string(QM_FIXTURE_DIR) + "/jww/" + s.name;
+  TJwwData m;
+  s.make(m);
+  const std::string path = dir.file(std::string(s.name) + ".jww");
+  EXPECT_TRUE(m.FileOut(qm::FromNative(path), m.Enthd.jwVer)) << s.name;
+  return path;
+}
+
+// Zero-length texts out, as the conversion does; `lines` also every other
+// line and dimension of the drawing's own list.
+void DeleteSlots(TJwwData& m, bool lines) {
+  auto clean = [](TJwwEntListRef l) {
+    for (int32_t i = 0; i < l.NoN && static_cast<size_t>(i) < l.No.size(); ++i) {
+      TEntJwwNo& s = l.No[static_cast<size_t>(i)];
+      if (s.EntType != 4 || s.EntNo < 0 || s.EntNo >= l.MojiN) continue;
+      const TEntJwwMoji& t = l.Moji[static_cast<size_t>(s.EntNo)];
+      if (qm::SamePointE12(t.start_x, t.start_y, t.end_x, t.end_y)) s.EntType = 0;
+    }
+  };
+  clean(m.MainList());
+  for (int32_t k = 0; k < m.EntBlockDefN; ++k) clean(m.EntBlockDef[static_cast<size_t>(k)].List());
+  if (!lines) return;
+  int turn = 0;
+  for (int32_t i = 0; i < m.Enthd.n1; ++i) {
+    int32_t& kind = m.EntNo[static_cast<size_t>(i)].EntType;
+    if ((kind == 1 || kind == 5) && turn++ % 2 == 0) kind = 0;
+  }
+}
+
+class JwwLean : public ::testing::Test {
+ protected:
+  TempDir dir;
+};
+
+TEST_F(JwwLean, CopiesAreTheBytesOfTheWholeModel) {
+  int compared = 0;
+  for (const Source& s : Sources()) {
+    const std::string file = SourceFile(s, dir);
+    if (!fs::exists(file)) {
+      ADD_FAILURE() << "missing fixture " << file;
+      continue;
+    }
+    for (int del = 0; del < 3; ++del) {
+      TJwwData whole, lean;
+      qm::JwwLeanCopy copy;
+      ASSERT_TRUE(whole.FileIn(qm::FromNative(file))) << s.name;
+      ASSERT_TRUE(copy.FileIn(lean, qm::FromNative(file))) << s.name;
+      if (del > 0) {
+        DeleteSlots(whole, del == 2);
+        DeleteSlots(lean, del == 2);
+      }
+      for (const int32_t ver : {220, 351, 420, 600, 700}) {
+        for (const int32_t opt : {0, 32, 63}) {
+          SCOPED_TRACE(std::string(s.name) + " deletions " + std::to_string(del) + " version " +
+                       std::to_string(ver) + " options " + std::to_string(opt));
+          whole.SetFileOutOption(opt);
+          lean.SetFileOutOption(opt);
+          std::vector<uint8_t> a, b;
+          ASSERT_TRUE(qm::JwwBuildDrawing(whole, ver, a));
+          ASSERT_TRUE(copy.Build(lean, ver, b));
+          ASSERT_EQ(a.size(), b.size());
+          EXPECT_TRUE(a == b);
+          ++compared;
+        }
+      }
+      // And through the file, as the conversion writes it.
+      const std::string out = dir.file(std::string(s.name) + "-" + std::to_string(del) + ".out");
+      ASSERT_TRUE(copy.FileOut(lean, qm::FromNative(out), lean.Enthd.jwVer, qm::Replace::No));
+      std::vector<uint8_t> a, b;
+      ASSERT_TRUE(qm::JwwBuildDrawing(whole, whole.Enthd.jwVer, a));
+      ASSERT_TRUE(qm::ReadFileBytes(out, b));
+      EXPECT_TRUE(a == b) << s.name;
+    }
+  }
+  EXPECT_GE(compared, 12 * 3 * 15);
+}
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+TEST_F(JwwLean, ExtentsAreBitForBitThoseOfTheWholeModel) {
+  std::vector<Source> sources = Sources();
+  for (uint32_t seed = 10; seed < 210; ++seed)
+    sources.push_back({"random", [seed](TJwwData& d) { RandomDrawing(d, seed); }});
+  // Only arcs, only texts of zero length, nothing at all.
+  sources.push_back({"arcs", [](TJwwData& d) {
+                       NewDrawing(d);
+                       for (int i = 0; i < 50; ++i) Add(d.MainList(), Arc(i, i % 7, 3, 1, 0.1 * i, 0, 6.2, i % 5 == 0));
+                     }});
+  sources.push_back({"zero-texts", [](TJwwData& d) {
+                       NewDrawing(d);
+                       Add(d.MainList(), Moji(u"z", 4, 4, 4, 4));
+                       Add(d.MainList(), Line(1, 2, 3, 4));
+                     }});
+  sources.push_back({"empty", [](TJwwData& d) { NewDrawing(d); }});
+  // Past the clamp, with no insert to clamp the bounds again.
+  sources.push_back({"beyond-clamp", [](TJwwData& d) {
+                       NewDrawing(d);
+                       Add(d.MainList(), Moji(u"t", 1, 1, 2, 1));
+                       Add(d.MainList(), Line(-3e8, 2e8, 5, 5));
+                       Add(d.MainList(), Arc(0, 0, 4e8, 1, 0, 0, 1, false));
+                     }});
+  for (const Source& s : sources) {
+    const std::string file = SourceFile(s, dir);
+    TJwwData whole, lean;
+    qm::JwwLeanCopy copy;
+    ASSERT_TRUE(whole.FileIn(qm::FromNative(file))) << s.name;
+    ASSERT_TRUE(copy.FileIn(lean, qm::FromNative(file))) << s.name;
+    for (double* g : {&qm::gExtMinX, &qm::gExtMinY, &qm::gExtMaxX, &qm::gExtMaxY}) *g = 12345;
+    whole.GetMinMaxZahyo();
+    const double e[4] = {qm::gExtMinX, qm::gExtMinY, qm::gExtMaxX, qm::gExtMaxY};
+    for (double* g : {&qm::gExtMinX, &qm::gExtMinY, &qm::gExtMaxX, &qm::gExtMaxY}) *g = 12345;
+    copy.GetMinMaxZahyo(lean);
+    const double l[4] = {qm::gExtMinX, qm::gExtMinY, qm::gExtMaxX, qm::gExtMaxY};
+    for (int k = 0; k < 4; ++k) EXPECT_TRUE(SameBits(e[k], l[k])) << s.name << " bound " << k << ": " << e[k] << " vs " << l[k];
+  }
+}
+
+// Texts and inserts are kept whole; the other kinds only as slots.
+TEST_F(JwwLean, TheModelKeepsTextsInsertsAndEverySlot) {
+  const std::string file = SourceFile(Sources()[3], dir);  // mixed
+  TJwwData whole, lean;
+  qm::JwwLeanCopy copy;
+  ASSERT_TRUE(whole.FileIn(qm::FromNative(file)));
+  ASSERT_TRUE(copy.FileIn(lean, qm::FromNative(file)));
+  EXPECT_EQ(lean.Enthd.n1, whole.Enthd.n1);
+  ASSERT_EQ(lean.EntNo.size(), whole.EntNo.size());
+  for (size_t i = 0; i < lean.EntNo.size(); ++i) {
+    EXPECT_EQ(lean.EntNo[i].EntType, whole.EntNo[i].EntType);
+    EXPECT_EQ(lean.EntNo[i].EntNo, whole.EntNo[i].EntNo);
+  }
+  EXPECT_EQ(lean.EntMojiN, whole.EntMojiN);
+  EXPECT_EQ(lean.EntMoji[1].str, whole.EntMoji[1].str);
+  EXPECT_EQ(lean.EntBlockN, whole.EntBlockN);
+  EXPECT_EQ(lean.EntBlockTreeN, whole.EntBlockTreeN);
+  EXPECT_EQ(lean.EntBlockDefN, whole.EntBlockDefN);
+  EXPECT_EQ(lean.MojiEncode, whole.MojiEncode);
+  for (int32_t n : {lean.EntLineN, lean.EntEnkoN, lean.EntTenN, lean.EntSunpoN, lean.EntSolidN}) EXPECT_EQ(n, 0);
+  EXPECT_TRUE(lean.EntLine.empty());
+  EXPECT_TRUE(lean.EntSunpo.empty());
+}
+
+TEST_F(JwwLean, DamagedFilesFailAsTheWholeReadFails) {
+  const std::string file = SourceFile(Sources()[5], dir);  // random-1
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(qm::ReadFileBytes(file, bytes));
+  // Every cut, then a wrong class reference inside the list.
+  std::vector<std::vector<uint8_t>> damaged;
+  for (size_t cut = 0; cut < bytes.size(); cut += 1 + cut / 40) damaged.emplace_back(bytes.begin(), bytes.begin() + cut);
+  for (size_t at = bytes.size() / 3; at < bytes.size(); at += bytes.size() / 7) {
+    std::vector<uint8_t> b = bytes;
+    b[at] ^= 0x5A;
+    damaged.push_back(b);
+  }
+  int failed = 0;
+  for (size_t k = 0; k < damaged.size(); ++k) {
+    const std::string path = dir.file("damaged.jww");
+    ASSERT_TRUE(qm::WriteFileAtomic(path, damaged[k], qm::Replace::Yes));
+    TJwwData whole, lean;
+    qm::JwwLeanCopy copy;
+    const bool a = whole.FileIn(qm::FromNative(path));
+    const bool b = copy.FileIn(lean, qm::FromNative(path));
+    EXPECT_EQ(a, b) << "case " << k << " of " << damaged[k].size() << " bytes";
+    failed += a ? 0 : 1;
+    if (!b) {
+      // Nothing is written from a failed read.
+      EXPECT_FALSE(copy.FileOut(lean, qm::FromNative(dir.file("from-damaged.jww")), 700, qm::Replace::No));
+      EXPECT_FALSE(fs::exists(dir.file("from-damaged.jww")));
+    }
+  }
+  EXPECT_GT(failed, 10);
+}
+
+TEST_F(JwwLean, AModelThatNoLongerMatchesItsFileIsNotWritten) {
+  const std::string file = SourceFile(Sources()[3], dir);  // mixed
+  const std::vector<std::function<void(TJwwData&)>> changes = {
+      [](TJwwData& m) { --m.Enthd.n1; },
+      [](TJwwData& m) { m.EntNo.push_back({1, 0}), ++m.Enthd.n1; },
+      [](TJwwData& m) {
+        for (auto& s : m.EntNo)
+          if (s.EntType == 1) s.EntType = 3;
+      },
+      [](TJwwData& m) {
+        for (auto& s : m.EntNo)
+          if (s.EntType == 0) s.EntType = 2;
+      },
+  };
+  for (size_t k = 0; k < changes.size(); ++k) {
+    TJwwData lean;
+    qm::JwwLeanCopy copy;
+    ASSERT_TRUE(copy.FileIn(lean, qm::FromNative(file)));
+    DeleteSlots(lean, false);
+    changes[k](lean);
+    std::vector<uint8_t> out;
+    EXPECT_FALSE(copy.Build(lean, 700, out)) << "change " << k;
+    const std::string dst = dir.file("changed.jww");
+    EXPECT_FALSE(copy.FileOut(lean, qm::FromNative(dst), 700, qm::Replace::No)) << "change " << k;
+    EXPECT_FALSE(fs::exists(dst));
+  }
+  // Never read: nothing to copy.
+  TJwwData empty;
+  qm::JwwLeanCopy none;
+  empty.DataDefaultSet();
+  std::vector<uint8_t> out;
+  EXPECT_FALSE(none.Build(empty, 700, out));
+  EXPECT_FALSE(none.FileIn(empty, qm::FromNative(dir.file("missing.jww"))));
+  EXPECT_FALSE(none.Build(empty, 700, out));
+}
+
+}  // namespace
