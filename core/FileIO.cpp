@@ -185,6 +185,11 @@ void MappedFile::release(size_t upTo) {
   released_ = end;
 }
 
+void MappedFile::readAgain(size_t from) {
+  static const size_t kPage = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  released_ = std::min(released_, from / kPage * kPage);
+}
+
 bool MappedFile::open(const std::string& path, uint64_t maxSize) {
   close();
   // Without waiting: a FIFO's open would block until something writes to it.

@@ -39,6 +39,9 @@ class MappedFile {
   // Lets go of the pages wholly before offset upTo: they leave the process's
   // memory and are read from the file again should they be touched.
   void release(size_t upTo);
+  // The pages from offset `from` on are to be read again: release() lets
+  // them go again as that reading passes them.
+  void readAgain(size_t from);
 
  private:
   void close();

@@ -18,6 +18,9 @@ const char* const kClassNames[9] = {nullptr,       "CDataSen",   "CDataEnko",  "
 // The smallest object an entity list can hold (a class reference and the
 // payload of a point of an old version), and the smallest block definition.
 constexpr size_t kMinEntityBytes = 2 + 33;
+// A text and an insert of an old version, with their class references.
+constexpr size_t kMinTextBytes = 2 + 13 + 68 + 2;
+constexpr size_t kMinBlockBytes = 2 + 13 + 44;
 
 template <class T>
 void Trim(std::vector<T>& v, int32_t n) {
@@ -432,13 +435,15 @@ void JwwArcReader::ReadEntityList(TJwwEntListRef s, int64_t* budget, JwwLeftEnti
   // A long list is counted by kind first, so every array is allocated once at
   // its size instead of growing by copies.
   std::array<uint32_t, 8> counts{};
-  const bool counted = !budget && n >= 64;
+  const bool counted = !budget && !left && n >= 64;
+  if (left && !budget) {
+    // Without a counting pass: room for as many texts and inserts as the
+    // bytes left could hold. Pages never written to are never taken.
+    ReserveLarge(s.Moji, std::min<size_t>(n, in_.remaining() / kMinTextBytes));
+    ReserveLarge(s.Block, std::min<size_t>(n, in_.remaining() / kMinBlockBytes));
+  }
   if (counted) {
     counts = CountKinds(n);
-    if (left) {
-      for (int k = 1; k <= 7; ++k)
-        if (JwwLeftEntities::Left(k)) counts[static_cast<size_t>(k)] = 0;
-    }
     ReserveLarge(s.Line, counts[1]);
     ReserveLarge(s.Enko, counts[2]);
     ReserveLarge(s.Ten, counts[3]);

@@ -116,8 +116,9 @@ bool JwwLeanCopy::FileIn(TJwwData& m, const std::u16string& FName) {
     m.MakeBlockTree();
     return false;
   }
-  // The pages stay: the copy reads the list again.
+  // Pages go as they are read; the copy maps them from the file again.
   ByteReader in(file_.span());
+  in.onProgress([](void* f, size_t pos) { static_cast<MappedFile*>(f)->release(pos); }, &file_);
   read_ = ReadDrawing(m, in, FName, -1, &left_, &main_);
   left_.extents.Finish();
   return read_;

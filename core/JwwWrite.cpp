@@ -165,6 +165,7 @@ void JwwLeanCopy::WriteMainList(JwwArcWriter& ar, TJwwData& m, const JwwBlockNum
   if (!read_) throw IoError();
   const TJwwEntListRef s = m.MainList();
   ByteReader in(file_.span());
+  file_.readAgain(main_.pos);
   in.onProgress([](void* f, size_t pos) { static_cast<MappedFile*>(f)->release(pos); }, &file_);
   JwwArcReader src(in, main_.ver);
   src.restore(main_);
