@@ -134,8 +134,10 @@ void RemoveRunFolderOnSignals() {
   struct sigaction sa {};
   sa.sa_handler = OnEndingSignal;
   ::sigemptyset(&sa.sa_mask);
-  for (int s : {SIGTERM, SIGINT, SIGHUP}) ::sigaddset(&sa.sa_mask, s);  // one handler at a time
-  for (int s : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(s, &sa, nullptr);
+  // SIGBUS: the source is read through a mapping, which faults if another
+  // program cuts the file short meanwhile.
+  for (int s : {SIGTERM, SIGINT, SIGHUP, SIGBUS}) ::sigaddset(&sa.sa_mask, s);  // one handler at a time
+  for (int s : {SIGTERM, SIGINT, SIGHUP, SIGBUS}) ::sigaction(s, &sa, nullptr);
 }
 
 RunFolder MakeRunFolder(const std::u16string& appTemp) {

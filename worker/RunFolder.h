@@ -17,7 +17,7 @@ struct RunFolder {
 
 // appTemp: the "TEMP" folder beside the worker, without trailing separator.
 RunFolder MakeRunFolder(const std::u16string& appTemp);
-// From now on SIGTERM, SIGINT and SIGHUP first remove the folder of the last
+// From now on SIGTERM, SIGINT, SIGHUP and SIGBUS first remove the folder of the last
 // MakeRunFolder (and "TEMP" when that leaves it empty) and the temporary
 // file of a destination being written, then end the process as the signal
 // would. For the program, not for a library user.

@@ -289,7 +289,7 @@ TEST_F(Worker, OnlyARegularFileIsASource) {
 TEST_F(Worker, EndedByASignalItLeavesNothingBehind) {
   const std::string src = Write(dir.str("src.jww"), 600);
   const std::string dst = dir.str("dst.jww");
-  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGBUS}) {
     SCOPED_TRACE(sig);
     const std::vector<std::string> args = {kToken, LaunchTime(), src, dst};
     long logged = static_cast<long>(exe().size()) + 1;

@@ -2,6 +2,13 @@
 // the program path and the private run folder.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include "bench/BenchDrawings.h"
+#include "core/JwwLean.h"
 
 #include "tests/worker/WorkerTestUtil.h"
 #include "worker/RunFolder.h"
@@ -10,6 +17,36 @@ using namespace qm;
 namespace fs = std::filesystem;
 
 namespace {
+
+// The copy reads its source through a mapping a second time: a source cut
+// short by another program meanwhile faults, and the half-written copy goes
+// with the process.
+TEST(WorkerFiles, ASourceCutShortWhileCopiedLeavesNoCopy) {
+  wt::TempDir dir;
+  const std::string src = dir.str("src.jww"), out = dir.str("out/copy.jww");
+  fs::create_directories(dir.str("out"));
+  {
+    TJwwData d;
+    benchdraw::Large(d, 60000);
+    ASSERT_TRUE(d.FileOut(FromNative(src), 700));
+  }
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    RemoveRunFolderOnSignals();
+    TJwwData m;
+    JwwLeanCopy copy;
+    if (!copy.FileIn(m, FromNative(src))) ::_exit(3);
+    if (::truncate(src.c_str(), 4096) != 0) ::_exit(4);
+    copy.FileOut(m, FromNative(out), 700, Replace::No);
+    ::_exit(5);  // not reached: the mapping faults first
+  }
+  int st = 0;
+  ASSERT_EQ(::waitpid(pid, &st, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(st)) << "exit status " << (WIFEXITED(st) ? WEXITSTATUS(st) : -1);
+  EXPECT_EQ(WTERMSIG(st), SIGBUS);
+  EXPECT_TRUE(fs::is_empty(dir.str("out")));
+}
 
 TEST(WorkerFiles, AnsiLinesEndAtCrLfLfOrCr) {
   wt::TempDir dir;
