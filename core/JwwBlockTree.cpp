@@ -2,6 +2,7 @@
 // the definitions the drawing uses.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <unordered_map>
 
 #include "core/JwwUnit.h"
@@ -95,14 +96,19 @@ void TJwwEntStore::MarkUsedBlockDefs() {
   EntBlockNum = counter;
 }
 
-void TJwwEntStore::MakeBlockTree() {
-  std::vector<TEntJwwBlockTree>().swap(EntBlockTree);
-  EntBlockTreeN = 0;
-  MarkUsedBlockDefs();
-  const size_t defN = Used(EntBlockDef.size(), EntBlockDefN);
-  const size_t topN = Used(EntBlock.size(), EntBlockN);
+namespace {
+
+// Creates the nodes of the tree one by one in the order the build lays them
+// down before its breadth-first layout: the drawing's inserts, then depth
+// first, all children of a node at once when it is expanded, at most
+// kJwwBlockTreeMaxNodes (or the insert count) in all. emit(node, index):
+// index counts the nodes from 0; node.parent is its parent's index.
+template <class Emit>
+void GrowTree(const TJwwEntStore& st, Emit&& emit) {
+  const size_t defN = Used(st.EntBlockDef.size(), st.EntBlockDefN);
+  const size_t topN = Used(st.EntBlock.size(), st.EntBlockN);
   if (topN == 0) return;
-  const DefIndex find(EntBlockDef, defN);
+  const DefIndex find(st.EntBlockDef, defN);
 
   // Each definition's inserts: matrices and definitions looked up once, not
   // once per node that places them.
@@ -115,7 +121,7 @@ void TJwwEntStore::MakeBlockTree() {
   auto childrenOf = [&](size_t d) -> const std::vector<Child>& {
     if (!childrenMade[d]) {
       childrenMade[d] = 1;
-      const TEntJwwBlockDef& D = EntBlockDef[d];
+      const TEntJwwBlockDef& D = st.EntBlockDef[d];
       const size_t n = Used(D.mBlock.size(), D.mBlockN);
       children[d].reserve(n);
       for (size_t l = 0; l < n; ++l) children[d].push_back({LocalMatrix(D.mBlock[l]), find(D.mBlock[l].nNumber)});
@@ -123,42 +129,34 @@ void TJwwEntStore::MakeBlockTree() {
     return children[d];
   };
 
-  // Build depth first, so that "definition already on the path" is one flag
-  // per definition; the result is laid out breadth first afterwards.
   const size_t cap = std::max(topN, static_cast<size_t>(kJwwBlockTreeMaxNodes));
-  std::vector<Work> w;
-  w.reserve(std::min(cap, topN * 4 + 16));
+  std::vector<Work> top;
+  top.reserve(topN);
   for (size_t j = 0; j < topN; ++j) {
-    const TEntJwwBlock& b = EntBlock[j];
+    const TEntJwwBlock& b = st.EntBlock[j];
     const Local m = LocalMatrix(b);
-    w.push_back({b.DPKijunTen_x, b.DPKijunTen_y, m.c11, m.c12, m.c21, m.c22, -1, 0, find(b.nNumber), b.nNumber, -1});
+    top.push_back({b.DPKijunTen_x, b.DPKijunTen_y, m.c11, m.c12, m.c21, m.c22, -1, 0, find(b.nNumber), b.nNumber, -1});
+    emit(top.back(), static_cast<uint32_t>(j));
   }
+  size_t count = topN;
+  bool full = count >= cap;
 
+  // Depth first, so that "definition already on the path" is one flag per
+  // definition.
   std::vector<char> onPath(defN, 0);
-  struct Frame {
-    size_t node;
-    size_t next;  // next child to visit
-    int32_t def;  // definition put on the path by this frame
-  };
-  std::vector<Frame> stack;
-  bool full = w.size() >= cap;
-
-  // Creates the children of node k; false when k is not expanded.
-  auto expand = [&](size_t k) -> bool {
-    const int32_t d = w[k].defno;
+  // The children of P (node index p) into kids; false when P is not expanded.
+  auto expand = [&](const Work& P, uint32_t p, std::vector<Work>& kids) -> bool {
+    kids.clear();
+    const int32_t d = P.defno;
     if (d < 0 || onPath[static_cast<size_t>(d)] || full) return false;
-    const TEntJwwBlockDef& D = EntBlockDef[static_cast<size_t>(d)];
+    const TEntJwwBlockDef& D = st.EntBlockDef[static_cast<size_t>(d)];
     const std::vector<Child>& cs = childrenOf(static_cast<size_t>(d));
     size_t n = cs.size();
     if (n == 0) return false;
-    if (w.size() + n > cap) {
-      n = cap - w.size();
+    if (count + n > cap) {
+      n = cap - count;
       full = true;
     }
-    if (w.size() + n > w.capacity()) w.reserve(std::min(cap, std::max(w.capacity() * 2, w.size() + n)));
-    const Work P = w[k];
-    w[k].firstChild = static_cast<uint32_t>(w.size());
-    w[k].childN = static_cast<uint32_t>(n);
     for (size_t l = 0; l < n; ++l) {
       const TEntJwwBlock& I = D.mBlock[l];
       const Local& c = cs[l].m;
@@ -170,36 +168,75 @@ void TJwwEntStore::MakeBlockTree() {
       ch.r2 = P.r1 * c.c12 + P.r2 * c.c22;
       ch.r3 = P.r3 * c.c11 + P.r4 * c.c21;
       ch.r4 = P.r3 * c.c12 + P.r4 * c.c22;
-      ch.parent = static_cast<int32_t>(k);  // work index; remapped below
+      ch.parent = static_cast<int32_t>(p);
       ch.level = P.level + 1;
       ch.defno = cs[l].defno;
       ch.no = I.nNumber;
       ch.attDef = d;
-      w.push_back(ch);
+      kids.push_back(ch);
+      emit(kids.back(), static_cast<uint32_t>(count++));
     }
     return true;
   };
 
+  // A frame holds the children of one expanded node.
+  struct Frame {
+    std::vector<Work> kids;
+    uint32_t first;  // index of kids[0]
+    size_t next = 0;
+    int32_t def;     // definition put on the path by this frame
+  };
+  std::vector<Frame> stack;
+  std::vector<Work> kids;
   for (size_t j = 0; j < topN; ++j) {
-    if (!expand(j)) continue;
-    int32_t d = w[j].defno;
-    onPath[static_cast<size_t>(d)] = 1;
-    stack.push_back({j, 0, d});
+    const uint32_t first = static_cast<uint32_t>(count);
+    if (!expand(top[j], static_cast<uint32_t>(j), kids)) continue;
+    onPath[static_cast<size_t>(top[j].defno)] = 1;
+    stack.push_back({std::move(kids), first, 0, top[j].defno});
+    kids = {};
     while (!stack.empty()) {
       Frame& f = stack.back();
-      if (f.next >= w[f.node].childN) {
+      if (f.next >= f.kids.size()) {
         onPath[static_cast<size_t>(f.def)] = 0;
         stack.pop_back();
         continue;
       }
-      const size_t c = w[f.node].firstChild + f.next++;
-      if (expand(c)) {
-        int32_t cd = w[c].defno;
-        onPath[static_cast<size_t>(cd)] = 1;
-        stack.push_back({c, 0, cd});
+      const Work c = f.kids[f.next];
+      const uint32_t ci = f.first + static_cast<uint32_t>(f.next++);
+      const uint32_t cfirst = static_cast<uint32_t>(count);
+      if (expand(c, ci, kids)) {
+        onPath[static_cast<size_t>(c.defno)] = 1;
+        stack.push_back({std::move(kids), cfirst, 0, c.defno});
+        kids = {};
       }
     }
   }
+}
+
+}  // namespace
+
+void TJwwEntStore::ForEachTreePlacement(
+    const std::function<void(int32_t defno, double x, double y, double r1, double r2, double r3, double r4)>& f) const {
+  GrowTree(*this, [&](const Work& k, uint32_t) { f(k.defno, k.x, k.y, k.r1, k.r2, k.r3, k.r4); });
+}
+
+void TJwwEntStore::MakeBlockTree() {
+  std::vector<TEntJwwBlockTree>().swap(EntBlockTree);
+  EntBlockTreeN = 0;
+  MarkUsedBlockDefs();
+  const size_t topN = Used(EntBlock.size(), EntBlockN);
+  if (topN == 0) return;
+  std::vector<Work> w;
+  w.reserve(std::min(static_cast<size_t>(kJwwBlockTreeMaxNodes), topN * 4 + 16));
+  GrowTree(*this, [&](const Work& k, uint32_t index) {
+    (void)index;  // always w.size()
+    w.push_back(k);
+    if (k.parent >= 0) {
+      Work& P = w[static_cast<size_t>(k.parent)];
+      if (P.childN == 0) P.firstChild = static_cast<uint32_t>(w.size() - 1);
+      ++P.childN;
+    }
+  });
 
   // Breadth-first layout: level 0 in array order, then the children of each
   // node in turn, each group in the order of its definition's inserts.

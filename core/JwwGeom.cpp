@@ -452,22 +452,29 @@ void TJwwEntStore::ExtentsAddAll(const TJwwExtentsScan* left) const {
 
   const size_t defN = Used(EntBlockDef.size(), EntBlockDefN);
   const size_t treeN = Used(EntBlockTree.size(), EntBlockTreeN);
-  std::vector<HullPoints> hulls(treeN > 0 ? defN : 0);
+  std::vector<HullPoints> hulls(treeN > 0 || left ? defN : 0);
   std::vector<char> made(hulls.size(), 0);
   Range rx{x0, x1}, ry{y0, y1};
   bool placed = false;
-  for (size_t k = 0; k < treeN; ++k) {
-    const TEntJwwBlockTree& t = EntBlockTree[k];
-    if (t.defno < 0 || static_cast<size_t>(t.defno) >= defN) continue;
-    const size_t d = static_cast<size_t>(t.defno);
+  auto place = [&](int32_t defno, double x, double y, double r1, double r2, double r3, double r4) {
+    if (defno < 0 || static_cast<size_t>(defno) >= defN) return;
+    const size_t d = static_cast<size_t>(defno);
     if (!made[d]) {
       hulls[d] = MakeHull(EntBlockDef[d]);
       made[d] = 1;
     }
     placed = placed || hulls[d].anyPoint;
-    if (hulls[d].empty()) continue;
-    AddPlacedRow(hulls[d], t.x, t.r1, t.r2, rx);
-    AddPlacedRow(hulls[d], t.y, t.r3, t.r4, ry);
+    if (hulls[d].empty()) return;
+    AddPlacedRow(hulls[d], x, r1, r2, rx);
+    AddPlacedRow(hulls[d], y, r3, r4, ry);
+  };
+  if (left) {
+    ForEachTreePlacement(place);
+  } else {
+    for (size_t k = 0; k < treeN; ++k) {
+      const TEntJwwBlockTree& t = EntBlockTree[k];
+      place(t.defno, t.x, t.y, t.r1, t.r2, t.r3, t.r4);
+    }
   }
   if (placed) {
     x0 = rx.lo;

@@ -91,7 +91,9 @@ bool ReadDrawing(TJwwData& m, ByteReader& in, const std::u16string& FName, int32
     ok = false;
   }
   try {
-    m.MakeBlockTree();
+    // A lean read's extents place the definitions afresh: no tree is kept.
+    if (left) m.MarkUsedBlockDefs();
+    else m.MakeBlockTree();
   } catch (const std::exception&) {
     ok = false;
   }

@@ -3,6 +3,7 @@
 // block definitions, block tree, bound-image list and the operations that
 // only look at those) is shared with the JWS part-file model.
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -88,6 +89,10 @@ class TJwwEntStore {
   // The used-definition marks and new numbers alone, as MakeBlockTree sets
   // them, without the tree.
   void MarkUsedBlockDefs();
+  // Every node MakeBlockTree would make, in no set order, without keeping
+  // them: its definition (-1: none) and placement.
+  void ForEachTreePlacement(
+      const std::function<void(int32_t defno, double x, double y, double r1, double r2, double r3, double r4)>& f) const;
 
   // Bound-image list operations common to both models.
   void BindImageInit();
@@ -121,7 +126,8 @@ class TJwwEntStore {
   // Releases the per-definition arrays and group lists, then StoreInit.
   void StoreFree();
   // Extents, every step after the choice of the starting point; left: the
-  // entities a lean read did not keep.
+  // entities a lean read did not keep (its model has no block tree: the
+  // placements are made afresh).
   void ExtentsAddAll(const TJwwExtentsScan* left = nullptr) const;
 
   // ---- entity builders (jws) ----

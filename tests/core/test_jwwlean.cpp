@@ -4,6 +4,8 @@
 // damaged files; and a model that no longer matches its file is refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -261,6 +263,8 @@ TEST_F(JwwLean, ExtentsAreBitForBitThoseOfTheWholeModel) {
                        Add(d.MainList(), Line(1, 2, 3, 4));
                      }});
   sources.push_back({"empty", [](TJwwData& d) { NewDrawing(d); }});
+  // A tree past its node limit: the limit cuts an expansion short.
+  sources.push_back({"capped-tree", [](TJwwData& d) { benchdraw::Nested(d, 3, 101, 3); }});
   // Past the clamp, with no insert to clamp the bounds again.
   sources.push_back({"beyond-clamp", [](TJwwData& d) {
                        NewDrawing(d);
@@ -284,7 +288,43 @@ TEST_F(JwwLean, ExtentsAreBitForBitThoseOfTheWholeModel) {
   }
 }
 
-// Texts and inserts are kept whole; the other kinds only as slots.
+// The placements made afresh are the nodes of the tree, also where the node
+// limit cuts an expansion short.
+TEST_F(JwwLean, TreePlacementsAreTheNodesOfTheTree) {
+  using Node = std::array<uint64_t, 7>;
+  auto bits = [](double v) {
+    uint64_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+  };
+  std::vector<Source> sources = {{"capped-tree", [](TJwwData& d) { benchdraw::Nested(d, 3, 101, 3); }},
+                                 {"nested", [](TJwwData& d) { benchdraw::Nested(d, 3, 7, 5); }}};
+  for (uint32_t seed = 300; seed < 330; ++seed)
+    sources.push_back({"random", [seed](TJwwData& d) { RandomDrawing(d, seed); }});
+  for (const Source& s : sources) {
+    TJwwData m;
+    s.make(m);
+    m.MakeBlockTree();
+    std::vector<Node> tree, walked;
+    for (int32_t k = 0; k < m.EntBlockTreeN; ++k) {
+      const TEntJwwBlockTree& t = m.EntBlockTree[static_cast<size_t>(k)];
+      tree.push_back({static_cast<uint64_t>(t.defno), bits(t.x), bits(t.y), bits(t.r1), bits(t.r2), bits(t.r3), bits(t.r4)});
+    }
+    m.ForEachTreePlacement([&](int32_t defno, double x, double y, double r1, double r2, double r3, double r4) {
+      walked.push_back({static_cast<uint64_t>(defno), bits(x), bits(y), bits(r1), bits(r2), bits(r3), bits(r4)});
+    });
+    std::sort(tree.begin(), tree.end());
+    std::sort(walked.begin(), walked.end());
+    EXPECT_EQ(tree.size(), walked.size()) << s.name;
+    EXPECT_TRUE(tree == walked) << s.name;
+    if (std::string(s.name) == "capped-tree") {
+      EXPECT_EQ(tree.size(), static_cast<size_t>(kJwwBlockTreeMaxNodes));
+    }
+  }
+}
+
+// Texts and inserts are kept whole; the other kinds only as slots; no block
+// tree.
 TEST_F(JwwLean, TheModelKeepsTextsInsertsAndEverySlot) {
   const std::string file = SourceFile(Sources()[3], dir);  // mixed
   TJwwData whole, lean;
@@ -300,8 +340,16 @@ TEST_F(JwwLean, TheModelKeepsTextsInsertsAndEverySlot) {
   EXPECT_EQ(lean.EntMojiN, whole.EntMojiN);
   EXPECT_EQ(lean.EntMoji[1].str, whole.EntMoji[1].str);
   EXPECT_EQ(lean.EntBlockN, whole.EntBlockN);
-  EXPECT_EQ(lean.EntBlockTreeN, whole.EntBlockTreeN);
-  EXPECT_EQ(lean.EntBlockDefN, whole.EntBlockDefN);
+  // No tree, but the same used-definition marks.
+  EXPECT_GT(whole.EntBlockTreeN, 0);
+  EXPECT_EQ(lean.EntBlockTreeN, 0);
+  EXPECT_TRUE(lean.EntBlockTree.empty());
+  ASSERT_EQ(lean.EntBlockDefN, whole.EntBlockDefN);
+  EXPECT_EQ(lean.EntBlockNum, whole.EntBlockNum);
+  for (int32_t k = 0; k < lean.EntBlockDefN; ++k) {
+    EXPECT_EQ(lean.EntBlockDef[k].ref_flag, whole.EntBlockDef[k].ref_flag);
+    EXPECT_EQ(lean.EntBlockDef[k].ref_no, whole.EntBlockDef[k].ref_no);
+  }
   EXPECT_EQ(lean.MojiEncode, whole.MojiEncode);
   for (int32_t n : {lean.EntLineN, lean.EntEnkoN, lean.EntTenN, lean.EntSunpoN, lean.EntSolidN}) EXPECT_EQ(n, 0);
   EXPECT_TRUE(lean.EntLine.empty());
