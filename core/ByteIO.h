@@ -182,6 +182,13 @@ class ByteWriter {
     sink_(buf_.data(), buf_.size());
     buf_.clear();
   }
+  // n bytes made elsewhere: a streaming writer hands them on as they are
+  // (after what it holds) instead of copying them in.
+  void pass(const uint8_t* p, size_t n) {
+    if (!sink_ || n < hold_ / 4) return bytes(p, n);
+    flush();
+    sink_(p, n);
+  }
 
   void u8(uint8_t v) {
     room(1);

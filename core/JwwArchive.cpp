@@ -15,12 +15,7 @@ namespace {
 const char* const kClassNames[9] = {nullptr,       "CDataSen",   "CDataEnko",  "CDataTen", "CDataMoji",
                                     "CDataSunpou", "CDataSolid", "CDataBlock", "CDataList"};
 
-// The smallest object an entity list can hold (a class reference and the
-// payload of a point of an old version), and the smallest block definition.
-constexpr size_t kMinEntityBytes = 2 + 33;
-// A text and an insert of an old version, with their class references.
-constexpr size_t kMinTextBytes = 2 + 13 + 68 + 2;
-constexpr size_t kMinBlockBytes = 2 + 13 + 44;
+constexpr size_t kMinEntityBytes = kJwwMinEntityBytes;
 
 template <class T>
 void Trim(std::vector<T>& v, int32_t n) {
@@ -415,7 +410,7 @@ std::array<uint32_t, 8> JwwArcReader::CountKinds(uint32_t n) const {
   return counts;
 }
 
-void JwwArcReader::ReadEntityList(TJwwEntListRef s, int64_t* budget, JwwLeftEntities* left) {
+void JwwArcReader::ReadEntityList(TJwwEntListRef s, int64_t* budget) {
   uint32_t n = ReadCount();
   in_.needCount(n, kMinEntityBytes);
   s.LineN = s.EnkoN = s.TenN = s.MojiN = s.SunpoN = s.SolidN = s.BlockN = 0;
@@ -435,13 +430,7 @@ void JwwArcReader::ReadEntityList(TJwwEntListRef s, int64_t* budget, JwwLeftEnti
   // A long list is counted by kind first, so every array is allocated once at
   // its size instead of growing by copies.
   std::array<uint32_t, 8> counts{};
-  const bool counted = !budget && !left && n >= 64;
-  if (left && !budget) {
-    // Without a counting pass: room for as many texts and inserts as the
-    // bytes left could hold. Pages never written to are never taken.
-    ReserveLarge(s.Moji, std::min<size_t>(n, in_.remaining() / kMinTextBytes));
-    ReserveLarge(s.Block, std::min<size_t>(n, in_.remaining() / kMinBlockBytes));
-  }
+  const bool counted = !budget && n >= 64;
   if (counted) {
     counts = CountKinds(n);
     ReserveLarge(s.Line, counts[1]);
@@ -452,8 +441,6 @@ void JwwArcReader::ReadEntityList(TJwwEntListRef s, int64_t* budget, JwwLeftEnti
     ReserveLarge(s.Solid, counts[6]);
     ReserveLarge(s.Block, counts[7]);
   }
-  if (left) left->sxfSlots.clear();
-  std::array<uint32_t, 8> leftN{};
   size_t next = 0;
   for (uint32_t i = 0; i < n; ++i) {
     if (budget) {
@@ -462,29 +449,14 @@ void JwwArcReader::ReadEntityList(TJwwEntListRef s, int64_t* budget, JwwLeftEnti
     }
     int kind = ReadEntityTag();
     int32_t idx = 0;
-    if (left && JwwLeftEntities::Left(kind)) {
-      idx = static_cast<int32_t>(leftN[static_cast<size_t>(kind)]++);
-      switch (kind) {
-        case 1: ReadLine(left->line); left->extents.Add(left->line); break;
-        case 2: ReadEnko(left->enko); left->extents.Add(left->enko); break;
-        case 3: ReadTen(left->ten); left->extents.Add(left->ten); break;
-        case 5:
-          ReadSunpo(left->sunpo);
-          left->extents.Add(left->sunpo);
-          if (left->sunpo.bSxfMode != 0) left->sxfSlots.push_back(static_cast<uint32_t>(next));
-          break;
-        default: ReadSolid(left->solid); left->extents.Add(left->solid); break;
-      }
-    } else {
-      switch (kind) {
-        case 1: idx = ReadInto(s.Line, s.LineN, [&](TEntJwwLine& e) { ReadLine(e); }); break;
-        case 2: idx = ReadInto(s.Enko, s.EnkoN, [&](TEntJwwEnko& e) { ReadEnko(e); }); break;
-        case 3: idx = ReadInto(s.Ten, s.TenN, [&](TEntJwwTen& e) { ReadTen(e); }); break;
-        case 4: idx = ReadInto(s.Moji, s.MojiN, [&](TEntJwwMoji& e) { ReadMoji(e); }); break;
-        case 5: idx = ReadInto(s.Sunpo, s.SunpoN, [&](TEntJwwSunpo& e) { ReadSunpo(e); }); break;
-        case 6: idx = ReadInto(s.Solid, s.SolidN, [&](TEntJwwSolid& e) { ReadSolid(e); }); break;
-        default: idx = ReadInto(s.Block, s.BlockN, [&](TEntJwwBlock& e) { ReadBlock(e); }); break;
-      }
+    switch (kind) {
+      case 1: idx = ReadInto(s.Line, s.LineN, [&](TEntJwwLine& e) { ReadLine(e); }); break;
+      case 2: idx = ReadInto(s.Enko, s.EnkoN, [&](TEntJwwEnko& e) { ReadEnko(e); }); break;
+      case 3: idx = ReadInto(s.Ten, s.TenN, [&](TEntJwwTen& e) { ReadTen(e); }); break;
+      case 4: idx = ReadInto(s.Moji, s.MojiN, [&](TEntJwwMoji& e) { ReadMoji(e); }); break;
+      case 5: idx = ReadInto(s.Sunpo, s.SunpoN, [&](TEntJwwSunpo& e) { ReadSunpo(e); }); break;
+      case 6: idx = ReadInto(s.Solid, s.SolidN, [&](TEntJwwSolid& e) { ReadSolid(e); }); break;
+      default: idx = ReadInto(s.Block, s.BlockN, [&](TEntJwwBlock& e) { ReadBlock(e); }); break;
     }
     (s.No)[next].EntType = kind;
     (s.No)[next].EntNo = idx;

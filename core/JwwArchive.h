@@ -24,6 +24,10 @@ inline constexpr int32_t kJwwVerMax = 700;
 // written definition, so such an insert never attaches to another one.
 inline constexpr uint32_t kJwwNoBlockDef = 0xFFFFFFFFu;
 
+// The smallest object an entity list can hold: a class reference and the
+// payload of a point of an old version.
+inline constexpr size_t kJwwMinEntityBytes = 2 + 33;
+
 // Archive class numbers: the seven entity kinds use their slot kind, 8 is a
 // block definition.
 enum : int { kJwwClassList = 8 };
@@ -32,7 +36,8 @@ const char* JwwClassName(int cls);  // "CDataSen" .. "CDataList"; nullptr when u
 // What a lean list reading does with the kinds it leaves in the file
 // (lines, arcs, points, dimensions, solids): each is parsed into one scratch
 // record, measured for the extents, and let go; its slot keeps its kind and
-// its place among its kind, with no record behind it.
+// its place among its kind, with no record behind it. One per piece of the
+// list read.
 struct JwwLeftEntities {
   TEntJwwLine line;
   TEntJwwEnko enko;
@@ -56,6 +61,11 @@ class JwwArcReader {
   int32_t ver() const { return ver_; }
   void setVer(int32_t v) { ver_ = v; }
   bool mojiEncode() const { return mojiEncode_; }  // a UTF-16 string was read
+  // What reading a UTF-16 string records, for strings another reader read.
+  void SawUtf16() {
+    mojiEncode_ = true;
+    if (mojiOut_) *mojiOut_ = true;
+  }
 
   std::u16string ReadCString();
   std::u16string ReadCStringClean();  // characters below U+0020 removed
@@ -94,8 +104,7 @@ class JwwArcReader {
   // Reads an entity list (count and objects) into an emptied store.
   // `budget`, when given, is the preview's entity allowance: the reading of
   // each object takes one, and the list stops when it is used up.
-  // `left`, when given, makes the reading lean: see JwwLeftEntities.
-  void ReadEntityList(TJwwEntListRef s, int64_t* budget = nullptr, JwwLeftEntities* left = nullptr);
+  void ReadEntityList(TJwwEntListRef s, int64_t* budget = nullptr);
   // Steps over one object's payload of the kind its tag gave.
   void SkipPayload(int kind);
 
@@ -133,6 +142,20 @@ class JwwArcWriter {
 
   ByteWriter& out() { return out_; }
   int32_t ver() const { return ver_; }
+  int32_t srcVer() const { return srcVer_; }
+  int32_t opt() const { return opt_; }
+
+  // The running object index and the class indexes: where the archive
+  // stands between objects, so a piece of it can be written apart.
+  struct State {
+    int64_t running;
+    std::array<int64_t, 9> classIdx;
+  };
+  State state() const { return {running_, classIdx_}; }
+  void restore(const State& s) {
+    running_ = s.running;
+    classIdx_ = s.classIdx;
+  }
   bool utf16() const { return (opt_ & 0x20) != 0; }
 
   void WriteCString(const std::u16string& s);

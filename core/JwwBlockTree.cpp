@@ -130,14 +130,13 @@ void GrowTree(const TJwwEntStore& st, Emit&& emit) {
   };
 
   const size_t cap = std::max(topN, static_cast<size_t>(kJwwBlockTreeMaxNodes));
-  std::vector<Work> top;
-  top.reserve(topN);
-  for (size_t j = 0; j < topN; ++j) {
+  // The drawing's own inserts, made again when expanded rather than kept.
+  auto topNode = [&](size_t j) {
     const TEntJwwBlock& b = st.EntBlock[j];
     const Local m = LocalMatrix(b);
-    top.push_back({b.DPKijunTen_x, b.DPKijunTen_y, m.c11, m.c12, m.c21, m.c22, -1, 0, find(b.nNumber), b.nNumber, -1});
-    emit(top.back(), static_cast<uint32_t>(j));
-  }
+    return Work{b.DPKijunTen_x, b.DPKijunTen_y, m.c11, m.c12, m.c21, m.c22, -1, 0, find(b.nNumber), b.nNumber, -1};
+  };
+  for (size_t j = 0; j < topN; ++j) emit(topNode(j), static_cast<uint32_t>(j));
   size_t count = topN;
   bool full = count >= cap;
 
@@ -190,9 +189,10 @@ void GrowTree(const TJwwEntStore& st, Emit&& emit) {
   std::vector<Work> kids;
   for (size_t j = 0; j < topN; ++j) {
     const uint32_t first = static_cast<uint32_t>(count);
-    if (!expand(top[j], static_cast<uint32_t>(j), kids)) continue;
-    onPath[static_cast<size_t>(top[j].defno)] = 1;
-    stack.push_back({std::move(kids), first, 0, top[j].defno});
+    const Work top = topNode(j);
+    if (!expand(top, static_cast<uint32_t>(j), kids)) continue;
+    onPath[static_cast<size_t>(top.defno)] = 1;
+    stack.push_back({std::move(kids), first, 0, top.defno});
     kids = {};
     while (!stack.empty()) {
       Frame& f = stack.back();

@@ -344,8 +344,8 @@ std::u16string StripAt(const std::u16string& s) {
 namespace {
 
 ListView One(const TEntJwwLine* l, const TEntJwwEnko* a, const TEntJwwTen* t, const TEntJwwSunpo* d,
-             const TEntJwwSolid* s) {
-  return {l, l ? 1u : 0u, a, a ? 1u : 0u, t, t ? 1u : 0u, nullptr, 0, d, d ? 1u : 0u, s, s ? 1u : 0u};
+             const TEntJwwSolid* s, const TEntJwwMoji* m = nullptr) {
+  return {l, l ? 1u : 0u, a, a ? 1u : 0u, t, t ? 1u : 0u, m, m ? 1u : 0u, d, d ? 1u : 0u, s, s ? 1u : 0u};
 }
 
 bool ScanInside(const TJwwExtentsScan& r, double cx, double cy, double h) {
@@ -395,6 +395,10 @@ void TJwwExtentsScan::Add(const TEntJwwTen& e) {
   First(*this, kJwwEntTen, e.start_x, e.start_y);
   ScanAdd(*this, One(nullptr, nullptr, &e, nullptr, nullptr));
 }
+void TJwwExtentsScan::Add(const TEntJwwMoji& e) {
+  // No starting point: that rule looks at the model's first text alone.
+  ScanAdd(*this, One(nullptr, nullptr, nullptr, nullptr, nullptr, &e));
+}
 void TJwwExtentsScan::Add(const TEntJwwSunpo& e) {
   First(*this, kJwwEntSunpo, e.Sen.start_x, e.Sen.start_y);
   ScanAdd(*this, One(nullptr, nullptr, nullptr, &e, nullptr));
@@ -408,8 +412,41 @@ void TJwwExtentsScan::Add(const TEntJwwSolid& e) {
   ScanAdd(*this, One(nullptr, nullptr, nullptr, nullptr, &e));
 }
 
+void TJwwExtentsScan::Merge(TJwwExtentsScan&& later) {
+  for (int k = 0; k < 8; ++k) {
+    if (has[k] || !later.has[k]) continue;
+    has[k] = true;
+    firstX[k] = later.firstX[k];
+    firstY[k] = later.firstY[k];
+  }
+  touched = touched || later.touched;
+  if (later.any) {
+    if (!any) {
+      any = true;
+      x0 = later.x0, y0 = later.y0, x1 = later.x1, y1 = later.y1;
+    } else {
+      if (later.x0 < x0) x0 = later.x0;
+      if (later.x1 > x1) x1 = later.x1;
+      if (later.y0 < y0) y0 = later.y0;
+      if (later.y1 > y1) y1 = later.y1;
+    }
+  }
+  // Still to be tested against all the points, not just their piece's.
+  arcs.insert(arcs.end(), later.arcs.begin(), later.arcs.end());
+  solidArcs.insert(solidArcs.end(), later.solidArcs.begin(), later.solidArcs.end());
+}
+
+void TJwwExtentsScan::Prune() {
+  std::erase_if(arcs, [&](const TEntJwwEnko& e) {
+    return ScanInside(*this, e.start_x, e.start_y, EllipseReach(e.dHankei, e.dHenpeiRitsu));
+  });
+}
+
 void TJwwExtentsScan::Finish() {
-  for (const TEntJwwEnko& e : arcs) ScanAdd(*this, One(nullptr, &e, nullptr, nullptr, nullptr));
+  for (const TEntJwwEnko& e : arcs) {
+    if (ScanInside(*this, e.start_x, e.start_y, EllipseReach(e.dHankei, e.dHenpeiRitsu))) continue;
+    ScanAdd(*this, One(nullptr, &e, nullptr, nullptr, nullptr));
+  }
   for (const TEntJwwSolid& e : solidArcs) ScanAdd(*this, One(nullptr, nullptr, nullptr, nullptr, &e));
   std::vector<TEntJwwEnko>().swap(arcs);
   std::vector<TEntJwwSolid>().swap(solidArcs);
@@ -437,7 +474,8 @@ void TJwwEntStore::ExtentsAddAll(const TJwwExtentsScan* left) const {
     }
     ClampExtents(x0, y0, x1, y1);
   };
-  AddListPoints(own, add, inside);
+  // A lean read measured its own list itself, texts included.
+  if (!left) AddListPoints(own, add, inside);
   // The left entities' points, as if each had been added here: a minimum
   // and maximum in any order, clamped after any point was offered.
   if (left && left->touched) {

@@ -5,9 +5,12 @@
 // again as it writes. Texts, inserts, every slot, the definitions, tables
 // and images are in the model as FileIn leaves them, so what runs between
 // reading and writing works unchanged; only the slots' kinds may be changed
-// there, to 0, which leaves the entity out of the copy. A large drawing so
-// never lives in memory whole.
+// there, to 0, which leaves the entity out of the copy. There is no block
+// tree: the extents place the definitions afresh. A large drawing so never
+// lives in memory whole. Its own list is read and written in pieces on
+// several threads, each piece from where the archive stands at its start.
 #include <string>
+#include <vector>
 
 #include "core/FileIO.h"
 #include "core/JwwArchive.h"
@@ -16,6 +19,9 @@ namespace qm {
 
 class JwwLeanCopy {
  public:
+  // pieceEntities: objects of the drawing's own list per piece.
+  explicit JwwLeanCopy(uint32_t pieceEntities = 8192) : pieceEntities_(pieceEntities ? pieceEntities : 1) {}
+
   // FileIn's work, lean; false as FileIn.
   bool FileIn(TJwwData& m, const std::u16string& FName);
   // GetMinMaxZahyo's work, counting the entities left in the file.
@@ -26,15 +32,33 @@ class JwwLeanCopy {
   // The same bytes in memory.
   bool Build(TJwwData& m, int32_t Ver, std::vector<uint8_t>& out);
 
-  // Writes the drawing's own list from the file and the model (used by the
-  // drawing writer).
+  // The drawing's own list, read from where ar stands, and written again
+  // (used by the drawing reader and writer).
+  void ReadMainList(JwwArcReader& ar, TJwwEntListRef s);
   void WriteMainList(JwwArcWriter& ar, TJwwData& m, const JwwBlockNumbering& numbering);
 
  private:
+  // A piece of the drawing's own list: its first object, where the archive
+  // stands there, and how many objects of each kind come before it.
+  struct Piece {
+    uint32_t first;
+    JwwArcReader::State at;
+    std::array<uint32_t, 8> before;
+  };
+
+  // Lets the source's pages before pos go, a few megabytes at a time.
+  void ReleaseBefore(size_t pos);
+
+  uint32_t pieceEntities_;
   MappedFile file_;
   bool read_ = false;
-  JwwArcReader::State main_{};  // at the drawing's own list
-  JwwLeftEntities left_;
+  JwwArcReader::State main_{};  // at the drawing's own list (its count)
+  uint32_t count_ = 0;          // objects in it
+  size_t end_ = 0;              // where it ends
+  size_t released_ = 0;         // pages before this are let go
+  std::vector<Piece> pieces_;
+  TJwwExtentsScan extents_;
+  std::vector<uint32_t> sxfSlots_;  // slots of the dimensions with an SXF part
 };
 
 }  // namespace qm

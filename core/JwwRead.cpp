@@ -64,10 +64,9 @@ void ReadBoundImages(JwwArcReader& ar, TJwwData& m) {
   }
 }
 
-// left: a lean reading (JwwLeanCopy); *mainAt then tells where the drawing's
-// own list starts.
+// lean: the drawing's own list is read lean, for that copy.
 bool ReadDrawing(TJwwData& m, ByteReader& in, const std::u16string& FName, int32_t zmax,
-                 JwwLeftEntities* left = nullptr, JwwArcReader::State* mainAt = nullptr) {
+                 JwwLeanCopy* lean = nullptr) {
   const bool preview = zmax >= 0;
   m.DataInit();
   JwwArcReader ar(in, 0, &m.MojiEncode);
@@ -83,8 +82,8 @@ bool ReadDrawing(TJwwData& m, ByteReader& in, const std::u16string& FName, int32
   try {
     m.Enthd.n2 = 0;
     m.EntBlockDefN = 0;
-    if (mainAt) *mainAt = ar.state();
-    ar.ReadEntityList(m.MainList(), limit, left);
+    if (lean) lean->ReadMainList(ar, m.MainList());
+    else ar.ReadEntityList(m.MainList(), limit);
     if (!preview || budget > 0) JwwReadBlockDefList(ar, m, m.Enthd.n2, limit);
     if (!preview && m.Enthd.jwVer >= 700) ReadBoundImages(ar, m);
   } catch (const std::exception&) {
@@ -92,7 +91,7 @@ bool ReadDrawing(TJwwData& m, ByteReader& in, const std::u16string& FName, int32
   }
   try {
     // A lean read's extents place the definitions afresh: no tree is kept.
-    if (left) m.MarkUsedBlockDefs();
+    if (lean) m.MarkUsedBlockDefs();
     else m.MakeBlockTree();
   } catch (const std::exception&) {
     ok = false;
@@ -112,7 +111,9 @@ bool ReadMapped(TJwwData& m, MappedFile& file, const std::u16string& FName, int3
 
 bool JwwLeanCopy::FileIn(TJwwData& m, const std::u16string& FName) {
   read_ = false;
-  left_ = JwwLeftEntities{};
+  pieces_.clear();
+  extents_ = TJwwExtentsScan{};
+  sxfSlots_.clear();
   if (!file_.open(ToNative(FName))) {
     m.DataInit();
     m.MakeBlockTree();
@@ -121,12 +122,11 @@ bool JwwLeanCopy::FileIn(TJwwData& m, const std::u16string& FName) {
   // Pages go as they are read; the copy maps them from the file again.
   ByteReader in(file_.span());
   in.onProgress([](void* f, size_t pos) { static_cast<MappedFile*>(f)->release(pos); }, &file_);
-  read_ = ReadDrawing(m, in, FName, -1, &left_, &main_);
-  left_.extents.Finish();
+  read_ = ReadDrawing(m, in, FName, -1, this);
   return read_;
 }
 
-void JwwLeanCopy::GetMinMaxZahyo(TJwwData& m) const { m.GetMinMaxZahyo(read_ ? &left_.extents : nullptr); }
+void JwwLeanCopy::GetMinMaxZahyo(TJwwData& m) const { m.GetMinMaxZahyo(read_ ? &extents_ : nullptr); }
 
 bool JwwReadDrawing(TJwwData& m, std::span<const uint8_t> data, const std::u16string& FName, int32_t zmax) {
   ByteReader in(data);

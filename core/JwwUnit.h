@@ -15,10 +15,10 @@
 // a truncated tree, but every reachable definition is still marked as used.
 inline constexpr int32_t kJwwBlockTreeMaxNodes = 1000000;
 
-// Extents of entities a lean read parsed but did not keep (lines, arcs,
-// points, dimensions, solids of the drawing's own list): the first start
-// point of each kind, which GetMinMaxZahyo may start from, and the range of
-// every point the extents would take from them.
+// Extents of the drawing's own list as a lean read measured it: the first
+// start point of each kind it did not keep (lines, arcs, points, dimensions,
+// solids), which GetMinMaxZahyo may start from, and the range of every point
+// the extents would take from the list, texts included.
 struct TJwwExtentsScan {
   bool has[8] = {};
   double firstX[8] = {}, firstY[8] = {};
@@ -28,13 +28,18 @@ struct TJwwExtentsScan {
   void Add(const TEntJwwLine& e);
   void Add(const TEntJwwEnko& e);
   void Add(const TEntJwwTen& e);
+  void Add(const TEntJwwMoji& e);
   void Add(const TEntJwwSunpo& e);
   void Add(const TEntJwwSolid& e);
   // Ellipses not yet inside the range wait here, so that they are tested
   // against all the other points first, not against the few seen so far.
   std::vector<TEntJwwEnko> arcs;
   std::vector<TEntJwwSolid> solidArcs;
-  // Adds the waiting ellipses; after the last Add.
+  // Drops the waiting ellipses the range has come to hold.
+  void Prune();
+  // Takes in the scan of the entities that follow this one's.
+  void Merge(TJwwExtentsScan&& later);
+  // Adds the waiting ellipses; after the last Add or Merge.
   void Finish();
 };
 
@@ -125,9 +130,9 @@ class TJwwEntStore {
   void StoreInit();
   // Releases the per-definition arrays and group lists, then StoreInit.
   void StoreFree();
-  // Extents, every step after the choice of the starting point; left: the
-  // entities a lean read did not keep (its model has no block tree: the
-  // placements are made afresh).
+  // Extents, every step after the choice of the starting point; left: a
+  // lean read's measure of the drawing's own list, taken instead of the
+  // list (its model has no block tree: the placements are made afresh).
   void ExtentsAddAll(const TJwwExtentsScan* left = nullptr) const;
 
   // ---- entity builders (jws) ----

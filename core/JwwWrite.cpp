@@ -140,81 +140,9 @@ bool WriteDrawingFile(TJwwData& m, const std::u16string& FName, int32_t Ver, Rep
   return JwwWriteDrawing(m, Ver, w, lean) && file.commit();
 }
 
-// One record of each kind the lean reading leaves in the file, as a list the
-// writer can take an object from.
-struct OneOfEach {
-  std::vector<TEntJwwNo> no;
-  std::vector<TEntJwwLine> line = std::vector<TEntJwwLine>(1);
-  std::vector<TEntJwwEnko> enko = std::vector<TEntJwwEnko>(1);
-  std::vector<TEntJwwTen> ten = std::vector<TEntJwwTen>(1);
-  std::vector<TEntJwwMoji> moji;
-  std::vector<TEntJwwSunpo> sunpo = std::vector<TEntJwwSunpo>(1);
-  std::vector<TEntJwwSolid> solid = std::vector<TEntJwwSolid>(1);
-  std::vector<TEntJwwBlock> block;
-  int32_t noN = 0, lineN = 1, enkoN = 1, tenN = 1, mojiN = 0, sunpoN = 1, solidN = 1, blockN = 0;
-  TJwwEntListRef Ref() {
-    return {no, noN, line, lineN, enko, enkoN, ten, tenN, moji, mojiN, sunpo, sunpoN, solid, solidN, block, blockN};
-  }
-};
-
 }  // namespace
 
 bool JwwBuildDrawing(TJwwData& m, int32_t ver, std::vector<uint8_t>& result) { return BuildDrawing(m, ver, result, nullptr); }
-
-void JwwLeanCopy::WriteMainList(JwwArcWriter& ar, TJwwData& m, const JwwBlockNumbering& numbering) {
-  if (!read_) throw IoError();
-  const TJwwEntListRef s = m.MainList();
-  ByteReader in(file_.span());
-  file_.readAgain(main_.pos);
-  in.onProgress([](void* f, size_t pos) { static_cast<MappedFile*>(f)->release(pos); }, &file_);
-  JwwArcReader src(in, main_.ver);
-  src.restore(main_);
-  const uint32_t n = src.ReadCount();
-  // Only slots deleted since the reading are allowed for.
-  if (s.NoN < 0 || static_cast<uint32_t>(s.NoN) != n || s.No.size() < n) throw IoError();
-  const std::vector<uint32_t>& sxf = left_.sxfSlots;
-  int64_t count = 0;
-  size_t nextSxf = 0;
-  for (uint32_t i = 0; i < n; ++i) {
-    const TEntJwwNo& sl = s.No[i];
-    while (nextSxf < sxf.size() && sxf[nextSxf] < i) ++nextSxf;
-    if (sl.EntType == kJwwEntDeleted) continue;
-    if (!JwwLeftEntities::Left(sl.EntType)) {
-      count += JwwSlotValid(s, sl) ? 1 : 0;
-      continue;
-    }
-    ++count;
-    if (ar.ExpandsSxf() && nextSxf < sxf.size() && sxf[nextSxf] == i) count += 6;
-  }
-  if (count > INT32_MAX) throw IoError();
-  ar.WriteCount(static_cast<int32_t>(count));
-  OneOfEach one;
-  const TJwwEntListRef o = one.Ref();
-  for (uint32_t i = 0; i < n; ++i) {
-    const TEntJwwNo& sl = s.No[i];
-    const int kind = src.ReadEntityTag();
-    if (sl.EntType != kJwwEntDeleted && sl.EntType != kind) throw IoError();
-    if (sl.EntType == kJwwEntDeleted || !JwwLeftEntities::Left(kind)) {
-      src.SkipPayload(kind);
-      if (sl.EntType != kJwwEntDeleted && JwwSlotValid(s, sl)) {
-        const uint32_t bn = kind == kJwwEntBlock ? numbering(s.Block[static_cast<size_t>(sl.EntNo)].nNumber) : 0;
-        ar.WriteEntity(s, kind, sl.EntNo, bn);
-      }
-    } else {
-      switch (kind) {
-        case 1: src.ReadLine(one.line[0]); break;
-        case 2: src.ReadEnko(one.enko[0]); break;
-        case 3: src.ReadTen(one.ten[0]); break;
-        case 5: src.ReadSunpo(one.sunpo[0]); break;
-        default: src.ReadSolid(one.solid[0]); break;
-      }
-      ar.WriteEntity(o, kind, 0, 0);
-    }
-    src.NextObject();
-    ar.out().flushIfFull();
-    if ((i & 4095) == 4095) in.progress();
-  }
-}
 
 bool JwwLeanCopy::FileOut(TJwwData& m, const std::u16string& FName, int32_t Ver, Replace mode) {
   return read_ && WriteDrawingFile(m, FName, Ver, mode, this);

@@ -3,9 +3,12 @@
 target_sources(qm_jww PRIVATE
   core/JwwArchive.cpp
   core/JwwHeader.cpp
-  core/JwwLean.h
+  core/JwwLean.cpp
   core/JwwRead.cpp
   core/JwwWrite.cpp)
+# The lean copy reads and writes a drawing's own list on several threads.
+find_package(Threads REQUIRED)
+target_link_libraries(qm_jww PUBLIC Threads::Threads)
 
 # Developer tool: a drawing as text, one entity a line (built with the tests).
 if(QM_BUILD_TESTS)

@@ -198,6 +198,9 @@ void DeleteSlots(TJwwData& m, bool lines) {
   }
 }
 
+// Pieces of one object, of a few, and of the default size.
+constexpr uint32_t kPieces[] = {1, 7, 8192};
+
 class JwwLean : public ::testing::Test {
  protected:
   TempDir dir;
@@ -213,7 +216,7 @@ TEST_F(JwwLean, CopiesAreTheBytesOfTheWholeModel) {
     }
     for (int del = 0; del < 3; ++del) {
       TJwwData whole, lean;
-      qm::JwwLeanCopy copy;
+      qm::JwwLeanCopy copy(kPieces[del]);
       ASSERT_TRUE(whole.FileIn(qm::FromNative(file))) << s.name;
       ASSERT_TRUE(copy.FileIn(lean, qm::FromNative(file))) << s.name;
       if (del > 0) {
@@ -272,10 +275,11 @@ TEST_F(JwwLean, ExtentsAreBitForBitThoseOfTheWholeModel) {
                        Add(d.MainList(), Line(-3e8, 2e8, 5, 5));
                        Add(d.MainList(), Arc(0, 0, 4e8, 1, 0, 0, 1, false));
                      }});
+  size_t turn = 0;
   for (const Source& s : sources) {
     const std::string file = SourceFile(s, dir);
     TJwwData whole, lean;
-    qm::JwwLeanCopy copy;
+    qm::JwwLeanCopy copy(kPieces[turn++ % 3]);
     ASSERT_TRUE(whole.FileIn(qm::FromNative(file))) << s.name;
     ASSERT_TRUE(copy.FileIn(lean, qm::FromNative(file))) << s.name;
     for (double* g : {&qm::gExtMinX, &qm::gExtMinY, &qm::gExtMaxX, &qm::gExtMaxY}) *g = 12345;
@@ -356,6 +360,56 @@ TEST_F(JwwLean, TheModelKeepsTextsInsertsAndEverySlot) {
   EXPECT_TRUE(lean.EntSunpo.empty());
 }
 
+// Whether the drawing holds UTF-16 strings decides the copy's string form in
+// the conversion; texts read on other threads count too.
+TEST_F(JwwLean, StringsInUtf16AreNoticedInEveryPiece) {
+  for (const int32_t opt : {0, 32}) {
+    TJwwData m;
+    wt::BuildMixedDrawing(m, 700);
+    m.SetFileOutOption(opt);
+    const std::string file = dir.file("form-" + std::to_string(opt) + ".jww");
+    ASSERT_TRUE(m.FileOut(qm::FromNative(file), 700));
+    for (const uint32_t pieces : kPieces) {
+      TJwwData whole, lean;
+      qm::JwwLeanCopy copy(pieces);
+      ASSERT_TRUE(whole.FileIn(qm::FromNative(file)));
+      ASSERT_TRUE(copy.FileIn(lean, qm::FromNative(file)));
+      EXPECT_EQ(whole.MojiEncode, opt != 0);
+      EXPECT_EQ(lean.MojiEncode, whole.MojiEncode) << "options " << opt << ", pieces of " << pieces;
+    }
+  }
+}
+
+// The same for a list whose texts alone are in UTF-16: only the threads
+// reading the pieces see those strings.
+TEST_F(JwwLean, Utf16TextsReadOnOtherThreadsAreNoticed) {
+  TJwwData m;
+  NewDrawing(m);
+  for (int i = 0; i < 40; ++i) {
+    Add(m.MainList(), Line(i, 0, i, 1));
+    Add(m.MainList(), Moji(u"text " + qm::IntStr(i), i, 2, i + 1, 2));
+  }
+  for (const int32_t opt : {0, 32}) {
+    qm::ByteWriter w;
+    qm::JwwArcWriter aw(w, 700, 700, opt);
+    aw.WriteEntityList(m.MainList(), [](uint32_t no) { return no; });
+    for (const uint32_t pieces : kPieces) {
+      TJwwData into;
+      into.DataDefaultSet();
+      bool utf16 = false;
+      qm::ByteReader in(w.buffer());
+      qm::JwwArcReader ar(in, 700, &utf16);
+      qm::JwwLeanCopy copy(pieces);
+      copy.ReadMainList(ar, into.MainList());
+      EXPECT_EQ(utf16, opt != 0) << "options " << opt << ", pieces of " << pieces;
+      EXPECT_TRUE(in.atEnd());
+      ASSERT_EQ(into.EntMojiN, 40);
+      EXPECT_EQ(into.EntMoji[39].str, u"text 39");
+      EXPECT_EQ(into.Enthd.n1, 80);
+    }
+  }
+}
+
 TEST_F(JwwLean, DamagedFilesFailAsTheWholeReadFails) {
   const std::string file = SourceFile(Sources()[5], dir);  // random-1
   std::vector<uint8_t> bytes;
@@ -373,7 +427,7 @@ TEST_F(JwwLean, DamagedFilesFailAsTheWholeReadFails) {
     const std::string path = dir.file("damaged.jww");
     ASSERT_TRUE(qm::WriteFileAtomic(path, damaged[k], qm::Replace::Yes));
     TJwwData whole, lean;
-    qm::JwwLeanCopy copy;
+    qm::JwwLeanCopy copy(kPieces[k % 3]);
     const bool a = whole.FileIn(qm::FromNative(path));
     const bool b = copy.FileIn(lean, qm::FromNative(path));
     EXPECT_EQ(a, b) << "case " << k << " of " << damaged[k].size() << " bytes";
@@ -403,7 +457,7 @@ TEST_F(JwwLean, AModelThatNoLongerMatchesItsFileIsNotWritten) {
   };
   for (size_t k = 0; k < changes.size(); ++k) {
     TJwwData lean;
-    qm::JwwLeanCopy copy;
+    qm::JwwLeanCopy copy(kPieces[k % 2]);
     ASSERT_TRUE(copy.FileIn(lean, qm::FromNative(file)));
     DeleteSlots(lean, false);
     changes[k](lean);

@@ -1,0 +1,339 @@
+// The lean copy's own list: found piece by piece by the objects' sizes
+// alone, then read and written again on several threads, each piece from
+// where the archive stands at its start. Pieces are handed on in order, so
+// the copy streams and the source's pages go behind the slowest piece.
+#include "core/JwwLean.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <span>
+#include <system_error>
+#include <thread>
+
+namespace qm {
+
+namespace {
+
+// Runs work(k) for the pieces k = 0 .. count - 1 on up to eight threads and
+// done(k) on the calling thread in the order of k, once pieces 0 .. k are
+// finished; at most twice as many pieces as threads are past the last one
+// done. The failure of the first piece that failed is thrown after every
+// thread has stopped.
+void RunPieces(size_t count, const std::function<void(size_t)>& work, const std::function<void(size_t)>& done) {
+  const unsigned hw = std::thread::hardware_concurrency();
+  const size_t wanted = std::min<size_t>({count, hw == 0 ? size_t(1) : size_t(hw), size_t(8)});
+  std::mutex mu;
+  std::condition_variable cv;
+  size_t next = 0, doneUpTo = 0;
+  bool stop = false;
+  std::vector<char> finished(count, 0);
+  std::vector<std::exception_ptr> errors(count);
+  const size_t ahead = 2 * wanted;
+  auto run = [&] {
+    std::unique_lock<std::mutex> lock(mu);
+    for (;;) {
+      cv.wait(lock, [&] { return stop || next >= count || next < doneUpTo + ahead; });
+      if (stop || next >= count) return;
+      const size_t k = next++;
+      lock.unlock();
+      try {
+        work(k);
+      } catch (...) {
+        errors[k] = std::current_exception();
+      }
+      lock.lock();
+      finished[k] = 1;
+      if (errors[k]) stop = true;
+      cv.notify_all();
+    }
+  };
+  std::vector<std::thread> pool;
+  if (wanted > 1) {
+    try {
+      for (size_t t = 0; t < wanted; ++t) pool.emplace_back(run);
+    } catch (const std::system_error&) {
+      // Fewer threads, or none: the pieces still get done.
+    }
+  }
+  std::exception_ptr failure;
+  {
+    std::unique_lock<std::mutex> lock(mu);
+    for (size_t k = 0; k < count && !failure; ++k) {
+      if (pool.empty()) {
+        // Nothing runs beside us: piece by piece, here.
+        lock.unlock();
+        try {
+          work(k);
+          done(k);
+        } catch (...) {
+          failure = std::current_exception();
+        }
+        lock.lock();
+        continue;
+      }
+      cv.wait(lock, [&] { return finished[k] != 0; });
+      if (errors[k]) {
+        failure = errors[k];
+        break;
+      }
+      lock.unlock();
+      try {
+        done(k);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      lock.lock();
+      doneUpTo = k + 1;
+      cv.notify_all();
+    }
+    stop = true;
+    cv.notify_all();
+  }
+  for (std::thread& t : pool) t.join();
+  if (failure) std::rethrow_exception(failure);
+}
+
+// Room for n elements of v, its pages taken from the system on several
+// threads at once, before anything is stored there: here a first touch of
+// fresh memory costs more than the reading it is for.
+template <class T>
+void ReserveTouched(std::vector<T>& v, size_t n) {
+  ReserveLarge(v, n);
+#ifdef MADV_POPULATE_WRITE
+  constexpr size_t kPart = size_t(2) << 20;
+  const uintptr_t from = reinterpret_cast<uintptr_t>(v.data() + v.size());
+  const uintptr_t to = reinterpret_cast<uintptr_t>(v.data() + v.capacity());
+  const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  const uintptr_t a = (from + page - 1) / page * page, b = to / page * page;
+  if (b <= a || b - a < kPart) return;
+  RunPieces(
+      (b - a + kPart - 1) / kPart,
+      [&](size_t k) {
+        const uintptr_t p = a + k * kPart;
+        ::madvise(reinterpret_cast<void*>(p), std::min<uintptr_t>(kPart, b - p), MADV_POPULATE_WRITE);
+      },
+      [](size_t) {});
+#endif
+}
+
+// One record of each kind a lean reading leaves in the file, as a list the
+// writer can take an object from.
+struct OneOfEach {
+  std::vector<TEntJwwNo> no;
+  std::vector<TEntJwwLine> line = std::vector<TEntJwwLine>(1);
+  std::vector<TEntJwwEnko> enko = std::vector<TEntJwwEnko>(1);
+  std::vector<TEntJwwTen> ten = std::vector<TEntJwwTen>(1);
+  std::vector<TEntJwwMoji> moji;
+  std::vector<TEntJwwSunpo> sunpo = std::vector<TEntJwwSunpo>(1);
+  std::vector<TEntJwwSolid> solid = std::vector<TEntJwwSolid>(1);
+  std::vector<TEntJwwBlock> block;
+  int32_t noN = 0, lineN = 1, enkoN = 1, tenN = 1, mojiN = 0, sunpoN = 1, solidN = 1, blockN = 0;
+  TJwwEntListRef Ref() {
+    return {no, noN, line, lineN, enko, enkoN, ten, tenN, moji, mojiN, sunpo, sunpoN, solid, solidN, block, blockN};
+  }
+};
+
+}  // namespace
+
+void JwwLeanCopy::ReleaseBefore(size_t pos) {
+  // In batches: letting pages go interrupts every processor the threads ran on.
+  constexpr size_t kBatch = size_t(8) << 20;
+  if (pos < released_ + kBatch && pos < end_) return;
+  file_.release(pos);
+  released_ = pos;
+}
+
+void JwwLeanCopy::ReadMainList(JwwArcReader& ar, TJwwEntListRef s) {
+  main_ = ar.state();
+  ByteReader& in = ar.in();
+  const uint32_t n = ar.ReadCount();
+  in.needCount(n, kJwwMinEntityBytes);
+  s.Clear();
+  ReserveTouched(s.No, n);
+  s.No.assign(n, TEntJwwNo{});
+  s.NoN = static_cast<int32_t>(n);
+  count_ = n;
+
+  // Where every piece starts, walking over the objects by their sizes; this
+  // leaves the reader after the list as reading it would.
+  pieces_.clear();
+  std::array<uint32_t, 8> seen{};
+  for (uint32_t i = 0; i < n; ++i) {
+    if (i % pieceEntities_ == 0) pieces_.push_back({i, ar.state(), seen});
+    const int kind = ar.ReadEntityTag();
+    ar.SkipPayload(kind);
+    ar.NextObject();
+    ++seen[static_cast<size_t>(kind)];
+  }
+  end_ = in.pos();
+  released_ = main_.pos;
+  ReserveTouched(s.Moji, seen[kJwwEntMoji]);
+  s.Moji.resize(seen[kJwwEntMoji]);
+  s.MojiN = static_cast<int32_t>(seen[kJwwEntMoji]);
+  ReserveTouched(s.Block, seen[kJwwEntBlock]);
+  s.Block.resize(seen[kJwwEntBlock]);
+  s.BlockN = static_cast<int32_t>(seen[kJwwEntBlock]);
+
+  std::vector<JwwLeftEntities> left(pieces_.size());
+  std::vector<char> utf16(pieces_.size(), 0);
+  RunPieces(
+      pieces_.size(),
+      [&](size_t k) {
+        const Piece& p = pieces_[k];
+        const uint32_t last = k + 1 < pieces_.size() ? pieces_[k + 1].first : n;
+        ByteReader r(in.data(), in.size());
+        bool sawUtf16 = false;
+        JwwArcReader src(r, p.at.ver, &sawUtf16);
+        src.restore(p.at);
+        std::array<uint32_t, 8> next = p.before;
+        JwwLeftEntities& L = left[k];
+        for (uint32_t i = p.first; i < last; ++i) {
+          const int kind = src.ReadEntityTag();
+          const uint32_t idx = next[static_cast<size_t>(kind)]++;
+          switch (kind) {
+            case 1: src.ReadLine(L.line); L.extents.Add(L.line); break;
+            case 2: src.ReadEnko(L.enko); L.extents.Add(L.enko); break;
+            case 3: src.ReadTen(L.ten); L.extents.Add(L.ten); break;
+            case 4:
+              src.ReadMoji(s.Moji[idx]);
+              L.extents.Add(s.Moji[idx]);
+              break;
+            case 5:
+              src.ReadSunpo(L.sunpo);
+              L.extents.Add(L.sunpo);
+              if (L.sunpo.bSxfMode != 0) L.sxfSlots.push_back(i);
+              break;
+            case 6: src.ReadSolid(L.solid); L.extents.Add(L.solid); break;
+            default: src.ReadBlock(s.Block[idx]); break;
+          }
+          s.No[i] = {kind, static_cast<int32_t>(idx)};
+          src.NextObject();
+        }
+        utf16[k] = sawUtf16 ? 1 : 0;
+        L.extents.Prune();
+      },
+      [&](size_t k) { ReleaseBefore(k + 1 < pieces_.size() ? pieces_[k + 1].at.pos : end_); });
+
+  // The ellipses of every piece wait for the points of all of them: most lie
+  // inside and are never computed.
+  for (size_t k = 0; k < pieces_.size(); ++k) {
+    if (utf16[k]) ar.SawUtf16();
+    if (k == 0) extents_ = std::move(left[k].extents);
+    else extents_.Merge(std::move(left[k].extents));
+    sxfSlots_.insert(sxfSlots_.end(), left[k].sxfSlots.begin(), left[k].sxfSlots.end());
+  }
+  extents_.Finish();
+}
+
+void JwwLeanCopy::WriteMainList(JwwArcWriter& ar, TJwwData& m, const JwwBlockNumbering& numbering) {
+  if (!read_) throw IoError();
+  const TJwwEntListRef s = m.MainList();
+  const uint32_t n = count_;
+  // Only slots deleted since the reading are allowed for.
+  if (s.NoN < 0 || static_cast<uint32_t>(s.NoN) != n || s.No.size() < n) throw IoError();
+
+  // The objects written, their count, and where the writer stands at every
+  // piece: each object takes the next running index, after its class's own
+  // the first time the class is written.
+  const bool expand = ar.ExpandsSxf();
+  std::vector<JwwArcWriter::State> at(pieces_.size());
+  JwwArcWriter::State st = ar.state();
+  auto object = [&](int cls) {
+    int64_t& ci = st.classIdx[static_cast<size_t>(cls)];
+    if (ci == 0) ci = st.running++;
+    ++st.running;
+  };
+  int64_t count = 0;
+  size_t nextSxf = 0, piece = 0;
+  for (uint32_t i = 0; i < n; ++i) {
+    if (piece < pieces_.size() && pieces_[piece].first == i) at[piece++] = st;
+    const TEntJwwNo& sl = s.No[i];
+    while (nextSxf < sxfSlots_.size() && sxfSlots_[nextSxf] < i) ++nextSxf;
+    if (sl.EntType == kJwwEntDeleted) continue;
+    if (!JwwLeftEntities::Left(sl.EntType) && !JwwSlotValid(s, sl)) continue;
+    ++count;
+    object(sl.EntType);
+    if (sl.EntType == kJwwEntSunpo && expand && nextSxf < sxfSlots_.size() && sxfSlots_[nextSxf] == i) {
+      // An older version has no SXF part: its lines and points become objects.
+      count += 6;
+      for (int cls : {1, 1, 3, 3, 3, 3}) object(cls);
+    }
+  }
+  if (count > INT32_MAX) throw IoError();
+  ar.WriteCount(static_cast<int32_t>(count));
+
+  const std::span<const uint8_t> data = file_.span();
+  file_.readAgain(pieces_.empty() ? end_ : pieces_[0].at.pos);
+  released_ = pieces_.empty() ? end_ : pieces_[0].at.pos;
+  // The buffers pieces are written into are used again: fresh memory costs
+  // more than the writing.
+  std::vector<std::vector<uint8_t>> out(pieces_.size());
+  std::mutex poolMu;
+  std::vector<std::vector<uint8_t>> pool;
+  RunPieces(
+      pieces_.size(),
+      [&](size_t k) {
+        const Piece& p = pieces_[k];
+        const uint32_t last = k + 1 < pieces_.size() ? pieces_[k + 1].first : n;
+        const size_t to = k + 1 < pieces_.size() ? pieces_[k + 1].at.pos : end_;
+        ByteWriter buf;
+        {
+          std::lock_guard<std::mutex> lock(poolMu);
+          if (!pool.empty()) {
+            buf.buffer().swap(pool.back());
+            pool.pop_back();
+          }
+        }
+        buf.reserve((to - p.at.pos) + (to - p.at.pos) / 4 + 64);
+        JwwArcWriter w(buf, ar.ver(), ar.srcVer(), ar.opt());
+        w.restore(at[k]);
+        ByteReader r(data);
+        JwwArcReader src(r, p.at.ver);
+        src.restore(p.at);
+        OneOfEach one;
+        const TJwwEntListRef o = one.Ref();
+        for (uint32_t i = p.first; i < last; ++i) {
+          const TEntJwwNo& sl = s.No[i];
+          const int kind = src.ReadEntityTag();
+          if (sl.EntType != kJwwEntDeleted && sl.EntType != kind) throw IoError();
+          if (sl.EntType == kJwwEntDeleted || !JwwLeftEntities::Left(kind)) {
+            src.SkipPayload(kind);
+            if (sl.EntType != kJwwEntDeleted && JwwSlotValid(s, sl)) {
+              const uint32_t bn =
+                  kind == kJwwEntBlock ? numbering(s.Block[static_cast<size_t>(sl.EntNo)].nNumber) : 0;
+              w.WriteEntity(s, kind, sl.EntNo, bn);
+            }
+          } else {
+            switch (kind) {
+              case 1: src.ReadLine(one.line[0]); break;
+              case 2: src.ReadEnko(one.enko[0]); break;
+              case 3: src.ReadTen(one.ten[0]); break;
+              case 5: src.ReadSunpo(one.sunpo[0]); break;
+              default: src.ReadSolid(one.solid[0]); break;
+            }
+            w.WriteEntity(o, kind, 0, 0);
+          }
+          src.NextObject();
+        }
+        out[k] = std::move(buf.buffer());
+      },
+      [&](size_t k) {
+        ar.out().pass(out[k].data(), out[k].size());
+        out[k].clear();
+        {
+          std::lock_guard<std::mutex> lock(poolMu);
+          pool.push_back(std::move(out[k]));
+        }
+        ReleaseBefore(k + 1 < pieces_.size() ? pieces_[k + 1].at.pos : end_);
+      });
+  ar.restore(st);
+}
+
+}  // namespace qm
