@@ -188,6 +188,9 @@ void GrowTree(const TJwwEntStore& st, Emit&& emit) {
   std::vector<Frame> stack;
   std::vector<Work> kids;
   for (size_t j = 0; j < topN; ++j) {
+    // Most inserts place definitions without inserts of their own.
+    const int32_t d = find(st.EntBlock[j].nNumber);
+    if (full || d < 0 || childrenOf(static_cast<size_t>(d)).empty()) continue;
     const uint32_t first = static_cast<uint32_t>(count);
     const Work top = topNode(j);
     if (!expand(top, static_cast<uint32_t>(j), kids)) continue;

@@ -165,8 +165,12 @@ void JwwLeanCopy::ReadMainList(JwwArcReader& ar, TJwwEntListRef s) {
   // leaves the reader after the list as reading it would.
   pieces_.clear();
   std::array<uint32_t, 8> seen{};
+  uint32_t untilPiece = 0;
   for (uint32_t i = 0; i < n; ++i) {
-    if (i % pieceEntities_ == 0) pieces_.push_back({i, ar.state(), seen});
+    if (untilPiece-- == 0) {
+      pieces_.push_back({i, ar.state(), seen});
+      untilPiece = pieceEntities_ - 1;
+    }
     const int kind = ar.ReadEntityTag();
     ar.SkipPayload(kind);
     ar.NextObject();
