@@ -13,6 +13,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string_view>
 #include <system_error>
 
@@ -23,13 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string MakePrivateDir(const std::string& parent, const char* prefix) {
-  std::string tmpl = parent + "/" + prefix + "XXXXXX";
-  std::vector<char> buf(tmpl.begin(), tmpl.end());
-  buf.push_back('\0');
-  if (::mkdtemp(buf.data()) == nullptr) return {};
-  return std::string(buf.data());
-}
 
 std::string SystemTempDir() {
   const char* t = std::getenv("TMPDIR");
@@ -93,6 +87,24 @@ void Arm(const std::string& run, const std::string& temp) {
   gArmed = 1;
 }
 
+// A new folder of its own under parent, made only by this process (0700).
+// The handler is armed for it (and for temp) before anything is made, so a
+// signal between making it and arming cannot leave it behind.
+std::string MakeArmedDir(const std::string& parent, const char* prefix, const std::string& temp, bool makeTemp) {
+  static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device rd;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = parent + "/" + prefix;
+    for (int i = 0; i < 6; ++i) name += kChars[rd() % (sizeof kChars - 1)];
+    Arm(name, temp);
+    if (makeTemp && ::mkdir(temp.c_str(), 0777) != 0 && errno != EEXIST) break;
+    if (::mkdir(name.c_str(), 0700) == 0) return name;
+    if (errno != EEXIST) break;
+  }
+  gArmed = 0;
+  return {};
+}
+
 // Async-signal-safe: raw directory reads, unlinkat and rmdir only.
 void RemoveArmedFolders() {
   if (!gArmed) return;
@@ -144,19 +156,15 @@ RunFolder MakeRunFolder(const std::u16string& appTemp) {
   RunFolder f;
   std::string temp = qm::ToNative(appTemp);
   struct stat st {};
-  bool haveTemp = ::stat(temp.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-  if (!haveTemp) haveTemp = ::mkdir(temp.c_str(), 0777) == 0 || errno == EEXIST;
-  std::string dir;
-  if (haveTemp) dir = MakePrivateDir(temp, "run-");
+  const bool haveTemp = ::stat(temp.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  std::string dir = MakeArmedDir(temp, "run-", temp, !haveTemp);
   if (!dir.empty()) {
     f.tempDir = appTemp;
   } else {
-    dir = MakePrivateDir(SystemTempDir(), "QuillmereSub-");
+    if (!haveTemp) ::rmdir(temp.c_str());  // only when it was made here, and is empty
+    dir = MakeArmedDir(SystemTempDir(), "QuillmereSub-", std::string(), false);
   }
-  if (!dir.empty()) {
-    f.path = qm::FromNative(dir) + u"/";
-    Arm(dir, f.tempDir.empty() ? std::string() : temp);
-  }
+  if (!dir.empty()) f.path = qm::FromNative(dir) + u"/";
   return f;
 }
 
