@@ -33,22 +33,6 @@ inline constexpr size_t kJwwMinEntityBytes = 2 + 33;
 enum : int { kJwwClassList = 8 };
 const char* JwwClassName(int cls);  // "CDataSen" .. "CDataList"; nullptr when unknown
 
-// What a lean list reading does with the kinds it leaves in the file
-// (lines, arcs, points, dimensions, solids): each is parsed into one scratch
-// record, measured for the extents, and let go; its slot keeps its kind and
-// its place among its kind, with no record behind it. One per piece of the
-// list read.
-struct JwwLeftEntities {
-  TEntJwwLine line;
-  TEntJwwEnko enko;
-  TEntJwwTen ten;
-  TEntJwwSunpo sunpo;
-  TEntJwwSolid solid;
-  TJwwExtentsScan extents;
-  std::vector<uint32_t> sxfSlots;  // slots of the dimensions with an SXF part
-  static bool Left(int kind) { return kind != kJwwEntMoji && kind != kJwwEntBlock; }
-};
-
 // Reading side. Every read is bounds-checked: a file that ends inside a value
 // raises IoError, so a truncated drawing never reads as a zero-filled success.
 class JwwArcReader {

@@ -123,6 +123,22 @@ void ReserveTouched(std::vector<T>& v, size_t n) {
 #endif
 }
 
+// What a lean list reading does with the kinds it leaves in the file
+// (lines, arcs, points, dimensions, solids): each is parsed into one scratch
+// record, measured for the extents, and let go; its slot keeps its kind and
+// its place among its kind, with no record behind it. One per piece of the
+// list read.
+struct JwwLeftEntities {
+  TEntJwwLine line;
+  TEntJwwEnko enko;
+  TEntJwwTen ten;
+  TEntJwwSunpo sunpo;
+  TEntJwwSolid solid;
+  TJwwExtentsScan extents;
+  std::vector<uint32_t> sxfSlots;  // slots of the dimensions with an SXF part
+  static bool Left(int kind) { return kind != kJwwEntMoji && kind != kJwwEntBlock; }
+};
+
 // One record of each kind a lean reading leaves in the file, as a list the
 // writer can take an object from.
 struct OneOfEach {
