@@ -253,11 +253,27 @@ bool AtomicFileWriter::write(const uint8_t* p, size_t n) {
   return ok();
 }
 
+namespace {
+thread_local void (*tCommitWait)(void*) = nullptr;
+thread_local void* tCommitContext = nullptr;
+}  // namespace
+
+CommitWait::CommitWait(void (*wait)(void*), void* context) : prevWait_(tCommitWait), prevContext_(tCommitContext) {
+  tCommitWait = wait;
+  tCommitContext = context;
+}
+
+CommitWait::~CommitWait() {
+  tCommitWait = prevWait_;
+  tCommitContext = prevContext_;
+}
+
 bool AtomicFileWriter::commit() {
   if (!ok()) {
     abandon();
     return false;
   }
+  if (tCommitWait != nullptr) tCommitWait(tCommitContext);
   const int fd = fd_;
   fd_ = -1;
   bool done = ::close(fd) == 0;

@@ -84,4 +84,19 @@ bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> data, Rep
 // that a signal handler can unlink it (async-signal-safe to call).
 const char* PendingTempFile();
 
+// While one lives, every AtomicFileWriter commit on its thread first calls
+// wait(context): for a program whose files may appear only once something
+// else is ready. The previous wait of the thread is back when it ends.
+class CommitWait {
+ public:
+  CommitWait(void (*wait)(void*), void* context);
+  ~CommitWait();
+  CommitWait(const CommitWait&) = delete;
+  CommitWait& operator=(const CommitWait&) = delete;
+
+ private:
+  void (*prevWait_)(void*);
+  void* prevContext_;
+};
+
 }  // namespace qm

@@ -312,6 +312,8 @@ std::u16string DecodeCp932(std::span<const uint8_t> bytes) {
 }
 }  // namespace detail
 
+void PrepareAnsi() { (void)detail::Cp932Backend(); }
+
 void StrToAnsiBytes(const std::u16string& text, TBytes& bytes) { detail::EncodeCp932(text, bytes, false); }
 
 std::u16string AnsiBytesToStr(std::span<const uint8_t> bytes) {

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -147,9 +148,18 @@ void RemoveRunFolderOnSignals() {
   sa.sa_handler = OnEndingSignal;
   ::sigemptyset(&sa.sa_mask);
   // SIGBUS: the source is read through a mapping, which faults if another
-  // program cuts the file short meanwhile.
-  for (int s : {SIGTERM, SIGINT, SIGHUP, SIGBUS}) ::sigaddset(&sa.sa_mask, s);  // one handler at a time
-  for (int s : {SIGTERM, SIGINT, SIGHUP, SIGBUS}) ::sigaction(s, &sa, nullptr);
+  // program cuts the file short meanwhile. SIGABRT: a window toolkit that
+  // cannot start aborts while the conversion may be under way.
+  constexpr int kEnding[] = {SIGTERM, SIGINT, SIGHUP, SIGBUS, SIGABRT};
+  for (int s : kEnding) ::sigaddset(&sa.sa_mask, s);  // one handler at a time
+  for (int s : kEnding) ::sigaction(s, &sa, nullptr);
+}
+
+void HoldOutsideSignals(bool hold) {
+  sigset_t set;
+  ::sigemptyset(&set);
+  for (int s : {SIGTERM, SIGINT, SIGHUP}) ::sigaddset(&set, s);
+  ::pthread_sigmask(hold ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
 }
 
 RunFolder MakeRunFolder(const std::u16string& appTemp) {

@@ -17,11 +17,16 @@ struct RunFolder {
 
 // appTemp: the "TEMP" folder beside the worker, without trailing separator.
 RunFolder MakeRunFolder(const std::u16string& appTemp);
-// From now on SIGTERM, SIGINT, SIGHUP and SIGBUS first remove the folder of the last
+// From now on SIGTERM, SIGINT, SIGHUP, SIGBUS and SIGABRT first remove the folder of the last
 // MakeRunFolder (and "TEMP" when that leaves it empty) and the temporary
 // file of a destination being written, then end the process as the signal
 // would. For the program, not for a library user.
 void RemoveRunFolderOnSignals();
+// SIGTERM, SIGINT and SIGHUP held back on the calling thread (hold) or let
+// through again. A program converting on another thread holds them on the
+// rest, so they stop the conversion where it is instead of ending the
+// process only after it has run on.
+void HoldOutsideSignals(bool hold);
 // Removes the private folder with whatever this run left in it, then the
 // "TEMP" folder when it is empty. Safe on an empty RunFolder.
 void RemoveRunFolder(RunFolder& f);

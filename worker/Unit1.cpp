@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "LaunchToken.h"
@@ -270,9 +271,21 @@ void TForm1::JwFine() {
   gMojiVarN = 0;
   delete gJwAttr;
   gJwAttr = nullptr;
-  if (JWW1 != nullptr) JwwDataFree(*JWW1);
+  if (JWW1 != nullptr && leaveModels_) {
+    JWW1->BindImageDeleteGzFile();
+    JWW1->BindImageDeleteNonGzFile();
+  } else if (JWW1 != nullptr) {
+    JwwDataFree(*JWW1);
+  }
   // The private folder goes with whatever is left in it, then "TEMP" when empty.
   RemoveRunFolder(runFolder_);
+  if (leaveModels_) {
+    JWW1 = nullptr;
+    JWC = nullptr;
+    JWK = nullptr;
+    JWS = nullptr;
+    return;
+  }
   delete JWW1;
   JWW1 = nullptr;
   delete JWC;
@@ -361,6 +374,8 @@ void TForm1::Proc(const std::u16string& src, const std::u16string& dst) {
 // Creates dst in the drawing's version without ever replacing a file there,
 // so one that appeared since the launch checks stays as it was.
 bool TForm1::WriteDestination(const std::u16string& dst) {
+  std::optional<CommitWait> hold;
+  if (destinationWait_) hold.emplace([](void* f) { (*static_cast<std::function<void()>*>(f))(); }, &destinationWait_);
   if (lean_) return lean_->FileOut(*JWW1, dst, JWW1->Enthd.jwVer, Replace::No);
   return JWW1->FileOut(dst, JWW1->Enthd.jwVer, Replace::No);
 }

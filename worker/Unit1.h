@@ -85,6 +85,13 @@ class TForm1 {
   void dispSub(int32_t t, double x, double y);
   void dispDraw(int32_t JWtype);
 
+  // Called on the converting thread just before the destination is put in
+  // place, so a program can hold its copy back until its window is up.
+  void SetDestinationWait(std::function<void()> wait) { destinationWait_ = std::move(wait); }
+  // For a program that ends right after FormClose: the models' memory is
+  // left to the end of the process instead of being freed piece by piece
+  // (files and folders are removed as ever).
+  void LeaveModelsToProcessEnd() { leaveModels_ = true; }
   // True once the conversion wrote its destination (the exit status).
   bool DestinationWritten() const { return written_; }
   // The folder this run keeps its bound images in (with trailing separator).
@@ -120,11 +127,13 @@ class TForm1 {
   // again (proc2 for the display reads the whole drawing).
   std::unique_ptr<qm::JwwLeanCopy> lean_;
   TFormView& view_;
+  std::function<void()> destinationWait_;
   std::vector<std::u16string> args_;
   RunFolder runFolder_;
   bool written_ = false;
   std::string reason_;
   bool closed_ = false;
+  bool leaveModels_ = false;
 };
 
 // The launch time and the clock as the launcher writes them: days since

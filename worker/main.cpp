@@ -1,36 +1,178 @@
 // QuillmereSub: converts one drawing per run, started by Quillmere with the
 // launch token, the launch time, the source and the destination.
-#include <QApplication>
+//
+// No Qt in the program itself: the conversion starts on a thread of its own
+// at once, while the main thread loads the window module (and with it Qt,
+// whose loading alone takes longer than converting a small drawing). The
+// copy is put in place only once the window is up, so a Qt that cannot start
+// leaves no destination, as before.
+#include <dlfcn.h>
+#include <pthread.h>
+#include <unistd.h>
 
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/FileIO.h"
-#include "worker/Form1Window.h"
+#include "core/Func_2.h"
 #include "worker/RunFolder.h"
+#include "worker/Unit1.h"
+#include "worker/WindowModule.h"
+
+namespace {
+
+// The form's view while it runs: the log kept for the window, each line also
+// on standard output at once. The worker draws nothing, so Image1 keeps no
+// bitmap.
+class TRunLog : public TFormView {
+ public:
+  void MemoClear() override {
+    std::lock_guard<std::mutex> g(m_);
+    lines_.clear();
+  }
+  void MemoAdd(const std::u16string& line) override {
+    {
+      std::lock_guard<std::mutex> g(m_);
+      lines_.push_back(line);
+    }
+    const std::string s = qm::U8(line);
+    std::fwrite(s.data(), 1, s.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+  }
+  void ImageClear(uint32_t) override {}
+
+  // Read once the run has ended: nothing adds lines then.
+  size_t Count() {
+    std::lock_guard<std::mutex> g(m_);
+    return lines_.size();
+  }
+  const std::u16string& Line(size_t i) {
+    std::lock_guard<std::mutex> g(m_);
+    return lines_[i];
+  }
+
+ private:
+  std::mutex m_;
+  std::vector<std::u16string> lines_;
+};
+
+// Set once: the run may commit (window up, or no window coming), or the run ended.
+class Flag {
+ public:
+  void Set() {
+    {
+      std::lock_guard<std::mutex> g(m_);
+      set_ = true;
+    }
+    cv_.notify_all();
+  }
+  void Wait() {
+    std::unique_lock<std::mutex> l(m_);
+    cv_.wait(l, [this] { return set_; });
+  }
+
+ private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  bool set_ = false;
+};
+
+struct Run {
+  TRunLog log;
+  Flag windowUp;
+  Flag loaderFree;  // the run needs the dynamic loader no more
+  std::thread thread;
+  bool joined = false;
+  void Join() {
+    if (joined) return;
+    if (thread.joinable()) thread.join();
+    joined = true;
+    HoldOutsideSignals(false);
+  }
+};
+
+// The module lies beside the real program file (links resolved), never
+// where the current folder or the environment would point.
+std::string WindowModulePath() {
+  std::string exe(4096, '\0');
+  const ssize_t n = ::readlink("/proc/self/exe", exe.data(), exe.size() - 1);
+  if (n <= 0) return {};
+  exe.resize(static_cast<size_t>(n));
+  const size_t slash = exe.rfind('/');
+  return slash == std::string::npos ? std::string() : exe.substr(0, slash + 1) + kQmWorkerWindowFile;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  // Our own arguments are copied before Qt sees any: Qt gets the program name
-  // only, so an argument such as "-style" is never taken as a Qt option.
   std::vector<std::u16string> args;
   args.push_back(ProgramPath(argc > 0 ? argv[0] : nullptr));
   for (int i = 1; i < argc; ++i) args.push_back(qm::FromNative(argv[i]));
 
-  char progName[] = "QuillmereSub";
-  char* qtArgv[] = {argc > 0 ? argv[0] : progName, nullptr};
-  int qtArgc = 1;
   RemoveRunFolderOnSignals();
-  // Never destroyed: this Qt's font database, torn down, first loads the
-  // whole font configuration it never needed, which costs more than a small
-  // conversion. Everything of the run is closed and written before main ends.
-  static QApplication* app = new QApplication(qtArgc, qtArgv);
-  bool written = false;
-  {
-    TForm1Window w(std::move(args));
-    w.setWindowState(Qt::WindowMinimized);
-    w.showMinimized();
-    app->exec();
-    written = w.Form().DestinationWritten();
+  Run run;
+  TForm1 form(run.log, std::move(args));
+  form.SetDestinationWait([&run] { run.windowUp.Wait(); });
+  run.thread = std::thread([&form, &run] {
+    qm::PrepareAnsi();
+    run.loaderFree.Set();
+    form.FormCreate();
+    form.FormShow();
+  });
+  // Named, so the run's thread can be told apart (a fault's signal goes to it).
+  ::pthread_setname_np(run.thread.native_handle(), "convert");
+  // Until the run has ended only its thread takes a signal from outside (Qt's
+  // threads, made from this one, never do).
+  HoldOutsideSignals(true);
+
+  run.loaderFree.Wait();
+  bool shown = false;
+  std::string why;
+  const std::string module = WindowModulePath();
+  void* lib = module.empty() ? nullptr : ::dlopen(module.c_str(), RTLD_LAZY | RTLD_LOCAL);
+  auto* entry = lib ? reinterpret_cast<QmWorkerWindowEntryFn>(::dlsym(lib, kQmWorkerWindowEntry)) : nullptr;
+  if (entry != nullptr) {
+    QmWorkerWindowHost host{};
+    host.version = kQmWorkerWindowVersion;
+    host.programName = argc > 0 ? argv[0] : nullptr;
+    host.context = &run;
+    host.windowShown = [](void* c) { static_cast<Run*>(c)->windowUp.Set(); };
+    host.waitForRun = [](void* c) { static_cast<Run*>(c)->Join(); };
+    host.lineCount = [](void* c) { return static_cast<Run*>(c)->log.Count(); };
+    host.line = [](void* c, size_t i, size_t* len) {
+      const std::u16string& l = static_cast<Run*>(c)->log.Line(i);
+      *len = l.size();
+      return l.data();
+    };
+    shown = entry(&host) == 0;
+  } else {
+    why = lib ? "no entry" : (module.empty() ? "no program path" : ::dlerror());
   }
-  return written ? 0 : 1;
+  // Without a window the conversion still ends and counts.
+  run.windowUp.Set();
+  run.Join();
+  if (!shown) {
+    std::fprintf(stderr, "QuillmereSub: the window could not be shown (%s)\n", why.empty() ? "refused" : why.c_str());
+    std::fflush(stderr);
+  }
+#if defined(__SANITIZE_ADDRESS__)
+  // Checked builds free everything and end as usual, so leaks show.
+  form.FormClose();
+  return form.DestinationWritten() ? 0 : 1;
+#else
+  // The process ends right here: freeing a large drawing piece by piece, and
+  // what the libraries would do at exit (Qt's most of all), only give back
+  // memory that the end of the process gives back at once. Files, folders
+  // and output are all done by then.
+  form.LeaveModelsToProcessEnd();
+  form.FormClose();
+  const int status = form.DestinationWritten() ? 0 : 1;
+  std::fflush(nullptr);
+  ::_exit(status);
+#endif
 }

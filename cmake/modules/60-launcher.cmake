@@ -41,6 +41,7 @@ if(QM_BUILD_GUI)
       target_compile_definitions(test_launcher_e2e PRIVATE
         QM_LAUNCHER_EXE="$<TARGET_FILE:Quillmere>"
         QM_WORKER_EXE="$<TARGET_FILE:QuillmereSub>"
+        QM_WORKER_WINDOW="$<TARGET_FILE:QuillmereSubWindow>"
         QM_JWWDUMP_EXE="$<TARGET_FILE:jwwdump>")
       add_dependencies(test_launcher_e2e Quillmere QuillmereSub jwwdump)
     endif()

@@ -1,16 +1,26 @@
 # The worker QuillmereSub: the form's logic in a library without Qt (so the
-# tests can drive it), and a thin Qt window and program entry around it.
+# tests can drive it), a program without Qt that runs it, and the window in a
+# module beside the program that it loads while the conversion runs.
 add_library(qm_worker STATIC worker/Unit1.cpp worker/RunFolder.cpp)
 target_include_directories(qm_worker PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(qm_worker PUBLIC
   qm_settings qm_jww qm_jwc qm_zelk qm_attr qm_render qm_func qm_base qm_token)
 
 if(QM_BUILD_GUI)
-  add_executable(QuillmereSub worker/main.cpp worker/Form1Window.cpp)
-  target_link_libraries(QuillmereSub PRIVATE qm_worker Qt6::Widgets)
+  add_library(QuillmereSubWindow MODULE worker/WindowModule.cpp worker/Form1Window.cpp)
+  target_include_directories(QuillmereSubWindow PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(QuillmereSubWindow PRIVATE Qt6::Widgets)
+  set_target_properties(QuillmereSubWindow PROPERTIES
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin
+    CXX_VISIBILITY_PRESET hidden
+    AUTOMOC OFF)
+  add_executable(QuillmereSub worker/main.cpp)
+  target_link_libraries(QuillmereSub PRIVATE qm_worker ${CMAKE_DL_LIBS} Threads::Threads)
   set_target_properties(QuillmereSub PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin
     AUTOMOC OFF)
+  # The program is of no use without its window beside it.
+  add_dependencies(QuillmereSub QuillmereSubWindow)
 endif()
 
 # Writes the bundled sample drawing (and counts texts) for the run command.
@@ -27,6 +37,7 @@ if(QM_BUILD_GUI AND QM_BUILD_TESTS)
   qm_add_test(test_worker_e2e SOURCES tests/worker/test_worker_e2e.cpp LIBS qm_worker)
   target_compile_definitions(test_worker_e2e PRIVATE
     QM_WORKER_EXE="$<TARGET_FILE:QuillmereSub>"
+    QM_WORKER_WINDOW="$<TARGET_FILE:QuillmereSubWindow>"
     QM_JWWDUMP_EXE="$<TARGET_FILE:jwwdump>")
   add_dependencies(test_worker_e2e QuillmereSub jwwdump)
 endif()

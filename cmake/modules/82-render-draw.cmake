@@ -22,14 +22,9 @@ target_sources(qm_worker PRIVATE worker/Unit1Disp.cpp)
 target_link_libraries(qm_worker PUBLIC qm_jwwdraw)
 
 if(QM_BUILD_GUI)
-  # Image1's bitmap and canvas, for the worker's window and jwwrender.
+  # Image1's bitmap and canvas, for the display's tests and jwwrender.
   add_library(qm_worker_image STATIC worker/ImageCanvas.cpp)
   target_link_libraries(qm_worker_image PUBLIC qm_render_qt qm_jwimage)
-  target_link_libraries(QuillmereSub PRIVATE qm_worker_image)
-  # The window test builds the worker's window from its sources.
-  if(TARGET test_worker_window)
-    target_link_libraries(test_worker_window PRIVATE qm_worker_image)
-  endif()
 
   # Developer tool: a drawing as the worker's display draws it, as a PNG.
   add_executable(jwwrender tools/jwwrender.cpp)

@@ -70,6 +70,7 @@ TEST(LauncherWithWorker, ABatchIntoAFixedFolderRemovesTheZeroLengthTexts) {
   fs::create_directories(out);
   fs::copy_file(QM_LAUNCHER_EXE, app / "Quillmere");
   fs::copy_file(QM_WORKER_EXE, app / "QuillmereSub");
+  fs::copy_file(QM_WORKER_WINDOW, app / fs::path(QM_WORKER_WINDOW).filename());
   TLauncherSettings s = LauncherSettingsDefaults(U16(app.string() + "/"));
   s.rb1 = false;
   s.rb4 = true;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -282,10 +284,22 @@ TEST_F(Worker, OnlyARegularFileIsASource) {
   }
 }
 
+// The thread of a process with that name, else 0.
+pid_t ThreadNamed(pid_t pid, const std::string& name) {
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::string comm = wt::ReadBytes(e.path().string() + "/comm");
+    if (!comm.empty() && comm.back() == '\n') comm.pop_back();
+    if (comm == name) return static_cast<pid_t>(std::stol(e.path().filename().string()));
+  }
+  return 0;
+}
+
 // A worker ended by a signal removes its bound-image folder (with what is in
 // it) and the TEMP folder it made, and leaves no destination. The worker is
 // held at its first launch check by a full standard output, after the folder
-// exists and before anything is written.
+// exists and before anything is written. The signals from outside go to the
+// process; SIGBUS, a fault's signal, goes to the thread that converts.
 TEST_F(Worker, EndedByASignalItLeavesNothingBehind) {
   const std::string src = Write(dir.str("src.jww"), 600);
   const std::string dst = dir.str("dst.jww");
@@ -308,7 +322,13 @@ TEST_F(Worker, EndedByASignalItLeavesNothingBehind) {
     const bool running = ::waitpid(c.pid, &st, WNOHANG) == 0;
     if (running) {
       if (!run.empty()) wt::WriteBytes(run + "/pic.png", "an image the run kept");
-      ::kill(c.pid, sig);
+      if (sig == SIGBUS) {
+        const pid_t t = ThreadNamed(c.pid, "convert");
+        ASSERT_GT(t, 0);
+        ::syscall(SYS_tgkill, c.pid, t, sig);
+      } else {
+        ::kill(c.pid, sig);
+      }
     } else {
       ::kill(c.pid, SIGKILL);
     }
@@ -320,6 +340,40 @@ TEST_F(Worker, EndedByASignalItLeavesNothingBehind) {
     EXPECT_FALSE(fs::exists(dir.str("app/TEMP")));
     EXPECT_FALSE(fs::exists(dst));
   }
+}
+
+// The window is a module beside the real program. A program found without
+// it still converts, and says on standard error why no window was shown.
+TEST_F(Worker, WithoutItsWindowModuleItStillConverts) {
+  fs::remove(exe());
+  fs::copy_file(QM_WORKER_EXE, exe());  // a copy: nothing beside it
+  ASSERT_FALSE(fs::exists(dir.str("app") + "/" + fs::path(QM_WORKER_WINDOW).filename().string()));
+  const std::string src = Write(dir.str("src.jww"), 700);
+  const std::string dst = dir.str("dst.jww");
+  wt::RunResult r = Convert(src, dst);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(fs::exists(dst));
+  ASSERT_FALSE(r.lines().empty());
+  EXPECT_EQ(r.lines().back(), "CHECK5:OK");
+  const std::vector<std::string> own = OwnErrors(r);
+  ASSERT_EQ(own.size(), 1u);
+  EXPECT_EQ(own[0].rfind("QuillmereSub: the window could not be shown (", 0), 0u) << own[0];
+}
+
+// The conversion runs while Qt starts; a Qt that cannot start (here: no such
+// platform) ends the program, and then no copy may be left, finished or not.
+TEST_F(Worker, AQtThatCannotStartLeavesNoCopy) {
+  const std::string src = Write(dir.str("src.jww"), 700);
+  const std::string dst = dir.str("out/dst.jww");
+  fs::create_directories(dir.str("out"));
+  // env replaces itself with the worker, so what ends is the worker.
+  wt::RunResult r =
+      wt::Run("/usr/bin/env", {"QT_QPA_PLATFORM=no-such-platform", exe(), kToken, LaunchTime(), src, dst});
+  EXPECT_EQ(r.lines().back(), "CHECK5:OK");
+  EXPECT_NE(r.status, 0);
+  EXPECT_EQ(r.signal, SIGABRT);
+  EXPECT_TRUE(fs::is_empty(dir.str("out")));
+  EXPECT_FALSE(fs::exists(dir.str("app/TEMP")));
 }
 
 // Whether the strings of a drawing are in the UTF-16 form.

@@ -5,9 +5,12 @@
 #include <sys/stat.h>
 
 #include <ctime>
+#include <memory>
 
 #include "core/JwsUnit.h"
 #include "core/JwwUnit.h"
+#include "formats/JwcUnit.h"
+#include "formats/JwkUnit.h"
 #include "formats/ZelkUnit.h"
 #include "core/UnitGraAtt.h"
 #include "core/UnitVal.h"
@@ -102,6 +105,27 @@ TEST(WorkerForm, TwoRunsNeverShareAFolderAndForeignFilesStay) {
   b.FormClose();
   EXPECT_TRUE(fs::exists(dir.str("TEMP/someone-else.png")));
   EXPECT_EQ(Entries(dir.str("TEMP")).size(), 1u);
+}
+
+// A program ending right after the close leaves the models' memory to the
+// process end; the run's folder and TEMP go all the same.
+TEST(WorkerForm, ModelsLeftToTheProcessEndStillClearTheRunsFiles) {
+  wt::TempDir dir;
+  wt::FakeView view;
+  TForm1 form(view, {dir.u16("QuillmereSub")});
+  form.FormCreate();
+  const std::u16string bind = form.BindFolder();
+  wt::WriteBytes(ToNative(bind + u"left-over.png"), "x");
+  std::unique_ptr<TJwwData> jww(form.JWW1);  // freed here instead
+  std::unique_ptr<TJwsData> jws(form.JWS);
+  std::unique_ptr<TJwcData> jwc(form.JWC);
+  std::unique_ptr<TJwkData> jwk(form.JWK);
+  form.LeaveModelsToProcessEnd();
+  form.FormClose();
+  EXPECT_EQ(form.JWW1, nullptr);
+  EXPECT_EQ(gJwAttr, nullptr);
+  EXPECT_FALSE(fs::exists(ToNative(bind)));
+  EXPECT_FALSE(fs::exists(dir.str("TEMP")));
 }
 
 TEST(WorkerForm, TempThatCannotBeMadeFallsBackToTheSystemTempFolder) {
