@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "core/ByteIO.h"
 #include "core/FileIO.h"
@@ -106,6 +107,33 @@ TEST_F(AtomicWrite, TheFileBeingWrittenIsNamedForASignalHandler) {
   ASSERT_TRUE(WIFEXITED(st));
   EXPECT_EQ(WEXITSTATUS(st), 0) << "3: no or another name; 4: no signal";
   EXPECT_EQ(entries(), 1u);  // only x.bin: the temporary file went with the signal
+}
+
+// A commit wait runs on its own thread only, before the file appears, and
+// the thread's earlier wait is back when it ends.
+TEST_F(AtomicWrite, ACommitWaitRunsBeforeTheFileAppears) {
+  struct Seen {
+    std::string path;
+    std::vector<std::string> notes;
+  } seen{(dir / "w.bin").string(), {}};
+  {
+    CommitWait outer(
+        [](void* c) {
+          auto* s = static_cast<Seen*>(c);
+          s->notes.push_back(fs::exists(s->path) ? "there" : "not yet");
+        },
+        &seen);
+    {
+      CommitWait inner([](void* c) { static_cast<Seen*>(c)->notes.push_back("inner"); }, &seen);
+      ASSERT_TRUE(WriteFileAtomic(seen.path, std::vector<uint8_t>{1}, Replace::No));
+    }
+    std::thread other([&] { EXPECT_TRUE(WriteFileAtomic((dir / "t.bin").string(), std::vector<uint8_t>{2}, Replace::No)); });
+    other.join();
+    fs::remove(seen.path);
+    ASSERT_TRUE(WriteFileAtomic(seen.path, std::vector<uint8_t>{3}, Replace::No));
+  }
+  ASSERT_TRUE(WriteFileAtomic(seen.path, std::vector<uint8_t>{4}, Replace::Yes));
+  EXPECT_EQ(seen.notes, (std::vector<std::string>{"inner", "not yet"}));
 }
 
 TEST_F(AtomicWrite, MissingFolderFailsAndLeavesNothing) {
