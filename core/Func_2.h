@@ -71,10 +71,10 @@ std::u16string LowerCaseLoc(const std::u16string& text);
 //   the lead byte alone and the next byte is decoded on its own. Never stops.
 void StrToAnsiBytes(const std::u16string& text, TBytes& bytes);          // no terminating zero
 std::u16string AnsiBytesToStr(std::span<const uint8_t> bytes);           // cut before first U+0000
-// Builds the code page's tables now instead of at their first use. Building
-// them loads the system's converter module, which waits while another thread
-// is loading libraries.
-void PrepareAnsi();
+// Loads the system's converter module the code page's tables are built
+// from, and keeps it: loading a module waits while another thread is loading
+// libraries, building the tables later does not.
+void LoadAnsiConverter();
 void StrToUnicodeBytes(const std::u16string& text, TBytes& bytes);       // UTF-16LE, no terminator
 std::u16string UnicodeBytesToStr(std::span<const uint8_t> bytes);        // cut before first U+0000; an odd last byte is ignored
 int AnsiByteLength(const std::u16string& text);                          // ANSI bytes before the first U+0000

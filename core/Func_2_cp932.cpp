@@ -312,7 +312,15 @@ std::u16string DecodeCp932(std::span<const uint8_t> bytes) {
 }
 }  // namespace detail
 
-void PrepareAnsi() { (void)detail::Cp932Backend(); }
+void LoadAnsiConverter() {
+  // Never closed, so the module stays loaded for the tables.
+  static const iconv_t kept = [] {
+    iconv_t cd = iconv_open("UTF-16LE", "CP932");
+    if (cd == reinterpret_cast<iconv_t>(-1)) cd = iconv_open("UTF-16LE", "WINDOWS-31J");
+    return cd;
+  }();
+  (void)kept;
+}
 
 void StrToAnsiBytes(const std::u16string& text, TBytes& bytes) { detail::EncodeCp932(text, bytes, false); }
 

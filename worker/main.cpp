@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
   TForm1 form(run.log, std::move(args));
   form.SetDestinationWait([&run] { run.windowUp.Wait(); });
   run.thread = std::thread([&form, &run] {
-    qm::PrepareAnsi();
+    qm::LoadAnsiConverter();
     run.loaderFree.Set();
     form.FormCreate();
     form.FormShow();
