@@ -250,7 +250,14 @@ bool AtomicFileWriter::write(const uint8_t* p, size_t n) {
     if (w <= 0) ok_ = false;
     else done += static_cast<size_t>(w);
   }
+  written_ += done;
   return ok();
+}
+
+void AtomicFileWriter::expect(uint64_t bytes) {
+  if (!ok() || reserved_ || bytes == 0 || bytes > static_cast<uint64_t>(INT64_MAX)) return;
+  // Beyond the end, without moving it: a short copy stays as long as written.
+  reserved_ = ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes)) == 0;
 }
 
 namespace {
@@ -276,7 +283,9 @@ bool AtomicFileWriter::commit() {
   if (tCommitWait != nullptr) tCommitWait(tCommitContext);
   const int fd = fd_;
   fd_ = -1;
-  bool done = ::close(fd) == 0;
+  // Room taken beyond what was written goes back.
+  bool done = !reserved_ || ::ftruncate(fd, static_cast<off_t>(written_)) == 0;
+  done = ::close(fd) == 0 && done;
   if (done) {
     if (mode_ == Replace::Yes) {
       done = ::rename(tmp_.c_str(), path_.c_str()) == 0;

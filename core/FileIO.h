@@ -64,6 +64,10 @@ class AtomicFileWriter {
   AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
   bool ok() const { return fd_ >= 0 && ok_; }
   bool write(const uint8_t* p, size_t n);  // false once any write failed
+  // About how many bytes will be written: room for them is taken at once
+  // (writing into room taken beforehand is faster), and what is left of it
+  // goes back at the commit. A hint only: nothing fails for it.
+  void expect(uint64_t bytes);
   bool commit();
 
  private:
@@ -73,6 +77,8 @@ class AtomicFileWriter {
   Replace mode_;
   int fd_ = -1;
   bool ok_ = true;
+  bool reserved_ = false;
+  uint64_t written_ = 0;
 };
 
 // Writes data to a temporary file beside path and renames it into place only

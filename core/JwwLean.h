@@ -36,6 +36,8 @@ class JwwLeanCopy {
   // (used by the drawing reader and writer).
   void ReadMainList(JwwArcReader& ar, TJwwEntListRef s);
   void WriteMainList(JwwArcWriter& ar, TJwwData& m, const JwwBlockNumbering& numbering);
+  // The size of the file read: about the size of its copy.
+  size_t SourceBytes() const { return file_.span().size(); }
 
  private:
   // A piece of the drawing's own list: its first object, where the archive

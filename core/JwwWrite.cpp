@@ -133,6 +133,7 @@ bool WriteDrawingFile(TJwwData& m, const std::u16string& FName, int32_t Ver, Rep
   if (Ver < kJwwVerMin || Ver > kJwwVerMax || !JwwHasTables(m)) return false;
   AtomicFileWriter file(ToNative(FName), mode);
   if (!file.ok()) return false;
+  if (lean) file.expect(lean->SourceBytes());
   constexpr size_t kHold = size_t(1) << 20;
   ByteWriter w([&](const uint8_t* p, size_t n) {
     if (!file.write(p, n)) throw IoError();

@@ -136,6 +136,34 @@ TEST_F(AtomicWrite, ACommitWaitRunsBeforeTheFileAppears) {
   EXPECT_EQ(seen.notes, (std::vector<std::string>{"inner", "not yet"}));
 }
 
+// Room taken for more than is written goes back at the commit; less is no
+// limit.
+TEST_F(AtomicWrite, ExpectedSizeIsAHintOnly) {
+  struct Case {
+    uint64_t expect;
+    size_t write;
+  };
+  for (const Case& c : {Case{8u << 20, 10}, Case{100, 300000}, Case{0, 5}}) {
+    SCOPED_TRACE(c.expect);
+    const std::string p = (dir / "e.bin").string();
+    const std::vector<uint8_t> data(c.write, 0x5A);
+    {
+      AtomicFileWriter f(p, Replace::No);
+      f.expect(c.expect);
+      ASSERT_TRUE(f.write(data.data(), data.size()));
+      ASSERT_TRUE(f.commit());
+    }
+    std::vector<uint8_t> got;
+    ASSERT_TRUE(ReadFileBytes(p, got));
+    EXPECT_EQ(got, data);
+    struct stat st {};
+    ASSERT_EQ(::stat(p.c_str(), &st), 0);
+    EXPECT_LE(static_cast<uint64_t>(st.st_blocks) * 512, c.write + (64u << 10));
+    EXPECT_EQ(entries(), 1u);
+    fs::remove(p);
+  }
+}
+
 TEST_F(AtomicWrite, MissingFolderFailsAndLeavesNothing) {
   std::vector<uint8_t> a{1};
   EXPECT_FALSE(WriteFileAtomic((dir / "nope" / "x.bin").string(), a, Replace::Yes));
