@@ -9,6 +9,7 @@
 #include <ctime>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <system_error>
 
 #include "LaunchToken.h"
@@ -17,6 +18,7 @@
 #include "core/JwsUnit.h"
 #include "core/JwwLean.h"
 #include "core/JwwUnit.h"
+#include "core/RunPieces.h"
 #include "core/UnitGraAtt.h"
 #include "core/UnitVal.h"
 #include "core/jwwtype.h"
@@ -423,23 +425,31 @@ bool TForm1::proc2(const std::u16string& fn) {
 }
 
 void TForm1::Proc2a() {
-  auto clean = [](std::vector<TEntJwwNo>& no, int32_t n, const std::vector<TEntJwwMoji>& moji, int32_t mojiN) {
-    // Counts and indexes come from the file: use only what the arrays hold.
-    const int32_t slots = std::min<int32_t>(n, static_cast<int32_t>(no.size()));
+  // Counts and indexes come from the file: use only what the arrays hold.
+  auto slotsOf = [](std::vector<TEntJwwNo>& no, int32_t n) {
+    return std::span<TEntJwwNo>(no.data(), static_cast<size_t>(std::clamp<int32_t>(n, 0, static_cast<int32_t>(no.size()))));
+  };
+  auto clean = [](std::span<TEntJwwNo> slots, const std::vector<TEntJwwMoji>& moji, int32_t mojiN) {
     const int32_t texts = std::min<int32_t>(mojiN, static_cast<int32_t>(moji.size()));
-    for (int32_t j = 0; j < slots; ++j) {
-      TEntJwwNo& s = no[j];
+    for (TEntJwwNo& s : slots) {
       if (s.EntType != 4 || s.EntNo < 0 || s.EntNo >= texts) continue;
       const TEntJwwMoji& m = moji[s.EntNo];
       if (SamePointE12(m.start_x, m.start_y, m.end_x, m.end_y)) s.EntType = 0;
     }
   };
   TJwwData& J = *JWW1;
-  clean(J.EntNo, J.Enthd.n1, J.EntMoji, J.EntMojiN);
+  // Each slot is decided by its own text: a long list is decided in pieces
+  // side by side.
+  constexpr size_t kPiece = size_t(1) << 16;
+  const std::span<TEntJwwNo> own = slotsOf(J.EntNo, J.Enthd.n1);
+  RunPieces(
+      (own.size() + kPiece - 1) / kPiece,
+      [&](size_t k) { clean(own.subspan(k * kPiece, std::min(kPiece, own.size() - k * kPiece)), J.EntMoji, J.EntMojiN); },
+      [](size_t) {});
   const int32_t defs = std::min<int32_t>(J.Enthd.n2, static_cast<int32_t>(J.EntBlockDef.size()));
   for (int32_t k = 0; k < defs; ++k) {
     TEntJwwBlockDef& d = J.EntBlockDef[k];
-    clean(d.mNo, d.N, d.mMoji, d.mMojiN);
+    clean(slotsOf(d.mNo, d.N), d.mMoji, d.mMojiN);
   }
 }
 

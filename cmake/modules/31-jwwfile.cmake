@@ -4,6 +4,7 @@ target_sources(qm_jww PRIVATE
   core/JwwArchive.cpp
   core/JwwHeader.cpp
   core/JwwLean.cpp
+  core/RunPieces.cpp
   core/JwwRead.cpp
   core/JwwWrite.cpp)
 # The lean copy reads and writes a drawing's own list on several threads.

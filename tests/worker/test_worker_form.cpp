@@ -242,6 +242,28 @@ TEST_F(DeleteTexts, CountsBeyondTheArraysAreNotFollowed) {
   EXPECT_EQ(j.EntBlockDef[0].mNo[2].EntType, 4);
 }
 
+// A long list is decided in pieces: every slot as on its own, the count
+// honoured, up to the last slot of the last piece.
+TEST_F(DeleteTexts, ALongListIsDecidedSlotBySlot) {
+  TJwwData& j = *form.JWW1;
+  const int32_t kSlots = 300007;
+  j.EntMoji = {Text(0, 0, 0, 0, u"zero"), Text(0, 0, 1, 0, u"kept")};
+  j.EntMojiN = 2;
+  j.EntNo.assign(kSlots + 5, TEntJwwNo{4, 0});
+  for (int32_t i = 0; i < kSlots + 5; ++i) {
+    if (i % 3 == 1) j.EntNo[i] = {4, 1};
+    if (i % 11 == 5) j.EntNo[i] = {4, 2};  // past the texts
+    if (i % 13 == 7) j.EntNo[i] = {1, 0};
+  }
+  j.Enthd.n1 = kSlots;
+  form.Proc2a();
+  for (int32_t i = 0; i < kSlots + 5; ++i) {
+    const bool lineSlot = i % 13 == 7, badIndex = i % 11 == 5 && !lineSlot;
+    const bool zero = !lineSlot && !badIndex && i % 3 != 1 && i < kSlots;
+    ASSERT_EQ(j.EntNo[i].EntType, zero ? 0 : (lineSlot ? 1 : 4)) << "slot " << i;
+  }
+}
+
 TEST_F(DeleteTexts, SlotCountBelowTheListIsHonoured) {
   TJwwData& j = *form.JWW1;
   j.Enthd.n1 = 1;
