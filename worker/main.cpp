@@ -86,13 +86,17 @@ struct Run {
   TRunLog log;
   Flag windowUp;
   Flag loaderFree;  // the run needs the dynamic loader no more
+  Flag ended;
+  Flag released;  // the main thread takes signals again: the run's thread may go
   std::thread thread;
   bool joined = false;
   void Join() {
     if (joined) return;
+    ended.Wait();
+    HoldOutsideSignals(false);
+    released.Set();
     if (thread.joinable()) thread.join();
     joined = true;
-    HoldOutsideSignals(false);
   }
 };
 
@@ -123,6 +127,10 @@ int main(int argc, char** argv) {
     run.loaderFree.Set();
     form.FormCreate();
     form.FormShow();
+    run.ended.Set();
+    // Stays, taking the signals, until the main thread takes them again: a
+    // window still starting must not leave the worker deaf to them.
+    run.released.Wait();
   });
   // Named, so the run's thread can be told apart (a fault's signal goes to it).
   ::pthread_setname_np(run.thread.native_handle(), "convert");

@@ -3,6 +3,10 @@
 // the launcher starts it.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -374,6 +378,93 @@ TEST_F(Worker, AQtThatCannotStartLeavesNoCopy) {
   EXPECT_EQ(r.signal, SIGABRT);
   EXPECT_TRUE(fs::is_empty(dir.str("out")));
   EXPECT_FALSE(fs::exists(dir.str("app/TEMP")));
+}
+
+// A display server that takes connections and never answers: Qt starting
+// on it waits for good.
+class SilentDisplay {
+ public:
+  SilentDisplay() {
+    for (int n = 40; n < 100 && fd_ < 0; ++n) {
+      const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_in a{};
+      a.sin_family = AF_INET;
+      a.sin_port = htons(static_cast<uint16_t>(6000 + n));
+      a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(fd, 8) == 0) {
+        fd_ = fd;
+        display_ = "127.0.0.1:" + std::to_string(n);
+      } else {
+        ::close(fd);
+      }
+    }
+  }
+  ~SilentDisplay() {
+    for (int c : accepted_) ::close(c);
+    if (fd_ >= 0) ::close(fd_);
+  }
+  const std::string& display() const { return display_; }
+  // True once a program has connected (within the time given).
+  bool WaitForClient(int seconds) {
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, seconds * 1000) != 1) return false;
+    accepted_.push_back(::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC));
+    return accepted_.back() >= 0;
+  }
+
+ private:
+  int fd_ = -1;
+  std::string display_;
+  std::vector<int> accepted_;
+};
+
+// Reads the child's standard output until `line` has come (or time is up).
+bool OutputReaches(const wt::Child& c, const std::string& line, int seconds) {
+  std::string got;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  char buf[4096];
+  while (got.find(line + "\n") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    pollfd p{c.out, POLLIN, 0};
+    if (::poll(&p, 1, 100) != 1) continue;
+    const ssize_t n = ::read(c.out, buf, sizeof buf);
+    if (n <= 0) return false;
+    got.append(buf, static_cast<size_t>(n));
+  }
+  return got.find(line + "\n") != std::string::npos;
+}
+
+// While its window cannot come up, the worker still ends on a signal: with
+// the run over (its checks failed) and with the copy held back until the
+// window is up. Nothing is left behind either way.
+TEST_F(Worker, AWindowThatNeverComesUpLeavesItOpenToSignals) {
+  SilentDisplay x;
+  ASSERT_FALSE(x.display().empty());
+  const std::string src = Write(dir.str("src.jww"), 700);
+  fs::create_directories(dir.str("out"));
+  struct Case {
+    const char* name;
+    std::string dst;
+    const char* last;
+  };
+  const std::string taken = dir.str("taken.jww");
+  wt::WriteBytes(taken, "someone's file");
+  for (const Case& c : {Case{"checks failed", taken, "CHECK5:NG"}, Case{"copy held", dir.str("out/dst.jww"), "CHECK5:OK"}}) {
+    SCOPED_TRACE(c.name);
+    wt::Child child = wt::Start("/usr/bin/env", {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + x.display(), exe(), kToken,
+                                                 LaunchTime(), src, c.dst});
+    ASSERT_GT(child.pid, 0);
+    ASSERT_TRUE(OutputReaches(child, c.last, 60));
+    ASSERT_TRUE(x.WaitForClient(60));
+    ::usleep(50000);  // the run gets as far as it can meanwhile
+    int st = 0;
+    ASSERT_EQ(::waitpid(child.pid, &st, WNOHANG), 0) << "the worker did not wait for its window";
+    ::kill(child.pid, SIGTERM);
+    wt::RunResult r = wt::Finish(child, 60);
+    EXPECT_EQ(r.signal, SIGTERM);
+    EXPECT_TRUE(fs::is_empty(dir.str("out")));
+    EXPECT_EQ(wt::ReadBytes(taken), "someone's file");
+    EXPECT_FALSE(fs::exists(dir.str("app/TEMP")));
+  }
 }
 
 // Whether the strings of a drawing are in the UTF-16 form.
