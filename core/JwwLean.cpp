@@ -94,9 +94,6 @@ void JwwLeanCopy::ReadMainList(JwwArcReader& ar, TJwwEntListRef s) {
   const uint32_t n = ar.ReadCount();
   in.needCount(n, kJwwMinEntityBytes);
   s.Clear();
-  ReserveTouched(s.No, n);
-  s.No.assign(n, TEntJwwNo{});
-  s.NoN = static_cast<int32_t>(n);
   count_ = n;
 
   // Where every piece starts, walking over the objects by their sizes; this
@@ -116,6 +113,11 @@ void JwwLeanCopy::ReadMainList(JwwArcReader& ar, TJwwEntListRef s) {
   }
   end_ = in.pos();
   released_ = main_.pos;
+  // Fresh memory only now: while the walk runs the program is still loading
+  // its libraries, and taking memory then waits on that.
+  ReserveTouched(s.No, n);
+  s.No.assign(n, TEntJwwNo{});
+  s.NoN = static_cast<int32_t>(n);
   ReserveTouched(s.Moji, seen[kJwwEntMoji]);
   s.Moji.resize(seen[kJwwEntMoji]);
   s.MojiN = static_cast<int32_t>(seen[kJwwEntMoji]);
