@@ -78,6 +78,75 @@ struct OneOfEach {
   }
 };
 
+// One stretch of the list walked on its own, from a state of the archive.
+// A guessed start walks with the classes known before it and stops at any
+// class it does not know or at a new class (whose index depends on what
+// came before); the walk from the true start takes everything.
+struct Stretch {
+  size_t until = SIZE_MAX;  // stop at the first object starting there or past it
+  uint32_t most = 0;        // and after this many objects
+  // Found:
+  struct Mark {
+    uint32_t rel;  // objects walked before it
+    JwwArcReader::State at;
+    std::array<uint32_t, 8> seen;  // objects of each kind walked before it
+  };
+  std::vector<Mark> marks;  // every `every` objects from the start
+  uint32_t walked = 0;
+  std::array<uint32_t, 8> seen{};
+  JwwArcReader::State end{};  // where the walk stopped, when it reached its end
+  bool reached = false;       // stopped at `until` or after `most`
+};
+
+void WalkStretch(const std::span<const uint8_t> data, const JwwArcReader::State& from, bool guessed, uint32_t every,
+                 Stretch& st) {
+  // Counted in locals: the stretches of all threads lie side by side.
+  ByteReader r(data);
+  JwwArcReader ar(r, from.ver);
+  ar.restore(from);
+  const size_t until = st.until;
+  const uint32_t most = st.most;
+  std::vector<Stretch::Mark> marks;
+  std::array<uint32_t, 8> seen{};
+  uint32_t walked = 0, untilMark = 0;
+  bool reached = false;
+  try {
+    for (;;) {
+      const size_t pos = r.pos();
+      if (pos >= until || walked >= most) {
+        reached = true;
+        break;
+      }
+      if (guessed && (pos + 2 > data.size() || LoadLe<uint16_t>(data.data() + pos) == 0xFFFF)) break;
+      if (untilMark-- == 0) {
+        marks.push_back({walked, ar.state(), seen});
+        untilMark = every - 1;
+      }
+      const int kind = ar.ReadEntityTag();
+      ar.SkipPayload(kind);
+      ar.NextObject();
+      ++seen[static_cast<size_t>(kind)];
+      ++walked;
+    }
+  } catch (const IoError&) {
+    // Stopped here: what it walked before stands.
+  }
+  st.marks = std::move(marks);
+  st.walked = walked;
+  st.seen = seen;
+  st.reached = reached;
+  if (reached) st.end = ar.state();
+}
+
+// Whether objects start at pos: a few in a row read as objects of the
+// classes known.
+bool LooksLikeObjects(const std::span<const uint8_t> data, const JwwArcReader::State& at) {
+  Stretch probe;
+  probe.most = 16;
+  WalkStretch(data, at, true, UINT32_MAX, probe);
+  return probe.reached && probe.walked == probe.most;
+}
+
 }  // namespace
 
 void JwwLeanCopy::ReleaseBefore(size_t pos) {
@@ -86,6 +155,89 @@ void JwwLeanCopy::ReleaseBefore(size_t pos) {
   if (pos < released_ + kBatch && pos < end_) return;
   file_.release(pos);
   released_ = pos;
+}
+
+uint32_t JwwLeanCopy::WalkAhead(JwwArcReader& ar, uint32_t i, uint32_t n, std::array<uint32_t, 8>& seen) {
+  const std::span<const uint8_t> data(ar.in().data(), ar.in().size());
+  const JwwArcReader::State at = ar.state();
+  // Guessed starts spread over where the rest of the list should lie, by
+  // the size of the objects so far; each is the first place after its
+  // guess where objects seem to start.
+  const size_t listFrom = main_.pos, per = (at.pos - listFrom) / std::max<uint32_t>(i, 1);
+  const size_t guessEnd = std::min(data.size(), at.pos + per * static_cast<size_t>(n - i));
+  const unsigned hw = std::thread::hardware_concurrency();
+  const size_t walkers = std::clamp<size_t>(walkers_ != 0 ? walkers_ : (hw == 0 ? 1 : hw), 1, 8);
+  std::vector<size_t> starts;
+  for (size_t j = 1; j < walkers; ++j) {
+    const size_t guess = at.pos + (guessEnd - at.pos) * j / walkers;
+    if (!starts.empty() && guess <= starts.back()) continue;
+    for (size_t p = guess; p < std::min(data.size(), guess + 4096); ++p) {
+      JwwArcReader::State g = at;
+      g.pos = p;
+      g.running = 0;
+      if (LooksLikeObjects(data, g)) {
+        starts.push_back(p);
+        break;
+      }
+    }
+  }
+  if (starts.empty()) return i;
+
+  std::vector<Stretch> st(starts.size() + 1);
+  for (size_t j = 0; j < st.size(); ++j) {
+    st[j].most = n - i;
+    if (j < starts.size()) st[j].until = starts[j];
+  }
+  RunPieces(
+      st.size(),
+      [&](size_t j) {
+        JwwArcReader::State from = at;
+        if (j > 0) {
+          from.pos = starts[j - 1];
+          from.running = 0;  // counted from its start
+        }
+        WalkStretch(data, from, j > 0, pieceEntities_, st[j]);
+      },
+      [](size_t) {});
+
+  // The stretches on the true walk, in order: the first from the true
+  // start, each next one only where the one before it stopped.
+  JwwArcReader::State cur = at;
+  uint32_t base = i;
+  for (size_t j = 0; j < st.size(); ++j) {
+    const Stretch& s = st[j];
+    if (j > 0 && cur.pos != starts[j - 1]) break;  // a start the walk passes over
+    auto trueState = [&](const JwwArcReader::State& x) {
+      if (j == 0) return x;
+      JwwArcReader::State t = cur;
+      t.pos = x.pos;
+      t.running = cur.running + x.running;
+      return t;
+    };
+    auto plus = [&](const std::array<uint32_t, 8>& rel) {
+      std::array<uint32_t, 8> a = seen;
+      for (size_t k = 0; k < a.size(); ++k) a[k] += rel[k];
+      return a;
+    };
+    for (const Stretch::Mark& m : s.marks)
+      if (base + m.rel < n) pieces_.push_back({base + m.rel, trueState(m.at), plus(m.seen)});
+    if (!s.reached || base + s.walked > n) {
+      // Damage, a class it did not know, or the list's end inside: the last
+      // piece is walked again from its start, one object after another.
+      if (s.marks.empty()) break;
+      const Piece last = pieces_.back();
+      pieces_.pop_back();
+      ar.restore(last.at);
+      seen = last.before;
+      return last.first;
+    }
+    cur = trueState(s.end);
+    base += s.walked;
+    seen = plus(s.seen);
+    if (base == n) break;
+  }
+  ar.restore(cur);
+  return base;
 }
 
 void JwwLeanCopy::ReadMainList(JwwArcReader& ar, TJwwEntListRef s) {
@@ -101,7 +253,14 @@ void JwwLeanCopy::ReadMainList(JwwArcReader& ar, TJwwEntListRef s) {
   pieces_.clear();
   std::array<uint32_t, 8> seen{};
   uint32_t untilPiece = 0;
+  // A long list: after its first piece, the rest is looked at side by side.
+  const uint32_t ahead = walkers_ != 1 && n / 16 >= pieceEntities_ ? pieceEntities_ : n;
   for (uint32_t i = 0; i < n; ++i) {
+    if (i == ahead) {
+      i = WalkAhead(ar, i, n, seen);
+      untilPiece = 0;
+      if (i == n) break;
+    }
     if (untilPiece-- == 0) {
       pieces_.push_back({i, ar.state(), seen});
       untilPiece = pieceEntities_ - 1;

@@ -20,7 +20,10 @@ namespace qm {
 class JwwLeanCopy {
  public:
   // pieceEntities: objects of the drawing's own list per piece.
-  explicit JwwLeanCopy(uint32_t pieceEntities = 8192) : pieceEntities_(pieceEntities ? pieceEntities : 1) {}
+  // walkers: threads that look for the pieces of a long list side by side
+  // (0: as the machine has, up to eight; 1: one walk from the start).
+  explicit JwwLeanCopy(uint32_t pieceEntities = 8192, unsigned walkers = 0)
+      : pieceEntities_(pieceEntities ? pieceEntities : 1), walkers_(walkers) {}
 
   // FileIn's work, lean; false as FileIn.
   bool FileIn(TJwwData& m, const std::u16string& FName);
@@ -50,8 +53,15 @@ class JwwLeanCopy {
 
   // Lets the source's pages before pos go, a few megabytes at a time.
   void ReleaseBefore(size_t pos);
+  // Finds pieces of the list from object i on (ar there, seen the objects of
+  // each kind before it) by walking stretches of it side by side, each from
+  // a guessed object start, and keeping those whose start the walk before
+  // them lands on. Returns the object up to which the pieces are found, with
+  // ar and seen there.
+  uint32_t WalkAhead(JwwArcReader& ar, uint32_t i, uint32_t n, std::array<uint32_t, 8>& seen);
 
   uint32_t pieceEntities_;
+  unsigned walkers_;
   MappedFile file_;
   bool read_ = false;
   JwwArcReader::State main_{};  // at the drawing's own list (its count)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <mutex>
 #include <system_error>
@@ -10,21 +11,80 @@
 
 namespace qm {
 
+namespace {
+
+thread_local bool tInPool = false;
+
+// Threads made once and kept for the process: making threads while another
+// thread loads libraries waits for the loader, and costs each time.
+class Pool {
+ public:
+  static Pool& Get() {
+    static Pool* pool = new Pool();  // never destroyed: its threads live to the end
+    return *pool;
+  }
+  size_t size() const { return threads_; }
+  void Submit(std::function<void()> task) {
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      tasks_.push_back(std::move(task));
+    }
+    cv_.notify_one();
+  }
+
+ private:
+  Pool() {
+    const unsigned hw = std::thread::hardware_concurrency();
+    const size_t want = std::min<size_t>(hw == 0 ? 1 : hw, 8);
+    for (size_t t = 0; t < want && want > 1; ++t) {
+      try {
+        std::thread([this] { Serve(); }).detach();
+        ++threads_;
+      } catch (const std::system_error&) {
+        break;  // fewer threads, or none: the pieces still get done
+      }
+    }
+  }
+  void Serve() {
+    tInPool = true;
+    std::unique_lock<std::mutex> lock(mu_);
+    for (;;) {
+      cv_.wait(lock, [&] { return !tasks_.empty(); });
+      std::function<void()> task = std::move(tasks_.front());
+      tasks_.pop_front();
+      lock.unlock();
+      task();
+      lock.lock();
+    }
+  }
+
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::deque<std::function<void()>> tasks_;
+  size_t threads_ = 0;
+};
+
+}  // namespace
+
+void PrepareThreads() { (void)Pool::Get(); }
+
 void RunPieces(size_t count, const std::function<void(size_t)>& work, const std::function<void(size_t)>& done) {
-  const unsigned hw = std::thread::hardware_concurrency();
-  const size_t wanted = std::min<size_t>({count, hw == 0 ? size_t(1) : size_t(hw), size_t(8)});
+  // A piece's own work runs its pieces itself: the pool's threads never wait
+  // for the pool.
+  Pool* pool = tInPool || count < 2 ? nullptr : &Pool::Get();
+  const size_t helpers = pool ? std::min(count, pool->size()) : 0;
   std::mutex mu;
   std::condition_variable cv;
-  size_t next = 0, doneUpTo = 0;
+  size_t next = 0, doneUpTo = 0, running = helpers;
   bool stop = false;
   std::vector<char> finished(count, 0);
   std::vector<std::exception_ptr> errors(count);
-  const size_t ahead = 2 * wanted;
+  const size_t ahead = 2 * std::max<size_t>(helpers, 1);
   auto run = [&] {
     std::unique_lock<std::mutex> lock(mu);
     for (;;) {
       cv.wait(lock, [&] { return stop || next >= count || next < doneUpTo + ahead; });
-      if (stop || next >= count) return;
+      if (stop || next >= count) break;
       const size_t k = next++;
       lock.unlock();
       try {
@@ -37,20 +97,15 @@ void RunPieces(size_t count, const std::function<void(size_t)>& work, const std:
       if (errors[k]) stop = true;
       cv.notify_all();
     }
+    --running;
+    cv.notify_all();
   };
-  std::vector<std::thread> pool;
-  if (wanted > 1) {
-    try {
-      for (size_t t = 0; t < wanted; ++t) pool.emplace_back(run);
-    } catch (const std::system_error&) {
-      // Fewer threads, or none: the pieces still get done.
-    }
-  }
+  for (size_t t = 0; t < helpers; ++t) pool->Submit(run);
   std::exception_ptr failure;
   {
     std::unique_lock<std::mutex> lock(mu);
     for (size_t k = 0; k < count && !failure; ++k) {
-      if (pool.empty()) {
+      if (helpers == 0) {
         // Nothing runs beside us: piece by piece, here.
         lock.unlock();
         try {
@@ -79,8 +134,9 @@ void RunPieces(size_t count, const std::function<void(size_t)>& work, const std:
     }
     stop = true;
     cv.notify_all();
+    // Every helper has left this call before its state goes.
+    cv.wait(lock, [&] { return running == 0; });
   }
-  for (std::thread& t : pool) t.join();
   if (failure) std::rethrow_exception(failure);
 }
 

@@ -11,5 +11,7 @@ namespace qm {
 // done. The failure of the first piece that failed is thrown after every
 // thread has stopped.
 void RunPieces(size_t count, const std::function<void(size_t)>& work, const std::function<void(size_t)>& done);
+// Makes the threads pieces run on now rather than at the first pieces.
+void PrepareThreads();
 
 }  // namespace qm

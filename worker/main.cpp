@@ -8,6 +8,7 @@
 // leaves no destination, as before.
 #include <dlfcn.h>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <condition_variable>
@@ -19,6 +20,7 @@
 
 #include "core/FileIO.h"
 #include "core/Func_2.h"
+#include "core/RunPieces.h"
 #include "worker/RunFolder.h"
 #include "worker/Unit1.h"
 #include "worker/WindowModule.h"
@@ -122,8 +124,13 @@ int main(int argc, char** argv) {
   Run run;
   TForm1 form(run.log, std::move(args));
   form.SetDestinationWait([&run] { run.windowUp.Wait(); });
-  run.thread = std::thread([&form, &run] {
+  // A large drawing is read and written on several threads: they are made
+  // now, as making them while the window module loads waits for the loader.
+  struct stat src {};
+  const bool large = argc == 5 && ::stat(argv[3], &src) == 0 && src.st_size >= (off_t(4) << 20);
+  run.thread = std::thread([&form, &run, large] {
     qm::LoadAnsiConverter();
+    if (large) qm::PrepareThreads();
     run.loaderFree.Set();
     form.FormCreate();
     form.FormShow();

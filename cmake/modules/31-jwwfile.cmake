@@ -31,3 +31,6 @@ if(QM_BUILD_BENCH)
   add_executable(jww_readwrite bench/jww_readwrite.cpp)
   target_link_libraries(jww_readwrite PRIVATE qm_jww benchmark::benchmark)
 endif()
+
+# The shared piece runner.
+qm_add_test(test_runpieces SOURCES tests/core/test_runpieces.cpp LIBS qm_jww)

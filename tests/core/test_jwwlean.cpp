@@ -251,6 +251,67 @@ TEST_F(JwwLean, CopiesAreTheBytesOfTheWholeModel) {
 
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+// Texts whose strings hold what looks like class references, so guessed
+// object starts land on false ones; and a list whose texts and inserts come
+// only late, so the classes known at its start do not cover the rest.
+void TagLikeStrings(TJwwData& m) {
+  NewDrawing(m, 700);
+  for (int i = 0; i < 600; ++i) {
+    if (i % 3 == 0) Add(m.MainList(), Line(i, 0, i + 1, 1));
+    std::u16string t;
+    for (int k = 0; k < 12; ++k) t += static_cast<char16_t>(0x8001 + (i + k) % 7);
+    Add(m.MainList(), Moji(t, i, 2, i % 5 ? i + 3 : i, 2));
+  }
+}
+void LateClasses(TJwwData& m) {
+  NewDrawing(m, 600);
+  TEntJwwBlockDef& D = AddDef(m, 10, u"late");
+  Add(D.List(), Line(0, 0, 1, 1));
+  for (int i = 0; i < 900; ++i) Add(m.MainList(), Line(i, 0, i, 1));
+  for (int i = 0; i < 300; ++i) {
+    Add(m.MainList(), Moji(i % 2 ? u"late" : u"zero", i, 5, i % 2 ? i + 1 : i, 5));
+    Add(m.MainList(), Insert(10, i, 7));
+    Add(m.MainList(), Point(i, 9, i % 2));
+  }
+}
+
+// The pieces of a list found by walkers side by side make the same copy as
+// one walk from the start, whatever the pieces and however many walkers.
+TEST_F(JwwLean, WalkingSideBySideFindsWhatOneWalkFinds) {
+  std::vector<Source> sources = Sources();
+  sources.push_back({"tag-like", TagLikeStrings});
+  sources.push_back({"late-classes", LateClasses});
+  for (const Source& s : sources) {
+    const std::string file = SourceFile(s, dir);
+    if (!fs::exists(file)) continue;  // reported by the test above
+    TJwwData whole;
+    ASSERT_TRUE(whole.FileIn(qm::FromNative(file))) << s.name;
+    DeleteSlots(whole, false);
+    std::vector<uint8_t> expect;
+    ASSERT_TRUE(qm::JwwBuildDrawing(whole, whole.Enthd.jwVer, expect));
+    for (const uint32_t pieces : {1u, 3u, 7u, 64u}) {
+      for (const unsigned walkers : {1u, 2u, 3u, 8u}) {
+        SCOPED_TRACE(std::string(s.name) + " pieces of " + std::to_string(pieces) + ", " + std::to_string(walkers) +
+                     " walkers");
+        TJwwData lean;
+        qm::JwwLeanCopy copy(pieces, walkers);
+        ASSERT_TRUE(copy.FileIn(lean, qm::FromNative(file)));
+        DeleteSlots(lean, false);
+        whole.GetMinMaxZahyo();
+        const double e[4] = {qm::gExtMinX, qm::gExtMinY, qm::gExtMaxX, qm::gExtMaxY};
+        copy.GetMinMaxZahyo(lean);
+        const double l[4] = {qm::gExtMinX, qm::gExtMinY, qm::gExtMaxX, qm::gExtMaxY};
+        for (int k = 0; k < 4; ++k) EXPECT_TRUE(SameBits(e[k], l[k])) << "bound " << k;
+        std::vector<uint8_t> got;
+        ASSERT_TRUE(copy.Build(lean, lean.Enthd.jwVer, got));
+        EXPECT_TRUE(got == expect);
+      }
+    }
+  }
+}
+
+
+
 TEST_F(JwwLean, ExtentsAreBitForBitThoseOfTheWholeModel) {
   std::vector<Source> sources = Sources();
   for (uint32_t seed = 10; seed < 210; ++seed)
