@@ -252,24 +252,26 @@ void JwwLeanCopy::ReadMainList(JwwArcReader& ar, TJwwEntListRef s) {
   // leaves the reader after the list as reading it would.
   pieces_.clear();
   std::array<uint32_t, 8> seen{};
-  uint32_t untilPiece = 0;
+  const std::span<const uint8_t> data(in.data(), in.size());
+  // One walk from where ar stands over `most` objects; damage fails the read.
+  auto walk = [&](uint32_t from, uint32_t most) {
+    Stretch st;
+    st.most = most;
+    WalkStretch(data, ar.state(), false, pieceEntities_, st);
+    if (!st.reached) throw IoError();
+    for (const Stretch::Mark& m : st.marks) {
+      std::array<uint32_t, 8> before = seen;
+      for (size_t k = 0; k < before.size(); ++k) before[k] += m.seen[k];
+      pieces_.push_back({from + m.rel, m.at, before});
+    }
+    for (size_t k = 0; k < seen.size(); ++k) seen[k] += st.seen[k];
+    ar.restore(st.end);
+    return from + most;
+  };
+  uint32_t i = 0;
   // A long list: after its first piece, the rest is looked at side by side.
-  const uint32_t ahead = walkers_ != 1 && n / 16 >= pieceEntities_ ? pieceEntities_ : n;
-  for (uint32_t i = 0; i < n; ++i) {
-    if (i == ahead) {
-      i = WalkAhead(ar, i, n, seen);
-      untilPiece = 0;
-      if (i == n) break;
-    }
-    if (untilPiece-- == 0) {
-      pieces_.push_back({i, ar.state(), seen});
-      untilPiece = pieceEntities_ - 1;
-    }
-    const int kind = ar.ReadEntityTag();
-    ar.SkipPayload(kind);
-    ar.NextObject();
-    ++seen[static_cast<size_t>(kind)];
-  }
+  if (walkers_ != 1 && n / 16 >= pieceEntities_) i = WalkAhead(ar, walk(0, pieceEntities_), n, seen);
+  walk(i, n - i);
   end_ = in.pos();
   released_ = main_.pos;
   // Fresh memory only now: while the walk runs the program is still loading
