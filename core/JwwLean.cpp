@@ -10,12 +10,8 @@
 
 #include <algorithm>
 #include <array>
-#include <condition_variable>
-#include <exception>
-#include <functional>
 #include <mutex>
 #include <span>
-#include <system_error>
 #include <thread>
 
 namespace qm {
@@ -77,6 +73,12 @@ struct OneOfEach {
     return {no, noN, line, lineN, enko, enkoN, ten, tenN, moji, mojiN, sunpo, sunpoN, solid, solidN, block, blockN};
   }
 };
+
+// Objects of each kind: those before, and those after them.
+std::array<uint32_t, 8> Plus(std::array<uint32_t, 8> a, const std::array<uint32_t, 8>& b) {
+  for (size_t k = 0; k < a.size(); ++k) a[k] += b[k];
+  return a;
+}
 
 // One stretch of the list walked on its own, from a state of the archive.
 // A guessed start walks with the classes known before it and stops at any
@@ -214,13 +216,8 @@ uint32_t JwwLeanCopy::WalkAhead(JwwArcReader& ar, uint32_t i, uint32_t n, std::a
       t.running = cur.running + x.running;
       return t;
     };
-    auto plus = [&](const std::array<uint32_t, 8>& rel) {
-      std::array<uint32_t, 8> a = seen;
-      for (size_t k = 0; k < a.size(); ++k) a[k] += rel[k];
-      return a;
-    };
     for (const Stretch::Mark& m : s.marks)
-      if (base + m.rel < n) pieces_.push_back({base + m.rel, trueState(m.at), plus(m.seen)});
+      if (base + m.rel < n) pieces_.push_back({base + m.rel, trueState(m.at), Plus(seen, m.seen)});
     if (!s.reached || base + s.walked > n) {
       // Damage, a class it did not know, or the list's end inside: the last
       // piece is walked again from its start, one object after another.
@@ -233,7 +230,7 @@ uint32_t JwwLeanCopy::WalkAhead(JwwArcReader& ar, uint32_t i, uint32_t n, std::a
     }
     cur = trueState(s.end);
     base += s.walked;
-    seen = plus(s.seen);
+    seen = Plus(seen, s.seen);
     if (base == n) break;
   }
   ar.restore(cur);
@@ -259,12 +256,8 @@ void JwwLeanCopy::ReadMainList(JwwArcReader& ar, TJwwEntListRef s) {
     st.most = most;
     WalkStretch(data, ar.state(), false, pieceEntities_, st);
     if (!st.reached) throw IoError();
-    for (const Stretch::Mark& m : st.marks) {
-      std::array<uint32_t, 8> before = seen;
-      for (size_t k = 0; k < before.size(); ++k) before[k] += m.seen[k];
-      pieces_.push_back({from + m.rel, m.at, before});
-    }
-    for (size_t k = 0; k < seen.size(); ++k) seen[k] += st.seen[k];
+    for (const Stretch::Mark& m : st.marks) pieces_.push_back({from + m.rel, m.at, Plus(seen, m.seen)});
+    seen = Plus(seen, st.seen);
     ar.restore(st.end);
     return from + most;
   };

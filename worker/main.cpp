@@ -63,7 +63,7 @@ class TRunLog : public TFormView {
   std::vector<std::u16string> lines_;
 };
 
-// Set once: the run may commit (window up, or no window coming), or the run ended.
+// A one-way signal from one thread to another: set once, waited for.
 class Flag {
  public:
   void Set() {
@@ -175,19 +175,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "QuillmereSub: the window could not be shown (%s)\n", why.empty() ? "refused" : why.c_str());
     std::fflush(stderr);
   }
-#if defined(__SANITIZE_ADDRESS__)
-  // Checked builds free everything and end as usual, so leaks show.
-  form.FormClose();
-  return form.DestinationWritten() ? 0 : 1;
-#else
   // The process ends right here: freeing a large drawing piece by piece, and
   // what the libraries would do at exit (Qt's most of all), only give back
-  // memory that the end of the process gives back at once. Files, folders
-  // and output are all done by then.
+  // memory that the end of the process gives back at once. Checked builds
+  // free everything and end as usual, so leaks show.
+#if !defined(__SANITIZE_ADDRESS__)
   form.LeaveModelsToProcessEnd();
-  form.FormClose();
+#endif
+  form.FormClose();  // files, folders and output are all done after it
   const int status = form.DestinationWritten() ? 0 : 1;
+#if !defined(__SANITIZE_ADDRESS__)
   std::fflush(nullptr);
   ::_exit(status);
 #endif
+  return status;
 }
