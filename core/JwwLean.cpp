@@ -5,7 +5,6 @@
 #include "core/JwwLean.h"
 #include "core/RunPieces.h"
 
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,11 +19,13 @@ namespace {
 
 // Room for n elements of v, its pages taken from the system on several
 // threads at once, before anything is stored there: here a first touch of
-// fresh memory costs more than the reading it is for.
+// fresh memory costs more than the reading it is for. Each page is written
+// to rather than asked for in one call, which holds the address space's lock:
+// with the window's libraries loading beside it, the other threads would
+// queue behind that lock one at a time.
 template <class T>
 void ReserveTouched(std::vector<T>& v, size_t n) {
   ReserveLarge(v, n);
-#ifdef MADV_POPULATE_WRITE
   constexpr size_t kPart = size_t(2) << 20;
   const uintptr_t from = reinterpret_cast<uintptr_t>(v.data() + v.size());
   const uintptr_t to = reinterpret_cast<uintptr_t>(v.data() + v.capacity());
@@ -35,10 +36,10 @@ void ReserveTouched(std::vector<T>& v, size_t n) {
       (b - a + kPart - 1) / kPart,
       [&](size_t k) {
         const uintptr_t p = a + k * kPart;
-        ::madvise(reinterpret_cast<void*>(p), std::min<uintptr_t>(kPart, b - p), MADV_POPULATE_WRITE);
+        const uintptr_t e = std::min<uintptr_t>(p + kPart, b);
+        for (uintptr_t q = p; q < e; q += page) *reinterpret_cast<volatile char*>(q) = 0;
       },
       [](size_t) {});
-#endif
 }
 
 // What a lean list reading does with the kinds it leaves in the file

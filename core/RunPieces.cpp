@@ -73,9 +73,12 @@ void RunPieces(size_t count, const std::function<void(size_t)>& work, const std:
   // for the pool.
   Pool* pool = tInPool || count < 2 ? nullptr : &Pool::Get();
   const size_t helpers = pool ? std::min(count, pool->size()) : 0;
+  // Each side is woken only when it can go on: waking every thread at every
+  // piece costs more than small pieces take.
   std::mutex mu;
-  std::condition_variable cv;
-  size_t next = 0, doneUpTo = 0, running = helpers;
+  std::condition_variable toCaller, toHelpers;
+  size_t next = 0, doneUpTo = 0, running = helpers, held = 0;
+  size_t awaited = count;  // the piece the caller waits for, if any
   bool stop = false;
   std::vector<char> finished(count, 0);
   std::vector<std::exception_ptr> errors(count);
@@ -83,7 +86,11 @@ void RunPieces(size_t count, const std::function<void(size_t)>& work, const std:
   auto run = [&] {
     std::unique_lock<std::mutex> lock(mu);
     for (;;) {
-      cv.wait(lock, [&] { return stop || next >= count || next < doneUpTo + ahead; });
+      while (!stop && next < count && next >= doneUpTo + ahead) {
+        ++held;
+        toHelpers.wait(lock);
+        --held;
+      }
       if (stop || next >= count) break;
       const size_t k = next++;
       lock.unlock();
@@ -94,11 +101,13 @@ void RunPieces(size_t count, const std::function<void(size_t)>& work, const std:
       }
       lock.lock();
       finished[k] = 1;
-      if (errors[k]) stop = true;
-      cv.notify_all();
+      if (errors[k]) {
+        stop = true;
+        toHelpers.notify_all();
+      }
+      if (k == awaited) toCaller.notify_one();
     }
-    --running;
-    cv.notify_all();
+    if (--running == 0) toCaller.notify_one();
   };
   for (size_t t = 0; t < helpers; ++t) pool->Submit(run);
   std::exception_ptr failure;
@@ -117,7 +126,9 @@ void RunPieces(size_t count, const std::function<void(size_t)>& work, const std:
         lock.lock();
         continue;
       }
-      cv.wait(lock, [&] { return finished[k] != 0; });
+      awaited = k;
+      toCaller.wait(lock, [&] { return finished[k] != 0; });
+      awaited = count;
       if (errors[k]) {
         failure = errors[k];
         break;
@@ -130,12 +141,12 @@ void RunPieces(size_t count, const std::function<void(size_t)>& work, const std:
       }
       lock.lock();
       doneUpTo = k + 1;
-      cv.notify_all();
+      if (held > 0) toHelpers.notify_one();  // one more piece may start
     }
     stop = true;
-    cv.notify_all();
+    toHelpers.notify_all();
     // Every helper has left this call before its state goes.
-    cv.wait(lock, [&] { return running == 0; });
+    toCaller.wait(lock, [&] { return running == 0; });
   }
   if (failure) std::rethrow_exception(failure);
 }

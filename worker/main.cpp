@@ -87,7 +87,6 @@ class Flag {
 struct Run {
   TRunLog log;
   Flag windowUp;
-  Flag loaderFree;  // the run needs the dynamic loader no more
   Flag ended;
   Flag released;  // the main thread takes signals again: the run's thread may go
   std::thread thread;
@@ -124,14 +123,14 @@ int main(int argc, char** argv) {
   Run run;
   TForm1 form(run.log, std::move(args));
   form.SetDestinationWait([&run] { run.windowUp.Wait(); });
-  // A large drawing is read and written on several threads: they are made
-  // now, as making them while the window module loads waits for the loader.
+  // What the run needs of the dynamic loader is taken before the window
+  // module loads, as the loader makes everyone else wait meanwhile: the code
+  // page converter and, since a large drawing is read and written on several
+  // threads, those threads.
+  qm::LoadAnsiConverter();
   struct stat src {};
-  const bool large = argc == 5 && ::stat(argv[3], &src) == 0 && src.st_size >= (off_t(4) << 20);
-  run.thread = std::thread([&form, &run, large] {
-    qm::LoadAnsiConverter();
-    if (large) qm::PrepareThreads();
-    run.loaderFree.Set();
+  if (argc == 5 && ::stat(argv[3], &src) == 0 && src.st_size >= (off_t(4) << 20)) qm::PrepareThreads();
+  run.thread = std::thread([&form, &run] {
     form.FormCreate();
     form.FormShow();
     run.ended.Set();
@@ -145,7 +144,6 @@ int main(int argc, char** argv) {
   // threads, made from this one, never do).
   HoldOutsideSignals(true);
 
-  run.loaderFree.Wait();
   bool shown = false;
   std::string why;
   const std::string module = WindowModulePath();
