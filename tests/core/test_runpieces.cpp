@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -44,6 +45,36 @@ TEST(RunPieces, AFailureStopsTheHandingOnAndIsPassedOn) {
       EXPECT_EQ(std::string(e.what()), "piece " + std::to_string(bad));
     }
     EXPECT_EQ(done.size(), bad);  // every piece before it, none after
+  }
+}
+
+// A slow hand-on holds the threads back to a window past it, and each piece
+// it hands on lets one more start: none is lost, and a failure meanwhile
+// still ends the call.
+TEST(RunPieces, ASlowHandOnHoldsThePiecesBackAndLetsThemOn) {
+  for (const size_t bad : {size_t(200), size_t(37)}) {
+    SCOPED_TRACE(bad);
+    std::atomic<size_t> started{0}, handed{0}, furthest{0};
+    size_t failedAt = 0;
+    try {
+      qm::RunPieces(
+          120,
+          [&](size_t k) {
+            const size_t ahead = ++started - handed.load();
+            for (size_t f = furthest.load(); ahead > f && !furthest.compare_exchange_weak(f, ahead);) {
+            }
+            if (k == bad) throw std::runtime_error("bad");
+          },
+          [&](size_t) {
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+            ++handed;
+          });
+    } catch (const std::runtime_error&) {
+      failedAt = handed.load();
+    }
+    EXPECT_LE(furthest.load(), 2 * 8 + 1);  // two pieces a thread, at most eight threads
+    if (bad < 120) EXPECT_EQ(failedAt, bad);
+    else EXPECT_EQ(handed.load(), 120u);
   }
 }
 
