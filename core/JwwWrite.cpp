@@ -133,8 +133,10 @@ bool WriteDrawingFile(TJwwData& m, const std::u16string& FName, int32_t Ver, Rep
   if (Ver < kJwwVerMin || Ver > kJwwVerMax || !JwwHasTables(m)) return false;
   AtomicFileWriter file(ToNative(FName), mode);
   if (!file.ok()) return false;
-  if (lean) file.expect(lean->SourceBytes());
   constexpr size_t kHold = size_t(1) << 20;
+  // Room taken at once pays for a copy streamed in many writes; a small one
+  // goes in one write, and giving back what it left over costs more.
+  if (lean && lean->SourceBytes() > 4 * kHold) file.expect(lean->SourceBytes());
   ByteWriter w([&](const uint8_t* p, size_t n) {
     if (!file.write(p, n)) throw IoError();
   }, kHold);
