@@ -312,6 +312,31 @@ TEST_F(JwwLean, WalkingSideBySideFindsWhatOneWalkFinds) {
 
 
 
+// A list long enough that its slots and texts take their fresh memory on
+// the threads, with the default pieces and walkers: the copy is still the
+// whole model's, and the slots read are the file's.
+TEST_F(JwwLean, ALongListTakesItsMemoryOnTheThreadsAndCopiesTheSame) {
+  const std::string file = SourceFile({"long", [](TJwwData& d) { benchdraw::Large(d, 280000); }}, dir);
+  TJwwData whole, lean;
+  ASSERT_TRUE(whole.FileIn(qm::FromNative(file)));
+  qm::JwwLeanCopy copy;
+  ASSERT_TRUE(copy.FileIn(lean, qm::FromNative(file)));
+  ASSERT_GE(lean.EntMojiN * sizeof(TEntJwwMoji), size_t(4) << 20);  // several pieces of touched memory
+  ASSERT_EQ(lean.EntNo.size(), whole.EntNo.size());
+  for (size_t i = 0; i < whole.EntNo.size(); ++i) {
+    ASSERT_EQ(lean.EntNo[i].EntType, whole.EntNo[i].EntType) << i;
+    ASSERT_EQ(lean.EntNo[i].EntNo, whole.EntNo[i].EntNo) << i;
+  }
+  DeleteSlots(whole, true);
+  DeleteSlots(lean, true);
+  std::vector<uint8_t> expect, got;
+  ASSERT_TRUE(qm::JwwBuildDrawing(whole, whole.Enthd.jwVer, expect));
+  const std::string out = dir.file("long.out");
+  ASSERT_TRUE(copy.FileOut(lean, qm::FromNative(out), lean.Enthd.jwVer, qm::Replace::No));
+  ASSERT_TRUE(qm::ReadFileBytes(out, got));
+  EXPECT_TRUE(got == expect);
+}
+
 TEST_F(JwwLean, ExtentsAreBitForBitThoseOfTheWholeModel) {
   std::vector<Source> sources = Sources();
   for (uint32_t seed = 10; seed < 210; ++seed)
