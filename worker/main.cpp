@@ -7,6 +7,7 @@
 // copy is put in place only once the window is up, so a Qt that cannot start
 // leaves no destination, as before.
 #include <dlfcn.h>
+#include <malloc.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -115,6 +116,11 @@ std::string WindowModulePath() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // One run, then the process ends: memory is never handed back meanwhile.
+  // Each large block mapped and unmapped on its own would take the address
+  // space's lock and interrupt every processor the threads run on.
+  ::mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
   std::vector<std::u16string> args;
   args.push_back(ProgramPath(argc > 0 ? argv[0] : nullptr));
   for (int i = 1; i < argc; ++i) args.push_back(qm::FromNative(argv[i]));
