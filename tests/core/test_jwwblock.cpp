@@ -1,9 +1,15 @@
 // Block tree: placements, transforms, used-definition marks, cycles and size limits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <random>
 
+#include "bench/BenchDrawings.h"
 #include "core/JwwUnit.h"
 
 namespace {
@@ -330,6 +336,167 @@ TEST(JwwBlockTree, CountsBeyondArraysAreNotTrusted) {
   m.EntBlockDefN = 4;
   m.MakeBlockTree();
   EXPECT_EQ(m.EntBlockTreeN, 2);
+}
+
+// ---- The whole tree pinned: every node's fields in order, and the marks ----
+
+class Digest {
+ public:
+  template <class T>
+  void Add(const T& v) {
+    unsigned char b[sizeof(T)];
+    std::memcpy(b, &v, sizeof(T));
+    for (unsigned char c : b) h_ = (h_ ^ c) * 1099511628211ull;
+  }
+  void Add(const std::u16string& s) {
+    Add(s.size());
+    for (char16_t c : s) Add(c);
+  }
+  uint64_t value() const { return h_; }
+
+ private:
+  uint64_t h_ = 14695981039346656037ull;
+};
+
+// The tree as its readers see it: a node's name is its definition's.
+uint64_t TreeDigest(const TJwwData& m) {
+  Digest d;
+  d.Add(m.EntBlockTreeN);
+  d.Add(m.EntBlockTree.size());
+  for (const TEntJwwBlockTree& t : m.EntBlockTree) {
+    d.Add(t.att.lGroup);
+    d.Add(t.att.nPenStyle);
+    d.Add(t.att.nPenColor);
+    d.Add(t.att.nPenWidth);
+    d.Add(t.att.nLayer);
+    d.Add(t.att.nGLayer);
+    d.Add(t.att.sFlg);
+    d.Add(t.level);
+    d.Add(t.parent);
+    d.Add(t.no);
+    d.Add(t.defno);
+    d.Add(t.defno >= 0 ? m.EntBlockDef[static_cast<size_t>(t.defno)].strName : std::u16string());
+    for (double v : {t.x, t.y, t.r1, t.r2, t.r3, t.r4}) d.Add(v);
+  }
+  d.Add(m.EntBlockNum);
+  for (const TEntJwwBlockDef& def : m.EntBlockDef) {
+    d.Add(def.ref_flag);
+    d.Add(def.ref_no);
+  }
+  return d.value();
+}
+
+TEntJwwAttr NodeAtt(uint32_t k) {
+  TEntJwwAttr a;
+  a.lGroup = k * 7 + 1;
+  a.nPenStyle = static_cast<uint8_t>(k % 9 + 1);
+  a.nPenColor = static_cast<uint16_t>(k % 9 + 1);
+  a.nPenWidth = static_cast<uint16_t>(k % 3);
+  a.nLayer = static_cast<uint16_t>(k % 16);
+  a.nGLayer = static_cast<uint16_t>(k / 16 % 16);
+  a.sFlg = static_cast<uint16_t>(k % 5);
+  return a;
+}
+
+// Random nesting: numbers that miss, repeat or place their own definition,
+// mirrors, scales and rotations. Values come from the generator's raw
+// output, the same with every standard library.
+void RandomTree(TJwwData& m, uint32_t seed, int defs, int maxInserts, int tops) {
+  std::mt19937 rng(seed);
+  auto pick = [&](uint32_t n) { return static_cast<uint32_t>(rng() % n); };
+  auto value = [&] { return static_cast<double>(static_cast<int32_t>(pick(2001)) - 1000) / 64; };
+  auto insert = [&] {
+    TEntJwwBlock b = Insert(pick(static_cast<uint32_t>(defs) + 3) + 1, value(), value(), value() / 8, value() / 8,
+                            value());
+    b.att = NodeAtt(pick(1000));
+    return b;
+  };
+  for (int i = 0; i < defs; ++i) {
+    std::vector<TEntJwwBlock> ins;
+    const uint32_t n = pick(static_cast<uint32_t>(maxInserts) + 1);
+    for (uint32_t l = 0; l < n; ++l) ins.push_back(insert());
+    // Every fifth definition repeats the number of the one before.
+    const uint32_t no = static_cast<uint32_t>(i % 5 == 4 ? i : i + 1);
+    TEntJwwBlockDef d = Def(no, u"D" + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)), std::move(ins));
+    d.att = NodeAtt(static_cast<uint32_t>(i) + 500);
+    AddDef(m, std::move(d));
+  }
+  for (int j = 0; j < tops; ++j) AddTop(m, insert());
+}
+
+struct PinnedTree {
+  const char* name;
+  std::function<void(TJwwData&)> build;
+  int32_t nodes;
+  uint64_t digest;
+};
+
+TEST(JwwBlockTree, ContentsArePinned) {
+  const PinnedTree cases[] = {
+      {"nested, filled to the limit", [](TJwwData& m) { benchdraw::Nested(m, 3, 100, 100); }, 1000000, 0x7098046c6734a032ull},
+      {"nested, small", [](TJwwData& m) { benchdraw::Nested(m, 2, 7, 3); }, 57, 0x278ece499f36828aull},
+      {"plan", [](TJwwData& m) { benchdraw::Plan(m, 20); }, 140, 0x8121eb572509b5f2ull},
+      {"explosion from three inserts, cut at the limit",
+       [](TJwwData& m) {
+         AddDef(m, Def(1000, u"R", {Insert(1, 1, 2), Insert(2000, -3, 4, 2, 1, 0.25)}));
+         for (uint32_t i = 1; i <= 30; ++i) {
+           std::vector<TEntJwwBlock> ins;
+           if (i < 30) ins = {Insert(i + 1, 0.5, 0, 1, -1, 0.1), Insert(i + 1, 0, 0.5, 0.5, 0.5, -0.2), Insert(77)};
+           AddDef(m, Def(i, u"E", ins));
+         }
+         AddDef(m, Def(2000, u"Y", {Insert(3000)}));
+         AddDef(m, Def(3000, u"Z"));
+         AddTop(m, Insert(1000, 5, 5, 1, 1, 0.5));
+         AddTop(m, Insert(2000, 1, 1));
+         AddTop(m, Insert(1000, -5, 5, 3, 3, 1.5));
+       },
+       1000000, 0xffcc15d870dd3341ull},
+      {"cycles, missing numbers and short arrays",
+       [](TJwwData& m) {
+         AddDef(m, Def(1, u"A", {Insert(2, 1, 0, 2, 2, 0.3), Insert(1, 0, 1), Insert(9)}));
+         AddDef(m, Def(2, u"B", {Insert(1, 2, 2, -1, 1, 1.0), Insert(3, 0, 0, 1, 1, 2.0), Insert(2)}));
+         AddDef(m, Def(3, u"C", {Insert(3), Insert(1, 4, 4)}));
+         AddDef(m, Def(2, u"B2", {Insert(1)}));
+         m.EntBlockDef[2].mBlockN = 7;  // more than the array holds
+         m.EntBlockDef[0].att = NodeAtt(3);
+         m.EntBlockDef[1].att = NodeAtt(4);
+         AddTop(m, Insert(3, 1, 1));
+         AddTop(m, Insert(9));
+         AddTop(m, Insert(2, -1, -1, 1, 2, 0.7));
+         AddTop(m, Insert(1));
+       },
+       31, 0x9589ad227de20cfaull},
+      {"random, small", [](TJwwData& m) { RandomTree(m, 7, 12, 2, 6); }, 31, 0x0330043f03d208f3ull},
+      {"random, cut at the limit", [](TJwwData& m) { RandomTree(m, 11, 60, 8, 25); }, 1000000, 0x5d874b89925114a0ull},
+      {"more inserts in the drawing than the limit",
+       [](TJwwData& m) {
+         AddDef(m, Def(1, u"A", {Insert(2)}));
+         AddDef(m, Def(2, u"B"));
+         for (int j = 0; j < kJwwBlockTreeMaxNodes + 2; ++j) AddTop(m, Insert(1, j, 0));
+       },
+       1000002, 0x5cd478b32ae010c7ull},
+  };
+  for (const PinnedTree& c : cases) {
+    TJwwData m;
+    c.build(m);
+    m.MakeBlockTree();
+    ExpectWellFormed(m);
+    for (const TEntJwwBlockTree& t : m.EntBlockTree)
+      ASSERT_EQ(t.name, t.defno >= 0 ? m.EntBlockDef[static_cast<size_t>(t.defno)].strName : u"");
+    EXPECT_EQ(m.EntBlockTreeN, c.nodes) << c.name;
+    EXPECT_EQ(TreeDigest(m), c.digest) << c.name;
+    // The placements walked without keeping a tree are the tree's own.
+    using Placement = std::array<double, 7>;
+    std::vector<Placement> walked, kept;
+    m.ForEachTreePlacement([&](int32_t defno, double x, double y, double r1, double r2, double r3, double r4) {
+      walked.push_back({static_cast<double>(defno), x, y, r1, r2, r3, r4});
+    });
+    for (const TEntJwwBlockTree& t : m.EntBlockTree)
+      kept.push_back({static_cast<double>(t.defno), t.x, t.y, t.r1, t.r2, t.r3, t.r4});
+    std::sort(walked.begin(), walked.end());
+    std::sort(kept.begin(), kept.end());
+    EXPECT_TRUE(walked == kept) << c.name;
+  }
 }
 
 }  // namespace
