@@ -1,6 +1,7 @@
 // Expansion of block inserts into the flat placement tree, and the marks of
 // the definitions the drawing uses.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <unordered_map>
@@ -44,20 +45,19 @@ class DefIndex {
   std::unordered_map<uint32_t, int32_t> byNumber_;
 };
 
-// Work node: placement, definition and the range of its children, which are
-// always created together and so lie side by side. The attribute is the
-// insert's for level 0 and the parent definition's below, so it is kept as
-// where to find it.
+// A node as the walk makes it. The attribute is the insert's for level 0 and
+// the parent definition's below, so it is kept as where to find it.
 struct Work {
   double x, y, r1, r2, r3, r4;
-  int32_t parent;
+  int32_t parent;  // the parent's index as emit gave it
   int32_t level;
   int32_t defno;
   uint32_t no;
   int32_t attDef;  // definition whose attribute the node has; -1: the insert's
-  uint32_t firstChild = 0;
-  uint32_t childN = 0;
+  uint32_t self = 0;  // this node's index as emit gave it
 };
+
+std::atomic<uint64_t> gTreeWork{0};
 
 }  // namespace
 
@@ -98,11 +98,13 @@ void TJwwEntStore::MarkUsedBlockDefs() {
 
 namespace {
 
-// Creates the nodes of the tree one by one in the order the build lays them
-// down before its breadth-first layout: the drawing's inserts, then depth
-// first, all children of a node at once when it is expanded, at most
-// kJwwBlockTreeMaxNodes (or the insert count) in all. emit(node, index):
-// index counts the nodes from 0; node.parent is its parent's index.
+// Creates the nodes of the tree one by one: the drawing's inserts, then
+// depth first, all children of a node at once when it is expanded, at most
+// kJwwBlockTreeMaxNodes (or the insert count) in all. uint32_t emit(node)
+// gives the node its index, which its children carry as their parent; the
+// drawing's insert j must be given j, and the children of one node
+// consecutive indices. Within one level the nodes come in breadth-first
+// order, because the nodes of the level above are expanded in that order.
 template <class Emit>
 void GrowTree(const TJwwEntStore& st, Emit&& emit) {
   const size_t defN = Used(st.EntBlockDef.size(), st.EntBlockDefN);
@@ -136,92 +138,101 @@ void GrowTree(const TJwwEntStore& st, Emit&& emit) {
     const Local m = LocalMatrix(b);
     return Work{b.DPKijunTen_x, b.DPKijunTen_y, m.c11, m.c12, m.c21, m.c22, -1, 0, find(b.nNumber), b.nNumber, -1};
   };
-  for (size_t j = 0; j < topN; ++j) emit(topNode(j), static_cast<uint32_t>(j));
+  uint64_t work = 0;
+  for (size_t j = 0; j < topN; ++j) emit(topNode(j));
   size_t count = topN;
   bool full = count >= cap;
 
+  // Child l of P, a node of definition d: made when P is expanded and made
+  // again when the walk goes down to it, so that no level is kept.
+  auto child = [&](const Work& P, int32_t d, size_t l) {
+    const TEntJwwBlock& I = st.EntBlockDef[static_cast<size_t>(d)].mBlock[l];
+    const Child& c = children[static_cast<size_t>(d)][l];
+    const double bx = I.DPKijunTen_x, by = I.DPKijunTen_y;
+    Work ch;
+    ch.x = (P.r1 * bx + P.x) + P.r2 * by;
+    ch.y = (P.r3 * bx + P.y) + P.r4 * by;
+    ch.r1 = P.r1 * c.m.c11 + P.r2 * c.m.c21;
+    ch.r2 = P.r1 * c.m.c12 + P.r2 * c.m.c22;
+    ch.r3 = P.r3 * c.m.c11 + P.r4 * c.m.c21;
+    ch.r4 = P.r3 * c.m.c12 + P.r4 * c.m.c22;
+    ch.parent = static_cast<int32_t>(P.self);
+    ch.level = P.level + 1;
+    ch.defno = c.defno;
+    ch.no = I.nNumber;
+    ch.attDef = d;
+    return ch;
+  };
+
+  // A frame is one expanded node, its children being walked.
+  struct Frame {
+    Work node;
+    size_t n;          // children made
+    size_t next;       // next child to go down to
+    uint32_t first;    // index emit gave the first child
+  };
   // Depth first, so that "definition already on the path" is one flag per
   // definition.
   std::vector<char> onPath(defN, 0);
-  // The children of P (node index p) into kids; false when P is not expanded.
-  auto expand = [&](const Work& P, uint32_t p, std::vector<Work>& kids) -> bool {
-    kids.clear();
+  std::vector<Frame> stack;
+  // Makes P's children and goes down to them; false when P is not expanded.
+  auto expand = [&](const Work& P) -> bool {
     const int32_t d = P.defno;
     if (d < 0 || onPath[static_cast<size_t>(d)] || full) return false;
-    const TEntJwwBlockDef& D = st.EntBlockDef[static_cast<size_t>(d)];
-    const std::vector<Child>& cs = childrenOf(static_cast<size_t>(d));
-    size_t n = cs.size();
+    size_t n = childrenOf(static_cast<size_t>(d)).size();
     if (n == 0) return false;
     if (count + n > cap) {
       n = cap - count;
       full = true;
     }
+    uint32_t first = 0;
     for (size_t l = 0; l < n; ++l) {
-      const TEntJwwBlock& I = D.mBlock[l];
-      const Local& c = cs[l].m;
-      const double bx = I.DPKijunTen_x, by = I.DPKijunTen_y;
-      Work ch;
-      ch.x = (P.r1 * bx + P.x) + P.r2 * by;
-      ch.y = (P.r3 * bx + P.y) + P.r4 * by;
-      ch.r1 = P.r1 * c.c11 + P.r2 * c.c21;
-      ch.r2 = P.r1 * c.c12 + P.r2 * c.c22;
-      ch.r3 = P.r3 * c.c11 + P.r4 * c.c21;
-      ch.r4 = P.r3 * c.c12 + P.r4 * c.c22;
-      ch.parent = static_cast<int32_t>(p);
-      ch.level = P.level + 1;
-      ch.defno = cs[l].defno;
-      ch.no = I.nNumber;
-      ch.attDef = d;
-      kids.push_back(ch);
-      emit(kids.back(), static_cast<uint32_t>(count++));
+      const uint32_t i = emit(child(P, d, l));
+      if (l == 0) first = i;
     }
+    count += n;
+    work += n;
+    onPath[static_cast<size_t>(d)] = 1;
+    stack.push_back({P, n, 0, first});
     return true;
   };
 
-  // A frame holds the children of one expanded node.
-  struct Frame {
-    std::vector<Work> kids;
-    uint32_t first;  // index of kids[0]
-    size_t next = 0;
-    int32_t def;     // definition put on the path by this frame
-  };
-  std::vector<Frame> stack;
-  std::vector<Work> kids;
   for (size_t j = 0; j < topN; ++j) {
     // Most inserts place definitions without inserts of their own.
     const int32_t d = find(st.EntBlock[j].nNumber);
+    ++work;
     if (full || d < 0 || childrenOf(static_cast<size_t>(d)).empty()) continue;
-    const uint32_t first = static_cast<uint32_t>(count);
-    const Work top = topNode(j);
-    if (!expand(top, static_cast<uint32_t>(j), kids)) continue;
-    onPath[static_cast<size_t>(top.defno)] = 1;
-    stack.push_back({std::move(kids), first, 0, top.defno});
-    kids = {};
+    Work top = topNode(j);
+    top.self = static_cast<uint32_t>(j);
+    if (!expand(top)) continue;
     while (!stack.empty()) {
+      ++work;
       Frame& f = stack.back();
-      if (f.next >= f.kids.size()) {
-        onPath[static_cast<size_t>(f.def)] = 0;
+      if (f.next >= f.n) {
+        onPath[static_cast<size_t>(f.node.defno)] = 0;
         stack.pop_back();
         continue;
       }
-      const Work c = f.kids[f.next];
-      const uint32_t ci = f.first + static_cast<uint32_t>(f.next++);
-      const uint32_t cfirst = static_cast<uint32_t>(count);
-      if (expand(c, ci, kids)) {
-        onPath[static_cast<size_t>(c.defno)] = 1;
-        stack.push_back({std::move(kids), cfirst, 0, c.defno});
-        kids = {};
-      }
+      const size_t l = f.next++;
+      Work c = child(f.node, f.node.defno, l);
+      c.self = f.first + static_cast<uint32_t>(l);
+      expand(c);  // f may move
     }
   }
+  gTreeWork.fetch_add(work + topN + defN, std::memory_order_relaxed);
 }
 
 }  // namespace
 
 void TJwwEntStore::ForEachTreePlacement(
     const std::function<void(int32_t defno, double x, double y, double r1, double r2, double r3, double r4)>& f) const {
-  GrowTree(*this, [&](const Work& k, uint32_t) { f(k.defno, k.x, k.y, k.r1, k.r2, k.r3, k.r4); });
+  GrowTree(*this, [&](const Work& k) {
+    f(k.defno, k.x, k.y, k.r1, k.r2, k.r3, k.r4);
+    return 0u;
+  });
 }
+
+uint64_t JwwBlockTreeWork() { return gTreeWork.load(std::memory_order_relaxed); }
 
 void TJwwEntStore::MakeBlockTree() {
   std::vector<TEntJwwBlockTree>().swap(EntBlockTree);
@@ -229,50 +240,39 @@ void TJwwEntStore::MakeBlockTree() {
   MarkUsedBlockDefs();
   const size_t topN = Used(EntBlock.size(), EntBlockN);
   if (topN == 0) return;
-  std::vector<Work> w;
-  w.reserve(std::min(static_cast<size_t>(kJwwBlockTreeMaxNodes), topN * 4 + 16));
-  GrowTree(*this, [&](const Work& k, uint32_t index) {
-    (void)index;  // always w.size()
-    w.push_back(k);
-    if (k.parent >= 0) {
-      Work& P = w[static_cast<size_t>(k.parent)];
-      if (P.childN == 0) P.firstChild = static_cast<uint32_t>(w.size() - 1);
-      ++P.childN;
-    }
+  // Breadth-first layout: the walk makes each level's nodes in their final
+  // order, so once the levels are counted every node is written straight
+  // into its place. next[level]: the level's count, then its next index.
+  std::vector<uint32_t> next;
+  GrowTree(*this, [&](const Work& k) {
+    const size_t l = static_cast<size_t>(k.level);
+    if (l >= next.size()) next.resize(l + 1, 0);
+    ++next[l];
+    return 0u;
   });
-
-  // Breadth-first layout: level 0 in array order, then the children of each
-  // node in turn, each group in the order of its definition's inserts.
-  std::vector<uint32_t> order;
-  order.reserve(w.size());
-  std::vector<int32_t> newIndex(w.size(), -1);
-  for (size_t j = 0; j < topN; ++j) {
-    newIndex[j] = static_cast<int32_t>(order.size());
-    order.push_back(static_cast<uint32_t>(j));
+  uint32_t total = 0;
+  for (uint32_t& n : next) {
+    const uint32_t c = n;
+    n = total;
+    total += c;
   }
-  for (size_t i = 0; i < order.size(); ++i) {
-    const Work& k = w[order[i]];
-    for (uint32_t c = 0; c < k.childN; ++c) {
-      newIndex[k.firstChild + c] = static_cast<int32_t>(order.size());
-      order.push_back(k.firstChild + c);
-    }
-  }
-  EntBlockTree.resize(order.size());
-  for (size_t i = 0; i < order.size(); ++i) {
-    const Work& k = w[order[i]];
+  EntBlockTree.resize(total);
+  GrowTree(*this, [&](const Work& k) {
+    const uint32_t i = next[static_cast<size_t>(k.level)]++;
     TEntJwwBlockTree& t = EntBlockTree[i];
-    t.att = k.attDef < 0 ? EntBlock[order[i]].att : EntBlockDef[static_cast<size_t>(k.attDef)].att;
+    // Level 0: node i is insert i.
+    t.att = k.attDef < 0 ? EntBlock[i].att : EntBlockDef[static_cast<size_t>(k.attDef)].att;
     t.level = k.level;
-    t.parent = k.parent < 0 ? -1 : newIndex[static_cast<size_t>(k.parent)];
+    t.parent = k.parent;
     t.no = k.no;
     t.defno = k.defno;
-    if (k.defno >= 0) t.name = EntBlockDef[static_cast<size_t>(k.defno)].strName;
     t.x = k.x;
     t.y = k.y;
     t.r1 = k.r1;
     t.r2 = k.r2;
     t.r3 = k.r3;
     t.r4 = k.r4;
-  }
-  EntBlockTreeN = static_cast<int32_t>(EntBlockTree.size());
+    return i;
+  });
+  EntBlockTreeN = static_cast<int32_t>(total);
 }

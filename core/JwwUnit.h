@@ -14,6 +14,9 @@
 // Upper bound on block-tree nodes; a drawing that would expand beyond it gets
 // a truncated tree, but every reachable definition is still marked as used.
 inline constexpr int32_t kJwwBlockTreeMaxNodes = 1000000;
+// Steps the block-tree walks have taken since the program started (nodes
+// made and visited), so that tests can bound the work by the input.
+uint64_t JwwBlockTreeWork();
 
 // Extents of the drawing's own list as a lean read measured it: the first
 // start point of each kind it did not keep (lines, arcs, points, dimensions,

@@ -154,8 +154,7 @@ struct TEntJwwBlockTree {
   int32_t level = 0;
   int32_t parent = -1;
   uint32_t no = 0;
-  int32_t defno = -1;
-  std::u16string name;
+  int32_t defno = -1;  // its name is the definition's
   double x = 0, y = 0;
   double r1 = 0, r2 = 0, r3 = 0, r4 = 0;
 };

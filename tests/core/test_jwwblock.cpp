@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -11,6 +10,7 @@
 
 #include "bench/BenchDrawings.h"
 #include "core/JwwUnit.h"
+#include "tests/core/LiveBytes.h"
 
 namespace {
 
@@ -42,6 +42,11 @@ void AddTop(TJwwData& m, TEntJwwBlock b) {
 void AddDef(TJwwData& m, TEntJwwBlockDef d) {
   m.EntBlockDef.push_back(std::move(d));
   m.EntBlockDefN = static_cast<int32_t>(m.EntBlockDef.size());
+}
+
+// A node's name: its definition's.
+std::u16string NodeName(const TJwwData& m, const TEntJwwBlockTree& t) {
+  return t.defno >= 0 ? m.EntBlockDef[static_cast<size_t>(t.defno)].strName : std::u16string();
 }
 
 // Structural invariants every build must meet.
@@ -99,7 +104,7 @@ TEST(JwwBlockTree, MissingNumberGivesChildlessNode) {
   ASSERT_EQ(m.EntBlockTreeN, 1);
   EXPECT_EQ(m.EntBlockTree[0].defno, -1);
   EXPECT_EQ(m.EntBlockTree[0].no, 7u);
-  EXPECT_TRUE(m.EntBlockTree[0].name.empty());
+  EXPECT_TRUE(NodeName(m, m.EntBlockTree[0]).empty());
   EXPECT_FALSE(m.EntBlockDef[0].ref_flag);
   EXPECT_EQ(m.EntBlockNum, 0);
 }
@@ -112,7 +117,7 @@ TEST(JwwBlockTree, FirstOfTwoEqualNumbersWins) {
   m.MakeBlockTree();
   ASSERT_EQ(m.EntBlockTreeN, 1);
   EXPECT_EQ(m.EntBlockTree[0].defno, 0);
-  EXPECT_EQ(m.EntBlockTree[0].name, u"first");
+  EXPECT_EQ(NodeName(m, m.EntBlockTree[0]), u"first");
   EXPECT_TRUE(m.EntBlockDef[0].ref_flag);
   EXPECT_FALSE(m.EntBlockDef[1].ref_flag);
   EXPECT_EQ(m.EntBlockDef[1].ref_no, -1);
@@ -171,7 +176,7 @@ TEST(JwwBlockTree, ComposesTransforms) {
   EXPECT_EQ(n1.r2, 0);
   EXPECT_EQ(n1.r3, 0);
   EXPECT_EQ(n1.r4, 3);
-  EXPECT_EQ(n1.name, u"inner");
+  EXPECT_EQ(NodeName(m, n1), u"inner");
   // A child shows the attribute of the definition that holds its insert.
   EXPECT_EQ(n1.att.nLayer, 5);
   EXPECT_EQ(n1.att.nGLayer, 3);
@@ -209,7 +214,7 @@ TEST(JwwBlockTree, BreadthFirstOrder) {
   std::vector<std::u16string> names;
   std::vector<int32_t> parents;
   for (const auto& t : m.EntBlockTree) {
-    names.push_back(t.name);
+    names.push_back(NodeName(m, t));
     parents.push_back(t.parent);
   }
   EXPECT_EQ(names, (std::vector<std::u16string>{u"X", u"Y", u"P", u"Q", u"R", u"R"}));
@@ -241,7 +246,7 @@ TEST(JwwBlockTree, RebuildIsIdentical) {
     EXPECT_EQ(first[i].x, m.EntBlockTree[i].x);
     EXPECT_EQ(first[i].r2, m.EntBlockTree[i].r2);
     EXPECT_EQ(first[i].parent, m.EntBlockTree[i].parent);
-    EXPECT_EQ(first[i].name, m.EntBlockTree[i].name);
+    EXPECT_EQ(first[i].defno, m.EntBlockTree[i].defno);
   }
   EXPECT_EQ(m.EntBlockNum, 2);
 }
@@ -272,7 +277,7 @@ TEST(JwwBlockTree, MutualCycleStops) {
   EXPECT_EQ(m.EntBlockNum, 3);
 }
 
-TEST(JwwBlockTree, DeepChainFinishesFast) {
+TEST(JwwBlockTree, DeepChainTakesLinearWork) {
   TJwwData m;
   const int depth = 20000;
   for (int i = 0; i < depth; ++i) {
@@ -281,10 +286,10 @@ TEST(JwwBlockTree, DeepChainFinishesFast) {
     AddDef(m, Def(static_cast<uint32_t>(i + 1), u"D", ins));
   }
   AddTop(m, Insert(1));
-  auto t0 = std::chrono::steady_clock::now();
+  const uint64_t work0 = JwwBlockTreeWork();
   m.MakeBlockTree();
-  auto secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  EXPECT_LT(secs, 5.0);
+  // Linear in the chain: no walk back over the ancestors of every node.
+  EXPECT_LE(JwwBlockTreeWork() - work0, 8u * depth);
   ASSERT_EQ(m.EntBlockTreeN, depth);
   EXPECT_EQ(m.EntBlockTree.back().level, depth - 1);
   EXPECT_EQ(m.EntBlockTree.back().x, depth - 1);
@@ -307,11 +312,11 @@ TEST(JwwBlockTree, ExplosionIsCappedWithoutLosingDefinitions) {
   AddDef(m, Def(3000, u"Z"));
   AddDef(m, Def(4000, u"unused"));
   AddTop(m, Insert(1000));
-  auto t0 = std::chrono::steady_clock::now();
+  const uint64_t work0 = JwwBlockTreeWork();
   m.MakeBlockTree();
-  auto secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  EXPECT_LT(secs, 30.0);
-  EXPECT_LE(m.EntBlockTreeN, kJwwBlockTreeMaxNodes);
+  EXPECT_EQ(m.EntBlockTreeN, kJwwBlockTreeMaxNodes);
+  // Bounded by the limit, not by the 2^40 placements.
+  EXPECT_LE(JwwBlockTreeWork() - work0, 8u * kJwwBlockTreeMaxNodes);
   ExpectWellFormed(m);
   for (const auto& d : m.EntBlockDef) EXPECT_EQ(d.ref_flag, d.strName != u"unused") << std::string(d.strName.begin(), d.strName.end());
   EXPECT_EQ(m.EntBlockNum, levels + 3);
@@ -375,7 +380,7 @@ uint64_t TreeDigest(const TJwwData& m) {
     d.Add(t.parent);
     d.Add(t.no);
     d.Add(t.defno);
-    d.Add(t.defno >= 0 ? m.EntBlockDef[static_cast<size_t>(t.defno)].strName : std::u16string());
+    d.Add(NodeName(m, t));
     for (double v : {t.x, t.y, t.r1, t.r2, t.r3, t.r4}) d.Add(v);
   }
   d.Add(m.EntBlockNum);
@@ -431,8 +436,8 @@ struct PinnedTree {
   uint64_t digest;
 };
 
-TEST(JwwBlockTree, ContentsArePinned) {
-  const PinnedTree cases[] = {
+std::vector<PinnedTree> PinnedCases() {
+  return {
       {"nested, filled to the limit", [](TJwwData& m) { benchdraw::Nested(m, 3, 100, 100); }, 1000000, 0x7098046c6734a032ull},
       {"nested, small", [](TJwwData& m) { benchdraw::Nested(m, 2, 7, 3); }, 57, 0x278ece499f36828aull},
       {"plan", [](TJwwData& m) { benchdraw::Plan(m, 20); }, 140, 0x8121eb572509b5f2ull},
@@ -468,6 +473,17 @@ TEST(JwwBlockTree, ContentsArePinned) {
        31, 0x9589ad227de20cfaull},
       {"random, small", [](TJwwData& m) { RandomTree(m, 7, 12, 2, 6); }, 31, 0x0330043f03d208f3ull},
       {"random, cut at the limit", [](TJwwData& m) { RandomTree(m, 11, 60, 8, 25); }, 1000000, 0x5d874b89925114a0ull},
+      {"one definition of nearly as many inserts as the limit",
+       [](TJwwData& m) {
+         std::vector<TEntJwwBlock> wide;
+         for (int l = 0; l < kJwwBlockTreeMaxNodes - 10; ++l) wide.push_back(Insert(2, l % 1000, l / 1000, 1, 1, l * 0.001));
+         AddDef(m, Def(1, u"wide", std::move(wide)));
+         AddDef(m, Def(2, u"B", {Insert(3, 1, 0), Insert(3, 0, 1), Insert(3, 1, 1)}));
+         AddDef(m, Def(3, u"C"));
+         AddTop(m, Insert(1, 0, 0, 2, 2, 0.5));
+         AddTop(m, Insert(1, 9, 9));
+       },
+       1000000, 0xe5644be1b9101b25ull},
       {"more inserts in the drawing than the limit",
        [](TJwwData& m) {
          AddDef(m, Def(1, u"A", {Insert(2)}));
@@ -476,13 +492,14 @@ TEST(JwwBlockTree, ContentsArePinned) {
        },
        1000002, 0x5cd478b32ae010c7ull},
   };
-  for (const PinnedTree& c : cases) {
+}
+
+TEST(JwwBlockTree, ContentsArePinned) {
+  for (const PinnedTree& c : PinnedCases()) {
     TJwwData m;
     c.build(m);
     m.MakeBlockTree();
     ExpectWellFormed(m);
-    for (const TEntJwwBlockTree& t : m.EntBlockTree)
-      ASSERT_EQ(t.name, t.defno >= 0 ? m.EntBlockDef[static_cast<size_t>(t.defno)].strName : u"");
     EXPECT_EQ(m.EntBlockTreeN, c.nodes) << c.name;
     EXPECT_EQ(TreeDigest(m), c.digest) << c.name;
     // The placements walked without keeping a tree are the tree's own.
@@ -496,6 +513,29 @@ TEST(JwwBlockTree, ContentsArePinned) {
     std::sort(walked.begin(), walked.end());
     std::sort(kept.begin(), kept.end());
     EXPECT_TRUE(walked == kept) << c.name;
+  }
+}
+
+// The walk's steps and the memory it holds at once follow the input and the
+// tree it makes: the tree is written where it stays, with no copy of it and
+// nothing per node besides.
+TEST(JwwBlockTree, WorkAndMemoryFollowTheTree) {
+  for (const PinnedTree& c : PinnedCases()) {
+    TJwwData m;
+    c.build(m);
+    std::vector<TEntJwwBlockTree>().swap(m.EntBlockTree);
+    size_t inserts = 0;
+    for (const TEntJwwBlockDef& d : m.EntBlockDef) inserts += d.mBlock.size();
+    const size_t input = m.EntBlock.size() + m.EntBlockDef.size() + inserts;
+    const uint64_t work0 = JwwBlockTreeWork();
+    const livebytes::PeakMeter meter;
+    m.MakeBlockTree();
+    const size_t peak = meter.Peak();
+    const uint64_t work = JwwBlockTreeWork() - work0;
+    const size_t nodes = m.EntBlockTree.size();
+    EXPECT_EQ(m.EntBlockTree.capacity(), nodes) << c.name;
+    EXPECT_LE(work, 8 * (nodes + input)) << c.name;
+    EXPECT_LE(peak, nodes * sizeof(TEntJwwBlockTree) + 48 * input + 65536) << c.name;
   }
 }
 

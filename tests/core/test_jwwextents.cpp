@@ -1,10 +1,9 @@
 // Drawing extents over placed block definitions: the same values as placing
 // every point of every definition at every node, on random nestings with
 // rotations, mirrors, huge and non-finite placements; and a small drawing
-// whose block tree is a million nodes finishes quickly.
+// whose block tree is a million nodes takes work and memory of its tree.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -13,6 +12,7 @@
 #include "core/Func_2.h"
 #include "core/UnitVal.h"
 #include "test_jwwwrite_util.h"
+#include "tests/core/LiveBytes.h"
 
 using namespace jwwtest;
 
@@ -199,28 +199,33 @@ TEST(JwwExtents, HugePlacementsOfTinyDefinitions) {
   }
 }
 
-TEST(JwwExtents, AMillionNodeTreeOfASmallDrawingIsQuick) {
-#if defined(__SANITIZE_ADDRESS__)
-  constexpr double kLimit = 30;  // the sanitizers slow everything down many times
-#else
-  constexpr double kLimit = 2;
-#endif
+TEST(JwwExtents, AMillionNodeTreeOfASmallDrawingTakesWorkOfItsTree) {
   // 41 KB as a file: three levels of 100 inserts over 100 points.
   TJwwData m;
   benchdraw::Nested(m, 3, 100, 100);
   std::vector<uint8_t> file;
   ASSERT_TRUE(qm::JwwBuildDrawing(m, 700, file));
   ASSERT_LT(file.size(), 1u << 20);
-  const auto t0 = std::chrono::steady_clock::now();
+  m.DataFree();
   TJwwData back;
+  const uint64_t work0 = JwwBlockTreeWork();
+  const livebytes::PeakMeter read;
   ASSERT_TRUE(Parse(back, file));
+  const size_t readPeak = read.Peak();
+  const uint64_t readWork = JwwBlockTreeWork() - work0;
+  const livebytes::PeakMeter rest;
   back.GetMinMaxZahyo();
   std::vector<uint8_t> out;
   ASSERT_TRUE(qm::JwwBuildDrawing(back, 700, out));
-  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  const size_t restPeak = rest.Peak();
   EXPECT_EQ(back.EntBlockTreeN, kJwwBlockTreeMaxNodes);
   EXPECT_EQ(out, file);
-  EXPECT_LT(s, kLimit);
+  // The read holds the tree and little beyond it; the extents and the write
+  // hold nothing per node.
+  const size_t tree = static_cast<size_t>(kJwwBlockTreeMaxNodes) * sizeof(TEntJwwBlockTree);
+  EXPECT_LE(readWork, 8u * kJwwBlockTreeMaxNodes);
+  EXPECT_LE(readPeak, tree + 64 * file.size());
+  EXPECT_LE(restPeak, 64 * file.size());
   // The corners of the definition's sheared grid of points, placed at every
   // node that shows it, and the start point (the first insert's).
   const TJwwData& b = back;
