@@ -444,15 +444,20 @@ void TJwDxfExport::DxfBlockTreeExtents() {
   TDXFmodel& m = *DxfModel;
   const size_t nodes = std::min(store_.EntBlockTree.size(), static_cast<size_t>(std::max(store_.EntBlockTreeN, 0)));
   const double ox = gDxfPapX / 2, oy = gDxfPapY / 2;
-  for (size_t k = 0; k < nodes; ++k) {
-    const TEntJwwBlockTree& t = store_.EntBlockTree[k];
-    if (t.defno < 0 || t.defno >= n2_) continue;
-    const TJwDxfList L = List(t.defno);
+  // A definition's sample points are the same at every node that places it:
+  // they are gathered once, and a node only moves them. Definitions beyond
+  // what is kept are gathered again at every node.
+  struct Sample {
+    int32_t vp;
+    double x, y;
+  };
+  constexpr size_t kSamplesPerSlot = 34;  // an arc solid's centre or corner and 33 arc points
+  size_t room = size_t{1} << 20;          // samples kept, all definitions together
+  auto gather = [&](int32_t defno, auto&& take) {
+    const TJwDxfList L = List(defno);
     auto addTo = [&](const TEntJwwAttr& at) {
       const int32_t vp = m.deLgp[static_cast<size_t>(GroupOf(at))].n;
-      return [&m, &t, vp, ox, oy](double px, double py) {
-        m.SetVPortMinMax(vp, t.r1 * px + t.r2 * py + t.x + ox, t.r3 * px + t.r4 * py + t.y + oy);
-      };
+      return [&take, vp](double px, double py) { take(vp, px, py); };
     };
     auto lineS = [](const TEntJwwLine& l, auto add) {
       add(l.start_x, l.start_y);
@@ -468,7 +473,7 @@ void TJwDxfExport::DxfBlockTreeExtents() {
       add(r.start_x + hx, r.start_y + hy);
     };
     for (int32_t j = 0; j < static_cast<int32_t>(L.no.size()); ++j) {
-      if (Consumed(t.defno, j)) continue;
+      if (Consumed(defno, j)) continue;
       const TEntJwwNo& s = L.no[static_cast<size_t>(j)];
       switch (s.EntType) {
         case 1:
@@ -533,6 +538,29 @@ void TJwDxfExport::DxfBlockTreeExtents() {
           break;
       }
     }
+  };
+  std::vector<std::vector<Sample>> samples(static_cast<size_t>(std::max(n2_, 0)));
+  std::vector<char> state(samples.size(), 0);  // 1 kept, 2 gathered at every node
+  for (size_t k = 0; k < nodes; ++k) {
+    const TEntJwwBlockTree& t = store_.EntBlockTree[k];
+    if (t.defno < 0 || t.defno >= n2_) continue;
+    auto place = [&](int32_t vp, double px, double py) {
+      m.SetVPortMinMax(vp, t.r1 * px + t.r2 * py + t.x + ox, t.r3 * px + t.r4 * py + t.y + oy);
+    };
+    const size_t d = static_cast<size_t>(t.defno);
+    if (state[d] == 0) {
+      const size_t most = List(t.defno).no.size() * kSamplesPerSlot;
+      state[d] = most <= room ? 1 : 2;
+      if (state[d] == 1) {
+        room -= most;
+        gather(t.defno, [&](int32_t vp, double px, double py) { samples[d].push_back({vp, px, py}); });
+      }
+    }
+    if (state[d] == 2) {
+      gather(t.defno, place);
+      continue;
+    }
+    for (const Sample& p : samples[d]) place(p.vp, p.x, p.y);
   }
 }
 
