@@ -79,6 +79,7 @@ class Meter {
     const double cpu = CpuSeconds() - cpu0_;
     const double peak = std::max(peak_, StatusMB("VmHWM"));
     std::printf("%-28s %8.3f s processor  %8.1f MB peak beyond the start%s\n", step, cpu, peak - rss0_, extra.c_str());
+    std::fflush(stdout);
   }
 
  private:

@@ -1,8 +1,6 @@
 // Block tree: placements, transforms, used-definition marks, cycles and size limits.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -502,17 +500,23 @@ TEST(JwwBlockTree, ContentsArePinned) {
     ExpectWellFormed(m);
     EXPECT_EQ(m.EntBlockTreeN, c.nodes) << c.name;
     EXPECT_EQ(TreeDigest(m), c.digest) << c.name;
-    // The placements walked without keeping a tree are the tree's own.
-    using Placement = std::array<double, 7>;
-    std::vector<Placement> walked, kept;
+    // The placements walked without keeping a tree are the tree's own, in
+    // any order: the sums of their digests agree.
+    auto placement = [](int32_t defno, double x, double y, double r1, double r2, double r3, double r4) {
+      Digest d;
+      d.Add(defno);
+      for (double v : {x, y, r1, r2, r3, r4}) d.Add(v);
+      return d.value();
+    };
+    uint64_t walked = 0, kept = 0;
+    size_t walkedN = 0;
     m.ForEachTreePlacement([&](int32_t defno, double x, double y, double r1, double r2, double r3, double r4) {
-      walked.push_back({static_cast<double>(defno), x, y, r1, r2, r3, r4});
+      walked += placement(defno, x, y, r1, r2, r3, r4);
+      ++walkedN;
     });
-    for (const TEntJwwBlockTree& t : m.EntBlockTree)
-      kept.push_back({static_cast<double>(t.defno), t.x, t.y, t.r1, t.r2, t.r3, t.r4});
-    std::sort(walked.begin(), walked.end());
-    std::sort(kept.begin(), kept.end());
-    EXPECT_TRUE(walked == kept) << c.name;
+    for (const TEntJwwBlockTree& t : m.EntBlockTree) kept += placement(t.defno, t.x, t.y, t.r1, t.r2, t.r3, t.r4);
+    EXPECT_EQ(walkedN, m.EntBlockTree.size()) << c.name;
+    EXPECT_EQ(walked, kept) << c.name;
   }
 }
 
