@@ -52,7 +52,7 @@ double CpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-// VmHWM or VmRSS of this process, in MB.
+// VmHWM or VmRSS of this process, in MiB.
 double StatusMB(const char* key) {
   std::ifstream in("/proc/self/status");
   std::string line;
@@ -78,7 +78,7 @@ class Meter {
   void Print(const char* step, const std::string& extra = {}) const {
     const double cpu = CpuSeconds() - cpu0_;
     const double peak = std::max(peak_, StatusMB("VmHWM"));
-    std::printf("%-28s %8.3f s processor  %8.1f MB peak beyond the start%s\n", step, cpu, peak - rss0_, extra.c_str());
+    std::printf("%-28s %8.3f s processor  %8.1f MiB peak beyond the start%s\n", step, cpu, peak - rss0_, extra.c_str());
     std::fflush(stdout);
   }
 
@@ -124,8 +124,7 @@ bool Render(const fs::path& dir, const fs::path& file) {
   load.Print("render: load");
   const Meter draw;
   form.dispSub(2, 2000, 1400);
-  draw.Print("render: draw 2000 x 1400", "  (the bitmap is " + std::to_string(2000 * 1400 * 4 / 1000000.0).substr(0, 4) +
-                                             " MB)");
+  draw.Print("render: draw 2000 x 1400", "  (the bitmap takes 10.7 MiB of it)");
   form.FormClose();
   return true;
 }
