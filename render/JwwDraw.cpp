@@ -174,14 +174,18 @@ double TextReach(const std::u16string& str, double w, double h, double sp, size_
 // long, whatever its number.
 constexpr size_t kSunpoValueMax = 450;
 
-// How far a point's marker can reach, in drawing units: markers are drawn
-// at their own scale, also inside inserts.
-double MarkerReach(double scale, int32_t penWidth, int32_t col) {
+// How far a point can reach from its position, in drawing units: a
+// marker is drawn at its own scale, also inside inserts; a plain point is
+// a disc of its pen and point radius.
+double MarkerReach(bool marker, uint32_t code, double scale, int32_t penWidth, int32_t col) {
   const TgraAttribute& at = *gJwAttr;
   const double s = scale <= 1e-8 ? 1.0 : scale;
   const double colWid = std::fabs(at.GetAttrColwid(col));
   const double w = penWidth != 0 ? std::fabs(penWidth * 0.01) : colWid;
-  return s * (7.7 + colWid) + w + std::fabs(at.GetAttrColten(col));
+  const int32_t pc = marker ? static_cast<int32_t>(code) : 0;
+  if (pc == 0) return w / 2 + std::fabs(at.GetAttrColten(col));
+  if (pc == -3) return s * colWid;
+  return s * 7.7;
 }
 
 void AddLine(Reach& r, const TEntJwwLine& e) {
@@ -189,8 +193,8 @@ void AddLine(Reach& r, const TEntJwwLine& e) {
   r.geo.Add(e.end_x, e.end_y);
 }
 void AddTen(Reach& r, const TEntJwwTen& e) {
-  r.Mark(e.start_x, e.start_y,
-         MarkerReach(e.att.nPenStyle == 100 ? e.dBairitsu : 1.0, e.att.nPenWidth, e.att.nPenColor));
+  const bool marker = e.att.nPenStyle == 100;
+  r.Mark(e.start_x, e.start_y, MarkerReach(marker, e.nCode, marker ? e.dBairitsu : 1.0, e.att.nPenWidth, e.att.nPenColor));
 }
 void AddMoji(Reach& r, const TEntJwwMoji& e, size_t minChars = 0) {
   double rad = TextReach(e.str, e.dSizeX, e.dSizeY, e.dKankaku, minChars);
@@ -485,7 +489,7 @@ void Drawer::Ten(const TEntJwwTen& e, uint32_t dcol, const TBlockTrans* t) {
     p.x = e.start_x, p.y = e.start_y;
     if (a.nPenStyle == 100) p.code = e.nCode, p.rot = e.radKaitenKaku, p.scale = e.dBairitsu;
   }
-  if (PointBeyond(p.x, p.y, MarkerReach(p.scale, a.nPenWidth, a.nPenColor) + PixelMargin())) return;
+  if (PointBeyond(p.x, p.y, MarkerReach(true, p.code, p.scale, a.nPenWidth, a.nPenColor) + PixelMargin())) return;
   g_.GLTenMarker(p.x, p.y, static_cast<int32_t>(e.bKariten), static_cast<int32_t>(p.code), p.rot, p.scale,
                  LayerNo(a), a.nPenColor, a.nPenWidth, dcol);
 }

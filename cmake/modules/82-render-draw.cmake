@@ -73,3 +73,10 @@ if(QM_BUILD_BENCH AND QM_BUILD_GUI)
   target_link_libraries(nested_display_bench PRIVATE qm_worker qm_worker_image Qt6::Gui)
   target_include_directories(nested_display_bench PRIVATE ${CMAKE_SOURCE_DIR}/bench)
 endif()
+
+# What the JWW drawing leaves out, compared with the culling off.
+if(TARGET test_jwwdraw)
+  target_sources(test_jwwdraw PRIVATE tests/render/test_jwwcull.cpp)
+  target_compile_definitions(test_jwwdraw PRIVATE QM_FIXTURE_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
+  target_include_directories(test_jwwdraw PRIVATE ${CMAKE_SOURCE_DIR})
+endif()
