@@ -812,6 +812,8 @@ void Drawer::DrawAll(int32_t slots) {
   // beyond the view. Every node comes after its parent.
   std::vector<uint8_t> done(tree.size(), 0);
   const double margin = PixelMargin();
+  // A view the primitives refuse draws no dots either.
+  const bool viewOk = std::isfinite(gViewScale) && gViewScale > 0 && AllFinite(gViewMinX, gViewMinY, gViewMaxX, gViewMaxY);
   for (size_t i = 0; i < tree.size(); ++i) {
     const TEntJwwBlockTree& n = tree[i];
     const bool lf = n.att.nPenStyle & kOwnGroupScale;
@@ -830,7 +832,7 @@ void Drawer::DrawAll(int32_t slots) {
       } else if (wb.Empty()) {
         done[i] = 1;
         continue;
-      } else if ((wb.x1 - wb.x0) * gViewScale < 1 && (wb.y1 - wb.y0) * gViewScale < 1) {
+      } else if (viewOk && (wb.x1 - wb.x0) * gViewScale < 1 && (wb.y1 - wb.y0) * gViewScale < 1) {
         // Under a pixel: the dot its contents would make.
         Dot dot;
         if (FirstColour(n.defno, dot)) {
