@@ -1,11 +1,11 @@
 // The drawing step alone for the nested-insert drawing (three levels of 100
 // inserts over 100 points, the block tree at its cap) through the worker's
-// display onto a 2000 x 1400 bitmap: the paper, then zoomed in 10 and 100
-// times on the first insert. Prints processor time, wall time, the peak
+// display onto a 2000 x 1400 bitmap: the paper, then zoomed out 50 and 200
+// times (inserts under a pixel) and in 10 and 100 times on the first insert. Prints processor time, wall time, the peak
 // memory the drawing took beyond what the process held before it.
 //
-//   nested_display_bench [levels fan points [paper]]    (defaults 3 100 100;
-//   "paper": the paper view only)
+//   nested_display_bench [levels fan points [paper|zooms]]    (defaults 3 100
+//   100; "paper": the paper view only, "zooms": all but the paper view)
 #include <QGuiApplication>
 #include <unistd.h>
 
@@ -91,19 +91,22 @@ int main(int argc, char** argv) {
   // The bitmap and the fonts exist before the first measured step.
   view.ImageCanvas(2000, 1400);
 
-  const Step paper = Measure([&] { form.dispSub(2, 2000, 1400); });
-  std::printf("paper view      %8.3f s CPU %8.3f s wall  %7.1f MB peak beyond the bitmap and the model\n", paper.cpu,
-              paper.wall, paper.peakKb / 1024.0);
+  const std::string only = argc > 4 ? argv[4] : "";
+  if (only != "zooms") {
+    const Step paper = Measure([&] { form.dispSub(2, 2000, 1400); });
+    std::printf("paper view      %8.3f s CPU %8.3f s wall  %7.1f MB peak beyond the bitmap and the model\n", paper.cpu,
+                paper.wall, paper.peakKb / 1024.0);
+  }
 
-  const bool paperOnly = argc > 4 && std::string(argv[4]) == "paper";
-  for (double zoom : {10.0, 100.0}) {
-    if (paperOnly) break;
+  gViewWidth = 2000, gViewHeight = 1400;
+  for (double zoom : {0.02, 0.005, 10.0, 100.0}) {
+    if (only == "paper") break;
     const double scale = form.papx > 0 ? 2000 / (form.papx * 1.05) * zoom : zoom;
     gViewScale = scale;
     gViewMinX = -1000 / scale + 2, gViewMaxX = 1000 / scale + 2;
     gViewMinY = -700 / scale + 0.5, gViewMaxY = 700 / scale + 0.5;
     const Step s = Measure([&] { form.dispDraw(2); });
-    std::printf("%3.0fx zoom       %8.3f s CPU %8.3f s wall  %7.1f MB peak\n", zoom, s.cpu, s.wall, s.peakKb / 1024.0);
+    std::printf("%5gx zoom     %8.3f s CPU %8.3f s wall  %7.1f MB peak\n", zoom, s.cpu, s.wall, s.peakKb / 1024.0);
   }
   form.FormClose();
   std::filesystem::remove_all(dir);
