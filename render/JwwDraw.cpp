@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "core/UnitVal.h"
 #include "render/GraUnit2.h"
 #include "render/JwImage.h"
+#include "render/TextExpr.h"
+#include <unordered_map>
 
 namespace qm {
 
@@ -29,12 +32,17 @@ constexpr uint16_t kVertical = 0x20;
 
 int LayerNo(const TEntJwwAttr& a) { return a.nGLayer * 16 + a.nLayer; }
 
+bool gCulling = true;
+
 // Entities wholly beyond one edge of the view draw nothing: they are left
 // before their pen is chosen.
 int ViewCode(double x, double y) { return ClipOutCode(x, y, gViewMinX, gViewMinY, gViewMaxX, gViewMaxY); }
 bool PointBeyond(double x, double y, double m) {
-  return x + m < gViewMinX || x - m > gViewMaxX || y + m < gViewMinY || y - m > gViewMaxY;
+  return gCulling && (x + m < gViewMinX || x - m > gViewMaxX || y + m < gViewMinY || y - m > gViewMaxY);
 }
+// Dots, small discs and temporary-point circles reach a few pixels beyond
+// the geometry they stand for.
+double PixelMargin() { return 50 / gViewScale; }
 
 uint32_t FontType(uint32_t kind) {
   if (kind >= 30000) return 3;
@@ -61,18 +69,230 @@ struct LiveMask {
 // A rectangle in drawing units.
 struct Box {
   double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+  bool bad = false;  // a value that is no finite number came in: no box holds it
   void Add(double x, double y, double m = 0) {
+    if (!std::isfinite(x - m) || !std::isfinite(y - m) || !std::isfinite(x + m) || !std::isfinite(y + m)) {
+      bad = true;
+      return;
+    }
     x0 = std::min(x0, x - m), y0 = std::min(y0, y - m);
     x1 = std::max(x1, x + m), y1 = std::max(y1, y + m);
   }
-  bool Empty() const { return x0 > x1; }
+  void Add(const Box& b) {
+    bad = bad || b.bad;
+    if (!b.Empty()) Add(b.x0, b.y0), Add(b.x1, b.y1);
+  }
+  bool Empty() const { return !(x0 <= x1 && y0 <= y1); }
+  bool Beyond(double m) const {
+    return x1 + m < gViewMinX || x0 - m > gViewMaxX || y1 + m < gViewMinY || y0 - m > gViewMaxY;
+  }
 };
+
+// A block point (u, v) lands at (x + r1 u + r2 v, y + r3 u + r4 v).
+struct Place {
+  double x, y, r1, r2, r3, r4;
+  // Bounds the factor by which the placement stretches any length.
+  double Norm() const { return std::sqrt(r1 * r1 + r2 * r2 + r3 * r3 + r4 * r4); }
+  void MapPoint(double& u, double& v) const {
+    const double px = x + r1 * u + r2 * v, py = y + r3 * u + r4 * v;
+    u = px, v = py;
+  }
+  Box Map(const Box& b) const {
+    Box o;
+    o.bad = b.bad;
+    if (b.Empty()) return o;
+    for (double u : {b.x0, b.x1})
+      for (double v : {b.y0, b.y1}) o.Add(x + r1 * u + r2 * v, y + r3 * u + r4 * v);
+    return o;
+  }
+};
+
+// Where an insert places its definition, as the block tree composes it.
+Place InsertPlace(const TEntJwwBlock& b) {
+  const double s = std::sin(b.radKaitenKaku), c = std::cos(b.radKaitenKaku);
+  return {b.DPKijunTen_x, b.DPKijunTen_y, c * b.dBairitsuX, -s * b.dBairitsuY, s * b.dBairitsuX, c * b.dBairitsuY};
+}
+
+// Where the drawing of a list can reach, in the list's own coordinates,
+// split by how each part follows an insert's transform.
+struct Reach {
+  Box geo;            // shapes whose every point goes through the transform
+  Box sized;          // base points of texts and images, whose sizes follow the transform's scale ...
+  double sizedR = 0;  // ... and how far those reach from them, untransformed
+  Box marks;          // marker points, drawn at their own size in any insert ...
+  double marksR = 0;  // ... and how far those reach, in drawing units
+  bool unbounded = false;  // can reach anywhere (text expressions, sizes that are no numbers)
+
+  bool Unbounded() const { return unbounded || geo.bad || sized.bad || marks.bad; }
+  bool Empty() const { return !Unbounded() && geo.Empty() && sized.Empty() && marks.Empty(); }
+  void Sized(double x, double y, double r) {
+    if (!std::isfinite(r)) unbounded = true;
+    sized.Add(x, y);
+    sizedR = std::max(sizedR, r);
+  }
+  void Mark(double x, double y, double r) {
+    if (!std::isfinite(r)) unbounded = true;
+    marks.Add(x, y);
+    marksR = std::max(marksR, r);
+  }
+  // The reach of a list placed by p, added to this one.
+  void AddPlaced(const Reach& c, const Place& p) {
+    unbounded = unbounded || c.unbounded;
+    geo.Add(p.Map(c.geo));
+    if (!c.sized.Empty()) {
+      sized.Add(p.Map(c.sized));
+      sizedR = std::max(sizedR, c.sizedR * p.Norm());
+    }
+    if (!c.marks.Empty()) {
+      marks.Add(p.Map(c.marks));
+      marksR = std::max(marksR, c.marksR);
+    }
+  }
+  // In drawing coordinates when the list is drawn through p.
+  Box World(const Place& p) const {
+    Box b = p.Map(geo);
+    const Box s = p.Map(sized), k = p.Map(marks);
+    const double sr = sizedR * p.Norm();
+    b.bad = b.bad || s.bad || k.bad;
+    if (!s.Empty()) b.Add(s.x0, s.y0, sr), b.Add(s.x1, s.y1, sr);
+    if (!k.Empty()) b.Add(k.x0, k.y0, marksR), b.Add(k.x1, k.y1, marksR);
+    return b;
+  }
+};
+
+// How far a text's glyphs can reach from its start and end points: it is
+// laid out from one of them along its direction, character by character,
+// whatever the distance between them. Unbounded for a text expression,
+// whose value is only known when it is drawn.
+double TextReach(const std::u16string& str, double w, double h, double sp, size_t minChars = 0) {
+  if (!str.empty() && CanStartTextExpr(str[0])) return std::numeric_limits<double>::infinity();
+  const double n = static_cast<double>(std::max(str.size(), minChars));
+  return (n + 4) * (std::fabs(w) + std::fabs(h) + std::fabs(sp));
+}
+
+// A dimension's value text made anew under a transform is at most this
+// long, whatever its number.
+constexpr size_t kSunpoValueMax = 450;
+
+// How far a point can reach from its position, in drawing units: a
+// marker is drawn at its own scale, also inside inserts; a plain point is
+// a disc of its pen and point radius.
+double MarkerReach(bool marker, uint32_t code, double scale, int32_t penWidth, int32_t col) {
+  const TgraAttribute& at = *gJwAttr;
+  const double s = scale <= 1e-8 ? 1.0 : scale;
+  const double colWid = std::fabs(at.GetAttrColwid(col));
+  const double w = penWidth != 0 ? std::fabs(penWidth * 0.01) : colWid;
+  const int32_t pc = marker ? static_cast<int32_t>(code) : 0;
+  if (pc == 0) return w / 2 + std::fabs(at.GetAttrColten(col));
+  if (pc == -3) return s * colWid;
+  return s * 7.7;
+}
+
+void AddLine(Reach& r, const TEntJwwLine& e) {
+  r.geo.Add(e.start_x, e.start_y);
+  r.geo.Add(e.end_x, e.end_y);
+}
+void AddTen(Reach& r, const TEntJwwTen& e) {
+  const bool marker = e.att.nPenStyle == 100;
+  r.Mark(e.start_x, e.start_y, MarkerReach(marker, e.nCode, marker ? e.dBairitsu : 1.0, e.att.nPenWidth, e.att.nPenColor));
+}
+void AddMoji(Reach& r, const TEntJwwMoji& e, size_t minChars = 0) {
+  double rad = TextReach(e.str, e.dSizeX, e.dSizeY, e.dKankaku, minChars);
+  if (e.str.compare(0, 4, u"^@BM") == 0) {
+    double w, h, drx, dry, drr, dan;
+    int32_t i1, i2, i3;
+    std::u16string name;
+    ParseImageMoji(e.str, name, w, h, drx, dry, drr, dan, i1, i2, i3);
+    rad = std::max(rad, std::fabs(w) + std::fabs(h));
+    if (!std::isfinite(w + h)) rad = std::numeric_limits<double>::infinity();
+  }
+  r.Sized(e.start_x, e.start_y, rad);
+  r.Sized(e.end_x, e.end_y, rad);
+}
+void AddSolid(Reach& r, const TEntJwwSolid& e) {
+  const int sty = e.att.nPenStyle;
+  if (sty <= 100) {
+    r.geo.Add(e.start_x, e.start_y);
+    r.geo.Add(e.end_x, e.end_y);
+    r.geo.Add(e.DPoint2_x, e.DPoint2_y);
+    r.geo.Add(e.DPoint3_x, e.DPoint3_y);
+    return;
+  }
+  // The shapes of a solid arc: its ellipse, the point where the tangents at
+  // its ends meet, the inner ellipse of a band.
+  const double cx = e.start_x, cy = e.start_y, rad = e.end_x, h = e.end_y, a = e.DPoint2_x, sa = e.DPoint2_y,
+               da = e.DPoint3_x, zf = e.DPoint3_y;
+  if (!AllFinite(cx, cy, rad, h, a, sa, da, zf)) return;  // drawn as nothing
+  r.geo.Add(cx, cy, std::fabs(rad) * std::max(1.0, std::fabs(h)));
+  if (sty == 101) {
+    double sx, sy, ex, ey, px, py;
+    EllipseArcPoints(cx, cy, rad, h, sa, da, a, sx, sy, ex, ey, px, py);
+    if (std::isfinite(px) && std::isfinite(py)) r.geo.Add(px, py);
+  } else if (sty == 105 || sty == 106) {
+    double h2 = h;
+    if (sty == 106 && std::fabs(zf) > 1e-14) h2 = (h * rad - rad) / zf + 1;
+    const double m = std::fabs(zf) * std::max(1.0, std::fabs(h2));
+    if (!std::isfinite(m)) r.unbounded = true;
+    r.geo.Add(cx, cy, m);
+  }
+}
+
+// The reach of a list's own entities (inserts aside).
+void AddOwn(Reach& r, const ListView& l, const LiveMask& live) {
+  auto each = [&](int kind, const auto& used, auto&& fn) {
+    for (size_t i = 0; i < used.size(); ++i)
+      if (live.Live(kind, i)) fn(used[i]);
+  };
+  each(kJwwEntLine, l.line, [&](const TEntJwwLine& e) { AddLine(r, e); });
+  each(kJwwEntEnko, l.enko, [&](const TEntJwwEnko& e) {
+    const double m = std::fabs(e.dHankei) * std::max(1.0, std::fabs(e.dHenpeiRitsu));
+    if (!std::isfinite(m)) r.unbounded = true;
+    r.geo.Add(e.start_x, e.start_y, m);
+  });
+  each(kJwwEntTen, l.ten, [&](const TEntJwwTen& e) { AddTen(r, e); });
+  each(kJwwEntMoji, l.moji, [&](const TEntJwwMoji& e) { AddMoji(r, e); });
+  each(kJwwEntSunpo, l.sunpo, [&](const TEntJwwSunpo& e) {
+    AddLine(r, e.Sen);
+    AddLine(r, e.Ho1);
+    AddLine(r, e.Ho2);
+    AddTen(r, e.Te1);
+    AddTen(r, e.Te2);
+    // A value made anew is centred on the text's base line; its rounded
+    // sizes are never below 0.0001.
+    const bool anew = e.Moji.att.nPenWidth & kSunpoRecompute;
+    AddMoji(r, e.Moji, anew ? kSunpoValueMax : 0);
+    if (anew) {
+      r.Mark(e.Moji.start_x, e.Moji.start_y, (kSunpoValueMax + 4) * 3e-4);
+      r.Mark(e.Moji.end_x, e.Moji.end_y, (kSunpoValueMax + 4) * 3e-4);
+    }
+  });
+  each(kJwwEntSolid, l.solid, [&](const TEntJwwSolid& e) { AddSolid(r, e); });
+}
 
 struct DefInfo {
   bool built = false;
   LiveMask live;
-  Box ext;
+  Reach own;   // its own entities
+  Reach full;  // with every definition it places, however deep
+  int8_t fullState = 0;  // 0 not yet, 1 being made, 2 made
+  bool hasColour = false;
+  int8_t colourState = 0;
+  uint32_t colour = 0;  // of the first entity it would draw ...
+  double ax = 0, ay = 0;  // ... and where it would put its dot
 };
+
+// A colour and the point where it would be drawn as a dot.
+struct Dot {
+  uint32_t c = 0;
+  double x = 0, y = 0;
+};
+
+// The point of an elliptic arc at parameter t.
+void ArcPoint(double cx, double cy, double r, double h, double a, double t, double& x, double& y) {
+  const double u = r * std::cos(t), v = r * h * std::sin(t);
+  x = cx + std::cos(a) * u - std::sin(a) * v;
+  y = cy + std::sin(a) * u + std::cos(a) * v;
+}
 
 class Drawer {
  public:
@@ -103,8 +323,14 @@ class Drawer {
   }
 
   void DrawList(const ListView& l, const LiveMask& live, const TBlockTrans* t, bool lf);
-  const DefInfo& Def(int32_t defno);
-  bool NodeVisible(const DefInfo& d, const TEntJwwBlockTree& n) const;
+  DefInfo& Def(int32_t defno);
+  int32_t FindDef(uint32_t number);
+  const Reach& FullReach(int32_t defno);
+  // The colour of the first entity a definition (or one it places) would
+  // draw on a canvas where it covers less than a pixel; false for none.
+  bool FirstColour(int32_t defno, Dot& dot);
+  bool OwnFirstColour(const DefInfo& d, const ListView& l, Dot& dot) const;
+  uint32_t PenColour(const TEntJwwAttr& a) const;
 
  public:
   // The entity operations; t is null for the drawing's own list.
@@ -125,6 +351,8 @@ class Drawer {
   bool disp_ = false;
   bool aux_ = false;
   std::vector<DefInfo> defs_;
+  std::unordered_map<uint32_t, int32_t> byNumber_;
+  bool byNumberMade_ = false;
 };
 
 void Drawer::Image(const TEntJwwMoji& e, uint32_t dcol, const TBlockTrans* t) {
@@ -178,7 +406,7 @@ void Drawer::Image(const TEntJwwMoji& e, uint32_t dcol, const TBlockTrans* t) {
 
 void Drawer::Solid(const TEntJwwSolid& e, uint32_t dcol, const TBlockTrans* t) {
   const TEntJwwAttr& a = e.att;
-  if (!t && a.nPenStyle <= 100 &&
+  if (gCulling && !t && a.nPenStyle <= 100 &&
       (ViewCode(e.start_x, e.start_y) & ViewCode(e.end_x, e.end_y) & ViewCode(e.DPoint2_x, e.DPoint2_y) &
        ViewCode(e.DPoint3_x, e.DPoint3_y)))
     return;
@@ -216,7 +444,7 @@ void Drawer::Solid(const TEntJwwSolid& e, uint32_t dcol, const TBlockTrans* t) {
 void Drawer::Line(const TEntJwwLine& e, uint32_t dcol, const TBlockTrans* t) {
   double x1 = e.start_x, y1 = e.start_y, x2 = e.end_x, y2 = e.end_y;
   if (t) BlockTransLine(e.start_x, e.start_y, e.end_x, e.end_y, *t, x1, y1, x2, y2);
-  if (ViewCode(x1, y1) & ViewCode(x2, y2)) return;
+  if (gCulling && (ViewCode(x1, y1) & ViewCode(x2, y2))) return;
   LinePen(e.att, dcol);
   if (disp_)
     g_.GLLineDT(LayerNo(e.att), e.att.nPenStyle, x1, y1, x2, y2);
@@ -228,7 +456,7 @@ void Drawer::Enko(const TEntJwwEnko& e, uint32_t dcol, const TBlockTrans* t) {
   // Curves are cut into chords before they are clipped: one wholly beyond
   // the view is not cut at all.
   if (!t && PointBeyond(e.start_x, e.start_y,
-                         std::fabs(e.dHankei) * std::max(1.0, std::fabs(e.dHenpeiRitsu)) + 50 / gViewScale))
+                         std::fabs(e.dHankei) * std::max(1.0, std::fabs(e.dHenpeiRitsu)) + PixelMargin()))
     return;
   LinePen(e.att, dcol);
   const int lay = LayerNo(e.att), typ = e.att.nPenStyle;
@@ -261,10 +489,7 @@ void Drawer::Ten(const TEntJwwTen& e, uint32_t dcol, const TBlockTrans* t) {
     p.x = e.start_x, p.y = e.start_y;
     if (a.nPenStyle == 100) p.code = e.nCode, p.rot = e.radKaitenKaku, p.scale = e.dBairitsu;
   }
-  // A marker reaches 7.5 units of its scale, a dot its pen and point radius.
-  const double reach = 10 * std::max(1.0, std::fabs(p.scale)) + a.nPenWidth * 0.01 +
-                       at_.GetAttrColwid(a.nPenColor) + 2 * at_.GetAttrColten(a.nPenColor) + 50 / gViewScale;
-  if (PointBeyond(p.x, p.y, reach)) return;
+  if (PointBeyond(p.x, p.y, MarkerReach(true, p.code, p.scale, a.nPenWidth, a.nPenColor) + PixelMargin())) return;
   g_.GLTenMarker(p.x, p.y, static_cast<int32_t>(e.bKariten), static_cast<int32_t>(p.code), p.rot, p.scale,
                  LayerNo(a), a.nPenColor, a.nPenWidth, dcol);
 }
@@ -283,13 +508,12 @@ MojiSize SizesOf(const TEntJwwMoji& e) {
   return s;
 }
 
-// A text wholly beyond the view draws nothing, and its layout is costly:
-// skipped unless it may be a text expression, whose value can run past its
-// stored end point. The margin covers a character box either side.
+// A text wholly beyond the view draws nothing, and its layout is costly.
 bool TextOffView(const std::u16string& str, double x1, double y1, double x2, double y2, double w, double h,
                  double sp) {
-  if (str.find(u'%') != std::u16string::npos) return false;
-  const double m = 2 * (std::fabs(w) + std::fabs(h) + std::fabs(sp)) + 50 / gViewScale;
+  if (!gCulling) return false;
+  const double m = TextReach(str, w, h, sp) + PixelMargin();
+  if (!std::isfinite(m)) return false;
   return std::max(x1, x2) + m < gViewMinX || std::min(x1, x2) - m > gViewMaxX || std::max(y1, y2) + m < gViewMinY ||
          std::min(y1, y2) - m > gViewMaxY;
 }
@@ -369,82 +593,209 @@ void Drawer::DrawList(const ListView& l, const LiveMask& live, const TBlockTrans
   each(kJwwEntSunpo, l.sunpo, [&](const TEntJwwSunpo& e) { Sunpo(e, !aux_, 0, t, lf); });
 }
 
-// Extents of a definition's own contents, generous where a shape's exact
-// outline is costly (arcs, texts, images): only used to skip whole inserts.
-void AddExtents(const ListView& l, const LiveMask& live, Box& b) {
-  auto each = [&](int kind, const auto& used, auto&& fn) {
-    for (size_t i = 0; i < used.size(); ++i)
-      if (live.Live(kind, i)) fn(used[i]);
-  };
-  auto line = [&b](const TEntJwwLine& e) {
-    b.Add(e.start_x, e.start_y);
-    b.Add(e.end_x, e.end_y);
-  };
-  auto moji = [&b](const TEntJwwMoji& e) {
-    double w, h, drx, dry, drr, dan;
-    int32_t i1, i2, i3;
-    std::u16string name;
-    double m = std::fabs(e.dSizeX) + std::fabs(e.dSizeY) + std::fabs(e.dKankaku);
-    if (IsImageMoji(e.str)) {
-      ParseImageMoji(e.str, name, w, h, drx, dry, drr, dan, i1, i2, i3);
-      m = std::fabs(w) + std::fabs(h);
-    }
-    b.Add(e.start_x, e.start_y, m);
-    b.Add(e.end_x, e.end_y, m);
-  };
-  each(kJwwEntLine, l.line, line);
-  each(kJwwEntEnko, l.enko, [&b](const TEntJwwEnko& e) {
-    b.Add(e.start_x, e.start_y, std::fabs(e.dHankei) * std::max(1.0, std::fabs(e.dHenpeiRitsu)));
-  });
-  each(kJwwEntTen, l.ten, [&b](const TEntJwwTen& e) {
-    b.Add(e.start_x, e.start_y, 8 * std::max(1.0, std::fabs(e.dBairitsu)));
-  });
-  each(kJwwEntMoji, l.moji, moji);
-  each(kJwwEntSunpo, l.sunpo, [&](const TEntJwwSunpo& e) {
-    line(e.Sen);
-    line(e.Ho1);
-    line(e.Ho2);
-    moji(e.Moji);
-    for (const TEntJwwTen* p : {&e.Te1, &e.Te2}) b.Add(p->start_x, p->start_y, 8 * std::max(1.0, std::fabs(p->dBairitsu)));
-  });
-  each(kJwwEntSolid, l.solid, [&b](const TEntJwwSolid& e) {
-    if (e.att.nPenStyle > 100) {
-      b.Add(e.start_x, e.start_y,
-            std::max(std::fabs(e.end_x) * std::max(1.0, std::fabs(e.end_y)), std::fabs(e.DPoint3_y)));
-    } else {
-      b.Add(e.start_x, e.start_y);
-      b.Add(e.end_x, e.end_y);
-      b.Add(e.DPoint2_x, e.DPoint2_y);
-      b.Add(e.DPoint3_x, e.DPoint3_y);
-    }
-  });
-}
-
-const DefInfo& Drawer::Def(int32_t defno) {
+DefInfo& Drawer::Def(int32_t defno) {
   if (defs_.empty()) defs_.resize(std::min(st_.EntBlockDef.size(), static_cast<size_t>(std::max(st_.EntBlockDefN, 0))));
   DefInfo& d = defs_[static_cast<size_t>(defno)];
   if (!d.built) {
     d.built = true;
     const ListView l = DefListView(st_.EntBlockDef[static_cast<size_t>(defno)]);
     d.live.Build(l);
-    AddExtents(l, d.live, d.ext);
+    AddOwn(d.own, l, d.live);
   }
   return d;
 }
 
-bool Drawer::NodeVisible(const DefInfo& d, const TEntJwwBlockTree& n) const {
-  if (d.ext.Empty()) return false;
-  const TBlockTrans t{1.0, n.x, n.y, n.r1, n.r2, n.r3, n.r4};
-  Box s;
-  for (double x : {d.ext.x0, d.ext.x1})
-    for (double y : {d.ext.y0, d.ext.y1}) {
-      double px, py;
-      BlockTransPoint(x, y, t, px, py);
-      s.Add(px, py);
+// As the block tree finds a definition: the first of that number.
+int32_t Drawer::FindDef(uint32_t number) {
+  if (!byNumberMade_) {
+    byNumberMade_ = true;
+    const size_t n = std::min(st_.EntBlockDef.size(), static_cast<size_t>(std::max(st_.EntBlockDefN, 0)));
+    byNumber_.reserve(n * 2 + 1);
+    for (size_t i = 0; i < n; ++i) byNumber_.emplace(st_.EntBlockDef[i].nNumber, static_cast<int32_t>(i));
+  }
+  const auto it = byNumber_.find(number);
+  return it == byNumber_.end() ? -1 : it->second;
+}
+
+// Made depth first without recursion: a definition placed inside itself,
+// however far down, can reach anywhere.
+const Reach& Drawer::FullReach(int32_t root) {
+  DefInfo& r = Def(root);
+  if (r.fullState == 2) return r.full;
+  struct Frame {
+    int32_t def;
+    size_t next;
+  };
+  std::vector<Frame> stack{{root, 0}};
+  Def(root).fullState = 1;
+  Def(root).full = Def(root).own;
+  while (!stack.empty()) {
+    Frame& f = stack.back();
+    const TEntJwwBlockDef& D = st_.EntBlockDef[static_cast<size_t>(f.def)];
+    const auto inserts = UsedPart(D.mBlock, D.mBlockN);
+    if (f.next >= inserts.size()) {
+      Def(f.def).fullState = 2;
+      stack.pop_back();
+      if (!stack.empty()) {
+        const Frame& p = stack.back();
+        const TEntJwwBlockDef& P = st_.EntBlockDef[static_cast<size_t>(p.def)];
+        const TEntJwwBlock& ins = P.mBlock[p.next - 1];
+        Def(p.def).full.AddPlaced(Def(f.def).full, InsertPlace(ins));
+      }
+      continue;
     }
-  // Markers and pens reach a few pixels beyond the geometry.
-  const double m = 50 / gViewScale;
-  return !(s.x1 < gViewMinX - m || s.x0 > gViewMaxX + m || s.y1 < gViewMinY - m || s.y0 > gViewMaxY + m);
+    const TEntJwwBlock& ins = inserts[f.next++];
+    const int32_t c = FindDef(ins.nNumber);
+    if (c < 0) continue;
+    DefInfo& cd = Def(c);
+    if (cd.fullState == 1) {
+      Def(f.def).full.unbounded = true;
+    } else if (cd.fullState == 2) {
+      Def(f.def).full.AddPlaced(cd.full, InsertPlace(ins));
+    } else {
+      cd.fullState = 1;
+      cd.full = cd.own;
+      stack.push_back({c, 0});
+    }
+  }
+  return Def(root).full;
+}
+
+uint32_t Drawer::PenColour(const TEntJwwAttr& a) const {
+  uint32_t c = at_.GetAttrLayerState(LayerNo(a)) == 2 ? at_.GetGrayColor() : at_.GetAttrColcol(a.nPenColor);
+  if (at_.GetAll1ColorState()) c = at_.GetAll1Color();
+  return c;
+}
+
+// Under a pixel, texts and pictures draw nothing; outlines of pictures
+// (display mode off), solids, lines, arcs and points draw a dot, in the
+// order the drawing goes through them, each where its first or last
+// point falls.
+bool Drawer::OwnFirstColour(const DefInfo& d, const ListView& l, Dot& dot) const {
+  auto first = [&](int kind, const auto& used, auto&& drawn) {
+    for (size_t i = 0; i < used.size(); ++i)
+      if (d.live.Live(kind, i) && !Hidden(used[i].att) && drawn(used[i])) return true;
+    return false;
+  };
+  auto at = [&](const TEntJwwAttr& a, double x, double y) {
+    dot = {PenColour(a), x, y};
+    return true;
+  };
+  if (!disp_ && first(kJwwEntMoji, l.moji, [&](const TEntJwwMoji& e) {
+        std::u16string name;
+        double w, h, drx, dry, drr, dan;
+        int32_t i1, i2, i3;
+        if (AuxOffColor(e.att) || e.str.compare(0, 4, u"^@BM") != 0) return false;
+        ParseImageMoji(e.str, name, w, h, drx, dry, drr, dan, i1, i2, i3);
+        return !name.empty() && at(e.att, e.start_x, e.start_y);
+      }))
+    return true;
+  if (first(kJwwEntSolid, l.solid, [&](const TEntJwwSolid& e) {
+        const int sty = e.att.nPenStyle;
+        if (AuxOffColor(e.att) || (sty > 100 && sty != 101 && sty != 105 && sty != 106 && sty != 111)) return false;
+        double x = e.start_x, y = e.start_y;
+        if (sty > 100) {
+          const bool whole = std::fabs(e.DPoint3_y - 100) <= 1e-14 && (sty == 101 || sty == 111);
+          const double t = whole ? 0 : sty == 111 ? e.DPoint2_y + e.DPoint3_x : e.DPoint2_y;
+          ArcPoint(e.start_x, e.start_y, e.end_x, e.end_y, e.DPoint2_x, t, x, y);
+        }
+        at(e.att, x, y);
+        if (e.att.nPenColor == kOwnColor) {
+          dot.c = at_.GetAttrLayerState(LayerNo(e.att)) == 2 ? at_.GetGrayColor() : ColorToAlpha(e.Color);
+          if (at_.GetAll1ColorState()) dot.c = at_.GetAll1Color();
+        }
+        return true;
+      }))
+    return true;
+  if (first(kJwwEntLine, l.line,
+            [&](const TEntJwwLine& e) { return !AuxOffLine(e.att) && at(e.att, e.start_x, e.start_y); }))
+    return true;
+  if (first(kJwwEntEnko, l.enko, [&](const TEntJwwEnko& e) {
+        if (AuxOffLine(e.att)) return false;
+        const bool whole = e.bZenEnFlg != 0;
+        const double t = whole ? 0 : disp_ ? e.radKaishiKaku : e.radKaishiKaku + e.radEnkoKaku;
+        double x, y;
+        ArcPoint(e.start_x, e.start_y, e.dHankei, e.dHenpeiRitsu, e.radKatamukiKaku, t, x, y);
+        return at(e.att, x, y);
+      }))
+    return true;
+  if (first(kJwwEntTen, l.ten,
+            [&](const TEntJwwTen& e) { return !AuxOffColor(e.att) && at(e.att, e.start_x, e.start_y); }))
+    return true;
+  return first(kJwwEntSunpo, l.sunpo, [&](const TEntJwwSunpo& e) {
+    auto lineIn = [&](const TEntJwwLine& k) {
+      return aux_ || (k.att.nPenStyle != kAuxStyle && k.att.nPenColor != kAuxColor);
+    };
+    if (e.bSxfMode != 0) {
+      for (const TEntJwwLine* k : {&e.Ho1, &e.Ho2})
+        if (lineIn(*k)) return at(k->att, k->start_x, k->start_y);
+      for (const TEntJwwTen* k : {&e.Te1, &e.Te2})
+        if (aux_ || k->att.nPenColor != kAuxColor) return at(k->att, k->start_x, k->start_y);
+    }
+    return lineIn(e.Sen) && at(e.Sen.att, e.Sen.start_x, e.Sen.start_y);
+  });
+}
+
+// Depth first without recursion, each definition's own entities before
+// those it places; a definition met again on its own path adds nothing.
+bool Drawer::FirstColour(int32_t root, Dot& dot) {
+  if (Def(root).colourState == 2) {
+    const DefInfo& d = Def(root);
+    dot = {d.colour, d.ax, d.ay};
+    return d.hasColour;
+  }
+  struct Frame {
+    int32_t def;
+    size_t next;
+  };
+  std::vector<Frame> stack;
+  auto enter = [&](int32_t k) {
+    DefInfo& d = Def(k);
+    d.colourState = 1;
+    stack.push_back({k, 0});
+    return OwnFirstColour(d, DefListView(st_.EntBlockDef[static_cast<size_t>(k)]), dot);
+  };
+  bool found = enter(root);
+  while (!found && !stack.empty()) {
+    Frame& f = stack.back();
+    const TEntJwwBlockDef& D = st_.EntBlockDef[static_cast<size_t>(f.def)];
+    const auto inserts = UsedPart(D.mBlock, D.mBlockN);
+    if (f.next >= inserts.size()) {
+      DefInfo& d = Def(f.def);
+      d.colourState = 2;
+      d.hasColour = false;
+      stack.pop_back();
+      continue;
+    }
+    const int32_t k = FindDef(inserts[f.next++].nNumber);
+    if (k < 0) continue;
+    const DefInfo& kd = Def(k);
+    if (kd.colourState == 2) {
+      if (kd.hasColour) {
+        dot = {kd.colour, kd.ax, kd.ay};
+        found = true;
+        // Into the coordinates of the definition that places it.
+        InsertPlace(inserts[f.next - 1]).MapPoint(dot.x, dot.y);
+      }
+    } else if (kd.colourState == 0) {
+      found = enter(k);
+    }
+  }
+  // What was found is the first of every definition on the path, carried
+  // out through the inserts that lead to it.
+  for (size_t i = stack.size(); i-- > 0;) {
+    DefInfo& d = Def(stack[i].def);
+    d.colourState = 2;
+    d.hasColour = true;
+    d.colour = dot.c;
+    d.ax = dot.x;
+    d.ay = dot.y;
+    if (i > 0) {
+      const TEntJwwBlockDef& P = st_.EntBlockDef[static_cast<size_t>(stack[i - 1].def)];
+      InsertPlace(P.mBlock[stack[i - 1].next - 1]).MapPoint(dot.x, dot.y);
+    }
+  }
+  return found;
 }
 
 void Drawer::DrawAll(int32_t slots) {
@@ -456,12 +807,55 @@ void Drawer::DrawAll(int32_t slots) {
     DrawList(main, live, nullptr, false);
   }
   const int32_t defN = static_cast<int32_t>(std::min(st_.EntBlockDef.size(), static_cast<size_t>(std::max(st_.EntBlockDefN, 0))));
-  for (const TEntJwwBlockTree& n : UsedPart(st_.EntBlockTree, st_.EntBlockTreeN)) {
+  const auto tree = UsedPart(st_.EntBlockTree, st_.EntBlockTreeN);
+  // Nodes whose placements draw nothing more: shown as one dot, or wholly
+  // beyond the view. Every node comes after its parent.
+  std::vector<uint8_t> done(tree.size(), 0);
+  const double margin = PixelMargin();
+  // A view the primitives refuse draws no dots either.
+  const bool viewOk = std::isfinite(gViewScale) && gViewScale > 0 && AllFinite(gViewMinX, gViewMinY, gViewMaxX, gViewMaxY);
+  for (size_t i = 0; i < tree.size(); ++i) {
+    const TEntJwwBlockTree& n = tree[i];
     const bool lf = n.att.nPenStyle & kOwnGroupScale;
     gCurGroupScale = GroupScale(n.att.nGLayer);
+    if (n.parent >= 0 && static_cast<size_t>(n.parent) < i && done[static_cast<size_t>(n.parent)]) {
+      done[i] = 1;
+      continue;
+    }
     if (n.defno < 0 || n.defno >= defN) continue;
+    const Place p{n.x, n.y, n.r1, n.r2, n.r3, n.r4};
+    const Reach& full = FullReach(n.defno);
+    if (!full.Unbounded()) {
+      const Box wb = full.World(p);
+      if (wb.bad) {
+        // drawn as it is
+      } else if (wb.Empty()) {
+        done[i] = 1;
+        continue;
+      } else if (viewOk && (wb.x1 - wb.x0) * gViewScale < 1 && (wb.y1 - wb.y0) * gViewScale < 1) {
+        // Under a pixel: the dot its contents would make.
+        Dot dot;
+        if (FirstColour(n.defno, dot)) {
+          p.MapPoint(dot.x, dot.y);
+          if (ViewCode(dot.x, dot.y) == 0) {
+            double sx, sy;
+            g_.GLTransPt(dot.x, dot.y, sx, sy);
+            g_.GPenSet(dot.c, 0, 1);
+            g_.GTen(sx, sy);
+          }
+        }
+        done[i] = 1;
+        continue;
+      } else if (gCulling && wb.Beyond(margin)) {
+        done[i] = 1;
+        continue;
+      }
+    }
     const DefInfo& d = Def(n.defno);
-    if (!NodeVisible(d, n)) continue;
+    if (gCulling && !d.own.Unbounded()) {
+      const Box ob = d.own.World(p);
+      if (!ob.bad && (ob.Empty() || ob.Beyond(margin))) continue;
+    }
     const TBlockTrans t{1.0, n.x, n.y, n.r1, n.r2, n.r3, n.r4};
     DrawList(DefListView(st_.EntBlockDef[static_cast<size_t>(n.defno)]), d.live, &t, lf);
   }
@@ -475,6 +869,8 @@ struct ImageCaching {
 };
 
 }  // namespace
+
+void SetJwwDrawCulling(bool on) { gCulling = on; }
 
 void GLDrawALL(TGraph2& g, const TJwwData& m) {
   if (!gJwAttr) return;

@@ -11,4 +11,8 @@ class TGraph2;
 void GLDrawALL(TGraph2& g, const TJwwData& m);
 void GLDrawALL(TGraph2& g, const TJwsData& m);
 
+// For tests: off, nothing is left out for lying beyond the view, so what
+// is drawn with it on can be compared call for call (on at start).
+void SetJwwDrawCulling(bool on);
+
 }  // namespace qm

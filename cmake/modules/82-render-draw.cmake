@@ -66,3 +66,17 @@ if(QM_BUILD_GUI AND QM_BUILD_TESTS)
   gtest_discover_tests(test_jwwrender DISCOVERY_TIMEOUT 120
     PROPERTIES TIMEOUT 600 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endif()
+
+# The drawing step of the nested-insert drawing (its block tree at the cap).
+if(QM_BUILD_BENCH AND QM_BUILD_GUI)
+  add_executable(nested_display_bench bench/nested_display_bench.cpp)
+  target_link_libraries(nested_display_bench PRIVATE qm_worker qm_worker_image Qt6::Gui)
+  target_include_directories(nested_display_bench PRIVATE ${CMAKE_SOURCE_DIR}/bench)
+endif()
+
+# What the JWW drawing leaves out, compared with the culling off.
+if(TARGET test_jwwdraw)
+  target_sources(test_jwwdraw PRIVATE tests/render/test_jwwcull.cpp)
+  target_compile_definitions(test_jwwdraw PRIVATE QM_FIXTURE_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
+  target_include_directories(test_jwwdraw PRIVATE ${CMAKE_SOURCE_DIR})
+endif()
