@@ -321,6 +321,26 @@ TEST_F(JwDxfTest, TextsOutsideCodePage932ReadBackAsTheyAre) {
   }
 }
 
+// A drawing's ellipse of radius 0 reaches the reader as a circle of radius 0
+// in every version, where an ELLIPSE with a zero axis would be dropped.
+TEST_F(JwDxfTest, ZeroRadiusEllipseIsNotDropped) {
+  ScratchDir dir;
+  jww.AddEntArc(0, 0, 0, 2, 1, 1, 0, 10, 10, 0, 0.5, 0, 360, 0);
+  jww.AddEntArc(0, 0, 0, 2, 1, 1, 0, 10, 10, 1e-14, 0.5, 30, 90, 0);
+  jww.AddEntPost();
+  for (int ver : dxftest::kVersions) {
+    SCOPED_TRACE("version " + std::to_string(ver));
+    const fs::path out = dir / ("zero" + std::to_string(ver) + ".dxf");
+    ASSERT_TRUE(jww.FileOutDXF(qm::U16(out.string()), ver));
+    ExpectReadable(out);
+    const dxftest::EzdxfReport r = dxftest::RunEzdxf(out);
+    for (const std::string& f : r.All("recover_fix")) EXPECT_EQ(f.find("ELLIPSE"), std::string::npos) << f;
+    EXPECT_EQ(r.All("audit_fix"), std::vector<std::string>{});
+    const std::map<std::string, int> ez = EzCounts(r);
+    EXPECT_EQ(ez.count("*Model_Space\tCIRCLE") ? ez.at("*Model_Space\tCIRCLE") : 0, 2);
+  }
+}
+
 }  // namespace
 
 namespace {
