@@ -88,6 +88,17 @@ bool KeptForAC1009(char16_t c) {
   return word(c, 0) || word(c, 0xFEE0);  // ASCII and their full-width forms
 }
 
+// A block name in AC1009, where readers refuse these characters in it (a
+// leading "*" marks an anonymous block and stays).
+std::u16string BlockNameForm(const std::u16string& s, int32_t ver) {
+  std::u16string out = DxfCleanName(s);
+  if (ver != kDxfVerAC1009) return out;
+  static constexpr std::u16string_view kRefused = u"\"/:;<=>?\\`";
+  for (size_t i = 0; i < out.size(); ++i)
+    if (kRefused.find(out[i]) != std::u16string_view::npos || (out[i] == u'*' && i > 0)) out[i] = u'_';
+  return out;
+}
+
 }  // namespace
 
 // ---- Line types ---------------------------------------------------------------
@@ -278,7 +289,7 @@ void TDXFmodel::AddFList(const std::u16string& srcfile, const std::u16string& ds
 // ---- Block definitions --------------------------------------------------------
 
 int32_t TDXFmodel::FindBlockDef(const std::u16string& s) const {
-  auto it = blkNames_.index.find(UpperCaseLoc(DxfCleanName(s)));
+  auto it = blkNames_.index.find(UpperCaseLoc(BlockNameForm(s, Ver)));
   return it == blkNames_.index.end() ? -1 : it->second;
 }
 
@@ -292,7 +303,7 @@ int32_t TDXFmodel::GetBlockIdx(int32_t id) const {
 int32_t TDXFmodel::AddBlockDef(const std::u16string& na, int32_t id) {
   try {
     const bool blank = DeleteSpaces(na).empty();
-    const std::u16string base = blank ? std::u16string(u"NONAME") : DxfCleanName(na);
+    const std::u16string base = blank ? std::u16string(u"NONAME") : BlockNameForm(na, Ver);
     const std::u16string given = blank ? base : DxfBlankCtrl(na);
     // The writer's own space blocks keep their names: a drawing's block of
     // such a name moves aside to a suffix.

@@ -256,3 +256,36 @@ TEST(DxfEndToEnd, CharactersOutsideCodePage932) {
   }
   FreeDxfModel();
 }
+
+// Block names with characters AC1009 readers refuse in them (a part named
+// "W/C") are written with "_" there, unique as any name; the later versions
+// keep them.
+TEST(DxfEndToEnd, BlockNamesAC1009ReadersRefuse) {
+  ScratchDir dir;
+  const std::u16string names[] = {u"W/C", u"W_C", u"a\"b:c;d<e=f>g?h\\i`j*k", u"*U1", u"|,"};
+  for (int ver : kVersions) {
+    TDXFmodel& m = FreshModel(ver);
+    for (const std::u16string& n : names) {
+      const int b = m.AddBlockDef(n, m.deBlockDefN);
+      m.AddBlockLine(b, 0, 0, 0, 0, 0, 0, 0, 1, 1);
+      m.AddBlock(0, 0, 0, 0, 0, b, 0, 0, 0, 1, 1);
+    }
+    const std::vector<std::u16string> want =
+        ver == kDxfVerAC1009
+            ? std::vector<std::u16string>{u"W_C", u"W_C_1", u"a_b_c_d_e_f_g_h_i_j_k", u"*U1", u"|,"}
+            : std::vector<std::u16string>(std::begin(names), std::end(names));
+    const int first = m.deBlockDefN - static_cast<int>(want.size());
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(m.deBlockDef[first + i].nam, want[i]) << ver;
+    // Lookups take the same form: in AC1009 "W_C" is the name of the first.
+    EXPECT_EQ(m.GetBlockIdx(u"W/C"), first) << ver;
+    EXPECT_EQ(m.GetBlockIdx(u"W_C"), ver == kDxfVerAC1009 ? first : first + 1) << ver;
+    Check c = WriteAndRead(m, dir, "blocks" + std::to_string(ver) + ".dxf");
+    EXPECT_EQ(c.rep.All("fatal"), std::vector<std::string>{});
+    auto ents = c.rep.All("entity");
+    for (const std::u16string& n : want) {
+      const std::string block = qm::U8(ver == kDxfVerAC1009 ? UpperCaseLoc(n) : n);
+      EXPECT_EQ(std::count(ents.begin(), ents.end(), block + "\tLINE"), 1) << ver << " " << block;
+    }
+  }
+  FreeDxfModel();
+}

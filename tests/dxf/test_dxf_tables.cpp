@@ -39,6 +39,7 @@ TEST_F(DxfTables, RepeatedNamesGetSuffixesRegardlessOfCase) {
 // code page lacks is "_" (a "?" of the name itself stays); the name as given,
 // with the suffix that form got, is kept beside it for UTF-8 files.
 TEST_F(DxfTables, NamesOutsideCodePage932) {
+  m->Ver = kDxfVerAC1015;  // block names as the versions after AC1009 keep them
   struct Case {
     std::u16string given, nam, unam;
   };
