@@ -84,10 +84,68 @@ std::string FloatToDxf(double x) {
   return s;
 }
 
-void AppendValue(std::string& out, std::u16string_view s, bool utf8) {
+namespace {
+
+bool IsUpperHex(char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F'); }
+
+// Whether s[i] is the backslash of "\U+XXXX", which readers take as an escape.
+bool StartsEscape(std::u16string_view s, size_t i) {
+  if (s[i] != u'\\' || i + 7 > s.size() || s[i + 1] != u'U' || s[i + 2] != u'+') return false;
+  for (size_t k = i + 3; k < i + 7; ++k)
+    if (!IsUpperHex(s[k])) return false;
+  return true;
+}
+
+void AppendEscape(std::string& out, char16_t c) {
+  static const char kHex[] = "0123456789ABCDEF";
+  out += "\\U+";
+  for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(c >> shift) & 15];
+}
+
+bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// Code page 932 bytes, with an escape for every character the code page
+// lacks: the bytes of each character are found in the one conversion of the
+// whole text (a character the code page lacks gives one "?", a pair of
+// surrogates too). A supplementary character becomes the escapes of its two
+// UTF-16 halves, which readers that keep UTF-16 join again; a lone half, which
+// no file can hold, becomes U+FFFD as in UTF-8.
+void AppendAnsiEscaped(std::string& out, const std::u16string& text, bool guard) {
+  TBytes bytes;
+  StrToAnsiBytes(text, bytes);
+  size_t j = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    const bool pair = IsHigh(c) && i + 1 < text.size() && IsLow(text[i + 1]);
+    if (c < 0x80) {
+      if (guard && StartsEscape(text, i)) AppendEscape(out, c);
+      else out += static_cast<char>(c);
+      ++j;
+      continue;
+    }
+    const uint8_t b = j < bytes.size() ? bytes[j] : '?';
+    if (pair) {
+      AppendEscape(out, c);
+      AppendEscape(out, text[++i]);
+      ++j;
+    } else if (b == '?') {
+      AppendEscape(out, IsHigh(c) || IsLow(c) ? char16_t{0xFFFD} : c);
+      ++j;
+    } else {
+      const size_t n = IsAnsiLeadByte(b) ? 2 : 1;
+      out.append(reinterpret_cast<const char*>(bytes.data() + j), std::min(n, bytes.size() - j));
+      j += n;
+    }
+  }
+}
+
+}  // namespace
+
+void AppendValue(std::string& out, std::u16string_view s, ValueForm form, bool guardEscapes) {
   bool plain = true;
   for (char16_t c : s)
-    if (c >= 0x80 || c == u'\r' || c == u'\n' || c == 0) {
+    if (c >= 0x80 || c == u'\r' || c == u'\n' || c == 0 || (guardEscapes && c == u'\\')) {
       plain = false;
       break;
     }
@@ -100,13 +158,26 @@ void AppendValue(std::string& out, std::u16string_view s, bool utf8) {
   std::u16string text(s);
   for (char16_t& c : text)
     if (c == u'\r' || c == u'\n' || c == 0) c = u' ';
-  TBytes bytes;
-  StrToAnsiBytes(text, bytes);
-  if (!utf8) {
-    out.append(bytes.begin(), bytes.end());
+  if (form == ValueForm::AnsiEscaped) {
+    AppendAnsiEscaped(out, text, guardEscapes);
     return;
   }
-  out += ToNative(AnsiBytesToStr(bytes));
+  if (form == ValueForm::Utf8) {
+    if (guardEscapes) {
+      std::u16string guarded;
+      guarded.reserve(text.size());
+      for (size_t i = 0; i < text.size(); ++i) {
+        if (StartsEscape(text, i)) guarded += u"\\U+005C";
+        else guarded += text[i];
+      }
+      text.swap(guarded);
+    }
+    out += ToNative(text);
+    return;
+  }
+  TBytes bytes;
+  StrToAnsiBytes(text, bytes);
+  out.append(bytes.begin(), bytes.end());
 }
 
 namespace {
@@ -177,16 +248,24 @@ void DxfOut::Hex(int code, int64_t h) {
 
 void DxfOut::Str(int code, std::u16string_view s) {
   Code(code);
-  AppendValue(buf_, s, v_.Utf8Values());
+  if (v_.Utf8Values()) AppendValue(buf_, s, ValueForm::Utf8, true);
+  else if (v_.EscapedTexts()) AppendValue(buf_, s, ValueForm::AnsiEscaped, true);
+  else AppendValue(buf_, s, ValueForm::Ansi);
+  Eol();
+}
+
+void DxfOut::NameAsIs(int code, std::u16string_view s) {
+  Code(code);
+  AppendValue(buf_, s, v_.Utf8Values() ? ValueForm::Utf8 : ValueForm::Ansi);
   Eol();
 }
 
 void DxfOut::Name(int code, std::u16string_view s) {
   if (!v_.UpperNames()) {
-    Str(code, s);
+    NameAsIs(code, s);
     return;
   }
-  Str(code, UpperCaseLoc(std::u16string(s)));
+  NameAsIs(code, UpperCaseLoc(std::u16string(s)));
 }
 
 void DxfOut::PointN(int n, double x, double y) {

@@ -19,6 +19,7 @@ struct VerTraits {
   bool IsAC1021() const { return ver >= kAC1021; }
   bool IsAC1009() const { return ver == kAC1009; }
   bool Utf8Values() const { return ver >= kAC1021; }      // drawing values in UTF-8, else code page 932
+  bool EscapedTexts() const { return ver == kAC1015; }    // texts: \U+XXXX for what code page 932 lacks
   bool UpperNames() const { return ver == kAC1009; }      // symbol names upper-cased
 };
 
@@ -31,9 +32,17 @@ std::string FloatToDxf(double x);
 // (the short cut for values of few decimals must agree with it).
 std::string FloatToDxfGeneral(double x);
 
-// The ANSI bytes of s (code page 932), or UTF-8 made from those bytes, so a
-// character the code page cannot hold is lost the same way in every version.
-void AppendValue(std::string& out, std::u16string_view s, bool utf8);
+// How a value from the drawing becomes bytes.
+enum class ValueForm {
+  Ansi,         // code page 932; a character it cannot hold becomes "?"
+  AnsiEscaped,  // code page 932; any other character as the escape \U+XXXX
+  Utf8,         // UTF-8 of the UTF-16 string
+};
+// Appends s in the given form. Line breaks and NUL become blanks. With
+// guardEscapes, a backslash that would start a \U+XXXX escape on reading is
+// itself written as an escape, so a text that holds such a sequence reads
+// back as it is.
+void AppendValue(std::string& out, std::u16string_view s, ValueForm form, bool guardEscapes = false);
 
 // Takes the written bytes in pieces; throws when it cannot.
 class DxfSink {
@@ -71,10 +80,14 @@ class DxfOut {
   void Real(int code, double x);
   // A handle: upper-case hexadecimal without leading zeros.
   void Hex(int code, int64_t h);
-  // A value from the drawing (never upper-cased).
+  // A text value from the drawing (never upper-cased): code page 932 in
+  // AC1009, with \U+XXXX escapes for the characters it lacks in AC1015,
+  // UTF-8 in AC1021.
   void Str(int code, std::u16string_view s);
-  // A symbol name: upper-cased for AC1009.
+  // A symbol name: upper-cased for AC1009; code page 932 below AC1021.
   void Name(int code, std::u16string_view s);
+  // A symbol name that keeps its case in every version.
+  void NameAsIs(int code, std::u16string_view s);
   // Points, always with their z where given.
   void Point2(double x, double y) { PointN(0, x, y); }
   void Point3(double x, double y, double z) { PointN(0, x, y, z); }

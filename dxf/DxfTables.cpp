@@ -49,6 +49,14 @@ UniqueName MakeUnique(const std::u16string& name,
   }
 }
 
+// The name as the drawing gives it (control characters blanked) with the
+// suffix that the code page 932 form was given, for files that hold every
+// character; empty when it is that form itself.
+std::u16string GivenName(const std::u16string& given, const std::u16string& base, const UniqueName& u) {
+  if (given == base) return {};
+  return given + u.name.substr(std::min(base.size(), u.name.size()));
+}
+
 double ClampSize(double x) {
   x = std::fabs(x);
   if (x < 1e-10) return 1e-10;
@@ -78,6 +86,17 @@ bool KeptForAC1009(char16_t c) {
            (ch >= base + 0x41 && ch <= base + 0x5A) || (ch >= base + 0x61 && ch <= base + 0x7A);
   };
   return word(c, 0) || word(c, 0xFEE0);  // ASCII and their full-width forms
+}
+
+// A block name in AC1009, where readers refuse these characters in it (a
+// leading "*" marks an anonymous block and stays).
+std::u16string BlockNameForm(const std::u16string& s, int32_t ver) {
+  std::u16string out = DxfCleanName(s);
+  if (ver != kDxfVerAC1009) return out;
+  static constexpr std::u16string_view kRefused = u"\"/:;<=>?\\`";
+  for (size_t i = 0; i < out.size(); ++i)
+    if (kRefused.find(out[i]) != std::u16string_view::npos || (out[i] == u'*' && i > 0)) out[i] = u'_';
+  return out;
 }
 
 }  // namespace
@@ -112,10 +131,12 @@ int32_t AppendNamed(std::vector<T>& list, int32_t& n, std::unordered_map<std::u1
 
 void TDXFmodel::AddLtype(const std::u16string& na, const std::u16string& ex, int32_t pn,
                          std::span<const double> pa) {
-  const auto u = MakeUnique(DxfCleanName(na), ltpNames_.nextSuffix,
+  const std::u16string given = DxfBlankCtrl(na), base = DxfCleanName(na);
+  const auto u = MakeUnique(base, ltpNames_.nextSuffix,
                             [this](const std::u16string& up) { return ltpNames_.index.contains(up); });
   TDXF_Ltype r;
   r.nam = u.name;
+  r.unam = GivenName(given, base, u);
   r.exp = DxfBlankCtrl(ex);
   const size_t count = pn > 0 ? std::min<size_t>(static_cast<size_t>(pn), pa.size()) : 0;
   r.n = static_cast<int32_t>(count);
@@ -163,10 +184,12 @@ int32_t TDXFmodel::FindLayer(const std::u16string& s) const {
 }
 
 void TDXFmodel::AddLayer(const std::u16string& na, int32_t co, int32_t lt, int32_t wd, bool dp, bool pr) {
-  const auto u = MakeUnique(DxfCleanName(na), layNames_.nextSuffix,
+  const std::u16string given = DxfBlankCtrl(na), base = DxfCleanName(na);
+  const auto u = MakeUnique(base, layNames_.nextSuffix,
                             [this](const std::u16string& up) { return layNames_.index.contains(up); });
   TDXF_Layer r;
   r.nam = u.name;
+  r.unam = GivenName(given, base, u);
   r.col = co;
   r.ltp = lt;
   r.wid = wd;
@@ -184,10 +207,12 @@ int32_t TDXFmodel::FindStyle(const std::u16string& s) const {
 
 void TDXFmodel::AddStyle(const std::u16string& na, const std::u16string& f1, const std::u16string& f2, double h,
                          double w, double a, double hl, bool fl) {
-  const auto u = MakeUnique(DxfCleanName(na), styNames_.nextSuffix,
+  const std::u16string given = DxfBlankCtrl(na), base = DxfCleanName(na);
+  const auto u = MakeUnique(base, styNames_.nextSuffix,
                             [this](const std::u16string& up) { return styNames_.index.contains(up); });
   TDXF_Style r;
   r.nam = u.name;
+  r.unam = GivenName(given, base, u);
   r.fla = fl;
   r.mh = ClampSize(DxfFinite(h, 0.0));
   r.mw = ClampSize(DxfFinite(w, 1.0));
@@ -264,7 +289,7 @@ void TDXFmodel::AddFList(const std::u16string& srcfile, const std::u16string& ds
 // ---- Block definitions --------------------------------------------------------
 
 int32_t TDXFmodel::FindBlockDef(const std::u16string& s) const {
-  auto it = blkNames_.index.find(UpperCaseLoc(DxfCleanName(s)));
+  auto it = blkNames_.index.find(UpperCaseLoc(BlockNameForm(s, Ver)));
   return it == blkNames_.index.end() ? -1 : it->second;
 }
 
@@ -277,7 +302,9 @@ int32_t TDXFmodel::GetBlockIdx(int32_t id) const {
 
 int32_t TDXFmodel::AddBlockDef(const std::u16string& na, int32_t id) {
   try {
-    const std::u16string base = DeleteSpaces(na).empty() ? std::u16string(u"NONAME") : DxfCleanName(na);
+    const bool blank = DeleteSpaces(na).empty();
+    const std::u16string base = blank ? std::u16string(u"NONAME") : BlockNameForm(na, Ver);
+    const std::u16string given = blank ? base : DxfBlankCtrl(na);
     // The writer's own space blocks keep their names: a drawing's block of
     // such a name moves aside to a suffix.
     const auto u = MakeUnique(base, blkNames_.nextSuffix, [this](const std::u16string& up) {
@@ -285,6 +312,7 @@ int32_t TDXFmodel::AddBlockDef(const std::u16string& na, int32_t id) {
     });
     TDXF_BlockDef r;
     r.nam = u.name;
+    r.unam = GivenName(given, base, u);
     r.IDno = id;
     const int32_t idx = AppendNamed(deBlockDef, deBlockDefN, blkNames_.index, blkNames_.nextSuffix, u,
                                     std::move(r));

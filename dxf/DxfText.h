@@ -15,12 +15,22 @@ inline std::u16string DxfBlankCtrl(const std::u16string& s) {
 }
 
 // A symbol name as the file will show it: control characters blanked, then
-// taken through the ANSI code page (a character it cannot hold becomes "?"),
-// so that names the file cannot tell apart are not taken as distinct.
+// taken through the ANSI code page, so that names the file cannot tell apart
+// are not taken as distinct. A character the code page cannot hold becomes
+// "_" rather than the code page's "?", which readers refuse in names.
 inline std::u16string DxfCleanName(const std::u16string& s) {
+  const std::u16string given = DxfBlankCtrl(s);
   TBytes bytes;
-  StrToAnsiBytes(DxfBlankCtrl(s), bytes);
-  return AnsiBytesToStr(bytes);
+  StrToAnsiBytes(given, bytes);
+  std::u16string out = AnsiBytesToStr(bytes);
+  // Each character, or pair of surrogates, of the name gives one character.
+  for (size_t i = 0, j = 0; i < given.size() && j < out.size(); ++i, ++j) {
+    const bool pair = given[i] >= 0xD800 && given[i] <= 0xDBFF && i + 1 < given.size() &&
+                      given[i + 1] >= 0xDC00 && given[i + 1] <= 0xDFFF;
+    if (out[j] == u'?' && (pair || given[i] != u'?')) out[j] = u'_';
+    if (pair) ++i;
+  }
+  return out;
 }
 
 // x, or def when x is NaN or infinite.

@@ -11,6 +11,8 @@ constexpr double kPi = std::numbers::pi;
 constexpr double kDeg = kPi / 180.0;
 // The smallest axis ratio readers take for an ellipse.
 constexpr double kMinRatio = 1e-6;
+// Whether the number form writes x as 0.0.
+bool WrittenZero(double x) { return !std::isfinite(x) || std::fabs(x) <= 1e-14; }
 }  // namespace
 
 bool Writer::Admitted(int pass, int spc, bool skipOwn) {
@@ -35,7 +37,7 @@ int32_t Writer::OwnerOf(int32_t owner, int spc) const {
 
 void Writer::LayerName(int lay) {
   if (lay >= 0 && static_cast<size_t>(lay) < UsedCount(m_.lays, m_.layn))
-    out.Str(8, m_.lays[lay].nam);
+    out.NameAsIs(8, NameOf(m_.lays[lay]));
   else
     out.Lit(8, "0");  // a record outside the layer list lands on the standard layer
 }
@@ -66,7 +68,7 @@ void Writer::HeadStyled(const char* type, int32_t owner, int spc, int lay, const
 
 void Writer::Style6(int typ) {
   if (typ > 0 && static_cast<size_t>(typ) <= UsedCount(m_.ltps, m_.ltpn))
-    out.Name(6, m_.ltps[typ - 1].nam);
+    out.Name(6, NameOf(m_.ltps[typ - 1]));
   else if (typ == -1)
     out.Name(6, u"ByBlock");
   // 0 (by layer), or a number outside the list: nothing, so the layer's type holds.
@@ -97,8 +99,18 @@ void Writer::EntCircle(const TDXF_Circle& r, int pass, int32_t owner) {
   out.Real(40, r.r);
 }
 
+// Readers refuse a curve without extent (an ellipse whose axis is written as
+// zero); such an arc or ellipse is written as the circle of radius 0 at its
+// centre, with its own style and its one handle.
+void Writer::ZeroCircle(int32_t owner, int spc, int lay, int typ, int col, int wid, double x, double y) {
+  HeadStyled("CIRCLE", owner, spc, lay, "AcDbCircle", typ, col, wid);
+  out.Point3(x, y, 0);
+  out.Real(40, 0);
+}
+
 void Writer::EntArc(const TDXF_Arc& r, int pass, int32_t owner) {
   if (!Admitted(pass, r.spc)) return;
+  if (WrittenZero(r.r)) return ZeroCircle(owner, r.spc, r.lay, r.typ, r.col, r.wid, r.x, r.y);
   HeadStyled("ARC", owner, r.spc, r.lay, "AcDbCircle", r.typ, r.col, r.wid);
   out.Point3(r.x, r.y, 0);
   out.Real(40, r.r);
@@ -113,6 +125,27 @@ void Writer::EntArc(const TDXF_Arc& r, int pass, int32_t owner) {
 void Writer::EntEllipse(const TDXF_Ellipse& r, int pass, int32_t owner) {
   if (!Admitted(pass, r.spc)) return;
   const bool whole = std::fabs(r.da) <= 1e-14;
+  double sa = whole ? 0 : r.sa;
+  double da = whole ? 360 : r.da;
+  double ratio = r.he, tilt = r.ka, rad = r.r;
+  if (!(ratio == ratio)) ratio = 1;  // NaN: a circle rather than a broken entity
+  if (ratio < 0) {
+    // The same curve with the minor axis pointing the other way: the
+    // parameter runs mirrored.
+    ratio = -ratio;
+    if (!whole) sa = -(sa + da);
+  }
+  if (ratio < kMinRatio) ratio = kMinRatio;
+  if (ratio > 1) {
+    // Readers take the ratio as minor over major: the other axis becomes the
+    // major one and the parameter moves back by a quarter turn.
+    rad = r.r * ratio;
+    tilt += 90;
+    ratio = 1 / ratio;
+    if (!whole) sa -= 90;
+  }
+  const double ax = rad * std::cos(tilt * kDeg), ay = rad * std::sin(tilt * kDeg);
+  if (WrittenZero(ax) && WrittenZero(ay)) return ZeroCircle(owner, r.spc, r.lay, r.typ, r.col, r.wid, r.x, r.y);
   if (v_.IsAC1009()) {
     out.Lit(0, "POLYLINE");
     out.Hex(5, h_.Take());
@@ -141,28 +174,9 @@ void Writer::EntEllipse(const TDXF_Ellipse& r, int pass, int32_t owner) {
     LayerName(r.lay);
     return;
   }
-  double sa = whole ? 0 : r.sa;
-  double da = whole ? 360 : r.da;
-  double ratio = r.he, tilt = r.ka, rad = r.r;
-  if (!(ratio == ratio)) ratio = 1;  // NaN: a circle rather than a broken entity
-  if (ratio < 0) {
-    // The same curve with the minor axis pointing the other way: the
-    // parameter runs mirrored.
-    ratio = -ratio;
-    if (!whole) sa = -(sa + da);
-  }
-  if (ratio < kMinRatio) ratio = kMinRatio;
-  if (ratio > 1) {
-    // Readers take the ratio as minor over major: the other axis becomes the
-    // major one and the parameter moves back by a quarter turn.
-    rad = r.r * ratio;
-    tilt += 90;
-    ratio = 1 / ratio;
-    if (!whole) sa -= 90;
-  }
   HeadStyled("ELLIPSE", owner, r.spc, r.lay, "AcDbEllipse", r.typ, r.col, r.wid);
   out.Point3(r.x, r.y, 0);
-  out.PointN(1, rad * std::cos(tilt * kDeg), rad * std::sin(tilt * kDeg), 0);
+  out.PointN(1, ax, ay, 0);
   out.Real(210, 0);
   out.Real(220, 0);
   out.Real(230, 1);
@@ -173,7 +187,7 @@ void Writer::EntEllipse(const TDXF_Ellipse& r, int pass, int32_t owner) {
 
 void Writer::InsertTail(int bln, int typ, int col, int wid, double x, double y, double sx, double sy, double a,
                         double angTol) {
-  out.Name(2, m_.deBlockDef[bln].nam);
+  out.Name(2, NameOf(m_.deBlockDef[bln]));
   Style6(typ);
   Style62(col);
   Style370(wid);
@@ -259,7 +273,7 @@ void Writer::EntText(const TDXF_Moji& r, int pass, int32_t owner) {
   out.Real(41, r.w / r.h);
   if (r.syat) out.Lit(51, "28.0");
   if (style >= 0 && static_cast<size_t>(style) < nStyles)
-    out.Name(7, m_.msts[style].nam);
+    out.Name(7, NameOf(m_.msts[style]));
   else
     out.Name(7, u"Standard");  // an index outside the list: the default style
   out.Int(72, r.tate ? 3 : 5);
@@ -405,7 +419,7 @@ void Writer::EntViewport(const TDXF_ViewPort& r, int pass, int32_t owner) {
 void Writer::EntDimension(const TDXF_Dimension& r, int pass, int32_t owner) {
   if (!Admitted(pass, r.spc, !BlockDef(r.bln))) return;
   Head("DIMENSION", owner, r.spc, r.lay, "AcDbDimension");
-  out.Name(2, m_.deBlockDef[r.bln].nam);
+  out.Name(2, NameOf(m_.deBlockDef[r.bln]));
   Style6(r.typ);
   Style62(r.col);
   Style370(r.wid);

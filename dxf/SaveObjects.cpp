@@ -41,7 +41,7 @@ void Writer::PlotSettings(double w, double h, int flags, int plotType) {
 
 void Writer::LayoutPart(std::u16string_view name, int tab, int32_t rec) {
   out.Lit(100, "AcDbLayout");
-  out.Str(1, name);
+  out.NameAsIs(1, name);
   out.Int(70, 1);
   out.Int(71, tab);
   out.Point2(0, 0);
@@ -100,7 +100,7 @@ void Writer::Objects() {
     out.Lit(100, "AcDbDictionary");
     out.Int(281, 1);
     auto entry = [&](std::u16string_view key, int32_t hnd) {
-      out.Str(3, key);
+      out.NameAsIs(3, key);
       out.Hex(350, hnd);
     };
     entry(u"ACAD_COLOR", c);

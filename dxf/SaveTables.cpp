@@ -83,7 +83,7 @@ void Writer::Tables() {
 
     TableHead("VPORT", 1, t);
     RecordHead("VPORT", t, "AcDbViewportTableRecord");
-    out.Str(2, u"*Active");
+    out.NameAsIs(2, u"*Active");
     out.Int(70, 0);
     out.Point2(0, 0);
     out.PointN(1, 1, 1);
@@ -130,7 +130,7 @@ void Writer::Tables() {
     auto ltype = [&](std::u16string_view name, bool nameIsFixed, std::u16string_view exp, double pl,
                      std::span<const double> pt) {
       RecordHead("LTYPE", t, "AcDbLinetypeTableRecord");
-      if (nameIsFixed) out.Str(2, name);
+      if (nameIsFixed) out.NameAsIs(2, name);
       else out.Name(2, name);
       out.Int(70, 0);
       out.Str(3, exp);
@@ -148,7 +148,7 @@ void Writer::Tables() {
     }
     for (size_t i = 0; i < nLt; ++i) {
       const TDXF_Ltype& l = m_.ltps[i];
-      ltype(l.nam, false, l.exp, l.pl, std::span(l.pt.data(), UsedCount(l.pt, l.n)));
+      ltype(NameOf(l), false, l.exp, l.pl, std::span(l.pt.data(), UsedCount(l.pt, l.n)));
     }
     endTab();
 
@@ -157,12 +157,12 @@ void Writer::Tables() {
     for (size_t i = 0; i < nLay; ++i) {
       const TDXF_Layer& l = m_.lays[i];
       RecordHead("LAYER", t, "AcDbLayerTableRecord");
-      out.Str(2, l.nam);
+      out.NameAsIs(2, NameOf(l));
       out.Int(70, 0);
       out.Int(62, l.dsp ? l.col : -l.col);
       // A line-type number outside the list names the first line type.
       const size_t lt = l.ltp >= 1 && static_cast<size_t>(l.ltp) <= nLt ? l.ltp - 1 : 0;
-      if (nLt > 0) out.Name(6, m_.ltps[lt].nam);
+      if (nLt > 0) out.Name(6, NameOf(m_.ltps[lt]));
       else out.Name(6, u"Continuous");
       if (v_.HasHandles()) {
         if (!l.prn) out.Int(290, 0);
@@ -181,7 +181,7 @@ void Writer::Tables() {
       if (v_.HasHandles() && standardStyle_ == 0 && UpperCaseLoc(st.nam) == u"STANDARD")
         standardStyle_ = h_.Peek();
       RecordHead("STYLE", t, "AcDbTextStyleTableRecord");
-      out.Name(2, st.nam);
+      out.Name(2, NameOf(st));
       out.Int(70, st.fla ? 4 : 0);
       out.Real(40, st.mh);
       out.Real(41, st.mw);
@@ -284,7 +284,7 @@ void Writer::Tables() {
     auto rec = [&](std::u16string_view name, bool symbol, int32_t layout) {
       RecordHead("BLOCK_RECORD", t, "AcDbBlockTableRecord");
       if (symbol) out.Name(2, name);
-      else out.Str(2, name);
+      else out.NameAsIs(2, name);
       out.Hex(340, layout);
       if (v_.IsAC1021()) {
         out.Int(70, 0);
@@ -296,7 +296,7 @@ void Writer::Tables() {
     rec(u"*Paper_Space", false, hplan::PaperLayout(1));
     for (int k = 0; k <= m_.Ltn - 2; ++k) rec(u"*Paper_Space" + IntStr(k), false, hplan::PaperLayout(k + 2));
     const size_t nDefs = UsedCount(m_.deBlockDef, m_.deBlockDefN);
-    for (size_t i = 0; i < nDefs; ++i) rec(m_.deBlockDef[i].nam, true, 0);
+    for (size_t i = 0; i < nDefs; ++i) rec(NameOf(m_.deBlockDef[i]), true, 0);
     endTab();
   });
 }
@@ -317,7 +317,7 @@ void Writer::BlockFrame(std::u16string_view name, bool nameIsSymbol, int32_t rec
   frame("BLOCK", "AcDbBlockBegin");
   auto nm = [&](int code) {
     if (nameIsSymbol) out.Name(code, name);
-    else out.Str(code, name);
+    else out.NameAsIs(code, name);
   };
   nm(2);
   out.Int(70, 0);
@@ -349,7 +349,7 @@ void Writer::Blocks() {
     for (size_t i = 0; i < nDefs; ++i) {
       TDXF_BlockDef& d = m_.deBlockDef[i];
       EntLists L = DefLists(d);
-      BlockFrame(d.nam, true, hplan::BlockDefRec(hnBlk_, ltn, static_cast<int>(i)), false, &L,
+      BlockFrame(NameOf(d), true, hplan::BlockDefRec(hnBlk_, ltn, static_cast<int>(i)), false, &L,
                  std::span(d.dmNo.data(), UsedCount(d.dmNo, d.dmNoN)), 0);
     }
   });

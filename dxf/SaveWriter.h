@@ -99,6 +99,7 @@ class Writer {
   void EntLine(const TDXF_Line& r, int pass, int32_t owner);
   void EntCircle(const TDXF_Circle& r, int pass, int32_t owner);
   void EntArc(const TDXF_Arc& r, int pass, int32_t owner);
+  void ZeroCircle(int32_t owner, int spc, int lay, int typ, int col, int wid, double x, double y);
   void EntEllipse(const TDXF_Ellipse& r, int pass, int32_t owner);
   void EntPoint(const TDXF_Ten& r, int pass, int32_t owner);
   void EntSolid3(const TDXF_Solid3& r, int pass, int32_t owner);
@@ -119,6 +120,11 @@ class Writer {
   int32_t FileIndexOf(const std::u16string& fna) const;
 
   // Helpers.
+  // A table entry's name as this version writes it.
+  template <class R>
+  const std::u16string& NameOf(const R& r) const {
+    return v_.Utf8Values() && !r.unam.empty() ? r.unam : r.nam;
+  }
   const TDXF_BlockDef* BlockDef(int bln) const;
   int SpcOf(const EntLists& L, const TDXF_EntNo& e) const;
   EntLists ModelLists();

@@ -6,6 +6,12 @@ import sys
 from ezdxf import recover
 
 
+def joined(s):
+    """A value as a UTF-16 reader holds it: the escapes of a surrogate pair
+    (two \\U+ escapes, decoded one by one) become the one character again."""
+    return s.encode("utf-16-le", "surrogatepass").decode("utf-16-le", "replace")
+
+
 def main(path):
     try:
         doc, rec = recover.readfile(path)
@@ -34,7 +40,7 @@ def main(path):
             if e.dxftype() == "IMAGE":
                 lines.append(("image", e.image_def.dxf.filename if e.image_def else ""))
     for kind, *vals in lines:
-        print("\t".join([kind] + [str(v).replace("\t", " ").replace("\n", " ") for v in vals]))
+        print("\t".join([kind] + [joined(str(v)).replace("\t", " ").replace("\n", " ") for v in vals]))
     return 0
 
 

@@ -169,3 +169,123 @@ TEST(DxfEndToEnd, TwelveLayoutsWithAnImage) {
   }
   FreeDxfModel();
 }
+
+// Curves without extent (an ellipse or arc of radius 0, or one written as 0)
+// reach the reader as circles of radius 0, in the model and in a block,
+// where an ELLIPSE with a zero axis would be dropped.
+TEST(DxfEndToEnd, CurvesWithoutExtentAreNotDropped) {
+  ScratchDir dir;
+  for (int ver : kVersions) {
+    TDXFmodel& m = FreshModel(ver);
+    const int blk = m.AddBlockDef(u"Dot", 1);
+    auto curves = [&](auto add) {
+      add(0.0, 0.5, 0.0, 360.0);   // a whole ellipse
+      add(1e-15, 0.5, 10.0, 90.0); // part of one, written with radius 0.0
+      add(0.0, 1.0, 10.0, 90.0);   // a circular arc
+      add(5.0, 0.5, 10.0, 90.0);   // an ordinary ellipse stays one
+    };
+    curves([&](double r, double he, double sa, double da) { m.AddArc(0, 0, 1, 1, 0, 10, 10, r, he, sa, da, 0); });
+    curves([&](double r, double he, double sa, double da) {
+      m.AddBlockArc(blk, 0, 0, 1, 1, 0, 0, 0, r, he, sa, da, 0);
+    });
+    m.AddBlock(0, 0, 0, 0, 0, blk, 50, 50, 0, 1, 1);
+    const std::string name = "zero" + std::to_string(ver) + ".dxf";
+    Check c = WriteAndRead(m, dir, name);
+    for (const std::string& f : c.rep.All("recover_fix"))
+      EXPECT_EQ(f.find("ELLIPSE"), std::string::npos) << name << ": " << f;
+    for (const std::string& f : c.rep.All("audit_fix")) ADD_FAILURE() << name << ": audit fix " << f;
+    auto ents = c.rep.All("entity");
+    auto count = [&](const std::string& s) { return std::count(ents.begin(), ents.end(), s); };
+    const std::string ellipse = ver == kDxfVerAC1009 ? "POLYLINE" : "ELLIPSE";
+    for (const std::string& where : {std::string("*Model_Space\t"), std::string(ver == 0 ? "DOT\t" : "Dot\t")}) {
+      EXPECT_EQ(count(where + "CIRCLE"), 3) << name << " " << where;
+      EXPECT_EQ(count(where + ellipse), 1) << name << " " << where;
+    }
+    EXPECT_EQ(count("*Model_Space\tINSERT"), 1) << name;
+  }
+  FreeDxfModel();
+}
+
+// Characters outside code page 932 read back as they are from AC1021
+// (UTF-8) and AC1015 (escapes), and as the code page's "?" from AC1009.
+// Table names keep the code page 932 form (on which uniqueness is decided,
+// with "_" for a lost character: readers refuse "?" in names) below AC1021,
+// and the given name, with the same suffix, in AC1021.
+TEST(DxfEndToEnd, CharactersOutsideCodePage932) {
+  ScratchDir dir;
+  const std::u16string text = u"é𠮷～〜−①ｱ";
+  const std::u16string literal = u"C:\\U+0041 \\U+00e9";  // escapes to a reader, but not meant as ones
+  for (int ver : kVersions) {
+    TDXFmodel& m = FreshModel(ver);
+    m.AddLayer(u"壁é", 3, 1, 0, true, true);
+    m.AddLayer(u"壁ü", 4, 1, 0, true, true);
+    const int blk = m.AddBlockDef(u"部品é", 1);
+    m.AddBlockMojiA(blk, 0, 4, 0, 0, 0, 0, 0, 0, 4, 0, 1, 1, 0, 0, u"", u"in " + text);
+    m.AddMojiA(0, 4, 0, 0, 0, 0, 0, 0, 10, 0, 1, 1, 0, 0, u"", text);
+    m.AddMojiA(0, 5, 0, 0, 0, 0, 0, 5, 10, 5, 1, 1, 0, 0, u"", literal);
+    m.AddBlock(0, 4, 0, 0, 0, blk, 50, 50, 0, 1, 1);
+    const std::string name = "chars" + std::to_string(ver) + ".dxf";
+    Check c = WriteAndRead(m, dir, name);
+    for (const std::string& f : c.rep.All("audit_fix")) ADD_FAILURE() << name << ": audit fix " << f;
+    for (const std::string& f : c.rep.All("fatal")) ADD_FAILURE() << name << ": " << f;
+    const std::vector<std::string> texts = c.rep.All("text");
+    auto has = [](const std::vector<std::string>& v, const std::string& s) {
+      return std::find(v.begin(), v.end(), s) != v.end();
+    };
+    const std::vector<std::string> layers = c.rep.All("layer");
+    const std::vector<std::string> ents = c.rep.All("entity");
+    if (ver == kDxfVerAC1009) {
+      EXPECT_TRUE(has(texts, "??～??①ｱ")) << name;
+      EXPECT_TRUE(has(texts, "in ??～??①ｱ")) << name;
+      EXPECT_TRUE(has(layers, "壁_\t3")) << name;
+      EXPECT_TRUE(has(layers, "壁__1\t4")) << name;
+      EXPECT_TRUE(has(ents, "部品_\tTEXT")) << name;
+      continue;
+    }
+    EXPECT_TRUE(has(texts, qm::U8(text))) << name;
+    EXPECT_TRUE(has(texts, qm::U8(u"in " + text))) << name;
+    EXPECT_TRUE(has(texts, qm::U8(literal))) << name;
+    const bool utf8 = ver == kDxfVerAC1021;
+    EXPECT_TRUE(has(layers, utf8 ? "壁é\t3" : "壁_\t3")) << name;
+    EXPECT_TRUE(has(layers, utf8 ? "壁ü_1\t4" : "壁__1\t4")) << name;
+    EXPECT_TRUE(has(ents, utf8 ? "部品é\tTEXT" : "部品_\tTEXT")) << name;
+    // The forms chosen: a supplementary character as the escapes of its two
+    // halves in AC1015, its four UTF-8 bytes in AC1021.
+    EXPECT_EQ(c.bytes.find("\\U+D842\\U+DFB7") != std::string::npos, !utf8) << name;
+    EXPECT_EQ(c.bytes.find("\xF0\xA0\xAE\xB7") != std::string::npos, utf8) << name;
+  }
+  FreeDxfModel();
+}
+
+// Block names with characters AC1009 readers refuse in them (a part named
+// "W/C") are written with "_" there, unique as any name; the later versions
+// keep them.
+TEST(DxfEndToEnd, BlockNamesAC1009ReadersRefuse) {
+  ScratchDir dir;
+  const std::u16string names[] = {u"W/C", u"W_C", u"a\"b:c;d<e=f>g?h\\i`j*k", u"*U1", u"|,"};
+  for (int ver : kVersions) {
+    TDXFmodel& m = FreshModel(ver);
+    for (const std::u16string& n : names) {
+      const int b = m.AddBlockDef(n, m.deBlockDefN);
+      m.AddBlockLine(b, 0, 0, 0, 0, 0, 0, 0, 1, 1);
+      m.AddBlock(0, 0, 0, 0, 0, b, 0, 0, 0, 1, 1);
+    }
+    const std::vector<std::u16string> want =
+        ver == kDxfVerAC1009
+            ? std::vector<std::u16string>{u"W_C", u"W_C_1", u"a_b_c_d_e_f_g_h_i_j_k", u"*U1", u"|,"}
+            : std::vector<std::u16string>(std::begin(names), std::end(names));
+    const int first = m.deBlockDefN - static_cast<int>(want.size());
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(m.deBlockDef[first + i].nam, want[i]) << ver;
+    // Lookups take the same form: in AC1009 "W_C" is the name of the first.
+    EXPECT_EQ(m.GetBlockIdx(u"W/C"), first) << ver;
+    EXPECT_EQ(m.GetBlockIdx(u"W_C"), ver == kDxfVerAC1009 ? first : first + 1) << ver;
+    Check c = WriteAndRead(m, dir, "blocks" + std::to_string(ver) + ".dxf");
+    EXPECT_EQ(c.rep.All("fatal"), std::vector<std::string>{});
+    auto ents = c.rep.All("entity");
+    for (const std::u16string& n : want) {
+      const std::string block = qm::U8(ver == kDxfVerAC1009 ? UpperCaseLoc(n) : n);
+      EXPECT_EQ(std::count(ents.begin(), ents.end(), block + "\tLINE"), 1) << ver << " " << block;
+    }
+  }
+  FreeDxfModel();
+}

@@ -222,6 +222,56 @@ TEST(DxfEntities, EllipseInAC1009IsAPolyline) {
   FreeDxfModel();
 }
 
+// An ellipse whose axis is written as zero, or an arc whose radius is, has
+// no extent a reader takes: it is written as the circle of radius 0 at its
+// centre, with its own line type, colour and lineweight and its one handle.
+// Curves just large enough to write keep their form.
+TEST(DxfEntities, CurvesWrittenWithoutExtentBecomeZeroCircles) {
+  struct Case {
+    double r, he, sa, da, ka;
+    const char* form;  // in AC1015 and AC1021; AC1009 writes an ellipse as a POLYLINE
+  };
+  const Case cases[] = {
+      {0, 0.5, 0, 360, 0, "CIRCLE"},
+      {0, 0.5, 10, 90, 30, "CIRCLE"},
+      {1e-15, 0.5, 10, 90, 0, "CIRCLE"},
+      {-1e-14, 0.5, 0, 0, 0, "CIRCLE"},
+      {1.2e-14, 0.5, 0, 0, 45, "CIRCLE"},  // both axis parts below the written 1e-14
+      {0, 2, 0, 0, 0, "CIRCLE"},           // a ratio above 1: the other axis is 0 too
+      {0, 1, 10, 90, 0, "CIRCLE"},         // circular arcs
+      {1e-15, 1, 10, 90, 0, "CIRCLE"},
+      {2e-14, 0.5, 0, 0, 0, "ELLIPSE"},
+      {1e-15, 100, 0, 0, 0, "ELLIPSE"},    // its major axis is 100 times the radius
+      {5, 0.5, 10, 90, 0, "ELLIPSE"},
+      {2e-14, 1, 10, 90, 0, "ARC"},
+  };
+  for (const Case& c : cases) {
+    for (int ver : kVersions) {
+      SCOPED_TRACE(std::to_string(c.r) + " " + std::to_string(c.he) + " version " + std::to_string(ver));
+      TDXFmodel& m = FreshModel(ver);
+      ASSERT_TRUE(m.AddArc(0, 0, 3, 2, 50, 4, 5, c.r, c.he, c.sa, c.da, c.ka));
+      DXF_PUT(m, kDxfEntLine, deLine, Line(0, 0, 0, 1, 1));
+      const std::vector<Record> recs = Records(EntityPairs(m));
+      std::string form = c.form;
+      if (ver == kDxfVerAC1009 && form == "ELLIPSE") form = "POLYLINE";
+      ASSERT_EQ(recs[0].type, form);
+      // One handle, as the curve took: the line has the next.
+      EXPECT_EQ(HandleOf(recs.back()), HandleOf(recs[0]) + 1);
+      EXPECT_EQ(recs.back().type, "LINE");
+      if (form != "CIRCLE") continue;
+      EXPECT_EQ(recs[0].Get(10), "4.0");
+      EXPECT_EQ(recs[0].Get(20), "5.0");
+      EXPECT_EQ(recs[0].Get(40), "0.0");
+      EXPECT_EQ(recs[0].Get(62), "     3");
+      EXPECT_EQ(recs[0].Get(6), ver == kDxfVerAC1009 ? qm::U8(UpperCaseLoc(m.ltps[1].nam)) : qm::U8(m.ltps[1].nam));
+      EXPECT_EQ(recs[0].Has(370), ver != kDxfVerAC1009);
+      EXPECT_FALSE(recs[0].Has(50));
+      EXPECT_EQ(recs.size(), 2u);  // no vertices, no SEQEND
+    }
+  }
+  FreeDxfModel();
+}
+
 TEST(DxfEntities, PointForms) {
   struct Case {
     int tentyp, cod;

@@ -140,21 +140,80 @@ TEST(DxfOutLines, SectionFrameAndComment) {
 }
 
 TEST(DxfOutLines, ValueEncodingsByVersion) {
-  // "図面" in code page 932 and in UTF-8; '€' has no code in 932 and is lost
-  // the same way in every version.
+  // "図面" in code page 932 and in UTF-8; '€' has no code in 932: lost in
+  // AC1009, an escape in AC1015, itself in AC1021.
   struct Case {
     int ver;
     std::string want;
   };
   const Case cases[] = {
       {kAC1009, "  1\r\n\x90\x7D\x96\xCA?a\r\n"},
-      {kAC1015, "  1\r\n\x90\x7D\x96\xCA?a\r\n"},
-      {kAC1021, "  1\r\n\xE5\x9B\xB3\xE9\x9D\xA2?a\r\n"},
+      {kAC1015, "  1\r\n\x90\x7D\x96\xCA\\U+20ACa\r\n"},
+      {kAC1021, "  1\r\n\xE5\x9B\xB3\xE9\x9D\xA2\xE2\x82\xAC" "a\r\n"},
   };
   for (const Case& c : cases) {
     DxfOut o(c.ver);
     o.Str(1, u"図面€a");
     EXPECT_EQ(o.Buffer(), c.want) << c.ver;
+  }
+}
+
+// Every character of a text value, by version: code page 932 where it has
+// the character (and only where decoding gives the same character back), an
+// escape or UTF-8 where it has not; a backslash that a reader would take for
+// an escape is itself escaped.
+TEST(DxfOutLines, TextValuesKeepEveryCharacter) {
+  struct Case {
+    std::u16string s;
+    std::string ac1009, ac1015, ac1021;
+  };
+  const std::u16string lone(1, char16_t(0xD842));
+  const Case cases[] = {
+      {u"é", "?", "\\U+00E9", "\xC3\xA9"},
+      {u"𠮷", "?", "\\U+D842\\U+DFB7", "\xF0\xA0\xAE\xB7"},  // a pair: one escape per half
+      {u"～", "\x81\x60", "\x81\x60", "\xEF\xBD\x9E"},         // U+FF5E is in the code page
+      {u"〜", "?", "\\U+301C", "\xE3\x80\x9C"},                // U+301C is not
+      {u"－", "\x81\x7C", "\x81\x7C", "\xEF\xBC\x8D"},
+      {u"−", "?", "\\U+2212", "\xE2\x88\x92"},
+      {u"①ｱ", "\x87\x40\xB1", "\x87\x40\xB1", "\xE2\x91\xA0\xEF\xBD\xB1"},
+      {u"¥", "?", "\\U+00A5", "\xC2\xA5"},  // no best fit to '\'
+      {u"a?b", "a?b", "a?b", "a?b"},
+      {lone + u"a", "?a", "\\U+FFFDa", "\xEF\xBF\xBD" "a"},
+      {u"\\U+0041", "\\U+0041", "\\U+005CU+0041", "\\U+005CU+0041"},
+      {u"字\\U+00E9字", "\x8E\x9A\\U+00E9\x8E\x9A", "\x8E\x9A\\U+005CU+00E9\x8E\x9A",
+       "\xE5\xAD\x97\\U+005CU+00E9\xE5\xAD\x97"},
+      // No escape to a reader: kept as they are.
+      {u"\\U+00e9 \\U+00E \\u+00E9 C:\\dir\\", "\\U+00e9 \\U+00E \\u+00E9 C:\\dir\\",
+       "\\U+00e9 \\U+00E \\u+00E9 C:\\dir\\", "\\U+00e9 \\U+00E \\u+00E9 C:\\dir\\"},
+      {u"é\r\n", "?  ", "\\U+00E9  ", "\xC3\xA9  "},
+  };
+  for (const Case& c : cases) {
+    const std::string want[] = {c.ac1009, c.ac1015, c.ac1021};
+    for (int ver : {kAC1009, kAC1015, kAC1021}) {
+      DxfOut o(ver);
+      o.Str(1, c.s);
+      EXPECT_EQ(o.Buffer(), "  1\r\n" + want[ver] + "\r\n") << ver << " " << want[2];
+    }
+  }
+}
+
+// Symbol names keep the code page 932 form below AC1021 (no escapes: their
+// uniqueness is decided on that form) and are UTF-8 in AC1021.
+TEST(DxfOutLines, NamesHaveNoEscapes) {
+  struct Case {
+    int ver;
+    std::string name, asIs;
+  };
+  const Case cases[] = {
+      {kAC1009, "A?\\U+0041", "a?\\U+0041"},
+      {kAC1015, "a?\\U+0041", "a?\\U+0041"},
+      {kAC1021, "a\xC3\xA9\\U+0041", "a\xC3\xA9\\U+0041"},
+  };
+  for (const Case& c : cases) {
+    DxfOut o(c.ver);
+    o.Name(2, u"aé\\U+0041");
+    o.NameAsIs(8, u"aé\\U+0041");
+    EXPECT_EQ(o.Buffer(), "  2\r\n" + c.name + "\r\n  8\r\n" + c.asIs + "\r\n") << c.ver;
   }
 }
 

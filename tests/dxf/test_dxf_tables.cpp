@@ -35,6 +35,48 @@ TEST_F(DxfTables, RepeatedNamesGetSuffixesRegardlessOfCase) {
   EXPECT_EQ(m->FindLayer(u"nothing"), -1);
 }
 
+// Uniqueness is decided on the code page 932 form, where a character the
+// code page lacks is "_" (a "?" of the name itself stays); the name as given,
+// with the suffix that form got, is kept beside it for UTF-8 files.
+TEST_F(DxfTables, NamesOutsideCodePage932) {
+  m->Ver = kDxfVerAC1015;  // block names as the versions after AC1009 keep them
+  struct Case {
+    std::u16string given, nam, unam;
+  };
+  const Case cases[] = {
+      {u"壁é", u"壁_", u"壁é"},
+      {u"壁ü", u"壁__1", u"壁ü_1"},
+      {u"壁_", u"壁__2", u""},  // its own form: nothing beside it
+      {u"a𠮷b", u"a_b", u"a𠮷b"},
+      {u"a?b", u"a?b", u""},
+      {u"Ｗａｌｌ～", u"Ｗａｌｌ～", u""},
+      {u"t\tab", u"t ab", u""},
+  };
+  const double pat[] = {1, -1};
+  for (const Case& c : cases) {
+    const std::u16string& given = c.given;
+    m->AddLayer(given, 7, 1, 0, true, true);
+    m->AddLtype(given, u"", 2, pat);
+    m->AddStyle(given, u"f", u"", 1, 1, 0, 0, false);
+    m->AddBlockDef(given, static_cast<int32_t>(m->deBlockDefN));
+    EXPECT_EQ(m->lays.back().nam, c.nam);
+    EXPECT_EQ(m->lays.back().unam, c.unam);
+    EXPECT_EQ(m->ltps.back().nam, c.nam);
+    EXPECT_EQ(m->ltps.back().unam, c.unam);
+    EXPECT_EQ(m->msts.back().nam, c.nam);
+    EXPECT_EQ(m->msts.back().unam, c.unam);
+    EXPECT_EQ(m->deBlockDef.back().nam, c.nam);
+    EXPECT_EQ(m->deBlockDef.back().unam, c.unam);
+  }
+  // Lookups, like the file below AC1021, cannot tell these apart.
+  EXPECT_EQ(m->FindLayer(u"壁ü"), m->FindLayer(u"壁é"));
+  EXPECT_EQ(m->GetBlockIdx(u"a\U00020BB6b"), m->GetBlockIdx(u"a𠮷b"));
+  const int32_t blank = m->AddBlockDef(u" ", 99);
+  ASSERT_EQ(blank, m->deBlockDefN - 1);
+  EXPECT_EQ(m->deBlockDef.back().nam, u"NONAME");
+  EXPECT_EQ(m->deBlockDef.back().unam, u"");
+}
+
 TEST_F(DxfTables, NamesAreUniquePerTableOnly) {
   const double pat[] = {1, -1};
   m->AddLayer(u"X", 7, 1, 0, true, true);
@@ -70,11 +112,12 @@ TEST_F(DxfTables, ControlCharactersBecomeBlanksBeforeTheCheck) {
 }
 
 TEST_F(DxfTables, NamesTheCodePageMergesGetDistinctSuffixes) {
-  // Neither character exists in the code page: both names are written "a?b".
+  // Neither character exists in the code page: both names are written "a_b"
+  // below AC1021.
   m->AddLayer(u"a\u00DFb", 7, 1, 0, true, true);
   m->AddLayer(u"a\u00E9b", 7, 1, 0, true, true);
-  m->AddLayer(u"a?b", 7, 1, 0, true, true);
-  EXPECT_EQ(LayerNames(*m), (std::vector<std::u16string>{u"a?b", u"a?b_1", u"a?b_2"}));
+  m->AddLayer(u"a_b", 7, 1, 0, true, true);
+  EXPECT_EQ(LayerNames(*m), (std::vector<std::u16string>{u"a_b", u"a_b_1", u"a_b_2"}));
   // Names the code page holds are kept as they are.
   m->AddLayer(u"壁\uFF21", 7, 1, 0, true, true);
   EXPECT_EQ(m->lays[3].nam, u"壁\uFF21");

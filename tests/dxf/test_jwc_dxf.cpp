@@ -394,6 +394,25 @@ TEST_F(JwcDxfTest, PaperSpaceModePutsTheScaleGroupOnPaperAndViewsTheOthers) {
 
 // ---- End to end: every entity kind, all three versions, the real reader ----
 
+// A JWC ellipse of radius 0 (or one written as 0) reaches the reader as a
+// circle of radius 0 in every version, where an ELLIPSE with a zero axis
+// would be dropped.
+TEST_F(JwcDxfTest, ZeroRadiusEllipseIsNotDropped) {
+  for (int ver : kVersions) {
+    SCOPED_TRACE(ver);
+    TJwcData c;
+    Fresh(c);
+    c.AddEntArc(0, 2, 4, 1, 0, 50, 50, 0, 0.5, 0, 0, 0);
+    c.AddEntArc(0, 2, 4, 1, 0, 50, 50, 1e-15f, 0.5, 10, 100, 0);
+    const std::string name = "zero" + std::to_string(ver) + ".dxf";
+    const auto r = Export(c, ver, name);
+    const std::vector<Record> circles = Ents(r, "CIRCLE");
+    ASSERT_EQ(circles.size(), 2u);
+    for (const Record& e : circles) EXPECT_EQ(e.Get(40), "0.0");
+    ExpectReadCleanly(RunEzdxf(dir / name), ver);
+  }
+}
+
 TEST_F(JwcDxfTest, BuiltDrawingsPassTheReaderChecksInEveryVersion) {
   WriteAll(dir / "photo.png", Png(64, 32));
   gZumenPath = P16(dir / "drawing.jwc");
