@@ -355,7 +355,7 @@ TEST(DxfExportTool, EverySettingFamilyReachesTheFile) {
       {"dimension groups", {"--dimension-groups"}, [](const Exported& e) {
          EXPECT_EQ(e.Count("entity", kModel, "DIMENSION"), 1);
          EXPECT_EQ(e.Count("entity", kModel, "LINE"), 5);
-         EXPECT_FALSE(e.HasText("10") && e.Count("text", kModel, "10") > 0);
+         EXPECT_EQ(e.Count("text", kModel, "10"), 0);  // the value went into the dimension's block
        }},
       {"variable texts", {"--expand-variables"}, [](const Exported& e) {
          EXPECT_TRUE(e.HasText("memo line"));
