@@ -13,6 +13,8 @@
 #include <map>
 #include <thread>
 
+#include <zlib.h>
+
 #include "core/JwwUnit.h"
 #include "core/UnitGraAtt.h"
 #include "core/UnitVal.h"
@@ -23,6 +25,7 @@
 #include "formats/jwctype.h"
 #include "tests/dxf/DxfTestModel.h"
 #include "tests/dxf/DxfTestRead.h"
+#include "tests/dxf/JwDxfTestUtil.h"
 
 namespace {
 
@@ -515,17 +518,41 @@ std::vector<std::string> Names(const fs::path& dir) {
 
 TEST(DxfExportTool, AnExportEndedBySignalLeavesNothingBehind) {
   ScratchDir dir;
-  // Big enough that the file is still being written when the signal comes.
+  // Big enough that the file is still being written when the signal comes,
+  // with a bound image the export unpacks.
   const fs::path jww = dir / "big.jww";
   {
+    const fs::path bound = dir / "bound";
+    fs::create_directory(bound);
+    jwdxftest::WriteBmp(bound / "pic.bmp", 40, 20);
+    const std::string bmp = dxftest::ReadAll(bound / "pic.bmp");
+    gzFile gz = ::gzopen((bound / "pic.bmp.gz").c_str(), "wb9");
+    ASSERT_NE(gz, nullptr);
+    ASSERT_EQ(::gzwrite(gz, bmp.data(), static_cast<unsigned>(bmp.size())), static_cast<int>(bmp.size()));
+    ASSERT_EQ(::gzclose(gz), Z_OK);
     TJwwData d;
     d.DataInit();
     d.DataDefaultSet();
+    d.BindImageFolder = qm::U16(bound.string() + "/");
+    d.BindImageExr = true;
+    d.BindImage = {{u"pic.bmp.gz", static_cast<int32_t>(fs::file_size(bound / "pic.bmp.gz")), false}};
+    d.BindImageN = 1;
     ASSERT_TRUE(d.AddEntPre());
+    ASSERT_TRUE(d.AddEntMoji(0, 0, 0, 2, 0, 1, 0, 1, 0, 0, 1, 0, 3, 3, 0, 0, u"", u"^@BM%temp%pic.bmp,100,50"));
     for (int i = 0; i < 300000; ++i)
       ASSERT_TRUE(d.AddEntLine(0, 0, i % 16, 1 + i % 8, 1, 1, 0, i % 1000, i / 1000, i % 1000 + 0.5, i / 1000 + 0.5));
     ASSERT_TRUE(d.AddEntPost());
     ASSERT_TRUE(d.FileOut(qm::U16(jww.string()), 700));
+  }
+  {
+    // Left alone, the export shows the image and removes its folder.
+    const fs::path outDir = dir / "out-whole", tmp = dir / "tmp-whole";
+    fs::create_directory(outDir);
+    fs::create_directory(tmp);
+    const ToolRun run = Tool({jww.string(), (outDir / "big.dxf").string()}, dir.path(), {{"TMPDIR", tmp.string()}});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(dxftest::Of(dxftest::Records(dxftest::Pairs(dxftest::ReadAll(outDir / "big.dxf"))), "ENTITIES", "IMAGE").size(), 1u);
+    EXPECT_EQ(Names(tmp), std::vector<std::string>{});
   }
   for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(sig);
@@ -544,7 +571,11 @@ TEST(DxfExportTool, AnExportEndedBySignalLeavesNothingBehind) {
       if (!writing && ::waitpid(c.pid, &st, WNOHANG) == c.pid) FAIL() << "the export ended before it was caught";
     }
     ASSERT_TRUE(writing);
-    EXPECT_FALSE(fs::is_empty(tmp));  // the folder for the bound images
+    // The folder of the bound images, with the image unpacked.
+    const std::vector<std::string> folders = Names(tmp);
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_EQ(folders[0].rfind("dxfexport-", 0), 0u) << folders[0];
+    EXPECT_TRUE(fs::exists(tmp / folders[0] / "pic.bmp"));
     ::kill(c.pid, sig);
     const ToolRun run = Wait(c);
     EXPECT_EQ(run.status, -sig) << run.err;
