@@ -37,19 +37,20 @@ struct ToolRun {
   std::string out, err;
 };
 
-// The tool as a child process, its output kept in files of dir; the child
-// runs with env added to its environment and, when uid is given, as that user.
+// The tool (exe, when given, a copy of it) as a child process, its output
+// kept in files of dir; the child runs with env added to its environment and,
+// when uid is given, as that user.
 struct Child {
   pid_t pid = -1;
   fs::path outFile, errFile;
 };
 
 Child Start(const std::vector<std::string>& args, const fs::path& dir, const std::map<std::string, std::string>& env = {},
-            int uid = -1) {
+            int uid = -1, const std::string& exe = QM_DXFEXPORT) {
   Child c;
   c.outFile = dir / "stdout.txt";
   c.errFile = dir / "stderr.txt";
-  std::vector<std::string> all = {QM_DXFEXPORT};
+  std::vector<std::string> all = {exe};
   all.insert(all.end(), args.begin(), args.end());
   c.pid = ::fork();
   if (c.pid == 0) {
@@ -79,8 +80,8 @@ ToolRun Wait(const Child& c) {
 }
 
 ToolRun Tool(const std::vector<std::string>& args, const fs::path& dir, const std::map<std::string, std::string>& env = {},
-         int uid = -1) {
-  return Wait(Start(args, dir, env, uid));
+         int uid = -1, const std::string& exe = QM_DXFEXPORT) {
+  return Wait(Start(args, dir, env, uid, exe));
 }
 
 // ezdxf's facts of kind, each split at its tabs.
@@ -465,28 +466,24 @@ TEST(DxfExportTool, FailuresGiveTheSystemsReason) {
   struct Case {
     const char* name;
     std::string in, out;
-    const char* says;
+    std::string says;  // what the message names the file by
     bool aboutInput;
+    int reason;
   };
   const std::vector<Case> cases = {
-      {"missing folder", jww.string(), (dir / "no-such-folder" / "a.dxf").string(),
-       "cannot write the DXF file: ", false},
-      {"a folder that is a file", jww.string(), (dir / "plain-file" / "a.dxf").string(), "cannot write the DXF file: ",
-       false},
-      {"missing input", (dir / "missing.jww").string(), (dir / "a.dxf").string(), "cannot open the drawing: ", true},
-      {"input that is a folder", dir.path().string(), (dir / "a.dxf").string(), "cannot open the drawing: ", true},
-  };
-  const std::map<std::string, std::string> reasons = {
-      {"missing folder", std::strerror(ENOENT)},
-      {"a folder that is a file", std::strerror(ENOTDIR)},
-      {"missing input", std::strerror(ENOENT)},
-      {"input that is a folder", std::strerror(EISDIR)},
+      {"missing folder", jww.string(), (dir / "no-such-folder" / "a.dxf").string(), "cannot write the DXF file",
+       false, ENOENT},
+      {"a folder that is a file", jww.string(), (dir / "plain-file" / "a.dxf").string(), "cannot write the DXF file",
+       false, ENOTDIR},
+      {"missing input", (dir / "missing.jww").string(), (dir / "a.dxf").string(), "cannot open the drawing", true,
+       ENOENT},
+      {"input that is a folder", dir.path().string(), (dir / "a.dxf").string(), "cannot open the drawing", true,
+       EISDIR},
   };
   for (const Case& c : cases) {
     const ToolRun run = Tool({c.in, c.out}, dir.path());
     EXPECT_EQ(run.status, 1) << c.name;
-    EXPECT_EQ(run.err, std::string("dxfexport: ") + c.says + (c.aboutInput ? c.in : c.out) + ": " +
-                           reasons.at(c.name) + "\n")
+    EXPECT_EQ(run.err, "dxfexport: " + c.says + ": " + (c.aboutInput ? c.in : c.out) + ": " + std::strerror(c.reason) + "\n")
         << c.name;
   }
   EXPECT_FALSE(fs::exists(dir / "a.dxf"));
@@ -500,10 +497,15 @@ TEST(DxfExportTool, FailuresGiveTheSystemsReason) {
   fs::permissions(dir.path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
   const int uid = ::geteuid() == 0 ? 65534 : -1;
   const fs::path out = locked / "a.dxf";
-  // The child's output goes to a folder it may write to.
+  // It runs a copy of the tool it may run wherever the build lies; its
+  // output files are opened for it before it drops its rights.
   const fs::path logs = dir / "logs";
   fs::create_directory(logs);
-  const ToolRun run = Tool({jww.string(), out.string()}, logs, {}, uid);
+  const fs::path exe = dir / "dxfexport";
+  fs::copy_file(QM_DXFEXPORT, exe);
+  fs::permissions(exe, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                           fs::perms::others_exec);
+  const ToolRun run = Tool({jww.string(), out.string()}, logs, {}, uid, exe.string());
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "dxfexport: cannot write the DXF file: " + out.string() + ": " + std::strerror(EACCES) + "\n");
   EXPECT_TRUE(fs::is_empty(locked));
