@@ -92,9 +92,7 @@ int BadUsage(const std::string& what) {
   return 2;
 }
 
-std::string WithReason(const std::string& what, int err) {
-  return err != 0 ? what + ": " + std::strerror(err) : what;
-}
+std::string WithReason(const std::string& what, int err) { return err != 0 ? what + ": " + std::strerror(err) : what; }
 
 // ---- option values ----
 
@@ -134,7 +132,8 @@ bool ParseChoice(std::string_view s, const std::vector<std::string_view>& names,
 
 std::string Choices(const std::vector<std::string_view>& names) {
   std::string r;
-  for (size_t i = 0; i < names.size(); ++i) r += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + std::string(names[i]);
+  for (size_t i = 0; i < names.size(); ++i)
+    r += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + std::string(names[i]);
   return r;
 }
 
@@ -187,10 +186,14 @@ bool ApplyOption(std::string_view name, std::string_view value, bool hasValue, s
 }
 
 bool ParseVersion(const std::string& s, int32_t& v) {
-  if (s == "AC1009") v = kDxfVerAC1009;
-  else if (s == "AC1015") v = kDxfVerAC1015;
-  else if (s == "AC1021") v = kDxfVerAC1021;
-  else return false;
+  if (s == "AC1009")
+    v = kDxfVerAC1009;
+  else if (s == "AC1015")
+    v = kDxfVerAC1015;
+  else if (s == "AC1021")
+    v = kDxfVerAC1021;
+  else
+    return false;
   return true;
 }
 
@@ -207,19 +210,24 @@ int OpenError(const char* path) {
 }
 
 bool SameFile(const char* a, const char* b) {
-  struct stat sa {}, sb {};
+  struct stat sa {
+  }, sb{};
   return ::stat(a, &sa) == 0 && ::stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-int WriteFailed(const char* out) { return Fail(WithReason(std::string("cannot write the DXF file: ") + out, qm::dxf::LastSaveError())); }
+int WriteFailed(const char* out) {
+  return Fail(WithReason(std::string("cannot write the DXF file: ") + out, qm::dxf::LastSaveError()));
+}
 
 template <class Model>
 int Export(const char* kind, const char* in, const char* out, int32_t ver) {
   qm::TgraAttribute attr;
   Model d;
   int rc = 0;
-  if (!qm::ReadForExport(d, U16(in), attr)) rc = Fail(std::string("cannot read the ") + kind + " (damaged or unsupported): " + in);
-  else if (!d.FileOutDXF(U16(out), ver)) rc = WriteFailed(out);
+  if (!qm::ReadForExport(d, U16(in), attr))
+    rc = Fail(std::string("cannot read the ") + kind + " (damaged or unsupported): " + in);
+  else if (!d.FileOutDXF(U16(out), ver))
+    rc = WriteFailed(out);
   gJwAttr = nullptr;
   return rc;
 }
@@ -235,8 +243,10 @@ int ExportJww(const char* in, const char* out, int32_t ver) {
     d.BindImageExp = d.BindImageExr = true;
   }
   int rc = 0;
-  if (!qm::ReadForExport(d, U16(in), attr)) rc = Fail(std::string("cannot read the JWW drawing (damaged or unsupported): ") + in);
-  else if (!d.FileOutDXF(U16(out), ver)) rc = WriteFailed(out);
+  if (!qm::ReadForExport(d, U16(in), attr))
+    rc = Fail(std::string("cannot read the JWW drawing (damaged or unsupported): ") + in);
+  else if (!d.FileOutDXF(U16(out), ver))
+    rc = WriteFailed(out);
   if (!folder.path.empty()) d.BindImageDeleteFile();
   RemoveRunFolder(folder);
   gJwAttr = nullptr;

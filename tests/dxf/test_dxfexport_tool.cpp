@@ -45,8 +45,8 @@ struct Child {
   fs::path outFile, errFile;
 };
 
-Child Start(const std::vector<std::string>& args, const fs::path& dir, const std::map<std::string, std::string>& env = {},
-            int uid = -1, const std::string& exe = QM_DXFEXPORT) {
+Child Start(const std::vector<std::string>& args, const fs::path& dir,
+            const std::map<std::string, std::string>& env = {}, int uid = -1, const std::string& exe = QM_DXFEXPORT) {
   Child c;
   c.outFile = dir / "stdout.txt";
   c.errFile = dir / "stderr.txt";
@@ -79,8 +79,8 @@ ToolRun Wait(const Child& c) {
   return r;
 }
 
-ToolRun Tool(const std::vector<std::string>& args, const fs::path& dir, const std::map<std::string, std::string>& env = {},
-         int uid = -1, const std::string& exe = QM_DXFEXPORT) {
+ToolRun Tool(const std::vector<std::string>& args, const fs::path& dir,
+             const std::map<std::string, std::string>& env = {}, int uid = -1, const std::string& exe = QM_DXFEXPORT) {
   return Wait(Start(args, dir, env, uid, exe));
 }
 
@@ -283,7 +283,8 @@ struct Exported {
   }
 };
 
-Exported ExportWith(const fs::path& jww, const fs::path& dir, const std::string& name, std::vector<std::string> options) {
+Exported ExportWith(const fs::path& jww, const fs::path& dir, const std::string& name,
+                    std::vector<std::string> options) {
   Exported e;
   const fs::path out = dir / (name + ".dxf");
   options.push_back(jww.string());
@@ -409,8 +410,8 @@ TEST(DxfExportTool, EverySettingFamilyReachesTheFile) {
   const auto p2 = firstLine(ExportWith(jww, dir.path(), "scale group", {"--scale-group=1"}));
   EXPECT_DOUBLE_EQ((p2[2] - p2[0]) / (p0[2] - p0[0]), 50);
   // A point circle's radius is the point radius times the point's own size.
-  auto radius = [&](const char* r) {
-    const Exported e = ExportWith(jww, dir.path(), std::string("radius ") + r, {"--point-type=circle", "--point-radius=" + std::string(r)});
+  auto radius = [&](const std::string& r) {
+    const Exported e = ExportWith(jww, dir.path(), "radius " + r, {"--point-type=circle", "--point-radius=" + r});
     return std::stod(dxftest::Of(e.recs, "ENTITIES", "CIRCLE").at(0).Get(40));
   };
   const double r1 = radius("1");
@@ -483,7 +484,8 @@ TEST(DxfExportTool, FailuresGiveTheSystemsReason) {
   for (const Case& c : cases) {
     const ToolRun run = Tool({c.in, c.out}, dir.path());
     EXPECT_EQ(run.status, 1) << c.name;
-    EXPECT_EQ(run.err, "dxfexport: " + c.says + ": " + (c.aboutInput ? c.in : c.out) + ": " + std::strerror(c.reason) + "\n")
+    const std::string& file = c.aboutInput ? c.in : c.out;
+    EXPECT_EQ(run.err, "dxfexport: " + c.says + ": " + file + ": " + std::strerror(c.reason) + "\n")
         << c.name;
   }
   EXPECT_FALSE(fs::exists(dir / "a.dxf"));
@@ -553,7 +555,8 @@ TEST(DxfExportTool, AnExportEndedBySignalLeavesNothingBehind) {
     fs::create_directory(tmp);
     const ToolRun run = Tool({jww.string(), (outDir / "big.dxf").string()}, dir.path(), {{"TMPDIR", tmp.string()}});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(dxftest::Of(dxftest::Records(dxftest::Pairs(dxftest::ReadAll(outDir / "big.dxf"))), "ENTITIES", "IMAGE").size(), 1u);
+    const auto recs = dxftest::Records(dxftest::Pairs(dxftest::ReadAll(outDir / "big.dxf")));
+    EXPECT_EQ(dxftest::Of(recs, "ENTITIES", "IMAGE").size(), 1u);
     EXPECT_EQ(Names(tmp), std::vector<std::string>{});
   }
   for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
