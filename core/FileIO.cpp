@@ -3,6 +3,8 @@
 #include "core/ByteIO.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -219,13 +221,44 @@ bool MappedFile::open(const std::string& path, uint64_t maxSize) {
   return true;
 }
 
+namespace {
+
+// SIGTERM, SIGINT and SIGHUP held back on this thread while it lives; the
+// errno of the work inside is kept.
+class HoldEndingSignals {
+ public:
+  HoldEndingSignals() {
+    sigset_t set;
+    ::sigemptyset(&set);
+    for (int s : {SIGTERM, SIGINT, SIGHUP}) ::sigaddset(&set, s);
+    ::pthread_sigmask(SIG_BLOCK, &set, &old_);
+  }
+  ~HoldEndingSignals() {
+    const int err = errno;
+    ::pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    errno = err;
+  }
+  HoldEndingSignals(const HoldEndingSignals&) = delete;
+  HoldEndingSignals& operator=(const HoldEndingSignals&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
+}  // namespace
+
 AtomicFileWriter::AtomicFileWriter(const std::string& path, Replace mode) : path_(path), mode_(mode) {
   if (path.empty()) return;
   if (mode == Replace::No && ::access(path.c_str(), F_OK) == 0) return;
   tmp_ = path + ".tmp-XXXXXX";
-  fd_ = ::mkostemp(tmp_.data(), O_CLOEXEC);
-  if (fd_ < 0) return;
-  pending_ = std::make_unique<PendingSlot>(tmp_);
+  {
+    // A signal that ends the program after the file is made but before it is
+    // named for the handler would leave it behind: held back until then.
+    const HoldEndingSignals hold;
+    fd_ = ::mkostemp(tmp_.data(), O_CLOEXEC);
+    if (fd_ < 0) return;
+    pending_ = std::make_unique<PendingSlot>(tmp_);
+  }
   // mkostemp makes the file 0600; give it the usual mode under the umask.
   mode_t um = ::umask(0);
   ::umask(um);

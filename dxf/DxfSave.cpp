@@ -1,6 +1,5 @@
 // The file as a whole: section order, handle reservation, the atomic write,
 // the image copies.
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -100,41 +99,30 @@ std::string SaveDxfBytes(TDXFmodel& m, const std::u16string& src, const SaveOpti
 
 namespace {
 
+thread_local int tLastSaveError = 0;
+
 // A new file beside the destination that takes its place only when every
 // write and the close succeeded; otherwise it is removed and the
-// destination stays as it was.
+// destination stays as it was. While it is written a signal handler can
+// find and remove it.
 class AtomicFile final : public DxfSink {
  public:
-  explicit AtomicFile(const std::string& dst) : dst_(dst), tmp_(dst + ".tmp-XXXXXX") {
-    fd_ = ::mkostemp(tmp_.data(), O_CLOEXEC);
-    if (fd_ < 0) throw std::runtime_error("cannot create");
-    const mode_t um = ::umask(0);
-    ::umask(um);
-    ::fchmod(fd_, 0666 & ~um);
-  }
-  ~AtomicFile() override {
-    if (fd_ >= 0) ::close(fd_);
-    if (!done_) ::unlink(tmp_.c_str());
+  explicit AtomicFile(const std::string& dst) : file_(dst, Replace::Yes) {
+    if (!file_.ok()) Fail("cannot create");
   }
   void Put(std::string_view b) override {
-    while (!b.empty()) {
-      const ssize_t w = ::write(fd_, b.data(), b.size());
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) throw std::runtime_error("write failed");
-      b.remove_prefix(static_cast<size_t>(w));
-    }
+    if (!file_.write(reinterpret_cast<const uint8_t*>(b.data()), b.size())) Fail("write failed");
   }
   void Commit() {
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0 || ::rename(tmp_.c_str(), dst_.c_str()) != 0) throw std::runtime_error("close failed");
-    done_ = true;
+    if (!file_.commit()) Fail("close failed");
   }
 
  private:
-  std::string dst_, tmp_;
-  int fd_ = -1;
-  bool done_ = false;
+  [[noreturn]] static void Fail(const char* what) {
+    tLastSaveError = errno;
+    throw std::runtime_error(what);
+  }
+  AtomicFileWriter file_;
 };
 
 bool SameFile(const std::u16string& a, const std::u16string& b) {
@@ -159,7 +147,10 @@ void CopyImageFiles(const TDXFmodel& m) {
 
 }  // namespace
 
+int LastSaveError() { return tLastSaveError; }
+
 bool SaveDxfFile(TDXFmodel& m, const std::u16string& src, const std::u16string& dst, const SaveOptions& opt) {
+  tLastSaveError = 0;
   if (dst.empty() || SameFile(src, dst) || m.Ver < kDxfVerAC1009 || m.Ver > kDxfVerAC1021) return false;
   try {
     AtomicFile file(ToNative(dst));

@@ -24,6 +24,11 @@ struct SaveOptions {
 bool SaveDxfFile(TDXFmodel& m, const std::u16string& src, const std::u16string& dst,
                  const SaveOptions& opt = {});
 
+// Why the last SaveDxfFile of this thread could not write its file: the
+// system's error number of the call that failed, 0 when it was no system
+// call (or nothing failed).
+int LastSaveError();
+
 // The file's bytes without touching the disk (no image copies).
 std::string SaveDxfBytes(TDXFmodel& m, const std::u16string& src, const SaveOptions& opt = {});
 

@@ -1,89 +1,315 @@
-// dxfexport: exports a drawing as a DXF file through its model's DXF export.
+// dxfexport: exports a drawing as a DXF file through its model's DXF export,
+// with the drawing's own pens, line types and text types as the worker shows
+// them, and the export's settings from the command line.
 //
-//   dxfexport IN OUT.dxf [AC1009|AC1015|AC1021]     (AC1015 when left out)
+//   dxfexport [OPTION]... IN OUT.dxf [AC1009|AC1015|AC1021]   (AC1015 when left out)
 //
 // IN is a JWW drawing, a JWS part, a JWC drawing or a JWK symbol. Image
 // files the drawing names are copied beside OUT.dxf; the bound images of a
 // JWW drawing are unpacked into a private temporary folder for the export
-// and removed afterwards. Exit status 0 when the file was written.
+// and removed afterwards, also when a signal ends the export. Exit status 0
+// when the file was written, 1 when it was not, 2 for a bad command line.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/Func_2.h"
 #include "core/JwsUnit.h"
 #include "core/JwwUnit.h"
+#include "core/UnitGraAtt.h"
+#include "core/UnitVal.h"
+#include "dxf/DxfSave.h"
 #include "dxf/DxfTypes.h"
+#include "formats/ExportSetup.h"
 #include "formats/JwcUnit.h"
 #include "formats/JwkUnit.h"
+#include "worker/RunFolder.h"
 
 namespace {
 
-int Fail(const char* what, const char* path) {
-  std::fprintf(stderr, "dxfexport: %s: %s\n", what, path);
+constexpr const char* kUsage = "usage: dxfexport [OPTION]... IN OUT.dxf [AC1009|AC1015|AC1021]\n";
+
+constexpr const char* kHelp =
+    "Exports a JWW drawing, JWS part, JWC drawing or JWK symbol as a DXF file\n"
+    "(AC1015 unless another version is given), in the drawing's own colours,\n"
+    "line types and text types. Image files the drawing names are copied\n"
+    "beside OUT.dxf.\n"
+    "\n"
+    "Options (a value follows '=' or comes as the next argument; each setting\n"
+    "keeps the value in brackets when its option is not given):\n"
+    "  --space=MODE              where the drawing goes [model]:\n"
+    "                              model    everything in model space\n"
+    "                              paper    one paper space, one viewport per\n"
+    "                                       distinct layer-group scale\n"
+    "                              layouts  one paper-space layout per drawing frame\n"
+    "  --scale-group=N           layer group 0..15 whose scale is the drawing's\n"
+    "                            scale (and which goes to paper space) [0]\n"
+    "  --paper-size=WxH          paper width and height; the drawing is shifted\n"
+    "                            by half of them [0x0]\n"
+    "  --layer-names=KIND        layer names [number]: number, name (the layer's\n"
+    "                            name), group-and-name\n"
+    "  --point-type=KIND         what a point becomes [point]: point, circle, or a\n"
+    "                            point block of the form double-circle,\n"
+    "                            crossed-circle, diamond, filled-diamond or\n"
+    "                            filled-octagon\n"
+    "  --point-radius=R          size of point circles and point blocks (times\n"
+    "                            each point's own size), and radius of temporary\n"
+    "                            and virtual points [0]\n"
+    "  --expand-variables        replace variable texts (file name, dates, memo\n"
+    "                            lines, scales, drawing time, text variables) by\n"
+    "                            their values [off]\n"
+    "  --expand-control-codes    break texts with '^' control codes (underline,\n"
+    "                            middle line, slant, colour, pitch) into plain\n"
+    "                            texts and lines [off]\n"
+    "  --text-style=MODE         text styles [per-type]: per-type (one pair per\n"
+    "                            text type), shx (one SHX pair), truetype\n"
+    "  --join-polylines          chain touching lines and circular arcs of one\n"
+    "                            group (JWC: lines marked for it) into polylines\n"
+    "                            [off]\n"
+    "  --dimension-groups        write the entity groups that form a dimension\n"
+    "                            as DIMENSION entities [off]\n"
+    "  --frame-paper-size=WxH    paper size of drawing frames marked by\n"
+    "                            print-origin texts [0x0]\n"
+    "  --app-name=TEXT           application name of the file's leading comment []\n"
+    "  --help                    show this text\n"
+    "\n"
+    "Exit status: 0 when the file was written, 1 when it was not (the reason\n"
+    "on standard error), 2 for a bad command line.\n";
+
+int Fail(const std::string& what) {
+  std::fprintf(stderr, "dxfexport: %s\n", what.c_str());
   return 1;
 }
 
-template <class Model>
-int Export(Model& d, const char* kind, const char* in, const char* out, int32_t ver) {
-  if (!d.FileIn(U16(in))) return Fail((std::string("cannot read the ") + kind).c_str(), in);
-  d.GetMinMaxZahyo();
-  if (!d.FileOutDXF(U16(out), ver)) return Fail("cannot write the DXF file", out);
-  return 0;
+int BadUsage(const std::string& what) {
+  std::fprintf(stderr, "dxfexport: %s\n%sTry 'dxfexport --help'.\n", what.c_str(), kUsage);
+  return 2;
 }
 
-// A JWW drawing with its bound images in a folder of this run only.
+std::string WithReason(const std::string& what, int err) { return err != 0 ? what + ": " + std::strerror(err) : what; }
+
+// ---- option values ----
+
+bool ParseInt(std::string_view s, long lo, long hi, int32_t& out) {
+  const std::string t(s);
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(t.c_str(), &end, 10);
+  if (t.empty() || end != t.c_str() + t.size() || errno != 0 || v < lo || v > hi) return false;
+  out = static_cast<int32_t>(v);
+  return true;
+}
+
+bool ParseLength(std::string_view s, double& out) {
+  const std::string t(s);
+  char* end = nullptr;
+  const double v = std::strtod(t.c_str(), &end);
+  if (t.empty() || end != t.c_str() + t.size() || !std::isfinite(v) || v < 0) return false;
+  out = v;
+  return true;
+}
+
+bool ParseSize(std::string_view s, double& w, double& h) {
+  const size_t x = s.find_first_of("xX");
+  return x != std::string_view::npos && ParseLength(s.substr(0, x), w) && ParseLength(s.substr(x + 1), h);
+}
+
+// A named choice; its position in names is the setting's value.
+bool ParseChoice(std::string_view s, const std::vector<std::string_view>& names, int32_t& out) {
+  for (size_t i = 0; i < names.size(); ++i)
+    if (s == names[i]) {
+      out = static_cast<int32_t>(i);
+      return true;
+    }
+  return false;
+}
+
+std::string Choices(const std::vector<std::string_view>& names) {
+  std::string r;
+  for (size_t i = 0; i < names.size(); ++i)
+    r += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + std::string(names[i]);
+  return r;
+}
+
+const std::vector<std::string_view> kSpaces = {"model", "paper", "layouts"};
+const std::vector<std::string_view> kLayerNames = {"number", "name", "group-and-name"};
+const std::vector<std::string_view> kPointTypes = {"point",   "circle",         "double-circle", "crossed-circle",
+                                                   "diamond", "filled-diamond", "filled-octagon"};
+const std::vector<std::string_view> kTextStyles = {"per-type", "shx", "truetype"};
+
+// Sets the export setting an option names; a message when the option or its value is bad.
+bool ApplyOption(std::string_view name, std::string_view value, bool hasValue, std::string& err) {
+  auto bad = [&](const std::string& expected) {
+    err = "bad value for --" + std::string(name) + ": '" + std::string(value) + "' (expected " + expected + ")";
+    return false;
+  };
+  auto flag = [&](bool& setting) {
+    if (hasValue) {
+      err = "--" + std::string(name) + " takes no value";
+      return false;
+    }
+    setting = true;
+    return true;
+  };
+  if (name == "expand-variables") return flag(gDxfMojiExp1);
+  if (name == "expand-control-codes") return flag(gDxfMojiExp2);
+  if (name == "join-polylines") return flag(gDxfPolyJoin);
+  if (name == "dimension-groups") return flag(gDxfGroupDim);
+  const bool known = name == "space" || name == "scale-group" || name == "paper-size" || name == "layer-names" ||
+                     name == "point-type" || name == "point-radius" || name == "text-style" ||
+                     name == "frame-paper-size" || name == "app-name";
+  if (!known) {
+    err = "unknown option --" + std::string(name);
+    return false;
+  }
+  if (!hasValue) {
+    err = "--" + std::string(name) + " needs a value";
+    return false;
+  }
+  if (name == "space") return ParseChoice(value, kSpaces, gDxfSpaceMode) || bad(Choices(kSpaces));
+  if (name == "scale-group") return ParseInt(value, 0, 15, gDxfScaleGroup) || bad("a whole number from 0 to 15");
+  if (name == "paper-size") return ParseSize(value, gDxfPapX, gDxfPapY) || bad("WxH, two numbers of 0 or more");
+  if (name == "layer-names") return ParseChoice(value, kLayerNames, gDxfLayerNameType) || bad(Choices(kLayerNames));
+  if (name == "point-type") return ParseChoice(value, kPointTypes, gDxfTenType) || bad(Choices(kPointTypes));
+  if (name == "point-radius") return ParseLength(value, gDxfTenRadius) || bad("a number of 0 or more");
+  if (name == "text-style") return ParseChoice(value, kTextStyles, gDxfMojiStyle) || bad(Choices(kTextStyles));
+  if (name == "frame-paper-size")
+    return ParseSize(value, gDxfFramePapX, gDxfFramePapY) || bad("WxH, two numbers of 0 or more");
+  gDxfAppName = U16(std::string(value));
+  return true;
+}
+
+bool ParseVersion(const std::string& s, int32_t& v) {
+  if (s == "AC1009")
+    v = kDxfVerAC1009;
+  else if (s == "AC1015")
+    v = kDxfVerAC1015;
+  else if (s == "AC1021")
+    v = kDxfVerAC1021;
+  else
+    return false;
+  return true;
+}
+
+// ---- the export ----
+
+// The reason a file cannot be read, 0 when it can be opened.
+int OpenError(const char* path) {
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return errno;
+  struct stat st {};
+  const int err = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+  ::close(fd);
+  return err;
+}
+
+bool SameFile(const char* a, const char* b) {
+  struct stat sa {
+  }, sb{};
+  return ::stat(a, &sa) == 0 && ::stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+int WriteFailed(const char* out) {
+  return Fail(WithReason(std::string("cannot write the DXF file: ") + out, qm::dxf::LastSaveError()));
+}
+
+template <class Model>
+int Export(const char* kind, const char* in, const char* out, int32_t ver) {
+  qm::TgraAttribute attr;
+  Model d;
+  int rc = 0;
+  if (!qm::ReadForExport(d, U16(in), attr))
+    rc = Fail(std::string("cannot read the ") + kind + " (damaged or unsupported): " + in);
+  else if (!d.FileOutDXF(U16(out), ver))
+    rc = WriteFailed(out);
+  gJwAttr = nullptr;
+  return rc;
+}
+
+// A JWW drawing with its bound images in a folder of this run only, which a
+// signal that ends the run removes too.
 int ExportJww(const char* in, const char* out, int32_t ver) {
+  qm::TgraAttribute attr;
   TJwwData d;
-  std::error_code ec;
-  std::string tmpl = (std::filesystem::temp_directory_path(ec) / "dxfexport-XXXXXX").string();
-  const char* folder = ::mkdtemp(tmpl.data());
-  if (folder) {
-    d.BindImageFolder = U16(folder) + u"/";
+  RunFolder folder = MakeTempRunFolder("dxfexport-");
+  if (!folder.path.empty()) {
+    d.BindImageFolder = folder.path;
     d.BindImageExp = d.BindImageExr = true;
   }
-  const bool read = d.FileIn(U16(in));
-  bool written = false;
-  if (read) {
-    d.BindImageExplode();
-    d.GetMinMaxZahyo();
-    written = d.FileOutDXF(U16(out), ver);
-  }
-  if (folder) {
-    d.BindImageDeleteFile();
-    std::filesystem::remove_all(folder, ec);
-  }
-  if (!read) return Fail("cannot read the JWW drawing", in);
-  return written ? 0 : Fail("cannot write the DXF file", out);
-}
-
-bool ParseVersion(const char* s, int32_t& v) {
-  if (std::strcmp(s, "AC1009") == 0) v = kDxfVerAC1009;
-  else if (std::strcmp(s, "AC1015") == 0) v = kDxfVerAC1015;
-  else if (std::strcmp(s, "AC1021") == 0) v = kDxfVerAC1021;
-  else return false;
-  return true;
+  int rc = 0;
+  if (!qm::ReadForExport(d, U16(in), attr))
+    rc = Fail(std::string("cannot read the JWW drawing (damaged or unsupported): ") + in);
+  else if (!d.FileOutDXF(U16(out), ver))
+    rc = WriteFailed(out);
+  if (!folder.path.empty()) d.BindImageDeleteFile();
+  RemoveRunFolder(folder);
+  gJwAttr = nullptr;
+  return rc;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int32_t ver = kDxfVerAC1015;
-  if (argc < 3 || argc > 4 || (argc == 4 && !ParseVersion(argv[3], ver))) {
-    std::fprintf(stderr, "usage: dxfexport IN OUT.dxf [AC1009|AC1015|AC1021]\n");
-    return 2;
+  std::vector<std::string> pos;
+  bool optionsEnd = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (optionsEnd || a.size() < 2 || a.compare(0, 2, "--") != 0) {
+      pos.push_back(a);
+      continue;
+    }
+    if (a == "--") {
+      optionsEnd = true;
+      continue;
+    }
+    if (a == "--help") {
+      std::fputs(kUsage, stdout);
+      std::fputs(kHelp, stdout);
+      return 0;
+    }
+    std::string name = a.substr(2), value;
+    bool hasValue = false;
+    if (const size_t eq = name.find('='); eq != std::string::npos) {
+      value = name.substr(eq + 1);
+      name.resize(eq);
+      hasValue = true;
+    } else {
+      const bool isFlag = name == "expand-variables" || name == "expand-control-codes" || name == "join-polylines" ||
+                          name == "dimension-groups";
+      if (!isFlag && i + 1 < argc) {
+        value = argv[++i];
+        hasValue = true;
+      }
+    }
+    std::string err;
+    if (!ApplyOption(name, value, hasValue, err)) return BadUsage(err);
   }
-  const std::u16string in = U16(argv[1]);
+  int32_t ver = kDxfVerAC1015;
+  if (pos.size() < 2 || pos.size() > 3) return BadUsage("give the drawing and the DXF file");
+  if (pos.size() == 3 && !ParseVersion(pos[2], ver))
+    return BadUsage("unknown DXF version '" + pos[2] + "' (expected AC1009, AC1015 or AC1021)");
+  const char* in = pos[0].c_str();
+  const char* out = pos[1].c_str();
+
+  if (const int err = OpenError(in)) return Fail(WithReason(std::string("cannot open the drawing: ") + in, err));
+  if (SameFile(in, out)) return Fail(std::string("the DXF file would replace the drawing: ") + out);
+  // From here a signal that ends the export takes its temporary DXF file and
+  // its bound-image folder with it.
+  RemoveRunFolderOnSignals();
+  const std::u16string in16 = U16(in);
   // Each model's check tells its own format from the others.
-  if (TJwwData().FileCheck(in)) return ExportJww(argv[1], argv[2], ver);
-  TJwsData jws;
-  if (jws.FileCheck(in)) return Export(jws, "JWS part", argv[1], argv[2], ver);
-  TJwcData jwc;
-  if (jwc.FileCheck(in)) return Export(jwc, "JWC drawing", argv[1], argv[2], ver);
-  TJwkData jwk;
-  if (jwk.FileCheck(in)) return Export(jwk, "JWK symbol", argv[1], argv[2], ver);
-  return Fail("not a JWW drawing, JWS part, JWC drawing or JWK symbol", argv[1]);
+  if (TJwwData().FileCheck(in16)) return ExportJww(in, out, ver);
+  if (TJwsData().FileCheck(in16)) return Export<TJwsData>("JWS part", in, out, ver);
+  if (TJwcData().FileCheck(in16)) return Export<TJwcData>("JWC drawing", in, out, ver);
+  if (TJwkData().FileCheck(in16)) return Export<TJwkData>("JWK symbol", in, out, ver);
+  return Fail(std::string("not a JWW drawing, JWS part, JWC drawing or JWK symbol: ") + in);
 }

@@ -178,6 +178,13 @@ RunFolder MakeRunFolder(const std::u16string& appTemp) {
   return f;
 }
 
+RunFolder MakeTempRunFolder(const char* prefix) {
+  RunFolder f;
+  const std::string dir = MakeArmedDir(SystemTempDir(), prefix, std::string(), false);
+  if (!dir.empty()) f.path = qm::FromNative(dir) + u"/";
+  return f;
+}
+
 void RemoveRunFolder(RunFolder& f) {
   // Disarmed only once removed: a signal meanwhile still finishes the job.
   const bool armedForThis = !f.path.empty() && gArmed && qm::ToNative(f.path) == std::string(gRunPath) + "/";

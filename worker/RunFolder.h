@@ -17,6 +17,10 @@ struct RunFolder {
 
 // appTemp: the "TEMP" folder beside the worker, without trailing separator.
 RunFolder MakeRunFolder(const std::u16string& appTemp);
+// A private folder (mode 0700) of its own under the system's temporary
+// folder, named prefix and six random characters, for a program without a
+// "TEMP" folder beside it. The signal handler below removes it as well.
+RunFolder MakeTempRunFolder(const char* prefix);
 // From now on SIGTERM, SIGINT, SIGHUP, SIGBUS and SIGABRT first remove the folder of the last
 // MakeRunFolder (and "TEMP" when that leaves it empty) and the temporary
 // file of a destination being written, then end the process as the signal

@@ -6,7 +6,8 @@ add_library(qm_jww STATIC
   core/JwwModel.cpp
   core/JwwBlockTree.cpp
   core/JwwImages.cpp
-  core/JwwGeom.cpp)
+  core/JwwGeom.cpp
+  core/JwwAttrSet.cpp)
 target_include_directories(qm_jww PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(qm_jww PUBLIC qm_func qm_attr qm_base ZLIB::ZLIB)
 

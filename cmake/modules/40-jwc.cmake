@@ -8,7 +8,8 @@ add_library(qm_jwc STATIC
   formats/JwcUnitEnt.cpp
   formats/JwkUnit.cpp
   formats/JwkUnitFile.cpp
-  formats/JwkUnitEnt.cpp)
+  formats/JwkUnitEnt.cpp
+  formats/ExportSetup.cpp)
 target_include_directories(qm_jwc PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(qm_jwc PUBLIC qm_jww qm_attr qm_func qm_base)
 

@@ -1,10 +1,16 @@
 # The worker QuillmereSub: the form's logic in a library without Qt (so the
 # tests can drive it), a program without Qt that runs it, and the window in a
 # module beside the program that it loads while the conversion runs.
-add_library(qm_worker STATIC worker/Unit1.cpp worker/RunFolder.cpp)
+# The run's private folder and the signal handler that removes it, shared
+# with the tools.
+add_library(qm_runfolder STATIC worker/RunFolder.cpp)
+target_include_directories(qm_runfolder PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(qm_runfolder PUBLIC qm_func qm_base)
+
+add_library(qm_worker STATIC worker/Unit1.cpp)
 target_include_directories(qm_worker PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(qm_worker PUBLIC
-  qm_settings qm_jww qm_jwc qm_zelk qm_attr qm_render qm_func qm_base qm_token)
+  qm_runfolder qm_settings qm_jww qm_jwc qm_zelk qm_attr qm_render qm_func qm_base qm_token)
 
 if(QM_BUILD_GUI)
   add_library(QuillmereSubWindow MODULE worker/WindowModule.cpp worker/Form1Window.cpp)

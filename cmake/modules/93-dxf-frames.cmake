@@ -13,7 +13,7 @@ target_link_libraries(qm_jwcdxf PUBLIC qm_jwc qm_dxf qm_jwimage)
 
 # Developer tool: a drawing exported through its model's DXF export.
 add_executable(dxfexport tools/dxfexport.cpp)
-target_link_libraries(dxfexport PRIVATE qm_jwcdxf)
+target_link_libraries(dxfexport PRIVATE qm_jwcdxf qm_runfolder)
 
 qm_add_test(test_jwc_dxf SOURCES tests/dxf/test_jwc_dxf.cpp LIBS qm_jwcdxf)
 if(QM_BUILD_TESTS)
