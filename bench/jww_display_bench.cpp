@@ -14,8 +14,7 @@
 
 #include "core/JwwUnit.h"
 #include "core/UnitVal.h"
-#include "worker/ImageCanvas.h"
-#include "worker/Unit1.h"
+#include "bench/BenchView.h"
 
 namespace {
 std::atomic<long> gAllocs{0};
@@ -30,16 +29,6 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
-
-class BenchView : public TFormView {
- public:
-  void MemoClear() override {}
-  void MemoAdd(const std::u16string&) override {}
-  void ImageClear(uint32_t) override {}
-  qm::TCanvas* ImageCanvas(int32_t w, int32_t h) override { return qm::SizeImageCanvas(image, canvas, w, h); }
-  QImage image;
-  std::unique_ptr<qm::TQtCanvas> canvas;
-};
 
 // A grid of rooms on A1 paper (841 x 594, centred on the origin): lines,
 // arcs, points, texts, solids and block inserts in proportion; or lines

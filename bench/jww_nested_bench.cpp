@@ -26,25 +26,14 @@
 #include <vector>
 
 #include "bench/BenchDrawings.h"
+#include "bench/BenchView.h"
 #include "core/FileIO.h"
 #include "core/JwwUnit.h"
 #include "dxf/DxfTypes.h"
-#include "worker/ImageCanvas.h"
-#include "worker/Unit1.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-class BenchView : public TFormView {
- public:
-  void MemoClear() override {}
-  void MemoAdd(const std::u16string&) override {}
-  void ImageClear(uint32_t) override {}
-  qm::TCanvas* ImageCanvas(int32_t w, int32_t h) override { return qm::SizeImageCanvas(image, canvas, w, h); }
-  QImage image;
-  std::unique_ptr<qm::TQtCanvas> canvas;
-};
 
 double CpuSeconds() {
   timespec t{};

@@ -18,22 +18,11 @@
 #include <string>
 
 #include "BenchDrawings.h"
+#include "BenchView.h"
 #include "core/JwwUnit.h"
 #include "core/UnitVal.h"
-#include "worker/ImageCanvas.h"
-#include "worker/Unit1.h"
 
 namespace {
-
-class BenchView : public TFormView {
- public:
-  void MemoClear() override {}
-  void MemoAdd(const std::u16string&) override {}
-  void ImageClear(uint32_t) override {}
-  qm::TCanvas* ImageCanvas(int32_t w, int32_t h) override { return qm::SizeImageCanvas(image, canvas, w, h); }
-  QImage image;
-  std::unique_ptr<qm::TQtCanvas> canvas;
-};
 
 // Resident-set figures of this process from /proc, in KB.
 long StatusKb(const char* key) {

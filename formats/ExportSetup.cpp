@@ -44,7 +44,9 @@ bool ReadForExport(TJwwData& d, const std::u16string& FName, TgraAttribute& attr
 
 // The other formats carry no pens or line types of their own: they are shown
 // in the table's defaults.
-bool ReadForExport(TJwsData& d, const std::u16string& FName, TgraAttribute& attr) {
+namespace {
+template <class Model>
+bool ReadPlain(Model& d, const std::u16string& FName, TgraAttribute& attr) {
   StartFresh(attr);
   if (!d.FileIn(FName)) return false;
   gZumenPath = FName;
@@ -52,23 +54,10 @@ bool ReadForExport(TJwsData& d, const std::u16string& FName, TgraAttribute& attr
   d.GetMinMaxZahyo();
   return true;
 }
+}  // namespace
 
-bool ReadForExport(TJwcData& d, const std::u16string& FName, TgraAttribute& attr) {
-  StartFresh(attr);
-  if (!d.FileIn(FName)) return false;
-  gZumenPath = FName;
-  d.SetGAttLayer();
-  d.GetMinMaxZahyo();
-  return true;
-}
-
-bool ReadForExport(TJwkData& d, const std::u16string& FName, TgraAttribute& attr) {
-  StartFresh(attr);
-  if (!d.FileIn(FName)) return false;
-  gZumenPath = FName;
-  d.SetGAttLayer();
-  d.GetMinMaxZahyo();
-  return true;
-}
+bool ReadForExport(TJwsData& d, const std::u16string& FName, TgraAttribute& attr) { return ReadPlain(d, FName, attr); }
+bool ReadForExport(TJwcData& d, const std::u16string& FName, TgraAttribute& attr) { return ReadPlain(d, FName, attr); }
+bool ReadForExport(TJwkData& d, const std::u16string& FName, TgraAttribute& attr) { return ReadPlain(d, FName, attr); }
 
 }  // namespace qm
