@@ -143,12 +143,17 @@ TEST(JwwHostile, HugeCountsFailAtOnce) {
       {full.size() - 4, 4, {0x01, 0x00, 0x00, 0x00, 0x01, 'a', 0xFF, 0xFF, 0xFF, 0xFF}},  // negative size
   };
   const long rss = MaxRssKb();
+  // The whole fixture reads in a few dozen allocations, well within the
+  // budget below.
+  const qmtest::Measure whole = qmtest::Measured([&] { return Parse(full); });
+  ASSERT_TRUE(whole.result);
+  EXPECT_LT(whole.takes, full.size() / 8);
   for (const Case& c : cases) {
     Bytes b(full.begin(), full.begin() + static_cast<long>(c.at));
     b.insert(b.end(), c.with.begin(), c.with.end());
     b.insert(b.end(), full.begin() + static_cast<long>(c.at + c.len), full.end());
-    // Reading the whole fixture asks for a few hundred allocations; a count
-    // taken at its word would ask for one an object, or a huge one at once.
+    // A count taken at its word would ask for an allocation an object, or a
+    // huge one at once.
     const size_t budget = b.size() / 8;
     const qmtest::Measure m = qmtest::Measured([&] { return Parse(b); }, budget);
     EXPECT_FALSE(m.result) << "at " << c.at;
