@@ -165,9 +165,10 @@ TEST_F(FrameTest, SameFramesAsTheWalkOnCrowdedLattices) {
   }
   // Copies of three sides of a square: every corner leads on, none closes.
   // A search is not repeated for a copy of a side that led nowhere; repeated,
-  // it would look at every copy from every copy. The work is counted at two
-  // sizes (a repeated search would take minutes at the larger one) and at
-  // 3,000 copies, whose frame then closes.
+  // it would look at every copy from every copy. The work is compared at 50
+  // and 100 copies first, so that such a search fails there instead of running
+  // for minutes at 3,000; there the work stays within a bound of the sides'
+  // count, and a fourth side then closes one frame.
   auto openSearch = [&](int copies) {
     m->InitZwhv(true);
     for (int i = 0; i < copies; ++i) {
