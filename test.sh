@@ -17,4 +17,13 @@ for kind in normal asan; do
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir "$dir" -j "$jobs" --output-on-failure || status=1
 done
+# The slowest tests of each run, so that a test that has grown slow is seen.
+for kind in normal asan; do
+  log=build/$kind/Testing/Temporary/LastTest.log
+  echo "== ten slowest tests ($kind build) =="
+  [ -f "$log" ] || continue
+  awk '/^[0-9]+\/[0-9]+ Testing: / { name = $3 }
+       /^Test time = / && name != "" { printf "%10.2f s  %s\n", $4, name; name = "" }' "$log" |
+    sort -rn | sed -n '1,10p'
+done
 exit $status

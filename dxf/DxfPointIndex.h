@@ -9,11 +9,17 @@
 // time, so a crowded point does not make every later query slow.
 // Non-finite points touch nothing and are not stored.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
 namespace qm::dxf {
+
+// Steps taken by First over every index so far (one a call, one for each
+// entry looked at or removed entry stepped over): the search's work, which
+// tests bound by the input's size.
+inline std::atomic<uint64_t> gPointIndexSteps{0};
 
 inline bool Touch(double x1, double y1, double x2, double y2, double tol) {
   return std::fabs(x1 - x2) <= tol && std::fabs(y1 - y2) <= tol;
@@ -58,12 +64,14 @@ class PointIndex {
     if (!std::isfinite(x) || !std::isfinite(y)) return -1;
     const int64_t cx = Cell(x), cy = Cell(y);
     int32_t best = -1;
+    uint64_t steps = 1;
     for (int64_t i = cx - 1; i <= cx + 1; ++i)
       for (int64_t j = cy - 1; j <= cy + 1; ++j) {
         const Key lo{i, j, cls, from};
         auto it = std::lower_bound(e_.begin(), e_.end(), lo, [](const Entry& e, const Key& k) { return e.k < k; });
-        for (int32_t n = Next(static_cast<int32_t>(it - e_.begin())); n < static_cast<int32_t>(e_.size());
-             n = Next(n + 1)) {
+        for (int32_t n = Next(static_cast<int32_t>(it - e_.begin()), steps); n < static_cast<int32_t>(e_.size());
+             n = Next(n + 1, steps)) {
+          ++steps;
           const Entry& e = e_[static_cast<size_t>(n)];
           if (e.k.cx != i || e.k.cy != j || e.k.cls != cls) break;
           if (best >= 0 && e.k.item >= best) break;
@@ -73,6 +81,7 @@ class PointIndex {
           }
         }
       }
+    gPointIndexSteps.fetch_add(steps, std::memory_order_relaxed);
     return best;
   }
 
@@ -98,8 +107,9 @@ class PointIndex {
   static bool Finite(const Ref& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
   int64_t Cell(double v) const { return static_cast<int64_t>(std::floor(v / cell_)); }
   // The first entry at or after n that is not removed (path halving).
-  int32_t Next(int32_t n) {
+  int32_t Next(int32_t n, uint64_t& steps) {
     while (skip_[static_cast<size_t>(n)] != n) {
+      ++steps;
       skip_[static_cast<size_t>(n)] = skip_[static_cast<size_t>(skip_[static_cast<size_t>(n)])];
       n = skip_[static_cast<size_t>(n)];
     }

@@ -29,7 +29,7 @@ if(QM_BUILD_GUI AND QM_BUILD_TESTS)
   add_executable(test_render_qt tests/render/test_qtcanvas.cpp tests/render/QtTestMain.cpp)
   target_link_libraries(test_render_qt PRIVATE qm_render_qt GTest::gtest)
   gtest_discover_tests(test_render_qt DISCOVERY_TIMEOUT 120
-    PROPERTIES TIMEOUT 600 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    PROPERTIES TIMEOUT ${QM_TEST_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endif()
 
 # 500,000 world lines and arcs onto a 2000 x 1400 image.

@@ -36,7 +36,7 @@ if(QM_BUILD_GUI AND QM_BUILD_TESTS)
     add_executable(${t} tests/render/${t}.cpp tests/render/QtTestMain.cpp)
     target_link_libraries(${t} PRIVATE qm_jwwdraw qm_render_qt GTest::gtest)
     gtest_discover_tests(${t} DISCOVERY_TIMEOUT 120
-      PROPERTIES TIMEOUT 600 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+      PROPERTIES TIMEOUT ${QM_TEST_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endforeach()
 endif()
 
@@ -47,7 +47,7 @@ if(QM_BUILD_GUI AND QM_BUILD_TESTS)
     QM_FIXTURE_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures" QM_BUILD_DIR="${CMAKE_BINARY_DIR}")
   target_include_directories(test_worker_display PRIVATE ${CMAKE_SOURCE_DIR})
   gtest_discover_tests(test_worker_display DISCOVERY_TIMEOUT 120
-    PROPERTIES TIMEOUT 600 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    PROPERTIES TIMEOUT ${QM_TEST_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endif()
 
 # 500,000 entities shown through the worker's display, whole and zoomed.
@@ -64,7 +64,7 @@ if(QM_BUILD_GUI AND QM_BUILD_TESTS)
     QM_FIXTURE_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures" QM_JWWRENDER_EXE="$<TARGET_FILE:jwwrender>")
   add_dependencies(test_jwwrender jwwrender)
   gtest_discover_tests(test_jwwrender DISCOVERY_TIMEOUT 120
-    PROPERTIES TIMEOUT 600 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    PROPERTIES TIMEOUT ${QM_TEST_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endif()
 
 # The drawing step of the nested-insert drawing (its block tree at the cap).

@@ -10,11 +10,11 @@ if(QM_BUILD_GUI AND QM_BUILD_TESTS)
   add_executable(test_jwcdraw tests/render/test_jwcdraw.cpp tests/render/QtTestMain.cpp)
   target_link_libraries(test_jwcdraw PRIVATE qm_jwcdraw qm_render_qt GTest::gtest)
   gtest_discover_tests(test_jwcdraw DISCOVERY_TIMEOUT 120
-    PROPERTIES TIMEOUT 600 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    PROPERTIES TIMEOUT ${QM_TEST_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 
   add_executable(test_worker_display_jwc tests/worker/test_worker_display_jwc.cpp tests/render/QtTestMain.cpp)
   target_link_libraries(test_worker_display_jwc PRIVATE qm_worker qm_worker_image GTest::gtest)
   target_include_directories(test_worker_display_jwc PRIVATE ${CMAKE_SOURCE_DIR})
   gtest_discover_tests(test_worker_display_jwc DISCOVERY_TIMEOUT 120
-    PROPERTIES TIMEOUT 600 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    PROPERTIES TIMEOUT ${QM_TEST_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endif()

@@ -11,14 +11,14 @@ if(QM_BUILD_GUI AND QM_BUILD_TESTS)
   target_link_libraries(test_zelkdraw PRIVATE qm_zelkdraw qm_render_qt GTest::gtest)
   target_include_directories(test_zelkdraw PRIVATE ${CMAKE_SOURCE_DIR})
   gtest_discover_tests(test_zelkdraw DISCOVERY_TIMEOUT 120
-    PROPERTIES TIMEOUT 600 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    PROPERTIES TIMEOUT ${QM_TEST_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 
   add_executable(test_worker_display_zelk tests/worker/test_worker_display_zelk.cpp tests/render/QtTestMain.cpp)
   target_link_libraries(test_worker_display_zelk PRIVATE qm_worker qm_worker_image GTest::gtest)
   target_include_directories(test_worker_display_zelk PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_definitions(test_worker_display_zelk PRIVATE QM_BUILD_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(test_worker_display_zelk DISCOVERY_TIMEOUT 120
-    PROPERTIES TIMEOUT 600 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    PROPERTIES TIMEOUT ${QM_TEST_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endif()
 
 if(QM_BUILD_GUI AND QM_BUILD_TESTS)
@@ -28,5 +28,5 @@ if(QM_BUILD_GUI AND QM_BUILD_TESTS)
   target_compile_definitions(test_jwwrender_zelk PRIVATE QM_JWWRENDER_EXE="$<TARGET_FILE:jwwrender>")
   add_dependencies(test_jwwrender_zelk jwwrender)
   gtest_discover_tests(test_jwwrender_zelk DISCOVERY_TIMEOUT 120
-    PROPERTIES TIMEOUT 600 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    PROPERTIES TIMEOUT ${QM_TEST_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endif()

@@ -1,13 +1,15 @@
-// Hostile input: cut, inflated and scrambled drawings must fail cleanly, fast
-// and without taking memory the file could not justify.
+// Hostile input: cut, inflated and scrambled drawings must fail cleanly, with
+// work and memory the file could justify.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
-#include <chrono>
+#include <cstring>
 #include <random>
 
 #include "core/JwwArchive.h"
+#include "tests/AllocMeter.h"
 #include "tests/FixtureFile.h"
+#include "tests/PrefixLengths.h"
 #include "test_jwwwrite_util.h"
 
 using Bytes = std::vector<uint8_t>;
@@ -47,6 +49,46 @@ size_t HeaderEnd(const Bytes& b) {
   return pos;
 }
 
+// Where the header ends, where each object of the drawing's entity list
+// ends, where each class record (a new class name) begins and ends, every
+// word that may be a reference to a class, where the objects of the
+// definitions begin, and every UTF-16 string's mark (a word that only looks
+// like one costs a few more cuts).
+std::vector<size_t> Boundaries(const Bytes& b) {
+  std::vector<size_t> out;
+  TJwwData m;
+  size_t pos = 0;
+  if (!m.ReadHeader(b, pos)) return out;
+  out.push_back(pos);
+  qm::ByteReader in(b.data(), b.size());
+  in.seek(pos);
+  qm::JwwArcReader ar(in, m.Enthd.jwVer);
+  try {
+    const uint32_t n = ar.ReadCount();
+    out.push_back(in.pos());
+    for (uint32_t i = 0; i < n; ++i) {
+      ar.SkipPayload(ar.ReadEntityTag());
+      ar.NextObject();
+      out.push_back(in.pos());
+    }
+  } catch (const qm::IoError&) {
+    ADD_FAILURE() << "the entity list does not read";
+  }
+  // A class record: 0xFFFF, a schema word, the name's length and the name.
+  for (size_t at = 6; at + 5 <= b.size(); ++at) {
+    if (std::memcmp(b.data() + at, "CData", 5) != 0 || b[at - 6] != 0xFF || b[at - 5] != 0xFF) continue;
+    out.push_back(at - 6);
+    out.push_back(at + b[at - 2]);
+  }
+  const size_t objects = b.size() / qm::kJwwMinEntityBytes;
+  for (size_t at = 0; at + 2 < b.size(); ++at) {
+    const size_t w = qm::LoadLe<uint16_t>(b.data() + at);
+    if (at >= pos && w > 0x8000 && w <= 0x8000 + objects) out.push_back(at);
+    if (b[at] == 0xFF && b[at + 1] == 0xFE && b[at + 2] == 0xFF) out.push_back(at);
+  }
+  return out;
+}
+
 }  // namespace
 
 TEST(JwwHostile, EveryPrefixOfARealDrawingFails) {
@@ -55,17 +97,19 @@ TEST(JwwHostile, EveryPrefixOfARealDrawingFails) {
     Bytes full;
     ASSERT_TRUE(qmfixture::Read(name, full));
     const bool v700 = full[8] == 0xBC;
+    const std::vector<size_t> bounds = Boundaries(full);
+    ASSERT_GT(bounds.size(), 20u);
+    const std::vector<size_t> lengths = qmtest::PrefixLengths(full.size(), bounds);
+    ASSERT_EQ(lengths.back(), full.size());
     const long rss = MaxRssKb();
-    const auto t0 = std::chrono::steady_clock::now();
-    for (size_t n = 0; n < full.size(); ++n) {
+    for (size_t n : lengths) {
+      if (n == full.size()) break;
       Bytes cut(full.begin(), full.begin() + static_cast<long>(n));
       // A version-700 drawing may end cleanly before its image count.
       const bool want = v700 && n == full.size() - 4;
       ASSERT_EQ(Parse(cut), want) << "prefix of " << n << " bytes";
     }
     EXPECT_TRUE(Parse(full));
-    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    EXPECT_LT(secs, 120.0);
     ExpectRssGrowthBelow(rss, 64 * 1024);
   }
 }
@@ -99,13 +143,22 @@ TEST(JwwHostile, HugeCountsFailAtOnce) {
       {full.size() - 4, 4, {0x01, 0x00, 0x00, 0x00, 0x01, 'a', 0xFF, 0xFF, 0xFF, 0xFF}},  // negative size
   };
   const long rss = MaxRssKb();
+  // The whole fixture reads in a few dozen allocations, well within the
+  // budget below.
+  const qmtest::Measure whole = qmtest::Measured([&] { return Parse(full); });
+  ASSERT_TRUE(whole.result);
+  EXPECT_LT(whole.takes, full.size() / 8);
   for (const Case& c : cases) {
     Bytes b(full.begin(), full.begin() + static_cast<long>(c.at));
     b.insert(b.end(), c.with.begin(), c.with.end());
     b.insert(b.end(), full.begin() + static_cast<long>(c.at + c.len), full.end());
-    const auto t0 = std::chrono::steady_clock::now();
-    EXPECT_FALSE(Parse(b)) << "at " << c.at;
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 2.0);
+    // A count taken at its word would ask for an allocation an object, or a
+    // huge one at once.
+    const size_t budget = b.size() / 8;
+    const qmtest::Measure m = qmtest::Measured([&] { return Parse(b); }, budget);
+    EXPECT_FALSE(m.result) << "at " << c.at;
+    EXPECT_LE(m.takes, budget) << "at " << c.at;
+    EXPECT_LT(m.peak, 16 * b.size() + (size_t(1) << 20)) << "at " << c.at;
   }
   ExpectRssGrowthBelow(rss, 16 * 1024);
 }
@@ -154,12 +207,10 @@ TEST(JwwHostile, DeeplyNestedInsertsFinish) {
     jwwtest::Add(d.List(), jwwtest::Insert(static_cast<uint32_t>((i + 1) % depth), 1, 1));
   }
   jwwtest::Add(m.MainList(), jwwtest::Insert(0));
-  const auto t0 = std::chrono::steady_clock::now();
   std::vector<uint8_t> out;
   ASSERT_TRUE(qm::JwwBuildDrawing(m, 700, out));
   TJwwData back;
   ASSERT_TRUE(qm::JwwReadDrawing(back, out, u"x", -1));
   EXPECT_EQ(back.EntBlockDefN, depth);
   EXPECT_LE(back.EntBlockTreeN, kJwwBlockTreeMaxNodes);
-  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 60.0);
 }

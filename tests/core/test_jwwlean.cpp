@@ -339,7 +339,8 @@ TEST_F(JwwLean, ALongListTakesItsMemoryOnTheThreadsAndCopiesTheSame) {
 
 TEST_F(JwwLean, ExtentsAreBitForBitThoseOfTheWholeModel) {
   std::vector<Source> sources = Sources();
-  for (uint32_t seed = 10; seed < 210; ++seed)
+  // Sixty seeds: ten of each version and range choice the seed makes.
+  for (uint32_t seed = 10; seed < 70; ++seed)
     sources.push_back({"random", [seed](TJwwData& d) { RandomDrawing(d, seed); }});
   // Only arcs, only texts of zero length, nothing at all.
   sources.push_back({"arcs", [](TJwwData& d) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -116,17 +117,19 @@ struct EzdxfReport {
   }
 };
 
-inline EzdxfReport RunEzdxf(const fs::path& file) {
-  EzdxfReport r;
-  std::string cmd = std::string("/usr/bin/python3 ") + QM_EZDXF_CHECK + " '" + file.string() + "' 2>&1";
+// The reader's output for one command, split into facts.
+inline std::vector<std::vector<std::string>> EzdxfFacts(const std::string& args, int& exitCode) {
+  std::vector<std::vector<std::string>> facts;
+  exitCode = -1;
+  std::string cmd = std::string("/usr/bin/python3 ") + QM_EZDXF_CHECK + args + " 2>&1";
   FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p) return r;
+  if (!p) return facts;
   std::string out;
   std::array<char, 4096> buf;
   size_t n;
   while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
   int st = ::pclose(p);
-  r.exitCode = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  exitCode = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   std::istringstream in(out);
   std::string line;
   while (std::getline(in, line)) {
@@ -138,9 +141,39 @@ inline EzdxfReport RunEzdxf(const fs::path& file) {
       if (t == std::string::npos) break;
       pos = t + 1;
     }
-    r.facts.push_back(parts);
+    facts.push_back(parts);
   }
+  return facts;
+}
+
+inline EzdxfReport RunEzdxf(const fs::path& file) {
+  EzdxfReport r;
+  r.facts = EzdxfFacts(" '" + file.string() + "'", r.exitCode);
   return r;
+}
+
+// One reader run for many files (its start costs more than a small file's
+// reading): a report for each, as RunEzdxf would give it.
+inline std::vector<EzdxfReport> RunEzdxfEach(const std::vector<fs::path>& files) {
+  std::string args;
+  for (const fs::path& f : files) args += " '" + f.string() + "'";
+  int status = -1;
+  const std::vector<std::vector<std::string>> facts = EzdxfFacts(args, status);
+  std::vector<EzdxfReport> out;
+  EzdxfReport* cur = nullptr;
+  for (const auto& f : facts) {
+    if (f.size() == 2 && f[0] == "file") {
+      out.emplace_back();
+      cur = &out.back();
+    } else if (cur && f.size() == 2 && f[0] == "exit") {
+      cur->exitCode = std::atoi(f[1].c_str());
+      cur = nullptr;
+    } else if (cur) {
+      cur->facts.push_back(f);
+    }
+  }
+  out.resize(files.size());  // a run that broke off leaves the rest failed (exit -1)
+  return out;
 }
 
 }  // namespace dxftest

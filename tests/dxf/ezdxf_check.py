@@ -1,6 +1,8 @@
 # Reads a DXF file with ezdxf's recovering loader, audits it and prints what
 # the tests compare, one fact a line: kind TAB value [TAB value].
-# Exits 2 when ezdxf cannot read the file at all.
+# Exits 2 when ezdxf cannot read the file at all. Given several files, it
+# reads each in turn: a "file" fact names it, an "exit" fact ends its facts,
+# and the exit status is 0.
 import sys
 
 from ezdxf import recover
@@ -45,4 +47,9 @@ def main(path):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1]))
+    if len(sys.argv) == 2:
+        sys.exit(main(sys.argv[1]))
+    for path in sys.argv[1:]:
+        print("file\t" + path)
+        code = main(path)
+        print("exit\t" + str(code), flush=True)

@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <numbers>
 #include <random>
 #include <vector>
 
+#include "dxf/DxfPointIndex.h"
 #include "tests/dxf/test_dxf_util.h"
 
 namespace {
@@ -243,16 +243,16 @@ TEST_F(ChainTest, NonFiniteEndsTouchNothing) {
 namespace {
 
 // Many pieces meeting at one point pair up there; finding them must not look
-// at every chained piece again (a plain walk takes minutes here).
+// at every chained piece again (a plain walk looks at n * n / 2 here).
 TEST_F(ChainTest, CrowdedPointStaysFast) {
   const int n = 40000;
   for (int k = 0; k < n; ++k) m->Pw_AddEnt(1, k, 1, 4, 1, 1, 0, 0, 0, std::cos(k * 1e-4) * (k + 1), std::sin(k * 1e-4) * (k + 1), 0);
-  const auto t0 = std::chrono::steady_clock::now();
+  const uint64_t before = qm::dxf::gPointIndexSteps;
   m->Pw_Sort();
-  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  const uint64_t steps = qm::dxf::gPointIndexSteps - before;
   ASSERT_EQ(m->dpw2n, n / 2);
   EXPECT_EQ(m->dpw2[0].n, 3);
-  EXPECT_LT(s, 5.0);
+  EXPECT_LT(steps, 100u * n);
 }
 
 }  // namespace

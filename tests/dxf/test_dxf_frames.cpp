@@ -2,7 +2,6 @@
 // and which frame holds an entity.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -10,6 +9,7 @@
 
 #include "core/ClipUnit.h"
 #include "dxf/DxfFrameSetup.h"
+#include "dxf/DxfPointIndex.h"
 #include "tests/dxf/test_dxf_util.h"
 
 namespace {
@@ -163,17 +163,27 @@ TEST_F(FrameTest, SameFramesAsTheWalkOnCrowdedLattices) {
       EXPECT_EQ(m->zw_w[i].y2, want[i].y2) << round;
     }
   }
-  // 3,000 copies of three sides of a square: every corner leads on, none closes.
-  m->InitZwhv(true);
-  for (int i = 0; i < 3000; ++i) {
-    m->Zw_AddH(0, 0, 10, 0);
-    m->Zw_AddV(10, 0, 10, 10);
-    m->Zw_AddH(10, 10, 0, 10);
-  }
-  const auto t0 = std::chrono::steady_clock::now();
-  m->Zw_SearchBox();
-  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 5.0);
-  EXPECT_EQ(m->zw_wn, 0);
+  // Copies of three sides of a square: every corner leads on, none closes.
+  // A search is not repeated for a copy of a side that led nowhere; repeated,
+  // it would look at every copy from every copy. The work is compared at 50
+  // and 100 copies first, so that such a search fails there instead of running
+  // for minutes at 3,000; there the work stays within a bound of the sides'
+  // count, and a fourth side then closes one frame.
+  auto openSearch = [&](int copies) {
+    m->InitZwhv(true);
+    for (int i = 0; i < copies; ++i) {
+      m->Zw_AddH(0, 0, 10, 0);
+      m->Zw_AddV(10, 0, 10, 10);
+      m->Zw_AddH(10, 10, 0, 10);
+    }
+    const uint64_t before = qm::dxf::gPointIndexSteps;
+    m->Zw_SearchBox();
+    EXPECT_EQ(m->zw_wn, 0) << copies;
+    return qm::dxf::gPointIndexSteps - before;
+  };
+  const uint64_t small = openSearch(50), twice = openSearch(100);
+  ASSERT_LT(twice, 3 * small);
+  EXPECT_LT(openSearch(3000), 100u * 3 * 3000);
   m->Zw_AddV(0, 10, 0, 0);  // the fourth side: one frame
   m->Zw_SearchBox();
   EXPECT_EQ(m->zw_wn, 1);

@@ -37,16 +37,17 @@ std::map<std::string, int> EzCounts(const dxftest::EzdxfReport& r) {
   return c;
 }
 
-void ExpectReadable(const fs::path& file) {
+// The file as written, and the reader's report on it.
+void ExpectReadable(const fs::path& file, const dxftest::EzdxfReport& r) {
   const std::string bytes = dxftest::ReadAll(file);
   ASSERT_FALSE(bytes.empty()) << file;
   EXPECT_EQ(dxftest::StructureProblems(bytes), std::vector<std::string>{}) << file;
-  const dxftest::EzdxfReport r = dxftest::RunEzdxf(file);
   EXPECT_EQ(r.exitCode, 0) << file;
   EXPECT_EQ(r.All("recover_error"), std::vector<std::string>{}) << file;
   EXPECT_EQ(r.All("audit_error"), std::vector<std::string>{}) << file;
   EXPECT_EQ(r.All("fatal"), std::vector<std::string>{}) << file;
 }
+void ExpectReadable(const fs::path& file) { ExpectReadable(file, dxftest::RunEzdxf(file)); }
 
 // ---- The walk -------------------------------------------------------------
 
@@ -207,18 +208,32 @@ TEST_F(JwDxfTest, BuiltDrawingsInEveryVersionAndSpaceMode) {
   ASSERT_TRUE(jwdxftest::BuildDrawing(jws, 2));
   gDxfPapX = 420;
   gDxfPapY = 297;
+  auto outFile = [&](bool part, int sm, int ver) {
+    return dir / ("out" + std::to_string(part) + std::to_string(sm) + std::to_string(ver) + ".dxf");
+  };
+  // Every file first, so that the reader reads them all in one run.
+  std::vector<fs::path> files;
+  for (bool part : {false, true})
+    for (int sm : {0, 1, 2})
+      for (int ver : dxftest::kVersions) {
+        gDxfSpaceMode = sm;
+        files.push_back(outFile(part, sm, ver));
+        const std::u16string out = qm::U16(files.back().string());
+        ASSERT_TRUE(part ? jws.FileOutDXF(out, ver) : jww.FileOutDXF(out, ver)) << files.back();
+      }
+  const std::vector<dxftest::EzdxfReport> reports = dxftest::RunEzdxfEach(files);
+  size_t next = 0;
   for (bool part : {false, true}) {
     for (int sm : {0, 1, 2}) {
       for (int ver : dxftest::kVersions) {
         SCOPED_TRACE(std::string(part ? "part" : "drawing") + " mode " + std::to_string(sm) + " version " +
                      std::to_string(ver));
         gDxfSpaceMode = sm;
-        const fs::path out = dir / ("out" + std::to_string(part) + std::to_string(sm) + std::to_string(ver) + ".dxf");
-        ASSERT_TRUE(part ? jws.FileOutDXF(qm::U16(out.string()), ver) : jww.FileOutDXF(qm::U16(out.string()), ver));
-        ExpectReadable(out);
+        const fs::path out = outFile(part, sm, ver);
+        const dxftest::EzdxfReport& rep = reports[next++];
+        ExpectReadable(out, rep);
         // What the export put into the model, against what the reader finds.
         Export(part, ver);
-        const dxftest::EzdxfReport rep = dxftest::RunEzdxf(out);
         const std::map<std::string, int> ez = EzCounts(rep);
         int lines = 0, inserts = 0, texts = 0;
         for (const auto& [k, n] : ez) {

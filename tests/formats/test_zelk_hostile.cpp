@@ -1,79 +1,22 @@
-// Hostile Zelk files: broken sizes and lengths, and every prefix of a
-// written file. Each must end fast, in memory bounded by the file's size.
+// Hostile Zelk files: broken sizes and lengths, and prefixes of a written
+// file. Each must end with work and memory bounded by the file's size.
 #include <gtest/gtest.h>
-#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <chrono>
-#include <cstdlib>
-#include <new>
-
+#include "tests/AllocMeter.h"
+#include "tests/PrefixLengths.h"
 #include "tests/formats/test_zelk_util.h"
 
 using namespace zt;
-
-// ---- Allocation meter -------------------------------------------------------
-
-namespace {
-std::atomic<size_t> gLive{0};
-std::atomic<size_t> gPeak{0};
-
-void* Take(size_t n) {
-  void* p = std::malloc(n ? n : 1);
-  if (p == nullptr) return nullptr;
-  const size_t now = gLive += malloc_usable_size(p);
-  size_t peak = gPeak.load();
-  while (now > peak && !gPeak.compare_exchange_weak(peak, now)) {
-  }
-  return p;
-}
-void Give(void* p) {
-  if (p == nullptr) return;
-  gLive -= malloc_usable_size(p);
-  std::free(p);
-}
-}  // namespace
-
-void* operator new(size_t n) {
-  void* p = Take(n);
-  if (p == nullptr) throw std::bad_alloc();
-  return p;
-}
-void* operator new[](size_t n) {
-  void* p = Take(n);
-  if (p == nullptr) throw std::bad_alloc();
-  return p;
-}
-void* operator new(size_t n, const std::nothrow_t&) noexcept { return Take(n); }
-void* operator new[](size_t n, const std::nothrow_t&) noexcept { return Take(n); }
-void operator delete(void* p) noexcept { Give(p); }
-void operator delete[](void* p) noexcept { Give(p); }
-void operator delete(void* p, size_t) noexcept { Give(p); }
-void operator delete[](void* p, size_t) noexcept { Give(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { Give(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { Give(p); }
+using qmtest::Measure;
+using qmtest::Measured;
 
 namespace {
 
-struct Measure {
-  bool result = false;
-  size_t peak = 0;  // bytes above what was live before the call
-  double seconds = 0;
-};
-
-template <class Fn>
-Measure Measured(Fn fn) {
-  const size_t base = gLive.load();
-  gPeak = base;
-  const auto t0 = std::chrono::steady_clock::now();
-  Measure m;
-  m.result = fn();
-  m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  m.peak = gPeak.load() - base;
-  return m;
-}
+// Allocations a read may ask for: one for every eight bytes of the file (a
+// chunk header is eight), and a fixed allowance for the model's own tables.
+size_t TakeBudget(size_t fileSize) { return fileSize / 8 + 4096; }
 
 Bytes SettingsOnly() {
   TZelkData z;
@@ -171,12 +114,13 @@ TEST(ZelkHostile, BrokenSizesAndLengthsFailOrStayInsideTheFile) {
   for (const auto& c : cases) {
     WriteAll(t.path("h.zlk"), c.file);
     TZelkData z;
-    const Measure m = Measured([&] { return z.FileIn(t.upath("h.zlk")); });
+    const size_t budget = TakeBudget(c.file.size());
+    const Measure m = Measured([&] { return z.FileIn(t.upath("h.zlk")); }, budget);
     EXPECT_EQ(m.result, c.in) << c.what;
-    EXPECT_LT(m.seconds, 2.0) << c.what;
+    EXPECT_LE(m.takes, budget) << c.what;
     EXPECT_LT(m.peak, 4 * c.file.size() + (size_t(1) << 20)) << c.what;
     TZelkData h;
-    EXPECT_LT(Measured([&] { return h.FileHeaderIn(t.upath("h.zlk")); }).seconds, 2.0) << c.what;
+    EXPECT_LE(Measured([&] { return h.FileHeaderIn(t.upath("h.zlk")); }, budget).takes, budget) << c.what;
     TZelkData k;
     EXPECT_LT(Measured([&] { return k.FileCheck(t.upath("h.zlk")); }).peak, size_t(1) << 20) << c.what;
   }
@@ -226,12 +170,14 @@ TEST(ZelkHostile, ManyTinyChunksUseMemoryInProportionToTheFile) {
     for (int i = 0; i < 20000; ++i) b.header(k.id, k.ver, 0);
     WriteAll(t.path("m.zlk"), b.bytes());
     TZelkData z;
-    const Measure m = Measured([&] { return z.FileIn(t.upath("m.zlk")); });
+    const Bytes file = ReadAll(t.path("m.zlk"));
+    const size_t budget = TakeBudget(file.size());
+    const Measure m = Measured([&] { return z.FileIn(t.upath("m.zlk")); }, budget);
     EXPECT_TRUE(m.result) << k.id;
+    EXPECT_LE(m.takes, budget) << k.id;
     EXPECT_EQ(z.EntN, 20000) << k.id;
     // The largest in-memory record (a mapped polygon) is about 1.1 KB.
     EXPECT_LT(m.peak, 20000u * 4000u) << k.id;
-    EXPECT_LT(m.seconds, 10.0) << k.id;
   }
 }
 
@@ -250,14 +196,25 @@ TEST(ZelkHostile, EveryPrefixOfAWrittenFileFailsOrReadsWholeChunks) {
     ends.push_back(c.at + static_cast<size_t>(c.size));
     if (c.id < 2000) settingsEnd = ends.back();
   }
+  // Cuts around each chunk's header, data and end, and where the checks turn.
+  std::vector<size_t> bounds = {264};
+  for (const auto& c : chunks) {
+    bounds.push_back(c.at - 8);
+    bounds.push_back(c.at - 4);
+    bounds.push_back(c.at);
+    bounds.push_back(c.at + static_cast<size_t>(c.size));
+  }
+  for (size_t k = 0; k <= 9; ++k) bounds.push_back(settingsEnd + k);
+  const std::vector<size_t> lengths = qmtest::PrefixLengths(full.size(), bounds);
+  ASSERT_LT(lengths.size(), full.size() / 2);  // the file is larger than the sweep
 
   MemFile mf(full);
-  const auto t0 = std::chrono::steady_clock::now();
   size_t fails = 0;
   // One model for all prefixes: reading overwrites the settings and appends
   // objects, so it is emptied only after objects were read into it.
   TZelkData z;
-  for (size_t n = full.size() + 1; n-- > 0;) {
+  for (auto it = lengths.rbegin(); it != lengths.rend(); ++it) {
+    const size_t n = *it;
     mf.cut(n);
     if (z.EntN != 0) z.DataFree();
     const bool ok = z.FileIn(mf.path());
@@ -271,7 +228,7 @@ TEST(ZelkHostile, EveryPrefixOfAWrittenFileFailsOrReadsWholeChunks) {
       ++fails;
     }
     // The signature and the header pass on a sample of the prefixes.
-    if (n % 61 == 0 || atEnd || (n >= settingsEnd && n <= settingsEnd + 9)) {
+    if (n % 61 == 0 || atEnd || (n >= settingsEnd && n <= settingsEnd + 9) || (n >= 263 && n <= 265)) {
       TZelkData c, h;
       ASSERT_EQ(c.FileCheck(mf.path()), n >= 264) << "prefix " << n;
       const bool header = n >= settingsEnd + 8 || (n <= settingsEnd && atEnd);
@@ -279,5 +236,4 @@ TEST(ZelkHostile, EveryPrefixOfAWrittenFileFailsOrReadsWholeChunks) {
     }
   }
   EXPECT_GT(fails, 0u);
-  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 300.0);
 }

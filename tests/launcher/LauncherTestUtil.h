@@ -35,8 +35,10 @@ void WriteStandInWorker(const fs::path& dir);
 // The recorded calls: one list of arguments per start of the stand-in.
 std::vector<std::vector<std::string>> ReadCalls(const fs::path& dir);
 
-// Processes events until pred holds or the time is up; returns pred().
-bool WaitUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit = std::chrono::seconds(20));
+// Processes events until pred holds or the time is up; returns pred(). The
+// limit only stops a wait that would never end, so it is generous: a busy
+// machine may take long to start a program.
+bool WaitUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit = std::chrono::seconds(120));
 
 std::u16string U16(const fs::path& p);
 std::u16string U16(const std::string& utf8);

@@ -5,7 +5,6 @@
 // the reference mark, and counts that a damaged file may leave.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -199,8 +198,9 @@ TEST_F(JwcDraw, EveryLineStartsItsDashPatternAfresh) {
   for (const auto& l : Of(carried, "line")) EXPECT_NE(l.v[0], 110);
 }
 
-// A sweep from angles far out of range is found by remainder: no time is
-// spent stepping towards it.
+// A sweep from angles far out of range is found by remainder, not by steps
+// of a turn: at these sizes a step is lost in the rounding, so stepping would
+// never end (the test's time-out stands guard), and each arc is drawn as one.
 TEST_F(JwcDraw, HugeAnglesCostNoTime) {
   gJwAttr->SetDisplayMode(false);
   const double whole = std::ldexp(45.0, 120);  // 360 * 2^117: a whole turn
@@ -208,9 +208,7 @@ TEST_F(JwcDraw, HugeAnglesCostNoTime) {
   c.AddEntArc(0, 0, 1, 1, 0, 500, 500, 100, 1, -3.4e38, 3.4e38, 0);
   c.AddEntArc(0, 0, 1, 1, 0, 500, 500, 100, 1, 0, NAN, 0);  // no sweep: not drawn
   c.AddEntArc(0, 0, 1, 1, 0, 500, 500, 100, 1, 0, INFINITY, 0);
-  const auto t0 = std::chrono::steady_clock::now();
   const auto drawn = Draw(c);
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
   const auto first = Direct([](TGraph2& g) {
     g.GLPenSet(0, 1, 1, gJwAttr->GetAttrColwid(1), 0);
     g.GLEllipse(500, 500, 100, 1, 0);

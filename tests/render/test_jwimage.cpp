@@ -2,8 +2,6 @@
 // memory under a size cap, and re-encoded copies.
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 #include "core/JwwUnit.h"
 #include "core/UnitVal.h"
 #include "image_fixtures.h"
@@ -31,6 +29,19 @@ QImage Load(const qm::TJwImageSource& s) {
   std::vector<uint8_t> bytes;
   return qm::JwImageReadBytes(s, bytes) ? Decode(bytes) : QImage();
 }
+
+// The program's codec, counting what it is asked to decode.
+struct CountingCodec : TImageCodec {
+  int decodes = 0;
+  bool ReadSize(std::span<const uint8_t> d, int32_t& w, int32_t& h) override { return gCodec.ReadSize(d, w, h); }
+  std::shared_ptr<TBitmap> Decode(std::span<const uint8_t> d) override {
+    ++decodes;
+    return gCodec.Decode(d);
+  }
+  bool Encode(const TBitmap& b, const std::u16string& ext, std::vector<uint8_t>& out) override {
+    return gCodec.Encode(b, ext, out);
+  }
+};
 
 class JwImage : public ::testing::Test {
  protected:
@@ -160,16 +171,19 @@ TEST_F(JwImage, ImagesClaimingTooManyPixelsAreRefusedBeforeDecoding) {
   gViewScale = 1;
   TRecordCanvas rc;
   TGraph2 g(&rc);
-  const auto t0 = std::chrono::steady_clock::now();
+  CountingCodec counting;
+  SetImageCodec(&counting);
   EXPECT_EQ(g.GLImage(10, 10, 500, 500, 0, dir.u16("big.png")), 0);
   EXPECT_TRUE(rc.Ops("bitmap").empty());
   double ix, iy;
   EXPECT_FALSE(TGraph2::GetImageSize(dir.u16("big.png"), ix, iy));
   EXPECT_EQ(ix, 100);
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
-  // The same call on a sound image draws it.
+  EXPECT_EQ(counting.decodes, 0);
+  // The same call on a sound image decodes and draws it.
   EXPECT_EQ(g.GLImage(10, 10, 500, 500, 0, dir.u16("ok.png")), 0);
   EXPECT_EQ(rc.Ops("bitmap").size(), 1u);
+  EXPECT_EQ(counting.decodes, 1);
+  SetImageCodec(&gCodec);
 }
 
 TEST_F(JwImage, CopyIsWrittenWholeAndNeverReplacesOnFailure) {

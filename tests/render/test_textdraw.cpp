@@ -1,7 +1,6 @@
 // Drawn texts: direction, fitting codes, expressions and control codes.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <memory>
 
@@ -286,12 +285,14 @@ TEST_F(DrawnText, LongCodedTextTakesLinearTime) {
   gViewHeight = 1000;
   gViewMaxX = 1e7;
   gViewMaxY = 20000;
-  const auto start = std::chrono::steady_clock::now();
   rec.Reset();
   EXPECT_EQ(g->GLAText3(0, 10000, 100, 10000, 100, 100, 0, 0, u"", s), 0);
-  const double sec = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_EQ(Glyphs(rec).size(), 80000u);
-  EXPECT_LT(sec, 20.0);
+  const auto gl = Glyphs(rec);
+  EXPECT_EQ(gl.size(), 80000u);
+  // What the canvas is given to draw stays within the text itself.
+  size_t chars = 0;
+  for (const auto& g : gl) chars += g.text.size();
+  EXPECT_LE(chars, s.size());
 }
 
 }  // namespace

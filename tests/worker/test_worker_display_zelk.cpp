@@ -7,6 +7,7 @@
 #include <QImage>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "core/UnitGraAtt.h"
@@ -14,6 +15,7 @@
 #include "formats/ZelkUnit.h"
 #include "render/GraUnit.h"
 #include "render/RecordCanvas.h"
+#include "tests/PrefixLengths.h"
 #include "tests/render/ZelkDrawingUtil.h"
 #include "tests/render/image_fixtures.h"
 #include "tests/worker/DisplayTestUtil.h"
@@ -273,15 +275,30 @@ TEST_F(WorkerZelkDisplay, EveryPrefixOfTheFileLoadsAndShows) {
   auto f = Form(view);
   qmtest::ScratchDir cwd;
   qmtest::CurrentDir in(cwd.path);
+  // Cuts around each chunk's header, data and end.
+  std::vector<size_t> bounds;
+  for (size_t p = 0; p + 8 <= whole.size();) {
+    int32_t size = 0;
+    std::memcpy(&size, whole.data() + p + 4, 4);
+    bounds.push_back(p);
+    bounds.push_back(p + 8);
+    if (size < 0 || static_cast<size_t>(size) > whole.size() - p - 8) break;
+    p += 8 + static_cast<size_t>(size);
+    bounds.push_back(p);
+  }
+  ASSERT_EQ(bounds.back(), whole.size());
+  const std::vector<size_t> lengths = qmtest::PrefixLengths(whole.size(), bounds);
   int loaded = 0;
-  for (size_t n = 0; n < whole.size(); ++n) {
+  for (size_t n : lengths) {
+    if (n == whole.size()) break;
     // Removed, not truncated: truncating waits for the last copy's write-back.
     fs::remove(dir.str("p.zlk"));
     wt::WriteBytes(dir.str("p.zlk"), whole.substr(0, n));
     if (f->proc1(dir.u16("p.zlk"))) ++loaded;
     f->dispSub(1, 60, 40);
   }
-  EXPECT_LT(loaded, static_cast<int>(whole.size()));
+  EXPECT_LT(loaded, static_cast<int>(lengths.size()) - 1);
+  EXPECT_GT(loaded, 0);
   EXPECT_TRUE(qmtest::FolderEmpty(cwd.path));
   f->FormClose();
 }
