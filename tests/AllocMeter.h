@@ -56,6 +56,16 @@ Measure Measured(Fn fn, size_t budget = SIZE_MAX / 2) {
   return m;
 }
 
+// The most bytes held at once since it was made, beyond those held then.
+class PeakMeter {
+ public:
+  PeakMeter() : start_(gLive.load()) { gPeak = start_; }
+  size_t Peak() const { return gPeak.load() - start_; }
+
+ private:
+  size_t start_;
+};
+
 }  // namespace qmtest
 
 void* operator new(size_t n) {

@@ -8,7 +8,7 @@
 
 #include "bench/BenchDrawings.h"
 #include "core/JwwUnit.h"
-#include "tests/core/LiveBytes.h"
+#include "tests/AllocMeter.h"
 
 namespace {
 
@@ -532,7 +532,7 @@ TEST(JwwBlockTree, WorkAndMemoryFollowTheTree) {
     for (const TEntJwwBlockDef& d : m.EntBlockDef) inserts += d.mBlock.size();
     const size_t input = m.EntBlock.size() + m.EntBlockDef.size() + inserts;
     const uint64_t work0 = JwwBlockTreeWork();
-    const livebytes::PeakMeter meter;
+    const qmtest::PeakMeter meter;
     m.MakeBlockTree();
     const size_t peak = meter.Peak();
     const uint64_t work = JwwBlockTreeWork() - work0;

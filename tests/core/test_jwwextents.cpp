@@ -12,7 +12,7 @@
 #include "core/Func_2.h"
 #include "core/UnitVal.h"
 #include "test_jwwwrite_util.h"
-#include "tests/core/LiveBytes.h"
+#include "tests/AllocMeter.h"
 
 using namespace jwwtest;
 
@@ -209,11 +209,11 @@ TEST(JwwExtents, AMillionNodeTreeOfASmallDrawingTakesWorkOfItsTree) {
   m.DataFree();
   TJwwData back;
   const uint64_t work0 = JwwBlockTreeWork();
-  const livebytes::PeakMeter read;
+  const qmtest::PeakMeter read;
   ASSERT_TRUE(Parse(back, file));
   const size_t readPeak = read.Peak();
   const uint64_t readWork = JwwBlockTreeWork() - work0;
-  const livebytes::PeakMeter rest;
+  const qmtest::PeakMeter rest;
   back.GetMinMaxZahyo();
   std::vector<uint8_t> out;
   ASSERT_TRUE(qm::JwwBuildDrawing(back, 700, out));
