@@ -326,7 +326,9 @@ TEST_F(Worker, EndedByASignalItLeavesNothingBehind) {
     if (running) {
       if (!run.empty()) wt::WriteBytes(run + "/pic.png", "an image the run kept");
       if (sig == SIGBUS) {
-        const pid_t t = ThreadNamed(c.pid, "convert");
+        // On a busy machine the folder may be there before the thread is named.
+        pid_t t = 0;
+        while ((t = ThreadNamed(c.pid, "convert")) == 0 && std::chrono::steady_clock::now() < deadline) ::usleep(10000);
         ASSERT_GT(t, 0);
         ::syscall(SYS_tgkill, c.pid, t, sig);
       } else {
