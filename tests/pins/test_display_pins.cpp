@@ -8,6 +8,7 @@
 
 #include "core/UnitGraAtt.h"
 #include "core/UnitVal.h"
+#include "formats/jwctype.h"
 #include "render/RecordCanvas.h"
 #include "tests/dxf/JwDxfTestUtil.h"
 // Before any Qt header: Qt's keywords (slots) would break the builders.
@@ -116,7 +117,10 @@ uint64_t PixelHash(const QImage& img) {
 class DisplayPins : public wt::DisplayTest {
  protected:
   void SetUp() override {
+    // The type tables as the worker starts with them: the JWC writer and
+    // the readers take their defaults from them.
     JwwTypeInit();
+    JwcTypeInit();
     qm::ResetUnitVal();
   }
   // Every shown drawing written into the scratch folder under a fixed name

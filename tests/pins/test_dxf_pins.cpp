@@ -138,7 +138,10 @@ bool Read(Loaded& m, const std::string& ext, const std::u16string& file) {
 class DxfPins : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The type tables as the worker starts with them: the JWC writer and
+    // the readers take their defaults from them.
     JwwTypeInit();
+    JwcTypeInit();
     qm::ResetUnitVal();
   }
   void TearDown() override {
