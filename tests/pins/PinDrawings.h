@@ -24,14 +24,15 @@
 
 namespace pindraw {
 
-// Texts that are text-expression codes: paths, dates now and of the file,
-// memo lines, scales.
+// Texts that are text-expression codes: the file's name and folder, dates
+// now and of the file, memo lines. No code for the whole path: its length
+// would follow the scratch folder's place.
 inline void CodesDrawing(TJwwData& d) {
   d.DataInit();
   d.DataDefaultSet();
   d.Enthd.strMemo = u"first memo line\r\nsecond";
   d.AddEntPre();
-  const char16_t* codes[] = {u"$f", u"&f", u"%f5", u"=F", u"_F", u"=f", u"$j", u"%J", u"_J", u"%y",
+  const char16_t* codes[] = {u"$f", u"&f", u"%f", u"%f5", u"$F1", u"=F", u"_F", u"=f", u"$j", u"%J", u"_J", u"%y",
                              u"&y", u"=y", u"$Y", u"&m", u"%m", u"_m", u"%H", u"$M", u"%%memo", u"%%"};
   double y = 0;
   for (const char16_t* c : codes) {

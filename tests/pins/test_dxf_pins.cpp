@@ -6,8 +6,8 @@
 //
 // What would vary from run to run is fixed: the drawing's path names no
 // file (so its dates read as 0), the export's moment and the source dates
-// are given, and the scratch folder's name, which the image entries carry,
-// is blanked before hashing. JWC and JWK texts hold no date codes, since
+// are given, and the scratch folder's path and name, which texts of the
+// file's folder carry, are blanked before hashing. JWC and JWK texts hold no date codes, since
 // their export takes the clock's moment.
 #include <filesystem>
 #include <fstream>
@@ -128,6 +128,13 @@ struct Loaded {
   }
 };
 
+std::string ReadFile(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::string s(static_cast<size_t>(fs::file_size(p)), '\0');
+  f.read(s.data(), static_cast<std::streamsize>(s.size()));
+  return s;
+}
+
 bool Read(Loaded& m, const std::string& ext, const std::u16string& file) {
   if (ext == "jww") return qm::ReadForExport(*(m.jww = std::make_unique<TJwwData>()), file, m.attr);
   if (ext == "jws") return qm::ReadForExport(*(m.jws = std::make_unique<TJwsData>()), file, m.attr);
@@ -152,7 +159,7 @@ class DxfPins : public ::testing::Test {
 
 TEST_F(DxfPins, EveryDrawingInEveryVersionSpaceModeAndSettingFamily) {
   wt::TempDir dir;
-  const std::string root = dir.str();
+  const std::string root = dir.str(), leaf = dir.path().filename().string();
   jwdxftest::WriteBmp(dir.path() / "pin-image.bmp", 6, 4);
   pins::Checker pins(kDxfPins);
   for (const Source& s : kSources) {
@@ -167,19 +174,20 @@ TEST_F(DxfPins, EveryDrawingInEveryVersionSpaceModeAndSettingFamily) {
     // A path with no file behind it: the drawing's dates read as 0, while
     // its folder still holds the image.
     gZumenPath = dir.u16(std::string("drawing.") + s.ext);
+    const fs::path out = dir.path() / "out" / "export.dxf";
+    fs::create_directories(out.parent_path());
     for (const Family& f : kFamilies) {
       for (int32_t space : {0, 1, 2}) {
         for (const auto& [ver, vname] : kVersions) {
           StartSettings();
           f.apply();
           gDxfSpaceMode = space;
-          const fs::path out = dir.path() / "out" / "export.dxf";
-          fs::create_directories(out.parent_path());
           const std::string name = std::string(s.name) + "/" + f.name + "/s" + std::to_string(space) + "/" + vname;
           ASSERT_TRUE(m.Export(qm::FromNative(out.string()), ver)) << name;
-          const std::string bytes = wt::ReadBytes(out.string());
-          fs::remove_all(out.parent_path());
-          pins.Check(name, pins::Hash(pins::ReplaceAll(bytes, root, "@DIR@")));
+          const std::string bytes = ReadFile(out);
+          // Image copies go beside the file: each export starts in an empty folder.
+          for (const auto& e : fs::directory_iterator(out.parent_path())) fs::remove(e.path());
+          pins.Check(name, pins::Hash(pins::ReplaceAll(pins::ReplaceAll(bytes, root, "@DIR@"), leaf, "@LEAF@")));
         }
       }
     }
