@@ -7,15 +7,12 @@
 // What would vary from run to run is fixed: the drawing's path names no
 // file (so its dates read as 0), the export's moment and the source dates
 // are given, and the scratch folder's path and name, which texts of the
-// file's folder carry, are blanked before hashing. JWC and JWK texts hold no date codes, since
-// their export takes the clock's moment.
+// file's folder carry, are blanked before hashing. JWC and JWK texts hold
+// no date codes, since their export takes the clock's moment.
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <memory>
-#include <sstream>
 
-#include "bench/BenchDrawings.h"
 #include "core/JwsUnit.h"
 #include "core/JwwUnit.h"
 #include "core/UnitGraAtt.h"
@@ -24,14 +21,11 @@
 #include "dxf/SaveUnit.h"
 #include "formats/ExportSetup.h"
 #include "formats/JwcUnit.h"
-#include "formats/JwcUnitIO.h"
 #include "formats/JwkUnit.h"
 #include "formats/jwctype.h"
-#include "tests/dxf/JwDxfDrawing.h"
 #include "tests/dxf/JwDxfTestUtil.h"
 #include "tests/pins/PinDrawings.h"
 #include "tests/pins/PinTable.h"
-#include "tests/worker/DrawingBuilder.h"
 #include "tests/worker/WorkerTestUtil.h"
 
 namespace {
@@ -45,7 +39,7 @@ const pins::Table kDxfPins = {
 };
 
 constexpr TDateTime kNow = 46372.4375;     // 16 December 2026, 10:30
-constexpr TDateTime kCreated = 45000.25;   // 16 March 2023, 06:00
+constexpr TDateTime kCreated = 45000.25;   // 15 March 2023, 06:00
 constexpr TDateTime kWritten = 46000.5;    // 9 December 2025, 12:00
 
 // The export settings at their start values, then one family switched on.
@@ -78,7 +72,9 @@ const Family kFamilies[] = {
     {"expr12", [] { gDxfMojiExp1 = gDxfMojiExp2 = true; }},
     {"ten1", [] { gDxfTenType = 1; gDxfTenRadius = 0.4; }},
     {"ten2", [] { gDxfTenType = 2; gDxfTenRadius = 0.4; }},
+    {"ten3", [] { gDxfTenType = 3; gDxfTenRadius = 0.4; }},
     {"ten4", [] { gDxfTenType = 4; gDxfTenRadius = 0.4; }},
+    {"ten5", [] { gDxfTenType = 5; gDxfTenRadius = 0.4; }},
     {"ten6", [] { gDxfTenType = 6; gDxfTenRadius = 0.4; }},
     {"layname1", [] { gDxfLayerNameType = 1; }},
     {"layname2", [] { gDxfLayerNameType = 2; }},
