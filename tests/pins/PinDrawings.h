@@ -1,0 +1,325 @@
+#pragma once
+// The drawings whose outputs are pinned, each written as a file of its
+// format: built drawings of every entity kind, the benchmarks' drawings at
+// a small size, the real fixture drawings, a JWS part, a JWC drawing, a JWK
+// symbol and a Zelk drawing.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "bench/BenchDrawings.h"
+#include "core/JwsUnit.h"
+#include "core/JwwUnit.h"
+#include "formats/JwcUnit.h"
+#include "formats/JwcUnitIO.h"
+#include "formats/JwkUnit.h"
+#include "formats/ZelkUnit.h"
+#include "tests/dxf/JwDxfDrawing.h"
+#include "tests/render/ZelkDrawingUtil.h"
+#include "tests/worker/DrawingBuilder.h"
+#include "tests/worker/WorkerTestUtil.h"
+// Last: Qt's keywords (slots) would break the headers above.
+#include "tests/render/image_fixtures.h"
+
+namespace pindraw {
+
+// Texts that are text-expression codes: the file's name and folder, dates
+// now and of the file, memo lines. No code for the whole path: its length
+// would follow the scratch folder's place.
+inline void CodesDrawing(TJwwData& d) {
+  d.DataInit();
+  d.DataDefaultSet();
+  d.Enthd.strMemo = u"first memo line\r\nsecond";
+  d.AddEntPre();
+  const char16_t* codes[] = {u"$f", u"&f", u"%f", u"%f5", u"$F1", u"=F", u"_F", u"=f", u"$j", u"%J", u"_J", u"%y",
+                             u"&y", u"=y", u"$Y", u"&m", u"%m", u"_m", u"%H", u"$M", u"%%memo", u"%%"};
+  double y = 0;
+  for (const char16_t* c : codes) {
+    d.AddEntMoji(0, 0, 1, 2, 1, 1, 0, 2, 0, y, 3, 3, 0, 0, u"ＭＳ ゴシック", c);
+    y -= 5;
+  }
+  d.AddEntLine(0, 1, 0, 2, 1, 1, 0, 0, 0, 100, 0);
+  d.AddEntTen(0, 0, 0, 2, 1, 1, 0, 50, 50, 0, 1);
+  d.AddEntPost();
+}
+
+inline void EveryKind(TJwwData& d) {
+  d.DataInit();
+  d.DataDefaultSet();
+  ASSERT_TRUE(jwdxftest::BuildDrawing(d, 3, u"pin-image.bmp"));
+}
+
+// A JWC drawing of every kind: lines of the chain flags, circles, arcs and
+// ellipses, texts of several types (one vertical), points and virtual
+// points, a hidden layer, a group of another scale and an image.
+inline void JwcDrawing(TJwcData& d) {
+  d.DataDefaultSet();
+  d.Enthd.psize = 3;
+  d.Enthd.dataUnit = jwcio::JwcDataUnit(3, d.Enthd.drawWidth);
+  d.Enthd.comment1 = u"図面";
+  d.Enthd.comment2 = u"pins";
+  d.EntLay[5].dispF = 0;
+  d.EntLgrp[2].scale = 50;
+  d.EntLgrp[2].name = u"詳細";
+  d.EntLay[2 * 16 + 1].name = u"壁";
+  d.AddEntPre();
+  d.AddEntLine(0, 0, 1, 1, 0, 20, 50, 200, 50);
+  d.AddEntLine(0, 1, 2, 3, 0, 20, 80, 200, 80);
+  d.AddEntLine(0, 2, 5, 6, 0, 20, 110, 200, 110);
+  d.AddEntLine(0, 5, 1, 1, 0, 20, 140, 200, 140);
+  d.AddEntLine(2, 1, 3, 2, 0x004, 0, 0, 10, 0);
+  d.AddEntLine(2, 1, 3, 2, 0x00C, 10, 0, 10, 10);
+  d.AddEntLine(2, 1, 3, 9, 0, 10, 10, 30, 10);
+  d.AddEntArc(0, 0, 3, 1, 0, 300, 200, 40, 1, 0, 0, 0);
+  d.AddEntArc(0, 0, 4, 1, 0, 300, 80, 40, 0.5, 0, 360, 0);
+  d.AddEntArc(0, 0, 6, 1, 0, 380, 260, 20, 1, 0, 90, 0);
+  d.AddEntArc(2, 3, 5, 1, 0, 50, 50, 20, 0.5, 10, 200, 15);
+  d.AddEntMoji(0, 0, 2, 0, 30, 200, 60, 200, u"AAAA");
+  d.AddEntMoji(0, 0, 8, 0, 30, 230, 90, 230, u"日本語の文字");
+  d.AddEntMoji(0, 0, 5, 4, 150, 260, 150, 200, u"縦書");
+  d.AddEntMoji(2, 1, 4, 0x004, 0, 90, 0, 120, u"縦");
+  d.AddEntMoji(0, 1, 1, 0, 200, 0, 201, 0, u"^@BMpin-image.bmp,20,0,0,0,1,10");
+  d.AddEntTen(0, 0, 4, 0, 100, 170);
+  d.AddEntTen(2, 0, 2, 0, 5, 5);
+  d.AddEntVten(0, 0, 200, 170);
+  d.AddEntPost();
+}
+
+inline void JwkSymbol(TJwkData& d) {
+  d.DataDefaultSet();
+  d.Enthd.scale = 10;
+  d.AddEntPre();
+  d.AddEntLine(0, 0, 1, 1, 0, 100, 100, 900, 100);
+  d.AddEntLine(0, 1, 2, 3, 0, 100, 150, 900, 150);
+  d.AddEntArc(0, 0, 3, 1, 0, 500, 500, 200, 1, 0, 0, 0);
+  d.AddEntArc(1, 2, 3, 2, 0, 5, 5, 4, 1, 0, 90, 0);
+  d.AddEntArc(0, 0, 3, 1, 0, 300, 300, 100, 0.5, 20, 300, 30);
+  d.AddEntMoji(0, 0, 5, 0, 100, 800, 400, 800, u"AB");
+  d.AddEntMoji(0, 0, 1, 0, 0, 10, 10, 10, u"記号");
+  d.AddEntTen(0, 0, 4, 0, 800, 800);
+  d.AddEntTen(15, 15, 2, 0, 1, 1);
+  d.AddEntPost();
+}
+
+// The DXF benchmarks' drawings, built as bench/jww_dxf_bench.cpp and
+// bench/dxf_dim_bench.cpp build them, at a small size: a mix of every kind,
+// drawing frames, definitions of one name, and dimension groups.
+inline void BenchMix(TJwwData& d, int n) {
+  d.DataInit();
+  d.DataDefaultSet();
+  d.AddEntPre();
+  d.AddBlkDef(0, 0, 0, 1, 1, 1, 0, 1, u"部品");
+  for (int i = 0; i < 8; ++i) d.AddBlkLine(0, 0, 0, 0, 2, 1, 1, 0, i, 0, i, 10);
+  d.AddBlkArc(0, 0, 0, 0, 3, 1, 1, 0, 5, 5, 3, 1, 0, 360, 0);
+  for (int i = 0; i < n; ++i) {
+    const double x = (i % 1000) * 30.0, y = (i / 1000) * 30.0;
+    const int g = i % 4, l = i % 16, c = 1 + i % 8;
+    switch (i % 10) {
+      case 0:
+      case 1:
+      case 2: d.AddEntLine(0, g, l, c, 1 + i % 9, 1, 0, x, y, x + 20.125, y + 7.3333333); break;
+      case 3: d.AddEntArc(0, g, l, c, 1, 1, 0, x, y, 6.5, 1, 30, 120.5, 0); break;
+      case 4: d.AddEntArc(0, g, l, c, 1, 1, 0, x, y, 6.5, 0.5, 10, 200, 15); break;
+      case 5:
+        d.AddEntMoji(0, g, l, c, 0, 1, 0, 1 + i % 10, x, y, 2.5, 2.5, 0, 0, u"ＭＳ ゴシック",
+                     u"日本語の文字 " + qm::IntStr(i));
+        break;
+      case 6: d.AddEntTen(0, g, l, c, i % 20 == 6 ? 100 : 1, 1, 0, x, y, 0, 1); break;
+      case 7:
+        if (i % 100 == 7)
+          d.AddEntSolidC(0, g, l, c, 0, 1, 0, 0, x, y, 5, 1, 0, 0, 90);
+        else
+          d.AddEntSolid(0, g, l, c, 1, 1, 0, 0, x, y, x + 5, y, x + 5, y + 5, x, y + 5);
+        break;
+      case 8: d.AddEntBlock(0, g, l, c, 1, 1, 0, 0, x, y, 1, 1, 15); break;
+      default:
+        d.AddEntSunpo(0, g, l, c, 1, 1, 0, x, y, x + 20, y, c, 1, 1, 0, 1, x + 8, y + 1, 2, 2, 0, 0, u"ＭＳ ゴシック",
+                      u"20");
+        break;
+    }
+  }
+  d.AddEntPost();
+}
+
+inline void BenchFrames(TJwwData& d, int k) {
+  d.DataInit();
+  d.DataDefaultSet();
+  d.AddEntPre();
+  for (int f = 0; f < k; ++f) {
+    const double x = (f % 50) * 500.0, y = (f / 50) * 400.0;
+    d.AddEntLine(0, 0, 0, 9, 16, 200, 0, x, y, x + 420, y);
+    d.AddEntLine(0, 0, 0, 9, 16, 200, 0, x + 420, y, x + 420, y + 297);
+    d.AddEntLine(0, 0, 0, 9, 16, 200, 0, x + 420, y + 297, x, y + 297);
+    d.AddEntLine(0, 0, 0, 9, 16, 200, 0, x, y + 297, x, y);
+    for (int i = 0; i < 10; ++i) d.AddEntLine(0, 0, 1, 2, 1, 1, 0, x + 10 + i * 30, y + 10, x + 20 + i * 30, y + 200);
+    d.AddEntMoji(0, 0, 1, 2, 0, 1, 0, 1, x + 30, y + 250, 5, 5, 0, 0, u"", u"図面 " + qm::IntStr(f));
+  }
+  d.AddEntPost();
+}
+
+inline void BenchSameName(TJwwData& d, int k) {
+  d.DataInit();
+  d.DataDefaultSet();
+  d.AddEntPre();
+  for (int b = 0; b < k; ++b) {
+    d.AddBlkDef(0, 0, 0, 1, 1, 1, 0, 1, u"部品" + qm::IntStr(b));
+    d.AddBlkLine(b, 0, 0, 0, 2, 1, 1, 0, 0, 0, 1, 1);
+    d.AddEntBlock(0, 0, 0, 2, 1, 1, 0, b, b * 3.0, 0, 1, 1, 0);
+  }
+  d.AddEntPost();
+  for (int b = 0; b < k; ++b) d.EntBlockDef[static_cast<size_t>(b)].strName = u"部品@@SfigorgFlag@@1";
+}
+
+// Groups that are diameter, radius, angle and linear dimensions in turn.
+inline void BenchDims(TJwwData& j, int n) {
+  j.DataInit();
+  j.DataDefaultSet();
+  const std::u16string font = u"ＭＳ ゴシック";
+  for (int i = 0; i < n; ++i) {
+    const int32_t g = i + 1;
+    const double x = (i % 500) * 40.0, y = (i / 500) * 40.0;
+    switch (i % 4) {
+      case 0:
+        j.AddEntLine(g, 0, 1, 2, 1, 1, 0, x, y, x + 10, y);
+        j.AddEntTen(g, 0, 1, 2, 1, 1, 0, x, y, 0, 1);
+        j.AddEntTen(g, 0, 1, 2, 1, 1, 0, x + 10, y, 0, 1);
+        j.AddEntMoji(g, 0, 1, 2, 1, 1, 0, 1, x + 3, y + 1, x + 7, y + 1, 3, 3, 0, 0, font, u"\u03C610");
+        break;
+      case 1:
+        j.AddEntLine(g, 0, 1, 2, 1, 1, 0, x, y, x + 8, y);
+        j.AddEntLine(g, 0, 1, 2, 1, 1, 0, x, y, x - 3, y);
+        j.AddEntMoji(g, 0, 1, 2, 1, 1, 0, 1, x + 2, y + 1, x + 6, y + 1, 3, 3, 0, 0, font, u"R8");
+        break;
+      case 2:
+        j.AddEntArc(g, 0, 1, 2, 1, 1, 0, x, y, 10, 1, 0, 90, 0);
+        j.AddEntLine(g, 0, 1, 2, 1, 1, 0, x + 2, y, x + 12, y);
+        j.AddEntLine(g, 0, 1, 2, 1, 1, 0, x, y + 2, x, y + 12);
+        j.AddEntMoji(g, 0, 1, 2, 1, 1, 0, 1, x + 7, y + 7, x + 9, y + 9, 3, 3, 0, 0, font, u"90\u00B0");
+        break;
+      default:
+        j.AddEntLine(g, 0, 1, 2, 1, 1, 0, x, y + 5, x + 30, y + 5);
+        j.AddEntLine(g, 0, 1, 2, 1, 1, 0, x, y, x, y + 7);
+        j.AddEntLine(g, 0, 1, 2, 1, 1, 0, x + 30, y, x + 30, y + 7);
+        j.AddEntMoji(g, 0, 1, 2, 1, 1, 2, 1, x + 13, y + 6, x + 17, y + 6, 3, 3, 0, 0, font, u"30");
+        break;
+    }
+  }
+  j.AddEntPost();
+}
+
+// A Zelk drawing of every kind the display shows, on A3 landscape paper.
+inline void ZelkDrawing(TZelkData& z) {
+  using zd::Attr;
+  z.Title = u"見本 sample";
+  z.prnstl.ltype[1].kind = 1;
+  z.prnstl.ltype[3].kind = 3;
+  z.txtstl[0].font = u"ＭＳ ゴシック";
+  z.txtstl[0].hight = 12;
+  z.txtstl[0].width = 12;
+  zd::Line(z, Attr(0, 0, 6, 1), 20, 280, 200, 280);
+  zd::Line(z, Attr(0, 0, 6, 3), 20, 265, 200, 265);
+  zd::Line(z, Attr(0, 0, 2, 0), 20, 250, 200, 240, 0x00FF8000u);
+  zd::Add(z, kZelkCircle, z.cr, z.crN, zd::Circle(Attr(0, 0, 3, 0), 60, 200, 25, 0, 0));
+  zd::Add(z, kZelkCircle, z.cr, z.crN, zd::Circle(Attr(0, 0, 4, 2), 100, 200, 15, 0.5, 2.5));
+  zd::Add(z, kZelkEllipse, z.ep, z.epN, zd::Ellipse(Attr(0, 0, 5, 0), 150, 200, 35, 15, 0, 3.14159, 0.3));
+  zd::Add(z, kZelkBezier, z.bz, z.bzN, zd::Curve(Attr(0, 0, 1, 0), {{220, 170}, {260, 240}, {300, 150}, {340, 220}}));
+  zd::Text(z, Attr(0, 0, 6, 0), 230, 270, 0, u"図面 Zelk");
+  zd::Text(z, Attr(0, 0, 6, 0), 230, 120, 40, u"no such style");
+  TZelkObjectPolygonGrad gp;
+  gp.pg = zd::Polygon(Attr(0, 0, 1, 0), 0, {{20, 20}, {140, 20}, {140, 80}, {20, 80}});
+  gp.e.typ = 0;
+  gp.e.col = {0x000000FFu, 0x00FF0000u};
+  gp.e.pos = {TDPoint{20, 50}, TDPoint{140, 50}};
+  zd::Add(z, kZelkPolygonGrad, z.pgg, z.pggN, gp);
+  zd::Add(z, kZelkPolygon, z.pg, z.pgN,
+          zd::Polygon(Attr(0, 0, 1, 0), 0x0000AA00u, {{160, 20}, {260, 20}, {260, 80}, {160, 80}}, 3));
+  TZelkObjectBitmap b;
+  b.obj = zd::Head(Attr(0, 0, 1, 0));
+  b.typ = 2;
+  b.bmp = qmtest::Encode(qmtest::QuadImage(16, 8), "PNG");
+  b.byt = static_cast<int32_t>(b.bmp.size());
+  b.pos = {TDPoint{280, 20}, TDPoint{400, 20}, TDPoint{400, 80}, TDPoint{280, 80}};
+  zd::Add(z, kZelkBitmap, z.bm, z.bmN, b);
+  TZelkObjectSymbol sy;
+  sy.obj = zd::Head(Attr(0, 0, 7, 0));
+  sy.pos = {370, 150};
+  sy.style = 4;
+  sy.param = {20, 0};
+  zd::Add(z, kZelkSymbol, z.sy, z.syN, sy);
+}
+
+struct Source {
+  const char* name;
+  // Writes the drawing as file `at`: built, or a copy of the fixture.
+  std::function<void(const std::string& at)> write;
+  const char* ext;
+  // Shown by the worker's display (the text codes take the clock's moment
+  // and the file's date there); exported to DXF.
+  bool shown = true;
+  bool exported = true;
+};
+
+inline std::string Fixture(const char* name) { return std::string(QM_FIXTURE_DIR) + "/jww/" + name; }
+
+template <class Build>
+std::function<void(const std::string&)> WriteJww(Build build) {
+  return [build](const std::string& at) {
+    TJwwData d;
+    build(d);
+    ASSERT_TRUE(d.FileOut(qm::FromNative(at), 700)) << at;
+  };
+}
+
+inline std::function<void(const std::string&)> CopyFixture(const char* name) {
+  return [name](const std::string& at) { wt::WriteBytes(at, wt::ReadBytes(Fixture(name))); };
+}
+
+inline const Source kSources[] = {
+    {"every", WriteJww(EveryKind), "jww"},
+    {"codes", WriteJww(CodesDrawing), "jww", false},
+    {"plan", WriteJww([](TJwwData& d) { benchdraw::Plan(d, 6); }), "jww"},
+    {"large", WriteJww([](TJwwData& d) { benchdraw::Large(d, 140); }), "jww"},
+    {"nested", WriteJww([](TJwwData& d) { benchdraw::Nested(d, 2, 4, 12); }), "jww"},
+    {"mixed", WriteJww([](TJwwData& d) { wt::BuildMixedDrawing(d, 700); }), "jww"},
+    {"benchmix", WriteJww([](TJwwData& d) { BenchMix(d, 60); }), "jww"},
+    {"frames", WriteJww([](TJwwData& d) { BenchFrames(d, 3); }), "jww"},
+    {"samename", WriteJww([](TJwwData& d) { BenchSameName(d, 4); }), "jww"},
+    {"dims", WriteJww([](TJwwData& d) { BenchDims(d, 12); }), "jww"},
+    {"real-v600-a", CopyFixture("real-v600-a.jww"), "jww"},
+    {"real-v600-b", CopyFixture("real-v600-b.jww"), "jww"},
+    {"real-v700-blocks", CopyFixture("real-v700-blocks.jww"), "jww"},
+    {"real-v700-copy-block", CopyFixture("real-v700-copy-block.jww"), "jww"},
+    {"part",
+     [](const std::string& at) {
+       TJwsData s;
+       s.DataInit();
+       s.DataDefaultSet();
+       ASSERT_TRUE(jwdxftest::BuildDrawing(s, 2));
+       ASSERT_TRUE(s.FileOut(qm::FromNative(at), 700));
+     },
+     "jws"},
+    {"jwc",
+     [](const std::string& at) {
+       TJwcData c;
+       JwcDrawing(c);
+       ASSERT_TRUE(c.FileOut(qm::FromNative(at)));
+     },
+     "jwc"},
+    {"jwk",
+     [](const std::string& at) {
+       TJwkData k;
+       JwkSymbol(k);
+       ASSERT_TRUE(k.FileOut(qm::FromNative(at)));
+     },
+     "jwk"},
+    {"zelk",
+     [](const std::string& at) {
+       TZelkData z;
+       ZelkDrawing(z);
+       ASSERT_TRUE(z.FileOut(qm::FromNative(at)));
+     },
+     "zlk", true, false},
+};
+
+}  // namespace pindraw
