@@ -6,6 +6,7 @@
 #include <numbers>
 #include <stdexcept>
 
+#include "core/JwwListView.h"
 #include "dxf/DxfText.h"
 #include "dxf/SaveUnit.h"
 
@@ -237,12 +238,12 @@ bool TDXFmodel::MojiTo(int32_t bn, int32_t sp, int32_t ly, int32_t co, int32_t t
     if (s.empty()) return MojiATo(t, sp, ly, co, tp, bs, fl, px1, py1, px2, py2, pw, ph, pd, pa, pf, ps);
     const double len = GetMojiExp2Len(fl, pw, pd, ps);
     GetMojiExp2exp(co, fl, px1, py1, len / static_cast<double>(s.size()), ph, pa, ps);
-    const size_t nl = std::min(mexp.eLine.size(), static_cast<size_t>(std::max(mexp.eLineN, 0)));
+    const size_t nl = UsedCount(mexp.eLine, mexp.eLineN);
     for (size_t i = 0; i < nl; ++i) {
       const TDXF_Line& e = mexp.eLine[i];
       LineTo(t, sp, ly, e.col, 0, 0, e.x1, e.y1, e.x2, e.y2);
     }
-    const size_t nm = std::min(mexp.eMoji.size(), static_cast<size_t>(std::max(mexp.eMojiN, 0)));
+    const size_t nm = UsedCount(mexp.eMoji, mexp.eMojiN);
     for (size_t i = 0; i < nm; ++i) {
       const TDXF_Moji& e = mexp.eMoji[i];
       const int32_t flags = (e.tate ? 1 : 0) + (e.syat ? 2 : 0);

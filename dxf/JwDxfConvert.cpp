@@ -95,7 +95,7 @@ void TJwDxfExport::DxfAddLine(const TEntJwwLine& r, int32_t bn, double ox, doubl
         add(x2, y2);
       },
       [&] { return m.Zw_ClipLine(r.start_x, r.start_y, r.end_x, r.end_y); });
-  const int32_t la = AuxPen(r.att) ? 2 : LayerIndex(r.att);
+  const int32_t la = AuxPen(r.att) ? kDxfLayerHojo : LayerIndex(r.att);
   const int32_t co = Aci(r.att.nPenColor), lt = JwwLtypeToDxf(r.att.nPenStyle), wd = WidthToLineWeight(r.att.nPenWidth);
   if (bn == -1)
     m.AddLine(p.sp, la, co, lt, wd, p.X(x1), p.Y(y1), p.X(x2), p.Y(y2));
@@ -110,7 +110,7 @@ void TJwDxfExport::DxfAddArc(const TEntJwwEnko& r, int32_t bn, double ox, double
   const Place p = PlaceOf(
       GroupOf(r.att), bn, ox, oy, [&](auto add) { ArcSamples(cx, cy, rr, a.f, a.tilt, a.start, a.sweep, add); },
       [&] { return m.Zw_ClipArc(r.start_x, r.start_y, rr, a.f, a.start, a.sweep, a.tilt); });
-  const int32_t la = AuxPen(r.att) ? 2 : LayerIndex(r.att);
+  const int32_t la = AuxPen(r.att) ? kDxfLayerHojo : LayerIndex(r.att);
   const int32_t co = Aci(r.att.nPenColor), lt = JwwLtypeToDxf(r.att.nPenStyle), wd = WidthToLineWeight(r.att.nPenWidth);
   if (bn == -1)
     m.AddArc(p.sp, la, co, lt, wd, p.X(cx), p.Y(cy), rr * p.sc, a.f, a.start, a.sweep, a.tilt);
@@ -123,16 +123,16 @@ void TJwDxfExport::DxfAddTen(const TEntJwwTen& r, int32_t bn, double ox, double 
   const double x = r.start_x + ox, y = r.start_y + oy;
   const Place p = PlaceOf(
       GroupOf(r.att), bn, ox, oy, [&](auto add) { add(x, y); }, [&] { return m.Zw_ClipTen(r.start_x, r.start_y); });
-  const int32_t la = r.att.nPenColor == 9 ? 2 : LayerIndex(r.att);
+  const int32_t la = r.att.nPenColor == 9 ? kDxfLayerHojo : LayerIndex(r.att);
   const int32_t co = Aci(r.att.nPenColor);
   int32_t wd = WidthToLineWeight(r.att.nPenWidth);
   const double px = bn == -1 ? p.X(x) : x * p.sc, py = bn == -1 ? p.Y(y) : y * p.sc;
   if (r.bKariten == 1) {
     // A temporary point: a circle on the auxiliary layer.
     if (bn == -1)
-      m.AddArc(p.sp, 2, 0, 0, wd, px, py, gDxfTenRadius * p.sc, 1.0, 0.0, 0.0, 0.0);
+      m.AddArc(p.sp, kDxfLayerHojo, 0, 0, wd, px, py, gDxfTenRadius * p.sc, 1.0, 0.0, 0.0, 0.0);
     else
-      m.AddBlockArc(bn, p.sp, 2, 0, 0, wd, px, py, gDxfTenRadius * p.sc, 1.0, 0.0, 0.0, 0.0);
+      m.AddBlockArc(bn, p.sp, kDxfLayerHojo, 0, 0, wd, px, py, gDxfTenRadius * p.sc, 1.0, 0.0, 0.0, 0.0);
     return;
   }
   int32_t cd = 0;
@@ -172,7 +172,7 @@ void TJwDxfExport::DxfAddMoji(const TEntJwwMoji& r, int32_t bn, double ox, doubl
         return m.Zw_ClipSquare(r.start_x, r.start_y, r.end_x, r.end_y, r.end_x + hx, r.end_y + hy, r.start_x + hx,
                                r.start_y + hy);
       });
-  const int32_t la = r.att.nPenColor == 9 ? 2 : LayerIndex(r.att);
+  const int32_t la = r.att.nPenColor == 9 ? kDxfLayerHojo : LayerIndex(r.att);
   const int32_t co = Aci(r.att.nPenColor);
   const int32_t type = static_cast<int32_t>(r.nMojiShu % 100);
   int32_t tp = 2 * type + 2;
@@ -260,7 +260,7 @@ void TJwDxfExport::DxfAddImage(const TEntJwwMoji& r, int32_t bn, double ox, doub
 void TJwDxfExport::DxfAddSolid(const TEntJwwSolid& r, int32_t bn, double ox, double oy) {
   TDXFmodel& m = *DxfModel;
   const int32_t g = GroupOf(r.att);
-  const int32_t la = AuxPen(r.att) ? 2 : LayerIndex(r.att);
+  const int32_t la = AuxPen(r.att) ? kDxfLayerHojo : LayerIndex(r.att);
   const int32_t co = r.att.nPenColor == 10 ? RgbToAci(ColorToAlpha(r.Color)) : Aci(r.att.nPenColor);
   const int32_t wd = WidthToLineWeight(r.att.nPenWidth);
   const Pt P1{r.start_x, r.start_y}, P2{r.end_x, r.end_y}, P3{r.DPoint2_x, r.DPoint2_y}, P4{r.DPoint3_x, r.DPoint3_y};
@@ -391,7 +391,7 @@ void TJwDxfExport::DxfAddBlock(const TEntJwwBlock& r, int32_t bn, double ox, dou
   const double x = r.DPKijunTen_x + ox, y = r.DPKijunTen_y + oy;
   const Place p = PlaceOf(
       GroupOf(r.att), bn, ox, oy, [](auto) {}, [&] { return m.Zw_ClipTen(r.DPKijunTen_x, r.DPKijunTen_y); });
-  const int32_t la = AuxPen(r.att) ? 2 : LayerIndex(r.att);
+  const int32_t la = AuxPen(r.att) ? kDxfLayerHojo : LayerIndex(r.att);
   const int32_t block = BlockOfNumber(r.nNumber);
   if (block == -1) return;
   const int32_t co = Aci(r.att.nPenColor), lt = JwwLtypeToDxf(r.att.nPenStyle), wd = WidthToLineWeight(r.att.nPenWidth);
@@ -404,7 +404,7 @@ void TJwDxfExport::DxfAddBlock(const TEntJwwBlock& r, int32_t bn, double ox, dou
 
 void TJwDxfExport::DxfAddPLine(TDXF_PolyWorkSub& r, int32_t bn, double ox, double oy) {
   TDXFmodel& m = *DxfModel;
-  const size_t n = std::min(r.v.size(), static_cast<size_t>(std::max(r.n, 0)));
+  const size_t n = UsedCount(r.v, r.n);
   if (n == 0) return;
   double x1 = r.v[0].x, y1 = r.v[0].y, x2 = x1, y2 = y1;
   for (size_t i = 0; i < n; ++i) {
@@ -425,7 +425,7 @@ void TJwDxfExport::DxfAddPLine(TDXF_PolyWorkSub& r, int32_t bn, double ox, doubl
         for (size_t i = 0; i < n; ++i) add(r.v[i].x, r.v[i].y);
       },
       [&] { return m.Zw_ClipSquare(x1, y1, x2, y1, x2, y2, x1, y2); });
-  const int32_t la = (r.ltp == 9 || r.col == 9) ? 2 : lay + 4;
+  const int32_t la = (r.ltp == 9 || r.col == 9) ? kDxfLayerHojo : kDxfLayerFirst + lay;
   const int32_t co = Aci(r.col), lt = JwwLtypeToDxf(r.ltp), wd = WidthToLineWeight(r.wid);
   for (size_t i = 0; i < n; ++i) {
     r.v[i].x = bn == -1 ? p.X(r.v[i].x) : r.v[i].x * p.sc;
@@ -442,7 +442,7 @@ void TJwDxfExport::DxfAddPLine(TDXF_PolyWorkSub& r, int32_t bn, double ox, doubl
 
 void TJwDxfExport::DxfBlockTreeExtents() {
   TDXFmodel& m = *DxfModel;
-  const size_t nodes = std::min(store_.EntBlockTree.size(), static_cast<size_t>(std::max(store_.EntBlockTreeN, 0)));
+  const size_t nodes = UsedCount(store_.EntBlockTree, store_.EntBlockTreeN);
   const double ox = gDxfPapX / 2, oy = gDxfPapY / 2;
   // A definition's sample points are the same at every node that places it:
   // they are gathered once, and a node only moves them. Definitions beyond

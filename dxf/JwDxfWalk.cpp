@@ -10,10 +10,6 @@
 
 namespace {
 
-size_t Used(size_t arraySize, int32_t count) {
-  return count <= 0 ? 0 : std::min(arraySize, static_cast<size_t>(count));
-}
-
 int64_t Key(int32_t d, int32_t j) {
   return (static_cast<int64_t>(d) << 32) | static_cast<uint32_t>(j);
 }
@@ -192,7 +188,7 @@ void TJwDxfExport::DxfAddEntities(const std::u16string& FName) {
   const double ox = gDxfPapX / 2, oy = gDxfPapY / 2;
   auto chained = [&](int32_t bn, double cx, double cy) {
     m.Pw_Sort();
-    const size_t k = Used(m.dpw2.size(), m.dpw2n);
+    const size_t k = UsedCount(m.dpw2, m.dpw2n);
     for (size_t i = 0; i < k; ++i) DxfAddPLine(m.dpw2[i], bn, cx, cy);
     m.Pw_Init();
   };

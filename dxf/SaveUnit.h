@@ -334,6 +334,9 @@ void FreeDxfModel();    // frees the model, if any; DxfModel becomes nullptr
 void AddStdLtypes();      // line types 1 to 18
 void AddSxfLtypes();      // line types 19 to 32
 void AddDefaultLayers();  // "0", "DEFPOINTS", "HOJO", "VP"
+// Layer indices the exporters place entities on.
+constexpr int32_t kDxfLayerHojo = 2;   // auxiliary entities
+constexpr int32_t kDxfLayerFirst = 4;  // drawing layer n at 4 + n
 void AddDefaultStyles();  // "Standard", "Annotative"
 void AddTenBlock();       // "_TRANS_TEN" for point types 2 to 6
 void AddMarkerBlocks();   // the 17 point-marker blocks

@@ -6,18 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "core/JwwListView.h"
 #include "dxf/DxfHandles.h"
 #include "dxf/SaveUnit.h"
 #include "dxf/DxfOut.h"
 #include "dxf/DxfSave.h"
 
 namespace qm::dxf {
-
-// The used part of a list with its own count.
-template <class T>
-size_t UsedCount(const std::vector<T>& v, int32_t n) {
-  return n <= 0 ? 0 : std::min(v.size(), static_cast<size_t>(n));
-}
 
 // The per-kind entity lists that a drawing-order list indexes: the model's
 // own, or one block definition's.
