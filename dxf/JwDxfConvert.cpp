@@ -476,22 +476,22 @@ void TJwDxfExport::DxfBlockTreeExtents() {
       if (Consumed(defno, j)) continue;
       const TEntJwwNo& s = L.no[static_cast<size_t>(j)];
       switch (s.EntType) {
-        case 1:
+        case kJwwEntLine:
           if (auto* r = TJwDxfList::At(L.line, s.EntNo)) lineS(*r, addTo(r->att));
           break;
-        case 2:
+        case kJwwEntEnko:
           if (auto* r = TJwDxfList::At(L.enko, s.EntNo)) {
             const ArcVals a = ArcOf(r->dHenpeiRitsu, r->radKaishiKaku, r->radEnkoKaku, r->radKatamukiKaku);
             ArcSamples(r->start_x, r->start_y, r->dHankei, a.f, a.tilt, a.start, a.sweep, addTo(r->att));
           }
           break;
-        case 3:
+        case kJwwEntTen:
           if (auto* r = TJwDxfList::At(L.ten, s.EntNo)) addTo(r->att)(r->start_x, r->start_y);
           break;
-        case 4:
+        case kJwwEntMoji:
           if (auto* r = TJwDxfList::At(L.moji, s.EntNo)) textS(*r, addTo(r->att));
           break;
-        case 5:
+        case kJwwEntSunpo:
           if (auto* r = TJwDxfList::At(L.sunpo, s.EntNo)) {
             lineS(r->Sen, addTo(r->Sen.att));
             if (r->bSxfMode != 0) {
@@ -501,7 +501,7 @@ void TJwDxfExport::DxfBlockTreeExtents() {
             textS(r->Moji, addTo(r->Moji.att));
           }
           break;
-        case 6:
+        case kJwwEntSolid:
           if (auto* r = TJwDxfList::At(L.solid, s.EntNo)) {
             auto add = addTo(r->att);
             const Pt P1{r->start_x, r->start_y}, P2{r->end_x, r->end_y}, P3{r->DPoint2_x, r->DPoint2_y},

@@ -75,7 +75,7 @@ void TJwDxfExport::FindCycleInserts() {
       }
       const size_t j = f.next++;
       const TEntJwwNo& s = L.no[j];
-      if (s.EntType != 7) continue;
+      if (s.EntType != kJwwEntBlock) continue;
       const TEntJwwBlock* b = TJwDxfList::At(L.block, s.EntNo);
       if (!b) continue;
       auto it = defByNumber_.find(b->nNumber);
@@ -91,7 +91,7 @@ void TJwDxfExport::FindCycleInserts() {
   };
   const TJwDxfList M = List(-1);
   for (const TEntJwwNo& s : M.no) {
-    if (s.EntType != 7) continue;
+    if (s.EntType != kJwwEntBlock) continue;
     if (const TEntJwwBlock* b = TJwDxfList::At(M.block, s.EntNo)) {
       auto it = defByNumber_.find(b->nNumber);
       if (it != defByNumber_.end()) visit(it->second);
@@ -125,14 +125,14 @@ void TJwDxfExport::WalkList(int32_t d, int32_t bn, double ox, double oy, const s
   // Images first, so they lie under the list's other entities.
   for (int32_t j = 0; j < n; ++j) {
     const TEntJwwNo& s = L.no[static_cast<size_t>(j)];
-    if (s.EntType != 4 || Consumed(d, j)) continue;
+    if (s.EntType != kJwwEntMoji || Consumed(d, j)) continue;
     if (auto* r = TJwDxfList::At(L.moji, s.EntNo)) DxfAddImage(*r, bn, ox, oy, FName);
   }
   for (int32_t j = 0; j < n; ++j) {
     if (Consumed(d, j)) continue;
     const TEntJwwNo& s = L.no[static_cast<size_t>(j)];
     switch (s.EntType) {
-      case 1:
+      case kJwwEntLine:
         if (auto* r = TJwDxfList::At(L.line, s.EntNo)) {
           if (gDxfPolyJoin && ChainsLine(*r))
             m.Pw_AddEnt(static_cast<int32_t>(r->att.lGroup), j, 1, PenLayer(r->att), r->att.nPenColor,
@@ -141,7 +141,7 @@ void TJwDxfExport::WalkList(int32_t d, int32_t bn, double ox, double oy, const s
             DxfAddLine(*r, bn, ox, oy);
         }
         break;
-      case 2:
+      case kJwwEntEnko:
         if (auto* r = TJwDxfList::At(L.enko, s.EntNo)) {
           if (gDxfPolyJoin && ChainsArc(*r)) {
             double sx, sy, ex, ey;
@@ -155,19 +155,19 @@ void TJwDxfExport::WalkList(int32_t d, int32_t bn, double ox, double oy, const s
           }
         }
         break;
-      case 3:
+      case kJwwEntTen:
         if (auto* r = TJwDxfList::At(L.ten, s.EntNo)) DxfAddTen(*r, bn, ox, oy);
         break;
-      case 4:
+      case kJwwEntMoji:
         if (auto* r = TJwDxfList::At(L.moji, s.EntNo)) DxfAddMoji(*r, bn, ox, oy);
         break;
-      case 5:
+      case kJwwEntSunpo:
         if (auto* r = TJwDxfList::At(L.sunpo, s.EntNo)) DxfAddSunpo(*r, bn, ox, oy);
         break;
-      case 6:
+      case kJwwEntSolid:
         if (auto* r = TJwDxfList::At(L.solid, s.EntNo)) DxfAddSolid(*r, bn, ox, oy);
         break;
-      case 7:
+      case kJwwEntBlock:
         if (cycleInserts_.contains(Key(d, j))) break;
         if (auto* r = TJwDxfList::At(L.block, s.EntNo)) DxfAddBlock(*r, bn, ox, oy);
         break;
