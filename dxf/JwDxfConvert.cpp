@@ -97,10 +97,7 @@ void TJwDxfExport::DxfAddLine(const TEntJwwLine& r, int32_t bn, double ox, doubl
       [&] { return m.Zw_ClipLine(r.start_x, r.start_y, r.end_x, r.end_y); });
   const int32_t la = AuxPen(r.att) ? kDxfLayerHojo : LayerIndex(r.att);
   const int32_t co = Aci(r.att.nPenColor), lt = JwwLtypeToDxf(r.att.nPenStyle), wd = WidthToLineWeight(r.att.nPenWidth);
-  if (bn == -1)
-    m.AddLine(p.sp, la, co, lt, wd, p.X(x1), p.Y(y1), p.X(x2), p.Y(y2));
-  else
-    m.AddBlockLine(bn, p.sp, la, co, lt, wd, x1 * p.sc, y1 * p.sc, x2 * p.sc, y2 * p.sc);
+  m.LineTo(m.Target(bn), p.sp, la, co, lt, wd, p.X(x1), p.Y(y1), p.X(x2), p.Y(y2));
 }
 
 void TJwDxfExport::DxfAddArc(const TEntJwwEnko& r, int32_t bn, double ox, double oy) {
@@ -112,10 +109,7 @@ void TJwDxfExport::DxfAddArc(const TEntJwwEnko& r, int32_t bn, double ox, double
       [&] { return m.Zw_ClipArc(r.start_x, r.start_y, rr, a.f, a.start, a.sweep, a.tilt); });
   const int32_t la = AuxPen(r.att) ? kDxfLayerHojo : LayerIndex(r.att);
   const int32_t co = Aci(r.att.nPenColor), lt = JwwLtypeToDxf(r.att.nPenStyle), wd = WidthToLineWeight(r.att.nPenWidth);
-  if (bn == -1)
-    m.AddArc(p.sp, la, co, lt, wd, p.X(cx), p.Y(cy), rr * p.sc, a.f, a.start, a.sweep, a.tilt);
-  else
-    m.AddBlockArc(bn, p.sp, la, co, lt, wd, cx * p.sc, cy * p.sc, rr * p.sc, a.f, a.start, a.sweep, a.tilt);
+  m.ArcTo(m.Target(bn), p.sp, la, co, lt, wd, p.X(cx), p.Y(cy), rr * p.sc, a.f, a.start, a.sweep, a.tilt);
 }
 
 void TJwDxfExport::DxfAddTen(const TEntJwwTen& r, int32_t bn, double ox, double oy) {
@@ -126,13 +120,11 @@ void TJwDxfExport::DxfAddTen(const TEntJwwTen& r, int32_t bn, double ox, double 
   const int32_t la = r.att.nPenColor == 9 ? kDxfLayerHojo : LayerIndex(r.att);
   const int32_t co = Aci(r.att.nPenColor);
   int32_t wd = WidthToLineWeight(r.att.nPenWidth);
-  const double px = bn == -1 ? p.X(x) : x * p.sc, py = bn == -1 ? p.Y(y) : y * p.sc;
+  const TDXF_EntLists t = m.Target(bn);
+  const double px = p.X(x), py = p.Y(y);
   if (r.bKariten == 1) {
     // A temporary point: a circle on the auxiliary layer.
-    if (bn == -1)
-      m.AddArc(p.sp, kDxfLayerHojo, 0, 0, wd, px, py, gDxfTenRadius * p.sc, 1.0, 0.0, 0.0, 0.0);
-    else
-      m.AddBlockArc(bn, p.sp, kDxfLayerHojo, 0, 0, wd, px, py, gDxfTenRadius * p.sc, 1.0, 0.0, 0.0, 0.0);
+    m.ArcTo(t, p.sp, kDxfLayerHojo, 0, 0, wd, px, py, gDxfTenRadius * p.sc, 1.0, 0.0, 0.0, 0.0);
     return;
   }
   int32_t cd = 0;
@@ -146,10 +138,7 @@ void TJwDxfExport::DxfAddTen(const TEntJwwTen& r, int32_t bn, double ox, double 
     pb = attr_->GetAttrColten(r.att.nPenColor) + r.att.nPenWidth * 0.5;
     wd = 5;
   }
-  if (bn == -1)
-    m.AddTen(p.sp, la, co, wd, cd, px, py, pa, pb * p.sc);
-  else
-    m.AddBlockTen(bn, p.sp, la, co, wd, cd, px, py, pa, pb * p.sc);
+  m.TenTo(t, p.sp, la, co, wd, cd, px, py, pa, pb * p.sc);
 }
 
 void TJwDxfExport::DxfAddMoji(const TEntJwwMoji& r, int32_t bn, double ox, double oy) {
@@ -199,11 +188,8 @@ void TJwDxfExport::DxfAddMoji(const TEntJwwMoji& r, int32_t bn, double ox, doubl
   pd *= p.sc;
   const double pa = Deg(a);
   const int32_t bs = r.att.nPenStyle;
-  if (bn == -1)
-    m.AddMoji(p.sp, la, co, tp, bs, fl, p.X(s.x), p.Y(s.y), p.X(e.x), p.Y(e.y), pw, ph, pd, pa, font, r.str);
-  else
-    m.AddBlockMoji(bn, p.sp, la, co, tp, bs, fl, s.x * p.sc, s.y * p.sc, e.x * p.sc, e.y * p.sc, pw, ph, pd, pa, font,
-                   r.str);
+  m.MojiTo(m.Target(bn), p.sp, la, co, tp, bs, fl, p.X(s.x), p.Y(s.y), p.X(e.x), p.Y(e.y), pw, ph, pd, pa, font,
+           r.str);
 }
 
 bool TJwDxfExport::ResolveImage(const std::u16string& name, std::u16string& path) const {
@@ -251,10 +237,7 @@ void TJwDxfExport::DxfAddImage(const TEntJwwMoji& r, int32_t bn, double ox, doub
       });
   const int32_t la = LayerIndex(r.att);
   m.AddFList(path, ExtractDir(FName), ix, iy, d1 * p.sc, h * p.sc, 0);
-  if (bn == -1)
-    m.AddImage(p.sp, la, p.X(x), p.Y(y), ix, iy, d1 * p.sc, h * p.sc, d6, path);
-  else
-    m.AddBlockImage(bn, p.sp, la, x * p.sc, y * p.sc, ix, iy, d1 * p.sc, h * p.sc, d6, path);
+  m.ImageTo(m.Target(bn), p.sp, la, p.X(x), p.Y(y), ix, iy, d1 * p.sc, h * p.sc, d6, path);
 }
 
 void TJwDxfExport::DxfAddSolid(const TEntJwwSolid& r, int32_t bn, double ox, double oy) {
@@ -263,6 +246,7 @@ void TJwDxfExport::DxfAddSolid(const TEntJwwSolid& r, int32_t bn, double ox, dou
   const int32_t la = AuxPen(r.att) ? kDxfLayerHojo : LayerIndex(r.att);
   const int32_t co = r.att.nPenColor == 10 ? RgbToAci(ColorToAlpha(r.Color)) : Aci(r.att.nPenColor);
   const int32_t wd = WidthToLineWeight(r.att.nPenWidth);
+  const TDXF_EntLists t = m.Target(bn);
   const Pt P1{r.start_x, r.start_y}, P2{r.end_x, r.end_y}, P3{r.DPoint2_x, r.DPoint2_y}, P4{r.DPoint3_x, r.DPoint3_y};
   auto sh = [&](Pt q) { return Pt{q.x + ox, q.y + oy}; };
   auto same = [](Pt a, Pt b) { return SamePointE12(a.x, a.y, b.x, b.y); };
@@ -281,24 +265,14 @@ void TJwDxfExport::DxfAddSolid(const TEntJwwSolid& r, int32_t bn, double ox, dou
           if (kind == 4) add(q4.x, q4.y);
         },
         [&] { return m.Zw_ClipSquare(P1.x, P1.y, P2.x, P2.y, P3.x, P3.y, P4.x, P4.y); });
-    auto X = [&](Pt q) { return bn == -1 ? p.X(q.x) : q.x * p.sc; };
-    auto Y = [&](Pt q) { return bn == -1 ? p.Y(q.y) : q.y * p.sc; };
-    if (kind == 2) {
-      if (bn == -1)
-        m.AddLine(p.sp, la, co, 1, wd, X(q1), Y(q1), X(q2), Y(q2));
-      else
-        m.AddBlockLine(bn, p.sp, la, co, 1, wd, X(q1), Y(q1), X(q2), Y(q2));
-    } else if (kind == 3) {
-      if (bn == -1)
-        m.AddSolid3(p.sp, la, co, X(q1), Y(q1), X(q2), Y(q2), X(q3), Y(q3));
-      else
-        m.AddBlockSolid3(bn, p.sp, la, co, X(q1), Y(q1), X(q2), Y(q2), X(q3), Y(q3));
-    } else {
-      if (bn == -1)
-        m.AddSolid4(p.sp, la, co, X(q1), Y(q1), X(q2), Y(q2), X(q3), Y(q3), X(q4), Y(q4));
-      else
-        m.AddBlockSolid4(bn, p.sp, la, co, X(q1), Y(q1), X(q2), Y(q2), X(q3), Y(q3), X(q4), Y(q4));
-    }
+    auto X = [&](Pt q) { return p.X(q.x); };
+    auto Y = [&](Pt q) { return p.Y(q.y); };
+    if (kind == 2)
+      m.LineTo(t, p.sp, la, co, 1, wd, X(q1), Y(q1), X(q2), Y(q2));
+    else if (kind == 3)
+      m.Solid3To(t, p.sp, la, co, X(q1), Y(q1), X(q2), Y(q2), X(q3), Y(q3));
+    else
+      m.Solid4To(t, p.sp, la, co, X(q1), Y(q1), X(q2), Y(q2), X(q3), Y(q3), X(q4), Y(q4));
     return;
   }
 
@@ -317,10 +291,7 @@ void TJwDxfExport::DxfAddSolid(const TEntJwwSolid& r, int32_t bn, double ox, dou
   if (style == 111) {
     const Place p = PlaceOf(
         g, bn, ox, oy, [&](auto add) { ArcSamples(C.x, C.y, rr, a.f, a.tilt, a.start, a.sweep, add); }, clip);
-    if (bn == -1)
-      m.AddArc(p.sp, la, co, 1, wd, p.X(C.x), p.Y(C.y), rr * p.sc, a.f, a.start, a.sweep, a.tilt);
-    else
-      m.AddBlockArc(bn, p.sp, la, co, 1, wd, C.x * p.sc, C.y * p.sc, rr * p.sc, a.f, a.start, a.sweep, a.tilt);
+    m.ArcTo(t, p.sp, la, co, 1, wd, p.X(C.x), p.Y(C.y), rr * p.sc, a.f, a.start, a.sweep, a.tilt);
     return;
   }
 
@@ -342,14 +313,11 @@ void TJwDxfExport::DxfAddSolid(const TEntJwwSolid& r, int32_t bn, double ox, dou
     const double f2 = (style == 105 || r2 == 0) ? a.f : (rr * a.f - rr) / r2 + 1;
     const std::array<Pt, 73> R = ring(r2, f2);
     const Place p = PlaceOf(g, bn, ox, oy, samplesQ, clip);
-    auto X = [&](Pt q) { return bn == -1 ? p.X(q.x) : q.x * p.sc; };
-    auto Y = [&](Pt q) { return bn == -1 ? p.Y(q.y) : q.y * p.sc; };
+    auto X = [&](Pt q) { return p.X(q.x); };
+    auto Y = [&](Pt q) { return p.Y(q.y); };
     for (int i = 1; i <= 72; ++i) {
       const Pt &A = Q[i - 1], &B = Q[i], &Cc = R[i], &D = R[i - 1];
-      if (bn == -1)
-        m.AddSolid4(p.sp, la, co, X(A), Y(A), X(B), Y(B), X(Cc), Y(Cc), X(D), Y(D));
-      else
-        m.AddBlockSolid4(bn, p.sp, la, co, X(A), Y(A), X(B), Y(B), X(Cc), Y(Cc), X(D), Y(D));
+      m.Solid4To(t, p.sp, la, co, X(A), Y(A), X(B), Y(B), X(Cc), Y(Cc), X(D), Y(D));
     }
     return;
   }
@@ -375,14 +343,11 @@ void TJwDxfExport::DxfAddSolid(const TEntJwwSolid& r, int32_t bn, double ox, dou
         samplesQ(add);
       },
       clip);
-  auto X = [&](Pt q) { return bn == -1 ? p.X(q.x) : q.x * p.sc; };
-  auto Y = [&](Pt q) { return bn == -1 ? p.Y(q.y) : q.y * p.sc; };
+  auto X = [&](Pt q) { return p.X(q.x); };
+  auto Y = [&](Pt q) { return p.Y(q.y); };
   for (int i = 1; i <= 72; ++i) {
     const Pt &A = Q[i - 1], &B = Q[i];
-    if (bn == -1)
-      m.AddSolid3(p.sp, la, co, X(apex), Y(apex), X(A), Y(A), X(B), Y(B));
-    else
-      m.AddBlockSolid3(bn, p.sp, la, co, X(apex), Y(apex), X(A), Y(A), X(B), Y(B));
+    m.Solid3To(t, p.sp, la, co, X(apex), Y(apex), X(A), Y(A), X(B), Y(B));
   }
 }
 
@@ -396,10 +361,7 @@ void TJwDxfExport::DxfAddBlock(const TEntJwwBlock& r, int32_t bn, double ox, dou
   if (block == -1) return;
   const int32_t co = Aci(r.att.nPenColor), lt = JwwLtypeToDxf(r.att.nPenStyle), wd = WidthToLineWeight(r.att.nPenWidth);
   const double pa = Deg(r.radKaitenKaku);
-  if (bn == -1)
-    m.AddBlock(p.sp, la, co, lt, wd, block, p.X(x), p.Y(y), pa, r.dBairitsuX, r.dBairitsuY);
-  else
-    m.AddBlockBlock(bn, p.sp, la, co, lt, wd, block, x * p.sc, y * p.sc, pa, r.dBairitsuX, r.dBairitsuY);
+  m.BlockTo(m.Target(bn), p.sp, la, co, lt, wd, block, p.X(x), p.Y(y), pa, r.dBairitsuX, r.dBairitsuY);
 }
 
 void TJwDxfExport::DxfAddPLine(TDXF_PolyWorkSub& r, int32_t bn, double ox, double oy) {
@@ -428,14 +390,11 @@ void TJwDxfExport::DxfAddPLine(TDXF_PolyWorkSub& r, int32_t bn, double ox, doubl
   const int32_t la = (r.ltp == 9 || r.col == 9) ? kDxfLayerHojo : kDxfLayerFirst + lay;
   const int32_t co = Aci(r.col), lt = JwwLtypeToDxf(r.ltp), wd = WidthToLineWeight(r.wid);
   for (size_t i = 0; i < n; ++i) {
-    r.v[i].x = bn == -1 ? p.X(r.v[i].x) : r.v[i].x * p.sc;
-    r.v[i].y = bn == -1 ? p.Y(r.v[i].y) : r.v[i].y * p.sc;
+    r.v[i].x = p.X(r.v[i].x);
+    r.v[i].y = p.Y(r.v[i].y);
   }
   const std::span<const TDXF_PLinePoint> v(r.v.data(), n);
-  if (bn == -1)
-    m.AddPLine(p.sp, la, co, lt, wd, 0.0, 0.0, r.clf, static_cast<int32_t>(n), v);
-  else
-    m.AddBlockPLine(bn, p.sp, la, co, lt, wd, 0.0, 0.0, r.clf, static_cast<int32_t>(n), v);
+  m.PLineTo(m.Target(bn), p.sp, la, co, lt, wd, 0.0, 0.0, r.clf, static_cast<int32_t>(n), v);
 }
 
 // ---- Viewport boxes of the block inserts (paper-space mode 1) ----

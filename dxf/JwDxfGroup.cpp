@@ -373,8 +373,5 @@ void TJwDxfExport::DxfAddGroupDim(int32_t kind, int32_t row, int32_t blk, double
     d.fl3 = d.fl4 = d.fl5 = true;
     d.hlen = -1;
   }
-  if (blk < 0)
-    DxfModel->AddDim(p.sp, ly, d);
-  else
-    DxfModel->AddBlockDim(blk, p.sp, ly, d);
+  DxfModel->DimTo(DxfModel->Target(blk), p.sp, ly, d);
 }
