@@ -42,20 +42,34 @@ void Writer::LayerName(int lay) {
     out.Lit(8, "0");  // a record outside the layer list lands on the standard layer
 }
 
-void Writer::HeadOwner(int32_t owner, int spc, int lay) {
+int32_t Writer::HeadOpen(const char* type, int32_t owner, int spc) {
+  out.Lit(0, type);
+  const int32_t h = h_.Take();
+  out.Hex(5, h);
   if (v_.HasHandles()) {
     out.Hex(330, OwnerOf(owner, spc));
     out.Lit(100, "AcDbEntity");
   }
   if (spc == 1) out.Int(67, 1);
-  LayerName(lay);
+  return h;
 }
 
-void Writer::Head(const char* type, int32_t owner, int spc, int lay, const char* subclass) {
-  out.Lit(0, type);
-  out.Hex(5, h_.Take());
-  HeadOwner(owner, spc, lay);
-  if (v_.HasHandles()) out.Lit(100, subclass);
+void Writer::Subclass(const char* subclass) {
+  if (subclass && v_.HasHandles()) out.Lit(100, subclass);
+}
+
+int32_t Writer::Head(const char* type, int32_t owner, int spc, int lay, const char* subclass) {
+  const int32_t h = HeadOpen(type, owner, spc);
+  LayerName(lay);
+  Subclass(subclass);
+  return h;
+}
+
+int32_t Writer::Head(const char* type, int32_t owner, int spc, const char* layer, const char* subclass) {
+  const int32_t h = HeadOpen(type, owner, spc);
+  out.Lit(8, layer);
+  Subclass(subclass);
+  return h;
 }
 
 void Writer::HeadStyled(const char* type, int32_t owner, int spc, int lay, const char* subclass, int typ, int col,
@@ -147,12 +161,7 @@ void Writer::Ent(const TDXF_Ellipse& r, int pass, int32_t owner) {
   const double ax = rad * std::cos(tilt * kDeg), ay = rad * std::sin(tilt * kDeg);
   if (WrittenZero(ax) && WrittenZero(ay)) return ZeroCircle(owner, r.spc, r.lay, r.typ, r.col, r.wid, r.x, r.y);
   if (v_.IsAC1009()) {
-    out.Lit(0, "POLYLINE");
-    out.Hex(5, h_.Take());
-    if (r.spc == 1) out.Int(67, 1);
-    LayerName(r.lay);
-    Style6(r.typ);
-    Style62(r.col);
+    HeadStyled("POLYLINE", owner, r.spc, r.lay, "AcDb2dPolyline", r.typ, r.col, r.wid);
     out.Int(66, 1);
     out.Point3(0, 0, 0);
     double t = r.sa, step = r.da / 72;
@@ -294,11 +303,8 @@ void Writer::Ent(TDXF_Image& r, int pass, int32_t owner) {
   const int fi = writable ? FileIndexOf(r.fna) : -1;
   if (fi < 0) return h_.Skip(2);
   const TDXF_FileNameList& f = m_.deFList[fi];
-  const int32_t hnd = h_.Take();
-  r.hnd = hnd;
-  out.Lit(0, "IMAGE");
-  out.Hex(5, hnd);
-  HeadOwner(owner, r.spc, r.lay);
+  // The proxy-graphics count belongs to the common part, before the marker.
+  r.hnd = Head("IMAGE", owner, r.spc, r.lay, nullptr);
   out.Int9(92, 0);
   out.Lit(100, "AcDbRasterImage");
   out.Int9(90, 0);
@@ -326,11 +332,7 @@ void Writer::Ent(const TDXF_PLine& r, int pass, int32_t owner) {
   if (adm == Admit::Skip) return;
   const size_t nv = UsedCount(r.v, r.vn);
   if (adm == Admit::TakeOnly) return h_.Skip(static_cast<int32_t>(nv) + 2);
-  const int32_t p = h_.Take();
-  out.Lit(0, "POLYLINE");
-  out.Hex(5, p);
-  HeadOwner(owner, r.spc, r.lay);
-  if (v_.HasHandles()) out.Lit(100, "AcDb2dPolyline");
+  const int32_t p = Head("POLYLINE", owner, r.spc, r.lay, "AcDb2dPolyline");
   out.Int(66, 1);
   Style6(r.typ);
   Style62(r.col);
@@ -339,11 +341,7 @@ void Writer::Ent(const TDXF_PLine& r, int pass, int32_t owner) {
   if (r.clf) out.Int(70, 1);
   if (r.wd1 > 1e-12) out.Real(40, r.wd1);
   if (r.wd2 > 1e-12) out.Real(41, r.wd2);
-  auto tail = [&](const char* type) {
-    out.Lit(0, type);
-    out.Hex(5, h_.Take());
-    HeadOwner(p, r.spc, r.lay);
-  };
+  auto tail = [&](const char* type) { Head(type, p, r.spc, r.lay, nullptr); };
   for (size_t i = 0; i < nv; ++i) {
     const TDXF_PLinePoint& q = r.v[i];
     tail("VERTEX");
@@ -359,15 +357,7 @@ void Writer::Ent(const TDXF_PLine& r, int pass, int32_t owner) {
 
 void Writer::Ent(const TDXF_ViewPort& r, int pass, int32_t owner) {
   if (!Admitted(pass, r.spc, r.spc == 0)) return;
-  out.Lit(0, "VIEWPORT");
-  out.Hex(5, h_.Take());
-  if (v_.HasHandles()) {
-    out.Hex(330, OwnerOf(owner, r.spc));
-    out.Lit(100, "AcDbEntity");
-  }
-  if (r.spc == 1) out.Int(67, 1);
-  out.Lit(8, "VP");
-  if (v_.HasHandles()) out.Lit(100, "AcDbViewport");
+  Head("VIEWPORT", owner, r.spc, "VP", "AcDbViewport");
   out.Point3(r.cx, r.cy, 0);
   out.Real(40, r.w);
   out.Real(41, r.h);

@@ -77,8 +77,13 @@ class Writer {
   bool Admitted(int pass, int spc, bool skipOwn = false);
   void Solid(int pass, int32_t owner, int spc, int lay, int col, const std::array<double, 8>& xy);
   void AnnotativeXdata();
-  void Head(const char* type, int32_t owner, int spc, int lay, const char* subclass);
-  void HeadOwner(int32_t owner, int spc, int lay);
+  // The head every entity starts with: type, handle, owner, paper flag, layer
+  // (by index or by name), then the kind's subclass marker (none when null).
+  // Returns the handle taken.
+  int32_t Head(const char* type, int32_t owner, int spc, int lay, const char* subclass);
+  int32_t Head(const char* type, int32_t owner, int spc, const char* layer, const char* subclass);
+  int32_t HeadOpen(const char* type, int32_t owner, int spc);
+  void Subclass(const char* subclass);
   // The head with line type, colour and lineweight.
   void HeadStyled(const char* type, int32_t owner, int spc, int lay, const char* subclass, int typ, int col, int wid);
   void Style6(int typ);
