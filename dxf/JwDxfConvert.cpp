@@ -8,49 +8,20 @@
 #include "core/UnitGraAtt.h"
 #include "core/UnitVal.h"
 #include "dxf/JwDxfExport.h"
+#include "dxf/JwDxfSamples.h"
 #include "render/JwImage.h"
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-double Deg(double rad) { return rad * 180.0 / kPi; }
-double Rad(double deg) { return deg * kPi / 180.0; }
-
-struct Pt {
-  double x = 0, y = 0;
-};
-
+using jwdxf::ArcOf;
+using jwdxf::ArcVals;
+using jwdxf::Deg;
+using jwdxf::kPi;
+using jwdxf::Pt;
+using jwdxf::Rad;
+using jwdxf::Shift;
 
 bool AuxPen(const TEntJwwAttr& a) { return a.nPenStyle == 9 || a.nPenColor == 9; }
-
-// The 33 points of an arc that widen a viewport box (degrees in).
-template <class F>
-void ArcSamples(double cx, double cy, double r, double f, double tilt, double start, double sweep, F&& add) {
-  const double s = std::fabs(sweep) <= 1e-10 ? 360.0 / 32 : sweep / 32;
-  for (int i = 0; i <= 32; ++i) {
-    double x, y;
-    EllipsePoint(cx, cy, r, f, Rad(tilt), Rad(start + i * s), x, y);
-    add(x, y);
-  }
-}
-
-// Arc values of an arc record: start, sweep and tilt in normalised degrees,
-// flatness snapped to 1, a negative sweep turned round.
-struct ArcVals {
-  double f, start, sweep, tilt;
-};
-ArcVals ArcOf(double flat, double radStart, double radSweep, double radTilt) {
-  ArcVals a;
-  a.start = NormDeg360(Deg(radStart));
-  a.sweep = NormDeg360(Deg(radSweep));
-  a.tilt = NormDeg360(Deg(radTilt));
-  a.f = std::fabs(flat - 1.0) <= 1e-12 ? 1.0 : flat;
-  if (radSweep < 0) {
-    a.start = NormDeg360(Deg(radStart + radSweep));
-    a.sweep = NormDeg360(Deg(-radSweep));
-  }
-  return a;
-}
 
 }  // namespace
 
@@ -89,11 +60,7 @@ void TJwDxfExport::DxfAddLine(const TEntJwwLine& r, int32_t bn, double ox, doubl
   TDXFmodel& m = *DxfModel;
   const double x1 = r.start_x + ox, y1 = r.start_y + oy, x2 = r.end_x + ox, y2 = r.end_y + oy;
   const Place p = PlaceOf(
-      GroupOf(r.att), bn, ox, oy,
-      [&](auto add) {
-        add(x1, y1);
-        add(x2, y2);
-      },
+      GroupOf(r.att), bn, ox, oy, [&](auto add) { jwdxf::LineSamples(r, Shift{ox, oy}, add); },
       [&] { return m.Zw_ClipLine(r.start_x, r.start_y, r.end_x, r.end_y); });
   const int32_t la = AuxPen(r.att) ? kDxfLayerHojo : LayerIndex(r.att);
   const int32_t co = Aci(r.att.nPenColor), lt = JwwLtypeToDxf(r.att.nPenStyle), wd = WidthToLineWeight(r.att.nPenWidth);
@@ -103,9 +70,9 @@ void TJwDxfExport::DxfAddLine(const TEntJwwLine& r, int32_t bn, double ox, doubl
 void TJwDxfExport::DxfAddArc(const TEntJwwEnko& r, int32_t bn, double ox, double oy) {
   TDXFmodel& m = *DxfModel;
   const double cx = r.start_x + ox, cy = r.start_y + oy, rr = r.dHankei;
-  const ArcVals a = ArcOf(r.dHenpeiRitsu, r.radKaishiKaku, r.radEnkoKaku, r.radKatamukiKaku);
+  const ArcVals a = ArcOf(r);
   const Place p = PlaceOf(
-      GroupOf(r.att), bn, ox, oy, [&](auto add) { ArcSamples(cx, cy, rr, a.f, a.tilt, a.start, a.sweep, add); },
+      GroupOf(r.att), bn, ox, oy, [&](auto add) { jwdxf::ArcSamples(r, a, Shift{ox, oy}, add); },
       [&] { return m.Zw_ClipArc(r.start_x, r.start_y, rr, a.f, a.start, a.sweep, a.tilt); });
   const int32_t la = AuxPen(r.att) ? kDxfLayerHojo : LayerIndex(r.att);
   const int32_t co = Aci(r.att.nPenColor), lt = JwwLtypeToDxf(r.att.nPenStyle), wd = WidthToLineWeight(r.att.nPenWidth);
@@ -145,18 +112,11 @@ void TJwDxfExport::DxfAddMoji(const TEntJwwMoji& r, int32_t bn, double ox, doubl
   if (IsImageMoji(r.str)) return;
   if (SamePointE12(r.start_x, r.start_y, r.end_x, r.end_y)) return;
   TDXFmodel& m = *DxfModel;
-  Pt s{r.start_x + ox, r.start_y + oy}, e{r.end_x + ox, r.end_y + oy};
-  const double a = GetAngle(e.x - s.x, e.y - s.y);
-  const double ux = std::cos(a + kPi / 2), uy = std::sin(a + kPi / 2);
-  const double hx = ux * r.dSizeY, hy = uy * r.dSizeY;
+  const jwdxf::TextBox box = jwdxf::TextBoxOf(r, Shift{ox, oy});
+  Pt s = box.s, e = box.e;
+  const double a = box.a, ux = box.ux, uy = box.uy, hx = box.hx, hy = box.hy;
   const Place p = PlaceOf(
-      GroupOf(r.att), bn, ox, oy,
-      [&](auto add) {
-        add(s.x, s.y);
-        add(e.x, e.y);
-        add(e.x + hx, e.y + hy);
-        add(s.x + hx, s.y + hy);
-      },
+      GroupOf(r.att), bn, ox, oy, [&](auto add) { jwdxf::TextSamples(box, add); },
       [&] {
         return m.Zw_ClipSquare(r.start_x, r.start_y, r.end_x, r.end_y, r.end_x + hx, r.end_y + hy, r.start_x + hx,
                                r.start_y + hy);
@@ -249,21 +209,12 @@ void TJwDxfExport::DxfAddSolid(const TEntJwwSolid& r, int32_t bn, double ox, dou
   const TDXF_EntLists t = m.Target(bn);
   const Pt P1{r.start_x, r.start_y}, P2{r.end_x, r.end_y}, P3{r.DPoint2_x, r.DPoint2_y}, P4{r.DPoint3_x, r.DPoint3_y};
   auto sh = [&](Pt q) { return Pt{q.x + ox, q.y + oy}; };
-  auto same = [](Pt a, Pt b) { return SamePointE12(a.x, a.y, b.x, b.y); };
 
   if (r.att.nPenStyle < 101) {
     const Pt q1 = sh(P1), q2 = sh(P2), q3 = sh(P3), q4 = sh(P4);
-    const int kind = ((same(P3, P1) || same(P3, P2)) && (same(P4, P1) || same(P4, P2))) ? 2
-                     : (same(P4, P1) || same(P4, P2) || same(P4, P3))                 ? 3
-                                                                                      : 4;
+    const int kind = jwdxf::SolidCorners(r);
     const Place p = PlaceOf(
-        g, bn, ox, oy,
-        [&](auto add) {
-          add(q1.x, q1.y);
-          add(q2.x, q2.y);
-          if (kind >= 3) add(q3.x, q3.y);
-          if (kind == 4) add(q4.x, q4.y);
-        },
+        g, bn, ox, oy, [&](auto add) { jwdxf::SolidSamples(r, kind, Shift{ox, oy}, add); },
         [&] { return m.Zw_ClipSquare(P1.x, P1.y, P2.x, P2.y, P3.x, P3.y, P4.x, P4.y); });
     auto X = [&](Pt q) { return p.X(q.x); };
     auto Y = [&](Pt q) { return p.Y(q.y); };
@@ -290,7 +241,7 @@ void TJwDxfExport::DxfAddSolid(const TEntJwwSolid& r, int32_t bn, double ox, dou
 
   if (style == 111) {
     const Place p = PlaceOf(
-        g, bn, ox, oy, [&](auto add) { ArcSamples(C.x, C.y, rr, a.f, a.tilt, a.start, a.sweep, add); }, clip);
+        g, bn, ox, oy, [&](auto add) { jwdxf::ArcSamples(C.x, C.y, rr, a.f, a.tilt, a.start, a.sweep, add); }, clip);
     m.ArcTo(t, p.sp, la, co, 1, wd, p.X(C.x), p.Y(C.y), rr * p.sc, a.f, a.start, a.sweep, a.tilt);
     return;
   }
@@ -395,132 +346,6 @@ void TJwDxfExport::DxfAddPLine(TDXF_PolyWorkSub& r, int32_t bn, double ox, doubl
   }
   const std::span<const TDXF_PLinePoint> v(r.v.data(), n);
   m.PLineTo(m.Target(bn), p.sp, la, co, lt, wd, 0.0, 0.0, r.clf, static_cast<int32_t>(n), v);
-}
-
-// ---- Viewport boxes of the block inserts (paper-space mode 1) ----
-
-void TJwDxfExport::DxfBlockTreeExtents() {
-  TDXFmodel& m = *DxfModel;
-  const size_t nodes = UsedCount(store_.EntBlockTree, store_.EntBlockTreeN);
-  const double ox = gDxfPapX / 2, oy = gDxfPapY / 2;
-  // A definition's sample points are the same at every node that places it:
-  // they are gathered once, and a node only moves them. Definitions beyond
-  // what is kept are gathered again at every node.
-  struct Sample {
-    int32_t vp;
-    double x, y;
-  };
-  constexpr size_t kSamplesPerSlot = 34;  // an arc solid's centre or corner and 33 arc points
-  size_t room = size_t{1} << 20;          // samples kept, all definitions together
-  auto gather = [&](int32_t defno, auto&& take) {
-    const TJwDxfList L = List(defno);
-    auto addTo = [&](const TEntJwwAttr& at) {
-      const int32_t vp = m.deLgp[static_cast<size_t>(GroupOf(at))].n;
-      return [&take, vp](double px, double py) { take(vp, px, py); };
-    };
-    auto lineS = [](const TEntJwwLine& l, auto add) {
-      add(l.start_x, l.start_y);
-      add(l.end_x, l.end_y);
-    };
-    auto textS = [](const TEntJwwMoji& r, auto add) {
-      if (IsImageMoji(r.str)) return;
-      const double a = GetAngle(r.end_x - r.start_x, r.end_y - r.start_y);
-      const double hx = std::cos(a + kPi / 2) * r.dSizeY, hy = std::sin(a + kPi / 2) * r.dSizeY;
-      add(r.start_x, r.start_y);
-      add(r.end_x, r.end_y);
-      add(r.end_x + hx, r.end_y + hy);
-      add(r.start_x + hx, r.start_y + hy);
-    };
-    for (int32_t j = 0; j < static_cast<int32_t>(L.no.size()); ++j) {
-      if (Consumed(defno, j)) continue;
-      const TEntJwwNo& s = L.no[static_cast<size_t>(j)];
-      switch (s.EntType) {
-        case kJwwEntLine:
-          if (auto* r = TJwDxfList::At(L.line, s.EntNo)) lineS(*r, addTo(r->att));
-          break;
-        case kJwwEntEnko:
-          if (auto* r = TJwDxfList::At(L.enko, s.EntNo)) {
-            const ArcVals a = ArcOf(r->dHenpeiRitsu, r->radKaishiKaku, r->radEnkoKaku, r->radKatamukiKaku);
-            ArcSamples(r->start_x, r->start_y, r->dHankei, a.f, a.tilt, a.start, a.sweep, addTo(r->att));
-          }
-          break;
-        case kJwwEntTen:
-          if (auto* r = TJwDxfList::At(L.ten, s.EntNo)) addTo(r->att)(r->start_x, r->start_y);
-          break;
-        case kJwwEntMoji:
-          if (auto* r = TJwDxfList::At(L.moji, s.EntNo)) textS(*r, addTo(r->att));
-          break;
-        case kJwwEntSunpo:
-          if (auto* r = TJwDxfList::At(L.sunpo, s.EntNo)) {
-            lineS(r->Sen, addTo(r->Sen.att));
-            if (r->bSxfMode != 0) {
-              lineS(r->Ho1, addTo(r->Ho1.att));
-              lineS(r->Ho2, addTo(r->Ho2.att));
-            }
-            textS(r->Moji, addTo(r->Moji.att));
-          }
-          break;
-        case kJwwEntSolid:
-          if (auto* r = TJwDxfList::At(L.solid, s.EntNo)) {
-            auto add = addTo(r->att);
-            const Pt P1{r->start_x, r->start_y}, P2{r->end_x, r->end_y}, P3{r->DPoint2_x, r->DPoint2_y},
-                P4{r->DPoint3_x, r->DPoint3_y};
-            auto same = [](Pt a, Pt b) { return SamePointE12(a.x, a.y, b.x, b.y); };
-            if (r->att.nPenStyle < 101) {
-              add(P1.x, P1.y);
-              add(P2.x, P2.y);
-              if ((same(P3, P1) || same(P3, P2)) && (same(P4, P1) || same(P4, P2))) break;
-              add(P3.x, P3.y);
-              if (same(P4, P1) || same(P4, P2) || same(P4, P3)) break;
-              add(P4.x, P4.y);
-              break;
-            }
-            ArcVals a = ArcOf(r->end_y, r->DPoint2_y, r->DPoint3_x, r->DPoint2_x);
-            const double kind = r->DPoint3_y;
-            const int32_t st = r->att.nPenStyle;
-            const bool full = std::fabs(kind - 100) <= 1e-10;
-            if ((st == 101 || st == 111) && full) a.sweep = 0;
-            if (st == 101) {
-              if (std::fabs(kind) <= 1e-10 || full) {
-                add(P1.x, P1.y);
-              } else if (std::fabs(kind - 5) > 1e-10) {
-                double sx, sy, ex, ey, tx, ty;
-                EllipseArcPoints(P1.x, P1.y, r->end_x, a.f, Rad(a.start), Rad(a.sweep), Rad(a.tilt), sx, sy, ex, ey,
-                                 tx, ty);
-                add(tx, ty);
-              }
-            }
-            ArcSamples(P1.x, P1.y, r->end_x, a.f, a.tilt, a.start, a.sweep, add);
-          }
-          break;
-        default:
-          break;
-      }
-    }
-  };
-  std::vector<std::vector<Sample>> samples(static_cast<size_t>(std::max(n2_, 0)));
-  std::vector<char> state(samples.size(), 0);  // 1 kept, 2 gathered at every node
-  for (size_t k = 0; k < nodes; ++k) {
-    const TEntJwwBlockTree& t = store_.EntBlockTree[k];
-    if (t.defno < 0 || t.defno >= n2_) continue;
-    auto place = [&](int32_t vp, double px, double py) {
-      m.SetVPortMinMax(vp, t.r1 * px + t.r2 * py + t.x + ox, t.r3 * px + t.r4 * py + t.y + oy);
-    };
-    const size_t d = static_cast<size_t>(t.defno);
-    if (state[d] == 0) {
-      const size_t most = List(t.defno).no.size() * kSamplesPerSlot;
-      state[d] = most <= room ? 1 : 2;
-      if (state[d] == 1) {
-        room -= most;
-        gather(t.defno, [&](int32_t vp, double px, double py) { samples[d].push_back({vp, px, py}); });
-      }
-    }
-    if (state[d] == 2) {
-      gather(t.defno, place);
-      continue;
-    }
-    for (const Sample& p : samples[d]) place(p.vp, p.x, p.y);
-  }
 }
 
 TJwDxfExport::Place TJwDxfExport::PlaceOfLine(int32_t g, int32_t bn, double ox, double oy,
