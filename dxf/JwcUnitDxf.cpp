@@ -1,6 +1,8 @@
 // DXF export of JWC drawings and JWK symbols. Both share one conversion;
 // a JWK symbol has no layer groups of its own, no names and no virtual
 // points, keeps its coordinates and is always exported in model space.
+// Their FileOutDXF is declared with the models (formats/) and defined here,
+// so only programs that export link the DXF writer.
 #include <algorithm>
 #include <array>
 #include <cmath>
