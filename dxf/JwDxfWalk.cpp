@@ -155,23 +155,12 @@ void TJwDxfExport::WalkList(int32_t d, int32_t bn, double ox, double oy, const s
           }
         }
         break;
-      case kJwwEntTen:
-        if (auto* r = TJwDxfList::At(L.ten, s.EntNo)) DxfAddTen(*r, bn, ox, oy);
-        break;
-      case kJwwEntMoji:
-        if (auto* r = TJwDxfList::At(L.moji, s.EntNo)) DxfAddMoji(*r, bn, ox, oy);
-        break;
-      case kJwwEntSunpo:
-        if (auto* r = TJwDxfList::At(L.sunpo, s.EntNo)) DxfAddSunpo(*r, bn, ox, oy);
-        break;
-      case kJwwEntSolid:
-        if (auto* r = TJwDxfList::At(L.solid, s.EntNo)) DxfAddSolid(*r, bn, ox, oy);
-        break;
       case kJwwEntBlock:
         if (cycleInserts_.contains(Key(d, j))) break;
         if (auto* r = TJwDxfList::At(L.block, s.EntNo)) DxfAddBlock(*r, bn, ox, oy);
         break;
       default:
+        ConvertSlot(L, j, bn, ox, oy);  // the kinds that never chain
         break;
     }
   }

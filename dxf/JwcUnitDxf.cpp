@@ -333,12 +333,20 @@ void AddTextStyles(const std::vector<TEntJwcMojiType>& types) {
   }
 }
 
-// Writes the filled model and frees it, also when a table could not grow.
-template <class Fill>
-bool RunExport(const std::u16string& fname, Fill fill) {
+// Fills the model in the order both exporters share (the settings, the
+// layers, the styles, the point block when there are points, the entities),
+// writes it and frees it, also when a table could not grow.
+template <class Start, class Layers, class Styles, class Entities>
+bool RunExport(const std::u16string& fname, bool points, Start start, Layers layers, Styles styles,
+               Entities entities) {
   bool ok = false;
   try {
-    fill();
+    start();
+    layers();
+    AddDefaultStyles();
+    styles();
+    if (points) AddTenBlock();
+    entities();
     ok = DxfModel->SaveDXF(gZumenPath, fname);
   } catch (const std::exception&) {
     ok = false;
@@ -353,17 +361,15 @@ bool RunExport(const std::u16string& fname, Fill fill) {
 
 bool TJwcData::FileOutDXF(const std::u16string& FName, int32_t Ver) {
   if (!ValidVersion(Ver) || EntLgrp.size() < 16 || EntLay.size() < 256) return false;
-  return RunExport(FName, [&] {
-    std::array<double, 16> gs{};
-    for (int g = 0; g < 16; ++g) gs[g] = EntLgrp[g].scale;
-    StartModel(Ver, gDxfSpaceMode, EntLgrp[static_cast<size_t>(std::clamp(gDxfScaleGroup, 0, 15))].scale,
-               Enthd.comment1, Enthd.comment2, Enthd.drawtime, gs);
-    DxfAddLayers();
-    AddDefaultStyles();
-    DxfAddStyles();
-    if (Enthd.tenCount > 0) AddTenBlock();
-    DxfAddEntities(FName);
-  });
+  return RunExport(
+      FName, Enthd.tenCount > 0,
+      [&] {
+        std::array<double, 16> gs{};
+        for (int g = 0; g < 16; ++g) gs[g] = EntLgrp[g].scale;
+        StartModel(Ver, gDxfSpaceMode, EntLgrp[static_cast<size_t>(std::clamp(gDxfScaleGroup, 0, 15))].scale,
+                   Enthd.comment1, Enthd.comment2, Enthd.drawtime, gs);
+      },
+      [&] { DxfAddLayers(); }, [&] { DxfAddStyles(); }, [&] { DxfAddEntities(FName); });
 }
 
 void TJwcData::DxfAddLayers() {
@@ -391,16 +397,14 @@ void TJwcData::DxfAddEntities(const std::u16string& FName) {
 
 bool TJwkData::FileOutDXF(const std::u16string& FName, int32_t Ver) {
   if (!ValidVersion(Ver)) return false;
-  return RunExport(FName, [&] {
-    std::array<double, 16> gs;
-    gs.fill(Enthd.scale);
-    StartModel(Ver, 0, Enthd.scale, Enthd.comment1, Enthd.comment2, 0, gs);
-    DxfAddLayers();
-    AddDefaultStyles();
-    DxfAddStyles();
-    if (Enthd.tenCount > 0) AddTenBlock();
-    DxfAddEntities(FName);
-  });
+  return RunExport(
+      FName, Enthd.tenCount > 0,
+      [&] {
+        std::array<double, 16> gs;
+        gs.fill(Enthd.scale);
+        StartModel(Ver, 0, Enthd.scale, Enthd.comment1, Enthd.comment2, 0, gs);
+      },
+      [&] { DxfAddLayers(); }, [&] { DxfAddStyles(); }, [&] { DxfAddEntities(FName); });
 }
 
 void TJwkData::DxfAddLayers() {
