@@ -18,6 +18,10 @@ template <class T>
 std::span<const T> UsedPart(const std::vector<T>& v, int32_t n) {
   return {v.data(), std::min(v.size(), static_cast<size_t>(std::max(n, 0)))};
 }
+template <class T>
+size_t UsedCount(const std::vector<T>& v, int32_t n) {
+  return UsedPart(v, n).size();
+}
 
 struct TJwwListView {
   std::span<const TEntJwwNo> no;
@@ -65,4 +69,5 @@ using qm::DefListView;
 using qm::IsImageMoji;
 using qm::MainListView;
 using qm::TJwwListView;
+using qm::UsedCount;
 using qm::UsedPart;

@@ -6,50 +6,75 @@
 #include <numbers>
 #include <stdexcept>
 
+#include "core/JwwListView.h"
 #include "dxf/DxfText.h"
 #include "dxf/SaveUnit.h"
 
-// The lists one adder writes into: the model's own or one definition's.
-struct TDXFmodel::EntTarget {
-  std::vector<TDXF_EntNo>& no;
-  int32_t& noN;
-  std::vector<TDXF_Line>& line;
-  int32_t& lineN;
-  std::vector<TDXF_Circle>& circ;
-  int32_t& circN;
-  std::vector<TDXF_Arc>& arc;
-  int32_t& arcN;
-  std::vector<TDXF_Ellipse>& elli;
-  int32_t& elliN;
-  std::vector<TDXF_Ten>& ten;
-  int32_t& tenN;
-  std::vector<TDXF_Solid3>& sld3;
-  int32_t& sld3N;
-  std::vector<TDXF_Solid4>& sld4;
-  int32_t& sld4N;
-  std::vector<TDXF_Moji>& moji;
-  int32_t& mojiN;
-  std::vector<TDXF_Image>& imag;
-  int32_t& imagN;
-  std::vector<TDXF_PLine>& plin;
-  int32_t& plinN;
-  std::vector<TDXF_Dimension>& dim;
-  int32_t& dimN;
-  std::vector<TDXF_Block>& block;
-  int32_t& blockN;
-};
-
-TDXFmodel::EntTarget TDXFmodel::ModelTarget() {
-  return {deNo,   deNoN,   deLine, deLineN, deCirc, deCircN, deArc,  deArcN,  deElli,
-          deElliN, deTen,  deTenN, deSld3,  deSld3N, deSld4, deSld4N, deMoji, deMojiN,
-          deImag, deImagN, dePLin, dePLinN, deDim,  deDimN,  deBlock, deBlockN};
+TDXF_EntLists TDXFmodel::Target(int32_t bn) {
+  if (ValidBlock(bn)) return ListsOf(deBlockDef[bn]);
+  TDXF_EntLists t;
+  if (bn != -1) return t;
+  t.no = &deNo;
+  t.noN = &deNoN;
+  t.line = &deLine;
+  t.lineN = &deLineN;
+  t.circ = &deCirc;
+  t.circN = &deCircN;
+  t.arc = &deArc;
+  t.arcN = &deArcN;
+  t.elli = &deElli;
+  t.elliN = &deElliN;
+  t.ten = &deTen;
+  t.tenN = &deTenN;
+  t.sld3 = &deSld3;
+  t.sld3N = &deSld3N;
+  t.sld4 = &deSld4;
+  t.sld4N = &deSld4N;
+  t.moji = &deMoji;
+  t.mojiN = &deMojiN;
+  t.imag = &deImag;
+  t.imagN = &deImagN;
+  t.plin = &dePLin;
+  t.plinN = &dePLinN;
+  t.dim = &deDim;
+  t.dimN = &deDimN;
+  t.block = &deBlock;
+  t.blockN = &deBlockN;
+  t.vport = &deVport;
+  t.vportN = &deVportN;
+  return t;
 }
 
-TDXFmodel::EntTarget TDXFmodel::BlockTarget(int32_t bn) {
-  TDXF_BlockDef& b = deBlockDef[bn];
-  return {b.dmNo,   b.dmNoN,   b.dmLine, b.dmLineN, b.dmCirc, b.dmCircN, b.dmArc,  b.dmArcN,  b.dmElli,
-          b.dmElliN, b.dmTen,  b.dmTenN, b.dmSld3,  b.dmSld3N, b.dmSld4, b.dmSld4N, b.dmMoji, b.dmMojiN,
-          b.dmImag, b.dmImagN, b.dmPLin, b.dmPLinN, b.dmDim,  b.dmDimN,  b.dmBlock, b.dmBlockN};
+TDXF_EntLists TDXFmodel::ListsOf(TDXF_BlockDef& d) {
+  TDXF_EntLists t;
+  t.inBlock = true;
+  t.no = &d.dmNo;
+  t.noN = &d.dmNoN;
+  t.line = &d.dmLine;
+  t.lineN = &d.dmLineN;
+  t.circ = &d.dmCirc;
+  t.circN = &d.dmCircN;
+  t.arc = &d.dmArc;
+  t.arcN = &d.dmArcN;
+  t.elli = &d.dmElli;
+  t.elliN = &d.dmElliN;
+  t.ten = &d.dmTen;
+  t.tenN = &d.dmTenN;
+  t.sld3 = &d.dmSld3;
+  t.sld3N = &d.dmSld3N;
+  t.sld4 = &d.dmSld4;
+  t.sld4N = &d.dmSld4N;
+  t.moji = &d.dmMoji;
+  t.mojiN = &d.dmMojiN;
+  t.imag = &d.dmImag;
+  t.imagN = &d.dmImagN;
+  t.plin = &d.dmPLin;
+  t.plinN = &d.dmPLinN;
+  t.dim = &d.dmDim;
+  t.dimN = &d.dmDimN;
+  t.block = &d.dmBlock;
+  t.blockN = &d.dmBlockN;
+  return t;
 }
 
 namespace {
@@ -127,8 +152,9 @@ void TDXFmodel::Head(R& r, int32_t sp, int32_t ly, int32_t co, int32_t tp, int32
 
 // ---- One body per kind, for the model and the definitions ----------------------
 
-bool TDXFmodel::LineTo(EntTarget t, int32_t sp, int32_t ly, int32_t co, int32_t tp, int32_t wd, double px1,
+bool TDXFmodel::LineTo(const TDXF_EntLists& t, int32_t sp, int32_t ly, int32_t co, int32_t tp, int32_t wd, double px1,
                        double py1, double px2, double py2) {
+  if (!t.Valid()) return false;
   ly = LayerOf(ly);
   TDXF_Line r;
   Head(r, sp, ly, co, tp, wd);
@@ -136,11 +162,12 @@ bool TDXFmodel::LineTo(EntTarget t, int32_t sp, int32_t ly, int32_t co, int32_t 
   r.y1 = F(py1);
   r.x2 = F(px2);
   r.y2 = F(py2);
-  return Push(t.no, t.noN, kDxfEntLine, t.line, t.lineN, kDxfStepEntity, std::move(r));
+  return Push(*t.no, *t.noN, kDxfEntLine, *t.line, *t.lineN, kDxfStepEntity, std::move(r));
 }
 
-bool TDXFmodel::ArcTo(EntTarget t, bool inBlock, int32_t sp, int32_t ly, int32_t co, int32_t tp, int32_t wd,
+bool TDXFmodel::ArcTo(const TDXF_EntLists& t, int32_t sp, int32_t ly, int32_t co, int32_t tp, int32_t wd,
                       double px, double py, double pr, double ph, double ps, double pd, double pk) {
+  if (!t.Valid()) return false;
   ly = LayerOf(ly);
   ph = Scale(ph);
   ps = F(ps);
@@ -151,44 +178,48 @@ bool TDXFmodel::ArcTo(EntTarget t, bool inBlock, int32_t sp, int32_t ly, int32_t
   const int32_t col = ReduceCol(ly, co), typ = ReduceTyp(ly, tp), wid = ReduceWid(ly, wd);
   if (std::fabs(ph - 1) <= 1e-14) {
     // A definition keeps a sweep of 360 as an arc: only a zero sweep is a circle there.
-    if (zero || (full && !inBlock)) {
+    if (zero || (full && !t.inBlock)) {
       TDXF_Circle r{sp, ly, col, typ, wid, F(px), F(py), F(pr)};
-      return Push(t.no, t.noN, kDxfEntCircle, t.circ, t.circN, kDxfStepEntity, std::move(r));
+      return Push(*t.no, *t.noN, kDxfEntCircle, *t.circ, *t.circN, kDxfStepEntity, std::move(r));
     }
     // The tilt of a circular arc folds into its start angle.
     TDXF_Arc r{sp, ly, col, typ, wid, F(px), F(py), F(pr), NormDeg360(ps + pk), pd};
-    return Push(t.no, t.noN, kDxfEntArc, t.arc, t.arcN, kDxfStepEntity, std::move(r));
+    return Push(*t.no, *t.noN, kDxfEntArc, *t.arc, *t.arcN, kDxfStepEntity, std::move(r));
   }
-  if (!inBlock && (full || zero)) pd = 0;
+  if (!t.inBlock && (full || zero)) pd = 0;
   TDXF_Ellipse r{sp, ly, col, typ, wid, F(px), F(py), F(pr), ph, ps, pd, pk};
-  return Push(t.no, t.noN, kDxfEntEllipse, t.elli, t.elliN, kDxfStepEntity, std::move(r));
+  return Push(*t.no, *t.noN, kDxfEntEllipse, *t.elli, *t.elliN, kDxfStepEntity, std::move(r));
 }
 
-bool TDXFmodel::TenTo(EntTarget t, int32_t sp, int32_t ly, int32_t co, int32_t wd, int32_t cd, double px,
+bool TDXFmodel::TenTo(const TDXF_EntLists& t, int32_t sp, int32_t ly, int32_t co, int32_t wd, int32_t cd, double px,
                       double py, double pa, double pb) {
+  if (!t.Valid()) return false;
   ly = LayerOf(ly);
   TDXF_Ten r{sp, ly, ReduceCol(ly, co), ReduceWid(ly, wd), cd, F(px), F(py), F(pa), Scale(pb)};
-  return Push(t.no, t.noN, kDxfEntTen, t.ten, t.tenN, kDxfStepEntity, std::move(r));
+  return Push(*t.no, *t.noN, kDxfEntTen, *t.ten, *t.tenN, kDxfStepEntity, std::move(r));
 }
 
-bool TDXFmodel::Solid3To(EntTarget t, int32_t sp, int32_t ly, int32_t co, double px1, double py1, double px2,
+bool TDXFmodel::Solid3To(const TDXF_EntLists& t, int32_t sp, int32_t ly, int32_t co, double px1, double py1, double px2,
                          double py2, double px3, double py3) {
+  if (!t.Valid()) return false;
   ly = LayerOf(ly);
   TDXF_Solid3 r{sp, ly, ReduceCol(ly, co), F(px1), F(py1), F(px2), F(py2), F(px3), F(py3)};
-  return Push(t.no, t.noN, kDxfEntSolid3, t.sld3, t.sld3N, kDxfStepEntity, std::move(r));
+  return Push(*t.no, *t.noN, kDxfEntSolid3, *t.sld3, *t.sld3N, kDxfStepEntity, std::move(r));
 }
 
-bool TDXFmodel::Solid4To(EntTarget t, int32_t sp, int32_t ly, int32_t co, double px1, double py1, double px2,
+bool TDXFmodel::Solid4To(const TDXF_EntLists& t, int32_t sp, int32_t ly, int32_t co, double px1, double py1, double px2,
                          double py2, double px3, double py3, double px4, double py4) {
+  if (!t.Valid()) return false;
   ly = LayerOf(ly);
   if (SamePointE12(px3, py3, px4, py4)) return Solid3To(t, sp, ly, co, px1, py1, px2, py2, px3, py3);
   TDXF_Solid4 r{sp, ly, ReduceCol(ly, co), F(px1), F(py1), F(px2), F(py2), F(px3), F(py3), F(px4), F(py4)};
-  return Push(t.no, t.noN, kDxfEntSolid4, t.sld4, t.sld4N, kDxfStepEntity, std::move(r));
+  return Push(*t.no, *t.noN, kDxfEntSolid4, *t.sld4, *t.sld4N, kDxfStepEntity, std::move(r));
 }
 
-bool TDXFmodel::MojiATo(EntTarget t, int32_t sp, int32_t ly, int32_t co, int32_t tp, int32_t bs, int32_t fl,
+bool TDXFmodel::MojiATo(const TDXF_EntLists& t, int32_t sp, int32_t ly, int32_t co, int32_t tp, int32_t bs, int32_t fl,
                         double px1, double py1, double px2, double py2, double pw, double ph, double pd,
                         double pa, const std::u16string& pf, const std::u16string& ps) {
+  if (!t.Valid()) return false;
   ly = LayerOf(ly);
   TDXF_Moji r;
   r.spc = sp;
@@ -208,14 +239,14 @@ bool TDXFmodel::MojiATo(EntTarget t, int32_t sp, int32_t ly, int32_t co, int32_t
   r.a = F(pa);
   r.fo = DxfBlankCtrl(pf);
   r.st = DxfBlankCtrl(ps);
-  return Push(t.no, t.noN, kDxfEntMoji, t.moji, t.mojiN, kDxfStepEntity, std::move(r));
+  return Push(*t.no, *t.noN, kDxfEntMoji, *t.moji, *t.mojiN, kDxfStepEntity, std::move(r));
 }
 
-bool TDXFmodel::MojiTo(int32_t bn, int32_t sp, int32_t ly, int32_t co, int32_t tp, int32_t bs, int32_t fl,
+bool TDXFmodel::MojiTo(const TDXF_EntLists& t, int32_t sp, int32_t ly, int32_t co, int32_t tp, int32_t bs, int32_t fl,
                        double px1, double py1, double px2, double py2, double pw, double ph, double pd,
                        double pa, const std::u16string& pf, const std::u16string& ps) {
+  if (!t.Valid()) return false;
   ly = LayerOf(ly);
-  EntTarget t = bn < 0 ? ModelTarget() : BlockTarget(bn);
   pw = TextSize(pw);
   ph = TextSize(ph);
 
@@ -237,12 +268,12 @@ bool TDXFmodel::MojiTo(int32_t bn, int32_t sp, int32_t ly, int32_t co, int32_t t
     if (s.empty()) return MojiATo(t, sp, ly, co, tp, bs, fl, px1, py1, px2, py2, pw, ph, pd, pa, pf, ps);
     const double len = GetMojiExp2Len(fl, pw, pd, ps);
     GetMojiExp2exp(co, fl, px1, py1, len / static_cast<double>(s.size()), ph, pa, ps);
-    const size_t nl = std::min(mexp.eLine.size(), static_cast<size_t>(std::max(mexp.eLineN, 0)));
+    const size_t nl = UsedCount(mexp.eLine, mexp.eLineN);
     for (size_t i = 0; i < nl; ++i) {
       const TDXF_Line& e = mexp.eLine[i];
       LineTo(t, sp, ly, e.col, 0, 0, e.x1, e.y1, e.x2, e.y2);
     }
-    const size_t nm = std::min(mexp.eMoji.size(), static_cast<size_t>(std::max(mexp.eMojiN, 0)));
+    const size_t nm = UsedCount(mexp.eMoji, mexp.eMojiN);
     for (size_t i = 0; i < nm; ++i) {
       const TDXF_Moji& e = mexp.eMoji[i];
       const int32_t flags = (e.tate ? 1 : 0) + (e.syat ? 2 : 0);
@@ -258,15 +289,17 @@ bool TDXFmodel::MojiTo(int32_t bn, int32_t sp, int32_t ly, int32_t co, int32_t t
   return MojiATo(t, sp, ly, co, tp, bs, fl, px1, py1, px2, py2, pw, ph, pd, pa, pf, ps);
 }
 
-bool TDXFmodel::ImageTo(EntTarget t, int32_t sp, int32_t ly, double px, double py, double pix, double piy,
+bool TDXFmodel::ImageTo(const TDXF_EntLists& t, int32_t sp, int32_t ly, double px, double py, double pix, double piy,
                         double psx, double psy, double pa, const std::u16string& pf) {
+  if (!t.Valid()) return false;
   ly = LayerOf(ly);
   TDXF_Image r{sp, ly, F(px), F(py), F(pix), F(piy), F(psx), F(psy), F(pa), pf, 0};
-  return Push(t.no, t.noN, kDxfEntImage, t.imag, t.imagN, kDxfStepImage, std::move(r));
+  return Push(*t.no, *t.noN, kDxfEntImage, *t.imag, *t.imagN, kDxfStepImage, std::move(r));
 }
 
-bool TDXFmodel::PLineTo(EntTarget t, int32_t sp, int32_t ly, int32_t co, int32_t tp, int32_t wd, double w1,
+bool TDXFmodel::PLineTo(const TDXF_EntLists& t, int32_t sp, int32_t ly, int32_t co, int32_t tp, int32_t wd, double w1,
                         double w2, bool cf, int32_t n, std::span<const TDXF_PLinePoint> pv) {
+  if (!t.Valid()) return false;
   ly = LayerOf(ly);
   TDXF_PLine r;
   Head(r, sp, ly, co, tp, wd);
@@ -281,10 +314,11 @@ bool TDXFmodel::PLineTo(EntTarget t, int32_t sp, int32_t ly, int32_t co, int32_t
   }
   for (size_t i = 0; i < count; ++i) r.v.push_back({F(pv[i].x), F(pv[i].y), F(pv[i].a)});
   r.vn = static_cast<int32_t>(count);
-  return Push(t.no, t.noN, kDxfEntPLine, t.plin, t.plinN, kDxfStepPLine, std::move(r));
+  return Push(*t.no, *t.noN, kDxfEntPLine, *t.plin, *t.plinN, kDxfStepPLine, std::move(r));
 }
 
-bool TDXFmodel::DimTo(EntTarget t, int32_t sp, int32_t ly, const TDXF_Dimension& d) {
+bool TDXFmodel::DimTo(const TDXF_EntLists& t, int32_t sp, int32_t ly, const TDXF_Dimension& d) {
+  if (!t.Valid() || (t.inBlock && !ValidBlock(d.bln))) return false;
   ly = LayerOf(ly);
   TDXF_Dimension r = d;
   Head(r, sp, ly, d.col, d.typ, d.wid);
@@ -293,67 +327,68 @@ bool TDXFmodel::DimTo(EntTarget t, int32_t sp, int32_t ly, const TDXF_Dimension&
     *v = F(*v);
   r.sst = DxfBlankCtrl(d.sst);
   r.str = DxfBlankCtrl(d.str);
-  return Push(t.no, t.noN, kDxfEntDim, t.dim, t.dimN, kDxfStepEntity, std::move(r));
+  return Push(*t.no, *t.noN, kDxfEntDim, *t.dim, *t.dimN, kDxfStepEntity, std::move(r));
 }
 
-bool TDXFmodel::BlockTo(EntTarget t, int32_t sp, int32_t ly, int32_t co, int32_t tp, int32_t wd, int32_t n,
+bool TDXFmodel::BlockTo(const TDXF_EntLists& t, int32_t sp, int32_t ly, int32_t co, int32_t tp, int32_t wd, int32_t n,
                         double px, double py, double pa, double pbx, double pby) {
+  if (!t.Valid() || (t.inBlock && !ValidBlock(n))) return false;
   ly = LayerOf(ly);
   TDXF_Block r{sp, ly, ReduceCol(ly, co), ReduceTyp(ly, tp), ReduceWid(ly, wd), n, F(px), F(py), F(pa),
                Scale(pbx), Scale(pby)};
-  return Push(t.no, t.noN, kDxfEntBlock, t.block, t.blockN, kDxfStepEntity, std::move(r));
+  return Push(*t.no, *t.noN, kDxfEntBlock, *t.block, *t.blockN, kDxfStepEntity, std::move(r));
 }
 
 // ---- Model adders -------------------------------------------------------------
 
 bool TDXFmodel::AddLine(int32_t sp, int32_t ly, int32_t co, int32_t tp, int32_t wd, double px1, double py1,
                         double px2, double py2) {
-  return LineTo(ModelTarget(), sp, ly, co, tp, wd, px1, py1, px2, py2);
+  return LineTo(Target(-1), sp, ly, co, tp, wd, px1, py1, px2, py2);
 }
 
 bool TDXFmodel::AddArc(int32_t sp, int32_t ly, int32_t co, int32_t tp, int32_t wd, double px, double py,
                        double pr, double ph, double ps, double pd, double pk) {
-  return ArcTo(ModelTarget(), false, sp, ly, co, tp, wd, px, py, pr, ph, ps, pd, pk);
+  return ArcTo(Target(-1), sp, ly, co, tp, wd, px, py, pr, ph, ps, pd, pk);
 }
 
 bool TDXFmodel::AddTen(int32_t sp, int32_t ly, int32_t co, int32_t wd, int32_t cd, double px, double py,
                        double pa, double pb) {
-  return TenTo(ModelTarget(), sp, ly, co, wd, cd, px, py, pa, pb);
+  return TenTo(Target(-1), sp, ly, co, wd, cd, px, py, pa, pb);
 }
 
 bool TDXFmodel::AddSolid3(int32_t sp, int32_t ly, int32_t co, double px1, double py1, double px2, double py2,
                           double px3, double py3) {
-  return Solid3To(ModelTarget(), sp, ly, co, px1, py1, px2, py2, px3, py3);
+  return Solid3To(Target(-1), sp, ly, co, px1, py1, px2, py2, px3, py3);
 }
 
 bool TDXFmodel::AddSolid4(int32_t sp, int32_t ly, int32_t co, double px1, double py1, double px2, double py2,
                           double px3, double py3, double px4, double py4) {
-  return Solid4To(ModelTarget(), sp, ly, co, px1, py1, px2, py2, px3, py3, px4, py4);
+  return Solid4To(Target(-1), sp, ly, co, px1, py1, px2, py2, px3, py3, px4, py4);
 }
 
 bool TDXFmodel::AddMoji(int32_t sp, int32_t ly, int32_t co, int32_t tp, int32_t bs, int32_t fl, double px1,
                         double py1, double px2, double py2, double pw, double ph, double pd, double pa,
                         const std::u16string& pf, const std::u16string& ps) {
-  return MojiTo(-1, sp, ly, co, tp, bs, fl, px1, py1, px2, py2, pw, ph, pd, pa, pf, ps);
+  return MojiTo(Target(-1), sp, ly, co, tp, bs, fl, px1, py1, px2, py2, pw, ph, pd, pa, pf, ps);
 }
 
 bool TDXFmodel::AddMojiA(int32_t sp, int32_t ly, int32_t co, int32_t tp, int32_t bs, int32_t fl, double px1,
                          double py1, double px2, double py2, double pw, double ph, double pd, double pa,
                          const std::u16string& pf, const std::u16string& ps) {
-  return MojiATo(ModelTarget(), sp, ly, co, tp, bs, fl, px1, py1, px2, py2, pw, ph, pd, pa, pf, ps);
+  return MojiATo(Target(-1), sp, ly, co, tp, bs, fl, px1, py1, px2, py2, pw, ph, pd, pa, pf, ps);
 }
 
 bool TDXFmodel::AddImage(int32_t sp, int32_t ly, double px, double py, double pix, double piy, double psx,
                          double psy, double pa, const std::u16string& pf) {
-  return ImageTo(ModelTarget(), sp, ly, px, py, pix, piy, psx, psy, pa, pf);
+  return ImageTo(Target(-1), sp, ly, px, py, pix, piy, psx, psy, pa, pf);
 }
 
 bool TDXFmodel::AddPLine(int32_t sp, int32_t ly, int32_t co, int32_t tp, int32_t wd, double w1, double w2,
                          bool cf, int32_t n, std::span<const TDXF_PLinePoint> pv) {
-  return PLineTo(ModelTarget(), sp, ly, co, tp, wd, w1, w2, cf, n, pv);
+  return PLineTo(Target(-1), sp, ly, co, tp, wd, w1, w2, cf, n, pv);
 }
 
-bool TDXFmodel::AddDim(int32_t sp, int32_t ly, const TDXF_Dimension& d) { return DimTo(ModelTarget(), sp, ly, d); }
+bool TDXFmodel::AddDim(int32_t sp, int32_t ly, const TDXF_Dimension& d) { return DimTo(Target(-1), sp, ly, d); }
 
 bool TDXFmodel::AddVPort(int32_t sp, double psc, double pdx, double pdy, double px, double py, double pw,
                          double ph, double pvx, double pvy, double pvh) {
@@ -375,64 +410,64 @@ bool TDXFmodel::AddVPort(int32_t sp, double psc, double pdx, double pdy, double 
 
 bool TDXFmodel::AddBlock(int32_t sp, int32_t ly, int32_t co, int32_t tp, int32_t wd, int32_t n, double px,
                          double py, double pa, double pbx, double pby) {
-  return BlockTo(ModelTarget(), sp, ly, co, tp, wd, n, px, py, pa, pbx, pby);
+  return BlockTo(Target(-1), sp, ly, co, tp, wd, n, px, py, pa, pbx, pby);
 }
 
 // ---- Block twins --------------------------------------------------------------
 
 bool TDXFmodel::AddBlockLine(int32_t bn, int32_t sp, int32_t ly, int32_t co, int32_t tp, int32_t wd,
                              double px1, double py1, double px2, double py2) {
-  return ValidBlock(bn) && LineTo(BlockTarget(bn), sp, ly, co, tp, wd, px1, py1, px2, py2);
+  return ValidBlock(bn) && LineTo(Target(bn), sp, ly, co, tp, wd, px1, py1, px2, py2);
 }
 
 bool TDXFmodel::AddBlockArc(int32_t bn, int32_t sp, int32_t ly, int32_t co, int32_t tp, int32_t wd, double px,
                             double py, double pr, double ph, double ps, double pd, double pk) {
-  return ValidBlock(bn) && ArcTo(BlockTarget(bn), true, sp, ly, co, tp, wd, px, py, pr, ph, ps, pd, pk);
+  return ValidBlock(bn) && ArcTo(Target(bn), sp, ly, co, tp, wd, px, py, pr, ph, ps, pd, pk);
 }
 
 bool TDXFmodel::AddBlockTen(int32_t bn, int32_t sp, int32_t ly, int32_t co, int32_t wd, int32_t cd, double px,
                             double py, double pa, double pb) {
-  return ValidBlock(bn) && TenTo(BlockTarget(bn), sp, ly, co, wd, cd, px, py, pa, pb);
+  return ValidBlock(bn) && TenTo(Target(bn), sp, ly, co, wd, cd, px, py, pa, pb);
 }
 
 bool TDXFmodel::AddBlockSolid3(int32_t bn, int32_t sp, int32_t ly, int32_t co, double px1, double py1,
                                double px2, double py2, double px3, double py3) {
-  return ValidBlock(bn) && Solid3To(BlockTarget(bn), sp, ly, co, px1, py1, px2, py2, px3, py3);
+  return ValidBlock(bn) && Solid3To(Target(bn), sp, ly, co, px1, py1, px2, py2, px3, py3);
 }
 
 bool TDXFmodel::AddBlockSolid4(int32_t bn, int32_t sp, int32_t ly, int32_t co, double px1, double py1,
                                double px2, double py2, double px3, double py3, double px4, double py4) {
-  return ValidBlock(bn) && Solid4To(BlockTarget(bn), sp, ly, co, px1, py1, px2, py2, px3, py3, px4, py4);
+  return ValidBlock(bn) && Solid4To(Target(bn), sp, ly, co, px1, py1, px2, py2, px3, py3, px4, py4);
 }
 
 bool TDXFmodel::AddBlockMoji(int32_t bn, int32_t sp, int32_t ly, int32_t co, int32_t tp, int32_t bs, int32_t fl,
                              double px1, double py1, double px2, double py2, double pw, double ph, double pd,
                              double pa, const std::u16string& pf, const std::u16string& ps) {
-  return ValidBlock(bn) && MojiTo(bn, sp, ly, co, tp, bs, fl, px1, py1, px2, py2, pw, ph, pd, pa, pf, ps);
+  return ValidBlock(bn) && MojiTo(Target(bn), sp, ly, co, tp, bs, fl, px1, py1, px2, py2, pw, ph, pd, pa, pf, ps);
 }
 
 bool TDXFmodel::AddBlockMojiA(int32_t bn, int32_t sp, int32_t ly, int32_t co, int32_t tp, int32_t bs, int32_t fl,
                               double px1, double py1, double px2, double py2, double pw, double ph, double pd,
                               double pa, const std::u16string& pf, const std::u16string& ps) {
   return ValidBlock(bn) &&
-         MojiATo(BlockTarget(bn), sp, ly, co, tp, bs, fl, px1, py1, px2, py2, pw, ph, pd, pa, pf, ps);
+         MojiATo(Target(bn), sp, ly, co, tp, bs, fl, px1, py1, px2, py2, pw, ph, pd, pa, pf, ps);
 }
 
 bool TDXFmodel::AddBlockImage(int32_t bn, int32_t sp, int32_t ly, double px, double py, double pix, double piy,
                               double psx, double psy, double pa, const std::u16string& pf) {
-  return ValidBlock(bn) && ImageTo(BlockTarget(bn), sp, ly, px, py, pix, piy, psx, psy, pa, pf);
+  return ValidBlock(bn) && ImageTo(Target(bn), sp, ly, px, py, pix, piy, psx, psy, pa, pf);
 }
 
 bool TDXFmodel::AddBlockPLine(int32_t bn, int32_t sp, int32_t ly, int32_t co, int32_t tp, int32_t wd, double w1,
                               double w2, bool cf, int32_t n, std::span<const TDXF_PLinePoint> pv) {
-  return ValidBlock(bn) && PLineTo(BlockTarget(bn), sp, ly, co, tp, wd, w1, w2, cf, n, pv);
+  return ValidBlock(bn) && PLineTo(Target(bn), sp, ly, co, tp, wd, w1, w2, cf, n, pv);
 }
 
 bool TDXFmodel::AddBlockDim(int32_t bn, int32_t sp, int32_t ly, const TDXF_Dimension& d) {
-  return ValidBlock(bn) && ValidBlock(d.bln) && DimTo(BlockTarget(bn), sp, ly, d);
+  return ValidBlock(bn) && DimTo(Target(bn), sp, ly, d);
 }
 
 bool TDXFmodel::AddBlockBlock(int32_t bn, int32_t sp, int32_t ly, int32_t co, int32_t tp, int32_t wd, int32_t n,
                               double px, double py, double pa, double pbx, double pby) {
-  return ValidBlock(bn) && ValidBlock(n) && BlockTo(BlockTarget(bn), sp, ly, co, tp, wd, n, px, py, pa, pbx, pby);
+  return ValidBlock(bn) && BlockTo(Target(bn), sp, ly, co, tp, wd, n, px, py, pa, pbx, pby);
 }

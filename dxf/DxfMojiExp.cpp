@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/UnitVal.h"
+#include "core/JwwListView.h"
 #include "dxf/DxfMojiCtrl.h"
 #include "dxf/DxfMojiVar.h"
 #include "dxf/SaveUnit.h"
@@ -19,7 +20,7 @@ std::u16string TDXFmodel::GetMojiExp1(int32_t ly, const std::u16string& s) const
   ctx.prtscale = mexp.prtscale;
   ctx.nowdate = mexp.nowdate;
   ctx.drawtime = mexp.drawtime;
-  const size_t used = std::min(gMojiVar.size(), static_cast<size_t>(std::max(gMojiVarN, 0)));
+  const size_t used = UsedCount(gMojiVar, gMojiVarN);
   ctx.vars = std::span<const TStr2List>(gMojiVar.data(), used);
   return qm::dxf::GetMojiExp1(ctx, ly, s);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/JwwListView.h"
 #include "dxf/SaveUnit.h"
 
 namespace {
@@ -70,7 +71,7 @@ void TDXFmodel::SetVPortMinMax(int32_t i, double x, double y) {
 }
 
 void TDXFmodel::SetVPortArea() {
-  const size_t n = std::min(deVport.size(), static_cast<size_t>(std::max(deVportN, 0)));
+  const size_t n = UsedCount(deVport, deVportN);
   for (size_t i = 1; i < n; ++i) {
     TDXF_ViewPort& v = deVport[i];
     v.x1 -= 5;

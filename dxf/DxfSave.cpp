@@ -28,42 +28,10 @@ const TDXF_BlockDef* Writer::BlockDef(int bln) const {
   return &m_.deBlockDef[bln];
 }
 
-EntLists Writer::ModelLists() {
-  TDXFmodel& m = m_;
-  return {&m.deLine, m.deLineN, &m.deCirc, m.deCircN, &m.deArc,  m.deArcN,  &m.deElli,  m.deElliN,
-          &m.deTen,  m.deTenN,  &m.deSld3, m.deSld3N, &m.deSld4, m.deSld4N, &m.deMoji,  m.deMojiN,
-          &m.deImag, m.deImagN, &m.dePLin, m.dePLinN, &m.deDim,  m.deDimN,  &m.deBlock, m.deBlockN,
-          &m.deVport, m.deVportN};
-}
-
-EntLists Writer::DefLists(TDXF_BlockDef& d) {
-  return {&d.dmLine, d.dmLineN, &d.dmCirc, d.dmCircN, &d.dmArc,  d.dmArcN,  &d.dmElli,  d.dmElliN,
-          &d.dmTen,  d.dmTenN,  &d.dmSld3, d.dmSld3N, &d.dmSld4, d.dmSld4N, &d.dmMoji,  d.dmMojiN,
-          &d.dmImag, d.dmImagN, &d.dmPLin, d.dmPLinN, &d.dmDim,  d.dmDimN,  &d.dmBlock, d.dmBlockN,
-          nullptr,   0};
-}
-
-int Writer::SpcOf(const EntLists& L, const TDXF_EntNo& e) const {
-  auto get = [&](const auto* list, int32_t n) -> int {
-    if (!list || e.no < 0 || static_cast<size_t>(e.no) >= UsedCount(*list, n)) return -1;
-    return (*list)[e.no].spc;
-  };
-  switch (e.tp) {
-    case kDxfEntLine: return get(L.line, L.lineN);
-    case kDxfEntCircle: return get(L.circ, L.circN);
-    case kDxfEntArc: return get(L.arc, L.arcN);
-    case kDxfEntEllipse: return get(L.elli, L.elliN);
-    case kDxfEntTen: return get(L.ten, L.tenN);
-    case kDxfEntSolid3: return get(L.sld3, L.sld3N);
-    case kDxfEntSolid4: return get(L.sld4, L.sld4N);
-    case kDxfEntMoji: return get(L.moji, L.mojiN);
-    case kDxfEntImage: return get(L.imag, L.imagN);
-    case kDxfEntPLine: return get(L.plin, L.plinN);
-    case kDxfEntDim: return get(L.dim, L.dimN);
-    case kDxfEntVPort: return get(L.vport, L.vportN);
-    case kDxfEntBlock: return get(L.block, L.blockN);
-    default: return -1;
-  }
+int Writer::SpcOf(const TDXF_EntLists& L, const TDXF_EntNo& e) {
+  int spc = -1;
+  VisitEntry(L, e, [&](const auto& r) { spc = r.spc; });
+  return spc;
 }
 
 void Writer::Run() {

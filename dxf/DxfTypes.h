@@ -256,6 +256,43 @@ struct TDXF_BlockDef {
   int32_t dmBlockN = 0;
 };
 
+// The entity lists of model space (paper spaces included) or of one block
+// definition, with the drawing-order list that indexes them: where the
+// adders write and what the writer reads. Valid until a block definition is
+// added; one without lists takes nothing.
+struct TDXF_EntLists {
+  bool inBlock = false;  // a block definition's lists
+  std::vector<TDXF_EntNo>* no = nullptr;
+  int32_t* noN = nullptr;
+  std::vector<TDXF_Line>* line = nullptr;
+  int32_t* lineN = nullptr;
+  std::vector<TDXF_Circle>* circ = nullptr;
+  int32_t* circN = nullptr;
+  std::vector<TDXF_Arc>* arc = nullptr;
+  int32_t* arcN = nullptr;
+  std::vector<TDXF_Ellipse>* elli = nullptr;
+  int32_t* elliN = nullptr;
+  std::vector<TDXF_Ten>* ten = nullptr;
+  int32_t* tenN = nullptr;
+  std::vector<TDXF_Solid3>* sld3 = nullptr;
+  int32_t* sld3N = nullptr;
+  std::vector<TDXF_Solid4>* sld4 = nullptr;
+  int32_t* sld4N = nullptr;
+  std::vector<TDXF_Moji>* moji = nullptr;
+  int32_t* mojiN = nullptr;
+  std::vector<TDXF_Image>* imag = nullptr;
+  int32_t* imagN = nullptr;
+  std::vector<TDXF_PLine>* plin = nullptr;
+  int32_t* plinN = nullptr;
+  std::vector<TDXF_Dimension>* dim = nullptr;
+  int32_t* dimN = nullptr;
+  std::vector<TDXF_Block>* block = nullptr;
+  int32_t* blockN = nullptr;
+  std::vector<TDXF_ViewPort>* vport = nullptr;  // model space only
+  int32_t* vportN = nullptr;
+  bool Valid() const { return no != nullptr; }
+};
+
 // An image file copied next to the DXF file.
 struct TDXF_FileNameList {
   std::u16string src;      // the file as the drawing names it (the copy's source)

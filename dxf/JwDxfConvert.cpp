@@ -8,49 +8,20 @@
 #include "core/UnitGraAtt.h"
 #include "core/UnitVal.h"
 #include "dxf/JwDxfExport.h"
+#include "dxf/JwDxfSamples.h"
 #include "render/JwImage.h"
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-double Deg(double rad) { return rad * 180.0 / kPi; }
-double Rad(double deg) { return deg * kPi / 180.0; }
-
-struct Pt {
-  double x = 0, y = 0;
-};
-
+using jwdxf::ArcOf;
+using jwdxf::ArcVals;
+using jwdxf::Deg;
+using jwdxf::kPi;
+using jwdxf::Pt;
+using jwdxf::Rad;
+using jwdxf::Shift;
 
 bool AuxPen(const TEntJwwAttr& a) { return a.nPenStyle == 9 || a.nPenColor == 9; }
-
-// The 33 points of an arc that widen a viewport box (degrees in).
-template <class F>
-void ArcSamples(double cx, double cy, double r, double f, double tilt, double start, double sweep, F&& add) {
-  const double s = std::fabs(sweep) <= 1e-10 ? 360.0 / 32 : sweep / 32;
-  for (int i = 0; i <= 32; ++i) {
-    double x, y;
-    EllipsePoint(cx, cy, r, f, Rad(tilt), Rad(start + i * s), x, y);
-    add(x, y);
-  }
-}
-
-// Arc values of an arc record: start, sweep and tilt in normalised degrees,
-// flatness snapped to 1, a negative sweep turned round.
-struct ArcVals {
-  double f, start, sweep, tilt;
-};
-ArcVals ArcOf(double flat, double radStart, double radSweep, double radTilt) {
-  ArcVals a;
-  a.start = NormDeg360(Deg(radStart));
-  a.sweep = NormDeg360(Deg(radSweep));
-  a.tilt = NormDeg360(Deg(radTilt));
-  a.f = std::fabs(flat - 1.0) <= 1e-12 ? 1.0 : flat;
-  if (radSweep < 0) {
-    a.start = NormDeg360(Deg(radStart + radSweep));
-    a.sweep = NormDeg360(Deg(-radSweep));
-  }
-  return a;
-}
 
 }  // namespace
 
@@ -89,33 +60,23 @@ void TJwDxfExport::DxfAddLine(const TEntJwwLine& r, int32_t bn, double ox, doubl
   TDXFmodel& m = *DxfModel;
   const double x1 = r.start_x + ox, y1 = r.start_y + oy, x2 = r.end_x + ox, y2 = r.end_y + oy;
   const Place p = PlaceOf(
-      GroupOf(r.att), bn, ox, oy,
-      [&](auto add) {
-        add(x1, y1);
-        add(x2, y2);
-      },
+      GroupOf(r.att), bn, ox, oy, [&](auto add) { jwdxf::LineSamples(r, Shift{ox, oy}, add); },
       [&] { return m.Zw_ClipLine(r.start_x, r.start_y, r.end_x, r.end_y); });
-  const int32_t la = AuxPen(r.att) ? 2 : LayerIndex(r.att);
+  const int32_t la = AuxPen(r.att) ? kDxfLayerHojo : LayerIndex(r.att);
   const int32_t co = Aci(r.att.nPenColor), lt = JwwLtypeToDxf(r.att.nPenStyle), wd = WidthToLineWeight(r.att.nPenWidth);
-  if (bn == -1)
-    m.AddLine(p.sp, la, co, lt, wd, p.X(x1), p.Y(y1), p.X(x2), p.Y(y2));
-  else
-    m.AddBlockLine(bn, p.sp, la, co, lt, wd, x1 * p.sc, y1 * p.sc, x2 * p.sc, y2 * p.sc);
+  m.LineTo(m.Target(bn), p.sp, la, co, lt, wd, p.X(x1), p.Y(y1), p.X(x2), p.Y(y2));
 }
 
 void TJwDxfExport::DxfAddArc(const TEntJwwEnko& r, int32_t bn, double ox, double oy) {
   TDXFmodel& m = *DxfModel;
   const double cx = r.start_x + ox, cy = r.start_y + oy, rr = r.dHankei;
-  const ArcVals a = ArcOf(r.dHenpeiRitsu, r.radKaishiKaku, r.radEnkoKaku, r.radKatamukiKaku);
+  const ArcVals a = ArcOf(r);
   const Place p = PlaceOf(
-      GroupOf(r.att), bn, ox, oy, [&](auto add) { ArcSamples(cx, cy, rr, a.f, a.tilt, a.start, a.sweep, add); },
+      GroupOf(r.att), bn, ox, oy, [&](auto add) { jwdxf::ArcSamples(r, a, Shift{ox, oy}, add); },
       [&] { return m.Zw_ClipArc(r.start_x, r.start_y, rr, a.f, a.start, a.sweep, a.tilt); });
-  const int32_t la = AuxPen(r.att) ? 2 : LayerIndex(r.att);
+  const int32_t la = AuxPen(r.att) ? kDxfLayerHojo : LayerIndex(r.att);
   const int32_t co = Aci(r.att.nPenColor), lt = JwwLtypeToDxf(r.att.nPenStyle), wd = WidthToLineWeight(r.att.nPenWidth);
-  if (bn == -1)
-    m.AddArc(p.sp, la, co, lt, wd, p.X(cx), p.Y(cy), rr * p.sc, a.f, a.start, a.sweep, a.tilt);
-  else
-    m.AddBlockArc(bn, p.sp, la, co, lt, wd, cx * p.sc, cy * p.sc, rr * p.sc, a.f, a.start, a.sweep, a.tilt);
+  m.ArcTo(m.Target(bn), p.sp, la, co, lt, wd, p.X(cx), p.Y(cy), rr * p.sc, a.f, a.start, a.sweep, a.tilt);
 }
 
 void TJwDxfExport::DxfAddTen(const TEntJwwTen& r, int32_t bn, double ox, double oy) {
@@ -123,16 +84,14 @@ void TJwDxfExport::DxfAddTen(const TEntJwwTen& r, int32_t bn, double ox, double 
   const double x = r.start_x + ox, y = r.start_y + oy;
   const Place p = PlaceOf(
       GroupOf(r.att), bn, ox, oy, [&](auto add) { add(x, y); }, [&] { return m.Zw_ClipTen(r.start_x, r.start_y); });
-  const int32_t la = r.att.nPenColor == 9 ? 2 : LayerIndex(r.att);
+  const int32_t la = r.att.nPenColor == 9 ? kDxfLayerHojo : LayerIndex(r.att);
   const int32_t co = Aci(r.att.nPenColor);
   int32_t wd = WidthToLineWeight(r.att.nPenWidth);
-  const double px = bn == -1 ? p.X(x) : x * p.sc, py = bn == -1 ? p.Y(y) : y * p.sc;
+  const TDXF_EntLists t = m.Target(bn);
+  const double px = p.X(x), py = p.Y(y);
   if (r.bKariten == 1) {
     // A temporary point: a circle on the auxiliary layer.
-    if (bn == -1)
-      m.AddArc(p.sp, 2, 0, 0, wd, px, py, gDxfTenRadius * p.sc, 1.0, 0.0, 0.0, 0.0);
-    else
-      m.AddBlockArc(bn, p.sp, 2, 0, 0, wd, px, py, gDxfTenRadius * p.sc, 1.0, 0.0, 0.0, 0.0);
+    m.ArcTo(t, p.sp, kDxfLayerHojo, 0, 0, wd, px, py, gDxfTenRadius * p.sc, 1.0, 0.0, 0.0, 0.0);
     return;
   }
   int32_t cd = 0;
@@ -146,33 +105,23 @@ void TJwDxfExport::DxfAddTen(const TEntJwwTen& r, int32_t bn, double ox, double 
     pb = attr_->GetAttrColten(r.att.nPenColor) + r.att.nPenWidth * 0.5;
     wd = 5;
   }
-  if (bn == -1)
-    m.AddTen(p.sp, la, co, wd, cd, px, py, pa, pb * p.sc);
-  else
-    m.AddBlockTen(bn, p.sp, la, co, wd, cd, px, py, pa, pb * p.sc);
+  m.TenTo(t, p.sp, la, co, wd, cd, px, py, pa, pb * p.sc);
 }
 
 void TJwDxfExport::DxfAddMoji(const TEntJwwMoji& r, int32_t bn, double ox, double oy) {
   if (IsImageMoji(r.str)) return;
   if (SamePointE12(r.start_x, r.start_y, r.end_x, r.end_y)) return;
   TDXFmodel& m = *DxfModel;
-  Pt s{r.start_x + ox, r.start_y + oy}, e{r.end_x + ox, r.end_y + oy};
-  const double a = GetAngle(e.x - s.x, e.y - s.y);
-  const double ux = std::cos(a + kPi / 2), uy = std::sin(a + kPi / 2);
-  const double hx = ux * r.dSizeY, hy = uy * r.dSizeY;
+  const jwdxf::TextBox box = jwdxf::TextBoxOf(r, Shift{ox, oy});
+  Pt s = box.s, e = box.e;
+  const double a = box.a, ux = box.ux, uy = box.uy, hx = box.hx, hy = box.hy;
   const Place p = PlaceOf(
-      GroupOf(r.att), bn, ox, oy,
-      [&](auto add) {
-        add(s.x, s.y);
-        add(e.x, e.y);
-        add(e.x + hx, e.y + hy);
-        add(s.x + hx, s.y + hy);
-      },
+      GroupOf(r.att), bn, ox, oy, [&](auto add) { jwdxf::TextSamples(box, add); },
       [&] {
         return m.Zw_ClipSquare(r.start_x, r.start_y, r.end_x, r.end_y, r.end_x + hx, r.end_y + hy, r.start_x + hx,
                                r.start_y + hy);
       });
-  const int32_t la = r.att.nPenColor == 9 ? 2 : LayerIndex(r.att);
+  const int32_t la = r.att.nPenColor == 9 ? kDxfLayerHojo : LayerIndex(r.att);
   const int32_t co = Aci(r.att.nPenColor);
   const int32_t type = static_cast<int32_t>(r.nMojiShu % 100);
   int32_t tp = 2 * type + 2;
@@ -199,11 +148,8 @@ void TJwDxfExport::DxfAddMoji(const TEntJwwMoji& r, int32_t bn, double ox, doubl
   pd *= p.sc;
   const double pa = Deg(a);
   const int32_t bs = r.att.nPenStyle;
-  if (bn == -1)
-    m.AddMoji(p.sp, la, co, tp, bs, fl, p.X(s.x), p.Y(s.y), p.X(e.x), p.Y(e.y), pw, ph, pd, pa, font, r.str);
-  else
-    m.AddBlockMoji(bn, p.sp, la, co, tp, bs, fl, s.x * p.sc, s.y * p.sc, e.x * p.sc, e.y * p.sc, pw, ph, pd, pa, font,
-                   r.str);
+  m.MojiTo(m.Target(bn), p.sp, la, co, tp, bs, fl, p.X(s.x), p.Y(s.y), p.X(e.x), p.Y(e.y), pw, ph, pd, pa, font,
+           r.str);
 }
 
 bool TJwDxfExport::ResolveImage(const std::u16string& name, std::u16string& path) const {
@@ -251,54 +197,33 @@ void TJwDxfExport::DxfAddImage(const TEntJwwMoji& r, int32_t bn, double ox, doub
       });
   const int32_t la = LayerIndex(r.att);
   m.AddFList(path, ExtractDir(FName), ix, iy, d1 * p.sc, h * p.sc, 0);
-  if (bn == -1)
-    m.AddImage(p.sp, la, p.X(x), p.Y(y), ix, iy, d1 * p.sc, h * p.sc, d6, path);
-  else
-    m.AddBlockImage(bn, p.sp, la, x * p.sc, y * p.sc, ix, iy, d1 * p.sc, h * p.sc, d6, path);
+  m.ImageTo(m.Target(bn), p.sp, la, p.X(x), p.Y(y), ix, iy, d1 * p.sc, h * p.sc, d6, path);
 }
 
 void TJwDxfExport::DxfAddSolid(const TEntJwwSolid& r, int32_t bn, double ox, double oy) {
   TDXFmodel& m = *DxfModel;
   const int32_t g = GroupOf(r.att);
-  const int32_t la = AuxPen(r.att) ? 2 : LayerIndex(r.att);
+  const int32_t la = AuxPen(r.att) ? kDxfLayerHojo : LayerIndex(r.att);
   const int32_t co = r.att.nPenColor == 10 ? RgbToAci(ColorToAlpha(r.Color)) : Aci(r.att.nPenColor);
   const int32_t wd = WidthToLineWeight(r.att.nPenWidth);
+  const TDXF_EntLists t = m.Target(bn);
   const Pt P1{r.start_x, r.start_y}, P2{r.end_x, r.end_y}, P3{r.DPoint2_x, r.DPoint2_y}, P4{r.DPoint3_x, r.DPoint3_y};
   auto sh = [&](Pt q) { return Pt{q.x + ox, q.y + oy}; };
-  auto same = [](Pt a, Pt b) { return SamePointE12(a.x, a.y, b.x, b.y); };
 
   if (r.att.nPenStyle < 101) {
     const Pt q1 = sh(P1), q2 = sh(P2), q3 = sh(P3), q4 = sh(P4);
-    const int kind = ((same(P3, P1) || same(P3, P2)) && (same(P4, P1) || same(P4, P2))) ? 2
-                     : (same(P4, P1) || same(P4, P2) || same(P4, P3))                 ? 3
-                                                                                      : 4;
+    const int kind = jwdxf::SolidCorners(r);
     const Place p = PlaceOf(
-        g, bn, ox, oy,
-        [&](auto add) {
-          add(q1.x, q1.y);
-          add(q2.x, q2.y);
-          if (kind >= 3) add(q3.x, q3.y);
-          if (kind == 4) add(q4.x, q4.y);
-        },
+        g, bn, ox, oy, [&](auto add) { jwdxf::SolidSamples(r, kind, Shift{ox, oy}, add); },
         [&] { return m.Zw_ClipSquare(P1.x, P1.y, P2.x, P2.y, P3.x, P3.y, P4.x, P4.y); });
-    auto X = [&](Pt q) { return bn == -1 ? p.X(q.x) : q.x * p.sc; };
-    auto Y = [&](Pt q) { return bn == -1 ? p.Y(q.y) : q.y * p.sc; };
-    if (kind == 2) {
-      if (bn == -1)
-        m.AddLine(p.sp, la, co, 1, wd, X(q1), Y(q1), X(q2), Y(q2));
-      else
-        m.AddBlockLine(bn, p.sp, la, co, 1, wd, X(q1), Y(q1), X(q2), Y(q2));
-    } else if (kind == 3) {
-      if (bn == -1)
-        m.AddSolid3(p.sp, la, co, X(q1), Y(q1), X(q2), Y(q2), X(q3), Y(q3));
-      else
-        m.AddBlockSolid3(bn, p.sp, la, co, X(q1), Y(q1), X(q2), Y(q2), X(q3), Y(q3));
-    } else {
-      if (bn == -1)
-        m.AddSolid4(p.sp, la, co, X(q1), Y(q1), X(q2), Y(q2), X(q3), Y(q3), X(q4), Y(q4));
-      else
-        m.AddBlockSolid4(bn, p.sp, la, co, X(q1), Y(q1), X(q2), Y(q2), X(q3), Y(q3), X(q4), Y(q4));
-    }
+    auto X = [&](Pt q) { return p.X(q.x); };
+    auto Y = [&](Pt q) { return p.Y(q.y); };
+    if (kind == 2)
+      m.LineTo(t, p.sp, la, co, 1, wd, X(q1), Y(q1), X(q2), Y(q2));
+    else if (kind == 3)
+      m.Solid3To(t, p.sp, la, co, X(q1), Y(q1), X(q2), Y(q2), X(q3), Y(q3));
+    else
+      m.Solid4To(t, p.sp, la, co, X(q1), Y(q1), X(q2), Y(q2), X(q3), Y(q3), X(q4), Y(q4));
     return;
   }
 
@@ -316,11 +241,8 @@ void TJwDxfExport::DxfAddSolid(const TEntJwwSolid& r, int32_t bn, double ox, dou
 
   if (style == 111) {
     const Place p = PlaceOf(
-        g, bn, ox, oy, [&](auto add) { ArcSamples(C.x, C.y, rr, a.f, a.tilt, a.start, a.sweep, add); }, clip);
-    if (bn == -1)
-      m.AddArc(p.sp, la, co, 1, wd, p.X(C.x), p.Y(C.y), rr * p.sc, a.f, a.start, a.sweep, a.tilt);
-    else
-      m.AddBlockArc(bn, p.sp, la, co, 1, wd, C.x * p.sc, C.y * p.sc, rr * p.sc, a.f, a.start, a.sweep, a.tilt);
+        g, bn, ox, oy, [&](auto add) { jwdxf::ArcSamples(C.x, C.y, rr, a.f, a.tilt, a.start, a.sweep, add); }, clip);
+    m.ArcTo(t, p.sp, la, co, 1, wd, p.X(C.x), p.Y(C.y), rr * p.sc, a.f, a.start, a.sweep, a.tilt);
     return;
   }
 
@@ -342,14 +264,11 @@ void TJwDxfExport::DxfAddSolid(const TEntJwwSolid& r, int32_t bn, double ox, dou
     const double f2 = (style == 105 || r2 == 0) ? a.f : (rr * a.f - rr) / r2 + 1;
     const std::array<Pt, 73> R = ring(r2, f2);
     const Place p = PlaceOf(g, bn, ox, oy, samplesQ, clip);
-    auto X = [&](Pt q) { return bn == -1 ? p.X(q.x) : q.x * p.sc; };
-    auto Y = [&](Pt q) { return bn == -1 ? p.Y(q.y) : q.y * p.sc; };
+    auto X = [&](Pt q) { return p.X(q.x); };
+    auto Y = [&](Pt q) { return p.Y(q.y); };
     for (int i = 1; i <= 72; ++i) {
       const Pt &A = Q[i - 1], &B = Q[i], &Cc = R[i], &D = R[i - 1];
-      if (bn == -1)
-        m.AddSolid4(p.sp, la, co, X(A), Y(A), X(B), Y(B), X(Cc), Y(Cc), X(D), Y(D));
-      else
-        m.AddBlockSolid4(bn, p.sp, la, co, X(A), Y(A), X(B), Y(B), X(Cc), Y(Cc), X(D), Y(D));
+      m.Solid4To(t, p.sp, la, co, X(A), Y(A), X(B), Y(B), X(Cc), Y(Cc), X(D), Y(D));
     }
     return;
   }
@@ -375,14 +294,11 @@ void TJwDxfExport::DxfAddSolid(const TEntJwwSolid& r, int32_t bn, double ox, dou
         samplesQ(add);
       },
       clip);
-  auto X = [&](Pt q) { return bn == -1 ? p.X(q.x) : q.x * p.sc; };
-  auto Y = [&](Pt q) { return bn == -1 ? p.Y(q.y) : q.y * p.sc; };
+  auto X = [&](Pt q) { return p.X(q.x); };
+  auto Y = [&](Pt q) { return p.Y(q.y); };
   for (int i = 1; i <= 72; ++i) {
     const Pt &A = Q[i - 1], &B = Q[i];
-    if (bn == -1)
-      m.AddSolid3(p.sp, la, co, X(apex), Y(apex), X(A), Y(A), X(B), Y(B));
-    else
-      m.AddBlockSolid3(bn, p.sp, la, co, X(apex), Y(apex), X(A), Y(A), X(B), Y(B));
+    m.Solid3To(t, p.sp, la, co, X(apex), Y(apex), X(A), Y(A), X(B), Y(B));
   }
 }
 
@@ -391,20 +307,17 @@ void TJwDxfExport::DxfAddBlock(const TEntJwwBlock& r, int32_t bn, double ox, dou
   const double x = r.DPKijunTen_x + ox, y = r.DPKijunTen_y + oy;
   const Place p = PlaceOf(
       GroupOf(r.att), bn, ox, oy, [](auto) {}, [&] { return m.Zw_ClipTen(r.DPKijunTen_x, r.DPKijunTen_y); });
-  const int32_t la = AuxPen(r.att) ? 2 : LayerIndex(r.att);
+  const int32_t la = AuxPen(r.att) ? kDxfLayerHojo : LayerIndex(r.att);
   const int32_t block = BlockOfNumber(r.nNumber);
   if (block == -1) return;
   const int32_t co = Aci(r.att.nPenColor), lt = JwwLtypeToDxf(r.att.nPenStyle), wd = WidthToLineWeight(r.att.nPenWidth);
   const double pa = Deg(r.radKaitenKaku);
-  if (bn == -1)
-    m.AddBlock(p.sp, la, co, lt, wd, block, p.X(x), p.Y(y), pa, r.dBairitsuX, r.dBairitsuY);
-  else
-    m.AddBlockBlock(bn, p.sp, la, co, lt, wd, block, x * p.sc, y * p.sc, pa, r.dBairitsuX, r.dBairitsuY);
+  m.BlockTo(m.Target(bn), p.sp, la, co, lt, wd, block, p.X(x), p.Y(y), pa, r.dBairitsuX, r.dBairitsuY);
 }
 
 void TJwDxfExport::DxfAddPLine(TDXF_PolyWorkSub& r, int32_t bn, double ox, double oy) {
   TDXFmodel& m = *DxfModel;
-  const size_t n = std::min(r.v.size(), static_cast<size_t>(std::max(r.n, 0)));
+  const size_t n = UsedCount(r.v, r.n);
   if (n == 0) return;
   double x1 = r.v[0].x, y1 = r.v[0].y, x2 = x1, y2 = y1;
   for (size_t i = 0; i < n; ++i) {
@@ -425,143 +338,14 @@ void TJwDxfExport::DxfAddPLine(TDXF_PolyWorkSub& r, int32_t bn, double ox, doubl
         for (size_t i = 0; i < n; ++i) add(r.v[i].x, r.v[i].y);
       },
       [&] { return m.Zw_ClipSquare(x1, y1, x2, y1, x2, y2, x1, y2); });
-  const int32_t la = (r.ltp == 9 || r.col == 9) ? 2 : lay + 4;
+  const int32_t la = (r.ltp == 9 || r.col == 9) ? kDxfLayerHojo : kDxfLayerFirst + lay;
   const int32_t co = Aci(r.col), lt = JwwLtypeToDxf(r.ltp), wd = WidthToLineWeight(r.wid);
   for (size_t i = 0; i < n; ++i) {
-    r.v[i].x = bn == -1 ? p.X(r.v[i].x) : r.v[i].x * p.sc;
-    r.v[i].y = bn == -1 ? p.Y(r.v[i].y) : r.v[i].y * p.sc;
+    r.v[i].x = p.X(r.v[i].x);
+    r.v[i].y = p.Y(r.v[i].y);
   }
   const std::span<const TDXF_PLinePoint> v(r.v.data(), n);
-  if (bn == -1)
-    m.AddPLine(p.sp, la, co, lt, wd, 0.0, 0.0, r.clf, static_cast<int32_t>(n), v);
-  else
-    m.AddBlockPLine(bn, p.sp, la, co, lt, wd, 0.0, 0.0, r.clf, static_cast<int32_t>(n), v);
-}
-
-// ---- Viewport boxes of the block inserts (paper-space mode 1) ----
-
-void TJwDxfExport::DxfBlockTreeExtents() {
-  TDXFmodel& m = *DxfModel;
-  const size_t nodes = std::min(store_.EntBlockTree.size(), static_cast<size_t>(std::max(store_.EntBlockTreeN, 0)));
-  const double ox = gDxfPapX / 2, oy = gDxfPapY / 2;
-  // A definition's sample points are the same at every node that places it:
-  // they are gathered once, and a node only moves them. Definitions beyond
-  // what is kept are gathered again at every node.
-  struct Sample {
-    int32_t vp;
-    double x, y;
-  };
-  constexpr size_t kSamplesPerSlot = 34;  // an arc solid's centre or corner and 33 arc points
-  size_t room = size_t{1} << 20;          // samples kept, all definitions together
-  auto gather = [&](int32_t defno, auto&& take) {
-    const TJwDxfList L = List(defno);
-    auto addTo = [&](const TEntJwwAttr& at) {
-      const int32_t vp = m.deLgp[static_cast<size_t>(GroupOf(at))].n;
-      return [&take, vp](double px, double py) { take(vp, px, py); };
-    };
-    auto lineS = [](const TEntJwwLine& l, auto add) {
-      add(l.start_x, l.start_y);
-      add(l.end_x, l.end_y);
-    };
-    auto textS = [](const TEntJwwMoji& r, auto add) {
-      if (IsImageMoji(r.str)) return;
-      const double a = GetAngle(r.end_x - r.start_x, r.end_y - r.start_y);
-      const double hx = std::cos(a + kPi / 2) * r.dSizeY, hy = std::sin(a + kPi / 2) * r.dSizeY;
-      add(r.start_x, r.start_y);
-      add(r.end_x, r.end_y);
-      add(r.end_x + hx, r.end_y + hy);
-      add(r.start_x + hx, r.start_y + hy);
-    };
-    for (int32_t j = 0; j < static_cast<int32_t>(L.no.size()); ++j) {
-      if (Consumed(defno, j)) continue;
-      const TEntJwwNo& s = L.no[static_cast<size_t>(j)];
-      switch (s.EntType) {
-        case 1:
-          if (auto* r = TJwDxfList::At(L.line, s.EntNo)) lineS(*r, addTo(r->att));
-          break;
-        case 2:
-          if (auto* r = TJwDxfList::At(L.enko, s.EntNo)) {
-            const ArcVals a = ArcOf(r->dHenpeiRitsu, r->radKaishiKaku, r->radEnkoKaku, r->radKatamukiKaku);
-            ArcSamples(r->start_x, r->start_y, r->dHankei, a.f, a.tilt, a.start, a.sweep, addTo(r->att));
-          }
-          break;
-        case 3:
-          if (auto* r = TJwDxfList::At(L.ten, s.EntNo)) addTo(r->att)(r->start_x, r->start_y);
-          break;
-        case 4:
-          if (auto* r = TJwDxfList::At(L.moji, s.EntNo)) textS(*r, addTo(r->att));
-          break;
-        case 5:
-          if (auto* r = TJwDxfList::At(L.sunpo, s.EntNo)) {
-            lineS(r->Sen, addTo(r->Sen.att));
-            if (r->bSxfMode != 0) {
-              lineS(r->Ho1, addTo(r->Ho1.att));
-              lineS(r->Ho2, addTo(r->Ho2.att));
-            }
-            textS(r->Moji, addTo(r->Moji.att));
-          }
-          break;
-        case 6:
-          if (auto* r = TJwDxfList::At(L.solid, s.EntNo)) {
-            auto add = addTo(r->att);
-            const Pt P1{r->start_x, r->start_y}, P2{r->end_x, r->end_y}, P3{r->DPoint2_x, r->DPoint2_y},
-                P4{r->DPoint3_x, r->DPoint3_y};
-            auto same = [](Pt a, Pt b) { return SamePointE12(a.x, a.y, b.x, b.y); };
-            if (r->att.nPenStyle < 101) {
-              add(P1.x, P1.y);
-              add(P2.x, P2.y);
-              if ((same(P3, P1) || same(P3, P2)) && (same(P4, P1) || same(P4, P2))) break;
-              add(P3.x, P3.y);
-              if (same(P4, P1) || same(P4, P2) || same(P4, P3)) break;
-              add(P4.x, P4.y);
-              break;
-            }
-            ArcVals a = ArcOf(r->end_y, r->DPoint2_y, r->DPoint3_x, r->DPoint2_x);
-            const double kind = r->DPoint3_y;
-            const int32_t st = r->att.nPenStyle;
-            const bool full = std::fabs(kind - 100) <= 1e-10;
-            if ((st == 101 || st == 111) && full) a.sweep = 0;
-            if (st == 101) {
-              if (std::fabs(kind) <= 1e-10 || full) {
-                add(P1.x, P1.y);
-              } else if (std::fabs(kind - 5) > 1e-10) {
-                double sx, sy, ex, ey, tx, ty;
-                EllipseArcPoints(P1.x, P1.y, r->end_x, a.f, Rad(a.start), Rad(a.sweep), Rad(a.tilt), sx, sy, ex, ey,
-                                 tx, ty);
-                add(tx, ty);
-              }
-            }
-            ArcSamples(P1.x, P1.y, r->end_x, a.f, a.tilt, a.start, a.sweep, add);
-          }
-          break;
-        default:
-          break;
-      }
-    }
-  };
-  std::vector<std::vector<Sample>> samples(static_cast<size_t>(std::max(n2_, 0)));
-  std::vector<char> state(samples.size(), 0);  // 1 kept, 2 gathered at every node
-  for (size_t k = 0; k < nodes; ++k) {
-    const TEntJwwBlockTree& t = store_.EntBlockTree[k];
-    if (t.defno < 0 || t.defno >= n2_) continue;
-    auto place = [&](int32_t vp, double px, double py) {
-      m.SetVPortMinMax(vp, t.r1 * px + t.r2 * py + t.x + ox, t.r3 * px + t.r4 * py + t.y + oy);
-    };
-    const size_t d = static_cast<size_t>(t.defno);
-    if (state[d] == 0) {
-      const size_t most = List(t.defno).no.size() * kSamplesPerSlot;
-      state[d] = most <= room ? 1 : 2;
-      if (state[d] == 1) {
-        room -= most;
-        gather(t.defno, [&](int32_t vp, double px, double py) { samples[d].push_back({vp, px, py}); });
-      }
-    }
-    if (state[d] == 2) {
-      gather(t.defno, place);
-      continue;
-    }
-    for (const Sample& p : samples[d]) place(p.vp, p.x, p.y);
-  }
+  m.PLineTo(m.Target(bn), p.sp, la, co, lt, wd, 0.0, 0.0, r.clf, static_cast<int32_t>(n), v);
 }
 
 TJwDxfExport::Place TJwDxfExport::PlaceOfLine(int32_t g, int32_t bn, double ox, double oy,

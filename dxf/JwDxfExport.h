@@ -19,6 +19,7 @@
 #include "core/JwwListView.h"
 #include "core/JwwUnit.h"
 #include "dxf/DxfSave.h"
+#include "dxf/JwDxfPlace.h"
 #include "dxf/SaveUnit.h"
 
 namespace qm {
@@ -105,12 +106,7 @@ class TJwDxfExport {
   std::optional<TDateTime> now;
 
  private:
-  struct Place {
-    int32_t sp = 0;
-    double sc = 1, dx = 0, dy = 0;
-    double X(double x) const { return x * sc + dx; }
-    double Y(double y) const { return y * sc + dy; }
-  };
+  using Place = TJwDxfPlace;
   template <class Samples, class Clip>
   Place PlaceOf(int32_t g, int32_t bn, double ox, double oy, Samples samples, Clip clip);
   // PlaceOf for given sample points, frames tested with the line a-b.
@@ -123,7 +119,7 @@ class TJwDxfExport {
 
   static int32_t GroupOf(const TEntJwwAttr& a);
   static int32_t LayerOf(const TEntJwwAttr& a);
-  static int32_t LayerIndex(const TEntJwwAttr& a) { return 4 + GroupOf(a) * 16 + LayerOf(a); }
+  static int32_t LayerIndex(const TEntJwwAttr& a) { return kDxfLayerFirst + GroupOf(a) * 16 + LayerOf(a); }
   int32_t Aci(int32_t penColor) const;
   const TEntJwwLayerGroup& Lgrp(int32_t g) const;
   double GroupScale(int32_t g) const;

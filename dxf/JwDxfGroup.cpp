@@ -39,7 +39,7 @@ double Degrees(double dx, double dy) { return RoundE12(GetAngle(dx, dy) * 180.0 
 
 // The slots of an entry that are in use.
 std::span<const int32_t> Ids(const TGroupAttrField& e) {
-  return std::span<const int32_t>(e.id.data(), std::min(e.id.size(), static_cast<size_t>(std::max(e.nm, 0))));
+  return UsedPart(e.id, e.nm);
 }
 
 }  // namespace
@@ -373,8 +373,5 @@ void TJwDxfExport::DxfAddGroupDim(int32_t kind, int32_t row, int32_t blk, double
     d.fl3 = d.fl4 = d.fl5 = true;
     d.hlen = -1;
   }
-  if (blk < 0)
-    DxfModel->AddDim(p.sp, ly, d);
-  else
-    DxfModel->AddBlockDim(blk, p.sp, ly, d);
+  DxfModel->DimTo(DxfModel->Target(blk), p.sp, ly, d);
 }

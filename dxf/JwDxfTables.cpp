@@ -107,25 +107,25 @@ void TJwDxfExport::CountLayers(TJwLayerCount& lc) const {
   };
   for (const TEntJwwNo& s : L.no) {
     switch (s.EntType) {
-      case 1:
+      case kJwwEntLine:
         if (auto* r = TJwDxfList::At(L.line, s.EntNo)) lineLike(r->att);
         break;
-      case 2:
+      case kJwwEntEnko:
         if (auto* r = TJwDxfList::At(L.enko, s.EntNo)) lineLike(r->att);
         break;
-      case 3:
+      case kJwwEntTen:
         if (auto* r = TJwDxfList::At(L.ten, s.EntNo)) pointLike(r->att);
         break;
-      case 4:
+      case kJwwEntMoji:
         if (auto* r = TJwDxfList::At(L.moji, s.EntNo)) pointLike(r->att);
         break;
-      case 5:
+      case kJwwEntSunpo:
         if (auto* r = TJwDxfList::At(L.sunpo, s.EntNo)) {
           lineLike(r->Sen.att);
           pointLike(r->Moji.att);
         }
         break;
-      case 6:
+      case kJwwEntSolid:
         if (auto* r = TJwDxfList::At(L.solid, s.EntNo)) {
           if (r->att.nPenColor == 9) break;
           const uint32_t c = r->att.nPenColor == 10 ? ColorToAlpha(r->Color) : attr_->GetAttrColcol(r->att.nPenColor);
@@ -211,11 +211,11 @@ void TJwDxfExport::DxfAddStyles() {
 
 bool TJwDxfExport::HasTenEntity() const {
   for (const TEntJwwNo& s : List(-1).no)
-    if (s.EntType == 3) return true;
+    if (s.EntType == kJwwEntTen) return true;
   for (int32_t d = 0; d < n2_; ++d) {
     if (!store_.EntBlockDef[static_cast<size_t>(d)].ref_flag) continue;
     for (const TEntJwwNo& s : List(d).no)
-      if (s.EntType == 3) return true;
+      if (s.EntType == kJwwEntTen) return true;
   }
   return false;
 }

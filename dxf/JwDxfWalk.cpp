@@ -10,10 +10,6 @@
 
 namespace {
 
-size_t Used(size_t arraySize, int32_t count) {
-  return count <= 0 ? 0 : std::min(arraySize, static_cast<size_t>(count));
-}
-
 int64_t Key(int32_t d, int32_t j) {
   return (static_cast<int64_t>(d) << 32) | static_cast<uint32_t>(j);
 }
@@ -79,7 +75,7 @@ void TJwDxfExport::FindCycleInserts() {
       }
       const size_t j = f.next++;
       const TEntJwwNo& s = L.no[j];
-      if (s.EntType != 7) continue;
+      if (s.EntType != kJwwEntBlock) continue;
       const TEntJwwBlock* b = TJwDxfList::At(L.block, s.EntNo);
       if (!b) continue;
       auto it = defByNumber_.find(b->nNumber);
@@ -95,7 +91,7 @@ void TJwDxfExport::FindCycleInserts() {
   };
   const TJwDxfList M = List(-1);
   for (const TEntJwwNo& s : M.no) {
-    if (s.EntType != 7) continue;
+    if (s.EntType != kJwwEntBlock) continue;
     if (const TEntJwwBlock* b = TJwDxfList::At(M.block, s.EntNo)) {
       auto it = defByNumber_.find(b->nNumber);
       if (it != defByNumber_.end()) visit(it->second);
@@ -129,14 +125,14 @@ void TJwDxfExport::WalkList(int32_t d, int32_t bn, double ox, double oy, const s
   // Images first, so they lie under the list's other entities.
   for (int32_t j = 0; j < n; ++j) {
     const TEntJwwNo& s = L.no[static_cast<size_t>(j)];
-    if (s.EntType != 4 || Consumed(d, j)) continue;
+    if (s.EntType != kJwwEntMoji || Consumed(d, j)) continue;
     if (auto* r = TJwDxfList::At(L.moji, s.EntNo)) DxfAddImage(*r, bn, ox, oy, FName);
   }
   for (int32_t j = 0; j < n; ++j) {
     if (Consumed(d, j)) continue;
     const TEntJwwNo& s = L.no[static_cast<size_t>(j)];
     switch (s.EntType) {
-      case 1:
+      case kJwwEntLine:
         if (auto* r = TJwDxfList::At(L.line, s.EntNo)) {
           if (gDxfPolyJoin && ChainsLine(*r))
             m.Pw_AddEnt(static_cast<int32_t>(r->att.lGroup), j, 1, PenLayer(r->att), r->att.nPenColor,
@@ -145,7 +141,7 @@ void TJwDxfExport::WalkList(int32_t d, int32_t bn, double ox, double oy, const s
             DxfAddLine(*r, bn, ox, oy);
         }
         break;
-      case 2:
+      case kJwwEntEnko:
         if (auto* r = TJwDxfList::At(L.enko, s.EntNo)) {
           if (gDxfPolyJoin && ChainsArc(*r)) {
             double sx, sy, ex, ey;
@@ -159,23 +155,12 @@ void TJwDxfExport::WalkList(int32_t d, int32_t bn, double ox, double oy, const s
           }
         }
         break;
-      case 3:
-        if (auto* r = TJwDxfList::At(L.ten, s.EntNo)) DxfAddTen(*r, bn, ox, oy);
-        break;
-      case 4:
-        if (auto* r = TJwDxfList::At(L.moji, s.EntNo)) DxfAddMoji(*r, bn, ox, oy);
-        break;
-      case 5:
-        if (auto* r = TJwDxfList::At(L.sunpo, s.EntNo)) DxfAddSunpo(*r, bn, ox, oy);
-        break;
-      case 6:
-        if (auto* r = TJwDxfList::At(L.solid, s.EntNo)) DxfAddSolid(*r, bn, ox, oy);
-        break;
-      case 7:
+      case kJwwEntBlock:
         if (cycleInserts_.contains(Key(d, j))) break;
         if (auto* r = TJwDxfList::At(L.block, s.EntNo)) DxfAddBlock(*r, bn, ox, oy);
         break;
       default:
+        ConvertSlot(L, j, bn, ox, oy);  // the kinds that never chain
         break;
     }
   }
@@ -192,7 +177,7 @@ void TJwDxfExport::DxfAddEntities(const std::u16string& FName) {
   const double ox = gDxfPapX / 2, oy = gDxfPapY / 2;
   auto chained = [&](int32_t bn, double cx, double cy) {
     m.Pw_Sort();
-    const size_t k = Used(m.dpw2.size(), m.dpw2n);
+    const size_t k = UsedCount(m.dpw2, m.dpw2n);
     for (size_t i = 0; i < k; ++i) DxfAddPLine(m.dpw2[i], bn, cx, cy);
     m.Pw_Init();
   };

@@ -42,20 +42,34 @@ void Writer::LayerName(int lay) {
     out.Lit(8, "0");  // a record outside the layer list lands on the standard layer
 }
 
-void Writer::HeadOwner(int32_t owner, int spc, int lay) {
+int32_t Writer::HeadOpen(const char* type, int32_t owner, int spc) {
+  out.Lit(0, type);
+  const int32_t h = h_.Take();
+  out.Hex(5, h);
   if (v_.HasHandles()) {
     out.Hex(330, OwnerOf(owner, spc));
     out.Lit(100, "AcDbEntity");
   }
   if (spc == 1) out.Int(67, 1);
-  LayerName(lay);
+  return h;
 }
 
-void Writer::Head(const char* type, int32_t owner, int spc, int lay, const char* subclass) {
-  out.Lit(0, type);
-  out.Hex(5, h_.Take());
-  HeadOwner(owner, spc, lay);
-  if (v_.HasHandles()) out.Lit(100, subclass);
+void Writer::Subclass(const char* subclass) {
+  if (subclass && v_.HasHandles()) out.Lit(100, subclass);
+}
+
+int32_t Writer::Head(const char* type, int32_t owner, int spc, int lay, const char* subclass) {
+  const int32_t h = HeadOpen(type, owner, spc);
+  LayerName(lay);
+  Subclass(subclass);
+  return h;
+}
+
+int32_t Writer::Head(const char* type, int32_t owner, int spc, const char* layer, const char* subclass) {
+  const int32_t h = HeadOpen(type, owner, spc);
+  out.Lit(8, layer);
+  Subclass(subclass);
+  return h;
 }
 
 void Writer::HeadStyled(const char* type, int32_t owner, int spc, int lay, const char* subclass, int typ, int col,
@@ -85,14 +99,14 @@ void Writer::Style370(int wid) {
   else if (wid == -1) out.Lit(370, "-2");
 }
 
-void Writer::EntLine(const TDXF_Line& r, int pass, int32_t owner) {
+void Writer::Ent(const TDXF_Line& r, int pass, int32_t owner) {
   if (!Admitted(pass, r.spc)) return;
   HeadStyled("LINE", owner, r.spc, r.lay, "AcDbLine", r.typ, r.col, r.wid);
   out.Point3(r.x1, r.y1, 0);
   out.PointN(1, r.x2, r.y2, 0);
 }
 
-void Writer::EntCircle(const TDXF_Circle& r, int pass, int32_t owner) {
+void Writer::Ent(const TDXF_Circle& r, int pass, int32_t owner) {
   if (!Admitted(pass, r.spc)) return;
   HeadStyled("CIRCLE", owner, r.spc, r.lay, "AcDbCircle", r.typ, r.col, r.wid);
   out.Point3(r.x, r.y, 0);
@@ -108,7 +122,7 @@ void Writer::ZeroCircle(int32_t owner, int spc, int lay, int typ, int col, int w
   out.Real(40, 0);
 }
 
-void Writer::EntArc(const TDXF_Arc& r, int pass, int32_t owner) {
+void Writer::Ent(const TDXF_Arc& r, int pass, int32_t owner) {
   if (!Admitted(pass, r.spc)) return;
   if (WrittenZero(r.r)) return ZeroCircle(owner, r.spc, r.lay, r.typ, r.col, r.wid, r.x, r.y);
   HeadStyled("ARC", owner, r.spc, r.lay, "AcDbCircle", r.typ, r.col, r.wid);
@@ -122,7 +136,7 @@ void Writer::EntArc(const TDXF_Arc& r, int pass, int32_t owner) {
   out.Real(51, e);
 }
 
-void Writer::EntEllipse(const TDXF_Ellipse& r, int pass, int32_t owner) {
+void Writer::Ent(const TDXF_Ellipse& r, int pass, int32_t owner) {
   if (!Admitted(pass, r.spc)) return;
   const bool whole = std::fabs(r.da) <= 1e-14;
   double sa = whole ? 0 : r.sa;
@@ -147,12 +161,7 @@ void Writer::EntEllipse(const TDXF_Ellipse& r, int pass, int32_t owner) {
   const double ax = rad * std::cos(tilt * kDeg), ay = rad * std::sin(tilt * kDeg);
   if (WrittenZero(ax) && WrittenZero(ay)) return ZeroCircle(owner, r.spc, r.lay, r.typ, r.col, r.wid, r.x, r.y);
   if (v_.IsAC1009()) {
-    out.Lit(0, "POLYLINE");
-    out.Hex(5, h_.Take());
-    if (r.spc == 1) out.Int(67, 1);
-    LayerName(r.lay);
-    Style6(r.typ);
-    Style62(r.col);
+    HeadStyled("POLYLINE", owner, r.spc, r.lay, "AcDb2dPolyline", r.typ, r.col, r.wid);
     out.Int(66, 1);
     out.Point3(0, 0, 0);
     double t = r.sa, step = r.da / 72;
@@ -198,7 +207,7 @@ void Writer::InsertTail(int bln, int typ, int col, int wid, double x, double y, 
   if (std::fabs(a) > angTol) out.Real(50, a);
 }
 
-void Writer::EntPoint(const TDXF_Ten& r, int pass, int32_t owner) {
+void Writer::Ent(const TDXF_Ten& r, int pass, int32_t owner) {
   if (!Admitted(pass, r.spc)) return;
   int form;  // 0 POINT, 1 CIRCLE, 2 INSERT
   int bln = -1;
@@ -241,15 +250,15 @@ void Writer::Solid(int pass, int32_t owner, int spc, int lay, int col, const std
 
 // The third corner twice makes a triangle; four corners go in the order
 // 1, 2, 4, 3 that the entity draws as the quadrilateral 1-2-3-4.
-void Writer::EntSolid3(const TDXF_Solid3& r, int pass, int32_t owner) {
+void Writer::Ent(const TDXF_Solid3& r, int pass, int32_t owner) {
   Solid(pass, owner, r.spc, r.lay, r.col, {r.x1, r.y1, r.x2, r.y2, r.x3, r.y3, r.x3, r.y3});
 }
 
-void Writer::EntSolid4(const TDXF_Solid4& r, int pass, int32_t owner) {
+void Writer::Ent(const TDXF_Solid4& r, int pass, int32_t owner) {
   Solid(pass, owner, r.spc, r.lay, r.col, {r.x1, r.y1, r.x2, r.y2, r.x4, r.y4, r.x3, r.y3});
 }
 
-void Writer::EntText(const TDXF_Moji& r, int pass, int32_t owner) {
+void Writer::Ent(const TDXF_Moji& r, int pass, int32_t owner) {
   if (!Admitted(pass, r.spc, DeleteSpaces(r.st).empty())) return;
   const size_t nStyles = UsedCount(m_.msts, m_.mstn);
   int style = r.typ;
@@ -286,7 +295,7 @@ int32_t Writer::FileIndexOf(const std::u16string& fna) const {
   return i >= 0 && static_cast<size_t>(i) < UsedCount(m_.deFList, m_.deFListN) ? i : -1;
 }
 
-void Writer::EntImage(TDXF_Image& r, int pass, int32_t owner) {
+void Writer::Ent(TDXF_Image& r, int pass, int32_t owner) {
   const Admit adm = Check(pass, r.spc);
   if (adm == Admit::Skip) return;
   // The image and its reactor take their two handles, written or not.
@@ -294,11 +303,8 @@ void Writer::EntImage(TDXF_Image& r, int pass, int32_t owner) {
   const int fi = writable ? FileIndexOf(r.fna) : -1;
   if (fi < 0) return h_.Skip(2);
   const TDXF_FileNameList& f = m_.deFList[fi];
-  const int32_t hnd = h_.Take();
-  r.hnd = hnd;
-  out.Lit(0, "IMAGE");
-  out.Hex(5, hnd);
-  HeadOwner(owner, r.spc, r.lay);
+  // The proxy-graphics count belongs to the common part, before the marker.
+  r.hnd = Head("IMAGE", owner, r.spc, r.lay, nullptr);
   out.Int9(92, 0);
   out.Lit(100, "AcDbRasterImage");
   out.Int9(90, 0);
@@ -321,16 +327,12 @@ void Writer::EntImage(TDXF_Image& r, int pass, int32_t owner) {
   out.PointN(4, r.ix - 0.5, r.iy - 0.5);
 }
 
-void Writer::EntPolyline(const TDXF_PLine& r, int pass, int32_t owner) {
+void Writer::Ent(const TDXF_PLine& r, int pass, int32_t owner) {
   Admit adm = Check(pass, r.spc);
   if (adm == Admit::Skip) return;
   const size_t nv = UsedCount(r.v, r.vn);
   if (adm == Admit::TakeOnly) return h_.Skip(static_cast<int32_t>(nv) + 2);
-  const int32_t p = h_.Take();
-  out.Lit(0, "POLYLINE");
-  out.Hex(5, p);
-  HeadOwner(owner, r.spc, r.lay);
-  if (v_.HasHandles()) out.Lit(100, "AcDb2dPolyline");
+  const int32_t p = Head("POLYLINE", owner, r.spc, r.lay, "AcDb2dPolyline");
   out.Int(66, 1);
   Style6(r.typ);
   Style62(r.col);
@@ -339,11 +341,7 @@ void Writer::EntPolyline(const TDXF_PLine& r, int pass, int32_t owner) {
   if (r.clf) out.Int(70, 1);
   if (r.wd1 > 1e-12) out.Real(40, r.wd1);
   if (r.wd2 > 1e-12) out.Real(41, r.wd2);
-  auto tail = [&](const char* type) {
-    out.Lit(0, type);
-    out.Hex(5, h_.Take());
-    HeadOwner(p, r.spc, r.lay);
-  };
+  auto tail = [&](const char* type) { Head(type, p, r.spc, r.lay, nullptr); };
   for (size_t i = 0; i < nv; ++i) {
     const TDXF_PLinePoint& q = r.v[i];
     tail("VERTEX");
@@ -357,17 +355,9 @@ void Writer::EntPolyline(const TDXF_PLine& r, int pass, int32_t owner) {
   tail("SEQEND");
 }
 
-void Writer::EntViewport(const TDXF_ViewPort& r, int pass, int32_t owner) {
+void Writer::Ent(const TDXF_ViewPort& r, int pass, int32_t owner) {
   if (!Admitted(pass, r.spc, r.spc == 0)) return;
-  out.Lit(0, "VIEWPORT");
-  out.Hex(5, h_.Take());
-  if (v_.HasHandles()) {
-    out.Hex(330, OwnerOf(owner, r.spc));
-    out.Lit(100, "AcDbEntity");
-  }
-  if (r.spc == 1) out.Int(67, 1);
-  out.Lit(8, "VP");
-  if (v_.HasHandles()) out.Lit(100, "AcDbViewport");
+  Head("VIEWPORT", owner, r.spc, "VP", "AcDbViewport");
   out.Point3(r.cx, r.cy, 0);
   out.Real(40, r.w);
   out.Real(41, r.h);
@@ -416,7 +406,7 @@ void Writer::EntViewport(const TDXF_ViewPort& r, int pass, int32_t owner) {
   out.Lit(1002, "}");
 }
 
-void Writer::EntDimension(const TDXF_Dimension& r, int pass, int32_t owner) {
+void Writer::Ent(const TDXF_Dimension& r, int pass, int32_t owner) {
   if (!Admitted(pass, r.spc, !BlockDef(r.bln))) return;
   Head("DIMENSION", owner, r.spc, r.lay, "AcDbDimension");
   out.Name(2, NameOf(m_.deBlockDef[r.bln]));
@@ -452,37 +442,19 @@ void Writer::EntDimension(const TDXF_Dimension& r, int pass, int32_t owner) {
   }
 }
 
-void Writer::EntInsert(const TDXF_Block& r, int pass, int32_t owner) {
+void Writer::Ent(const TDXF_Block& r, int pass, int32_t owner) {
   if (!Admitted(pass, r.spc, !BlockDef(r.bln))) return;
   Head("INSERT", owner, r.spc, r.lay, "AcDbBlockReference");
   InsertTail(r.bln, r.typ, r.col, r.wid, r.x, r.y, r.bx, r.by, r.a, 1e-14);
 }
 
-void Writer::Entry(const EntLists& L, const TDXF_EntNo& e, int pass, int32_t owner) {
-  auto in = [&](auto* list, int32_t n) { return e.no >= 0 && static_cast<size_t>(e.no) < UsedCount(*list, n); };
-  switch (e.tp) {
-    case kDxfEntLine: if (in(L.line, L.lineN)) EntLine((*L.line)[e.no], pass, owner); break;
-    case kDxfEntCircle: if (in(L.circ, L.circN)) EntCircle((*L.circ)[e.no], pass, owner); break;
-    case kDxfEntArc: if (in(L.arc, L.arcN)) EntArc((*L.arc)[e.no], pass, owner); break;
-    case kDxfEntEllipse: if (in(L.elli, L.elliN)) EntEllipse((*L.elli)[e.no], pass, owner); break;
-    case kDxfEntTen: if (in(L.ten, L.tenN)) EntPoint((*L.ten)[e.no], pass, owner); break;
-    case kDxfEntSolid3: if (in(L.sld3, L.sld3N)) EntSolid3((*L.sld3)[e.no], pass, owner); break;
-    case kDxfEntSolid4: if (in(L.sld4, L.sld4N)) EntSolid4((*L.sld4)[e.no], pass, owner); break;
-    case kDxfEntMoji: if (in(L.moji, L.mojiN)) EntText((*L.moji)[e.no], pass, owner); break;
-    case kDxfEntImage: if (in(L.imag, L.imagN)) EntImage((*L.imag)[e.no], pass, owner); break;
-    case kDxfEntPLine: if (in(L.plin, L.plinN)) EntPolyline((*L.plin)[e.no], pass, owner); break;
-    case kDxfEntDim: if (in(L.dim, L.dimN)) EntDimension((*L.dim)[e.no], pass, owner); break;
-    case kDxfEntVPort:
-      if (L.vport && in(L.vport, L.vportN)) EntViewport((*L.vport)[e.no], pass, owner);
-      break;
-    case kDxfEntBlock: if (in(L.block, L.blockN)) EntInsert((*L.block)[e.no], pass, owner); break;
-    default: break;
-  }
+void Writer::Entry(const TDXF_EntLists& L, const TDXF_EntNo& e, int pass, int32_t owner) {
+  VisitEntry(L, e, [&](auto& r) { Ent(r, pass, owner); });
 }
 
 void Writer::Entities() {
   out.Section("ENTITIES", [&] {
-    const EntLists L = ModelLists();
+    const TDXF_EntLists L = m_.Target(-1);
     const size_t n = UsedCount(m_.deNo, m_.deNoN);
     for (size_t i = 0; i < n; ++i) Entry(L, m_.deNo[i], 0, 0);
   });

@@ -301,7 +301,7 @@ void Writer::Tables() {
   });
 }
 
-void Writer::BlockFrame(std::u16string_view name, bool nameIsSymbol, int32_t rec, bool paper1, const EntLists* ents,
+void Writer::BlockFrame(std::u16string_view name, bool nameIsSymbol, int32_t rec, bool paper1, const TDXF_EntLists* ents,
                         std::span<const TDXF_EntNo> order, int pass) {
   auto frame = [&](const char* type, const char* marker) {
     out.Lit(0, type);
@@ -333,7 +333,7 @@ void Writer::Blocks() {
   const int ltn = m_.Ltn;
   // The drawing-order entries of every further paper space, grouped once.
   std::vector<std::vector<TDXF_EntNo>> bySpace(ltn >= 2 ? ltn + 1 : 0);
-  const EntLists model = ModelLists();
+  const TDXF_EntLists model = m_.Target(-1);
   const size_t n = UsedCount(m_.deNo, m_.deNoN);
   for (size_t i = 0; i < n && !bySpace.empty(); ++i) {
     const int spc = SpcOf(model, m_.deNo[i]);
@@ -348,7 +348,7 @@ void Writer::Blocks() {
     const size_t nDefs = UsedCount(m_.deBlockDef, m_.deBlockDefN);
     for (size_t i = 0; i < nDefs; ++i) {
       TDXF_BlockDef& d = m_.deBlockDef[i];
-      EntLists L = DefLists(d);
+      const TDXF_EntLists L = TDXFmodel::ListsOf(d);
       BlockFrame(NameOf(d), true, hplan::BlockDefRec(hnBlk_, ltn, static_cast<int>(i)), false, &L,
                  std::span(d.dmNo.data(), UsedCount(d.dmNo, d.dmNoN)), 0);
     }

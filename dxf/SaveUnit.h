@@ -218,6 +218,37 @@ class TDXFmodel {
   bool AddBlockBlock(int32_t bn, int32_t sp, int32_t ly, int32_t co, int32_t tp, int32_t wd, int32_t n,
                      double px, double py, double pa, double pbx, double pby);
 
+  // ---- One adder per kind for model space or a block definition ----
+  // The lists of model space (bn -1) or of block definition bn; any other bn
+  // gives lists that take nothing.
+  TDXF_EntLists Target(int32_t bn);
+  static TDXF_EntLists ListsOf(TDXF_BlockDef& d);
+  bool LineTo(const TDXF_EntLists& t, int32_t sp, int32_t ly, int32_t co, int32_t tp, int32_t wd, double px1,
+              double py1, double px2, double py2);
+  bool ArcTo(const TDXF_EntLists& t, int32_t sp, int32_t ly, int32_t co, int32_t tp, int32_t wd, double px,
+             double py, double pr, double ph, double ps, double pd, double pk);
+  bool TenTo(const TDXF_EntLists& t, int32_t sp, int32_t ly, int32_t co, int32_t wd, int32_t cd, double px,
+             double py, double pa, double pb);
+  bool Solid3To(const TDXF_EntLists& t, int32_t sp, int32_t ly, int32_t co, double px1, double py1, double px2,
+                double py2, double px3, double py3);
+  bool Solid4To(const TDXF_EntLists& t, int32_t sp, int32_t ly, int32_t co, double px1, double py1, double px2,
+                double py2, double px3, double py3, double px4, double py4);
+  // A text with its variables and control codes expanded as set.
+  bool MojiTo(const TDXF_EntLists& t, int32_t sp, int32_t ly, int32_t co, int32_t tp, int32_t bs, int32_t fl,
+              double px1, double py1, double px2, double py2, double pw, double ph, double pd, double pa,
+              const std::u16string& pf, const std::u16string& ps);
+  bool MojiATo(const TDXF_EntLists& t, int32_t sp, int32_t ly, int32_t co, int32_t tp, int32_t bs, int32_t fl,
+               double px1, double py1, double px2, double py2, double pw, double ph, double pd, double pa,
+               const std::u16string& pf, const std::u16string& ps);
+  bool ImageTo(const TDXF_EntLists& t, int32_t sp, int32_t ly, double px, double py, double pix, double piy,
+               double psx, double psy, double pa, const std::u16string& pf);
+  bool PLineTo(const TDXF_EntLists& t, int32_t sp, int32_t ly, int32_t co, int32_t tp, int32_t wd, double w1,
+               double w2, bool cf, int32_t n, std::span<const TDXF_PLinePoint> pv);
+  // In a definition these two also want d.bln and n to be definition indices.
+  bool DimTo(const TDXF_EntLists& t, int32_t sp, int32_t ly, const TDXF_Dimension& d);
+  bool BlockTo(const TDXF_EntLists& t, int32_t sp, int32_t ly, int32_t co, int32_t tp, int32_t wd, int32_t n,
+               double px, double py, double pa, double pbx, double pby);
+
   // ---- Text expressions, called by AddMoji and AddBlockMoji only (after
   //      flag1 / flag2 of mexp); dxf/DxfMojiExp.cpp hands them to the
   //      expansions of dxf/DxfMojiVar.h and dxf/DxfMojiCtrl.h.
@@ -273,7 +304,6 @@ class TDXFmodel {
     std::unordered_map<std::u16string, int32_t> nextSuffix;
     void clear();
   };
-  struct EntTarget;
 
   NameIndex ltpNames_, layNames_, styNames_, blkNames_;
   std::unordered_map<int32_t, int32_t> blkIds_;               // IDno -> first index
@@ -290,31 +320,6 @@ class TDXFmodel {
   int32_t Zw_First(double minx, double miny, double maxx, double maxy, Holds holds);
 
   bool ValidBlock(int32_t bn) const { return bn >= 0 && bn < deBlockDefN; }
-  EntTarget ModelTarget();
-  EntTarget BlockTarget(int32_t bn);
-  bool LineTo(EntTarget t, int32_t sp, int32_t ly, int32_t co, int32_t tp, int32_t wd, double px1,
-              double py1, double px2, double py2);
-  bool ArcTo(EntTarget t, bool inBlock, int32_t sp, int32_t ly, int32_t co, int32_t tp, int32_t wd,
-             double px, double py, double pr, double ph, double ps, double pd, double pk);
-  bool TenTo(EntTarget t, int32_t sp, int32_t ly, int32_t co, int32_t wd, int32_t cd, double px, double py,
-             double pa, double pb);
-  bool Solid3To(EntTarget t, int32_t sp, int32_t ly, int32_t co, double px1, double py1, double px2,
-                double py2, double px3, double py3);
-  bool Solid4To(EntTarget t, int32_t sp, int32_t ly, int32_t co, double px1, double py1, double px2,
-                double py2, double px3, double py3, double px4, double py4);
-  bool MojiTo(int32_t bn, int32_t sp, int32_t ly, int32_t co, int32_t tp, int32_t bs, int32_t fl,
-              double px1, double py1, double px2, double py2, double pw, double ph, double pd, double pa,
-              const std::u16string& pf, const std::u16string& ps);
-  bool MojiATo(EntTarget t, int32_t sp, int32_t ly, int32_t co, int32_t tp, int32_t bs, int32_t fl,
-               double px1, double py1, double px2, double py2, double pw, double ph, double pd, double pa,
-               const std::u16string& pf, const std::u16string& ps);
-  bool ImageTo(EntTarget t, int32_t sp, int32_t ly, double px, double py, double pix, double piy,
-               double psx, double psy, double pa, const std::u16string& pf);
-  bool PLineTo(EntTarget t, int32_t sp, int32_t ly, int32_t co, int32_t tp, int32_t wd, double w1,
-               double w2, bool cf, int32_t n, std::span<const TDXF_PLinePoint> pv);
-  bool DimTo(EntTarget t, int32_t sp, int32_t ly, const TDXF_Dimension& d);
-  bool BlockTo(EntTarget t, int32_t sp, int32_t ly, int32_t co, int32_t tp, int32_t wd, int32_t n,
-               double px, double py, double pa, double pbx, double pby);
   int32_t LayerOf(int32_t ly) const;
   // spc, lay and the by-layer reduced col, typ, wid of an entity record.
   template <class R>
@@ -334,6 +339,9 @@ void FreeDxfModel();    // frees the model, if any; DxfModel becomes nullptr
 void AddStdLtypes();      // line types 1 to 18
 void AddSxfLtypes();      // line types 19 to 32
 void AddDefaultLayers();  // "0", "DEFPOINTS", "HOJO", "VP"
+// Layer indices the exporters place entities on.
+constexpr int32_t kDxfLayerHojo = 2;   // auxiliary entities
+constexpr int32_t kDxfLayerFirst = 4;  // drawing layer n at 4 + n
 void AddDefaultStyles();  // "Standard", "Annotative"
 void AddTenBlock();       // "_TRANS_TEN" for point types 2 to 6
 void AddMarkerBlocks();   // the 17 point-marker blocks

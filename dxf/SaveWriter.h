@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/JwwListView.h"
 #include "dxf/DxfHandles.h"
 #include "dxf/SaveUnit.h"
 #include "dxf/DxfOut.h"
@@ -13,42 +14,32 @@
 
 namespace qm::dxf {
 
-// The used part of a list with its own count.
-template <class T>
-size_t UsedCount(const std::vector<T>& v, int32_t n) {
-  return n <= 0 ? 0 : std::min(v.size(), static_cast<size_t>(n));
+// Calls f with the record that drawing-order entry e names in L; false when
+// it names none. The one map from an entry's kind to its list.
+template <class F>
+bool VisitEntry(const TDXF_EntLists& L, const TDXF_EntNo& e, F&& f) {
+  auto at = [&](auto* list, const int32_t* n) {
+    if (!list || e.no < 0 || static_cast<size_t>(e.no) >= UsedCount(*list, *n)) return false;
+    f((*list)[e.no]);
+    return true;
+  };
+  switch (e.tp) {
+    case kDxfEntLine: return at(L.line, L.lineN);
+    case kDxfEntCircle: return at(L.circ, L.circN);
+    case kDxfEntArc: return at(L.arc, L.arcN);
+    case kDxfEntEllipse: return at(L.elli, L.elliN);
+    case kDxfEntTen: return at(L.ten, L.tenN);
+    case kDxfEntSolid3: return at(L.sld3, L.sld3N);
+    case kDxfEntSolid4: return at(L.sld4, L.sld4N);
+    case kDxfEntMoji: return at(L.moji, L.mojiN);
+    case kDxfEntImage: return at(L.imag, L.imagN);
+    case kDxfEntPLine: return at(L.plin, L.plinN);
+    case kDxfEntDim: return at(L.dim, L.dimN);
+    case kDxfEntVPort: return at(L.vport, L.vportN);
+    case kDxfEntBlock: return at(L.block, L.blockN);
+    default: return false;
+  }
 }
-
-// The per-kind entity lists that a drawing-order list indexes: the model's
-// own, or one block definition's.
-struct EntLists {
-  std::vector<TDXF_Line>* line;
-  int32_t lineN;
-  std::vector<TDXF_Circle>* circ;
-  int32_t circN;
-  std::vector<TDXF_Arc>* arc;
-  int32_t arcN;
-  std::vector<TDXF_Ellipse>* elli;
-  int32_t elliN;
-  std::vector<TDXF_Ten>* ten;
-  int32_t tenN;
-  std::vector<TDXF_Solid3>* sld3;
-  int32_t sld3N;
-  std::vector<TDXF_Solid4>* sld4;
-  int32_t sld4N;
-  std::vector<TDXF_Moji>* moji;
-  int32_t mojiN;
-  std::vector<TDXF_Image>* imag;
-  int32_t imagN;
-  std::vector<TDXF_PLine>* plin;
-  int32_t plinN;
-  std::vector<TDXF_Dimension>* dim;
-  int32_t dimN;
-  std::vector<TDXF_Block>* block;
-  int32_t blockN;
-  std::vector<TDXF_ViewPort>* vport;  // none in a block definition
-  int32_t vportN;
-};
 
 class Writer {
  public:
@@ -73,11 +64,11 @@ class Writer {
   // Tables.
   void TableHead(const char* name, int count, int32_t& tableHnd);
   void RecordHead(const char* type, int32_t tableHnd, const char* subclass, int code5 = 5);
-  void BlockFrame(std::u16string_view name, bool nameIsSymbol, int32_t rec, bool paper1, const EntLists* ents,
+  void BlockFrame(std::u16string_view name, bool nameIsSymbol, int32_t rec, bool paper1, const TDXF_EntLists* ents,
                   std::span<const TDXF_EntNo> order, int pass);
 
   // Entities.
-  void Entry(const EntLists& L, const TDXF_EntNo& e, int pass, int32_t owner);
+  void Entry(const TDXF_EntLists& L, const TDXF_EntNo& e, int pass, int32_t owner);
   enum class Admit { Skip, TakeOnly, Write };
   Admit Check(int pass, int spc) const;
   // Whether to write an entry of one handle; takes that handle when the
@@ -86,8 +77,13 @@ class Writer {
   bool Admitted(int pass, int spc, bool skipOwn = false);
   void Solid(int pass, int32_t owner, int spc, int lay, int col, const std::array<double, 8>& xy);
   void AnnotativeXdata();
-  void Head(const char* type, int32_t owner, int spc, int lay, const char* subclass);
-  void HeadOwner(int32_t owner, int spc, int lay);
+  // The head every entity starts with: type, handle, owner, paper flag, layer
+  // (by index or by name), then the kind's subclass marker (none when null).
+  // Returns the handle taken.
+  int32_t Head(const char* type, int32_t owner, int spc, int lay, const char* subclass);
+  int32_t Head(const char* type, int32_t owner, int spc, const char* layer, const char* subclass);
+  int32_t HeadOpen(const char* type, int32_t owner, int spc);
+  void Subclass(const char* subclass);
   // The head with line type, colour and lineweight.
   void HeadStyled(const char* type, int32_t owner, int spc, int lay, const char* subclass, int typ, int col, int wid);
   void Style6(int typ);
@@ -96,20 +92,20 @@ class Writer {
   void LayerName(int lay);
   int32_t OwnerOf(int32_t owner, int spc) const;
 
-  void EntLine(const TDXF_Line& r, int pass, int32_t owner);
-  void EntCircle(const TDXF_Circle& r, int pass, int32_t owner);
-  void EntArc(const TDXF_Arc& r, int pass, int32_t owner);
+  void Ent(const TDXF_Line& r, int pass, int32_t owner);
+  void Ent(const TDXF_Circle& r, int pass, int32_t owner);
+  void Ent(const TDXF_Arc& r, int pass, int32_t owner);
   void ZeroCircle(int32_t owner, int spc, int lay, int typ, int col, int wid, double x, double y);
-  void EntEllipse(const TDXF_Ellipse& r, int pass, int32_t owner);
-  void EntPoint(const TDXF_Ten& r, int pass, int32_t owner);
-  void EntSolid3(const TDXF_Solid3& r, int pass, int32_t owner);
-  void EntSolid4(const TDXF_Solid4& r, int pass, int32_t owner);
-  void EntText(const TDXF_Moji& r, int pass, int32_t owner);
-  void EntImage(TDXF_Image& r, int pass, int32_t owner);
-  void EntPolyline(const TDXF_PLine& r, int pass, int32_t owner);
-  void EntDimension(const TDXF_Dimension& r, int pass, int32_t owner);
-  void EntViewport(const TDXF_ViewPort& r, int pass, int32_t owner);
-  void EntInsert(const TDXF_Block& r, int pass, int32_t owner);
+  void Ent(const TDXF_Ellipse& r, int pass, int32_t owner);
+  void Ent(const TDXF_Ten& r, int pass, int32_t owner);
+  void Ent(const TDXF_Solid3& r, int pass, int32_t owner);
+  void Ent(const TDXF_Solid4& r, int pass, int32_t owner);
+  void Ent(const TDXF_Moji& r, int pass, int32_t owner);
+  void Ent(TDXF_Image& r, int pass, int32_t owner);
+  void Ent(const TDXF_PLine& r, int pass, int32_t owner);
+  void Ent(const TDXF_Dimension& r, int pass, int32_t owner);
+  void Ent(const TDXF_ViewPort& r, int pass, int32_t owner);
+  void Ent(const TDXF_Block& r, int pass, int32_t owner);
   void InsertTail(int bln, int typ, int col, int wid, double x, double y, double sx, double sy, double a,
                   double angTol);
 
@@ -126,9 +122,7 @@ class Writer {
     return v_.Utf8Values() && !r.unam.empty() ? r.unam : r.nam;
   }
   const TDXF_BlockDef* BlockDef(int bln) const;
-  int SpcOf(const EntLists& L, const TDXF_EntNo& e) const;
-  EntLists ModelLists();
-  static EntLists DefLists(TDXF_BlockDef& d);
+  static int SpcOf(const TDXF_EntLists& L, const TDXF_EntNo& e);
 
   TDXFmodel& m_;
   const VerTraits v_;

@@ -120,7 +120,7 @@ class TJwcData {
   void ScaleEntALL(double cx, double cy, double sc);
 
   // Exports the drawing as a DXF file (Ver 0 AC1009, 1 AC1015, 2 AC1021);
-  // in the library qm_jwcdxf.
+  // defined in the DXF library, beside the JWW export.
   bool FileOutDXF(const std::u16string& FName, int32_t Ver);
 
  private:

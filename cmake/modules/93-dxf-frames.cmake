@@ -6,16 +6,16 @@ qm_add_test(test_dxf_place
   SOURCES tests/dxf/test_dxf_chain.cpp tests/dxf/test_dxf_frames.cpp tests/dxf/test_dxf_place.cpp
   LIBS qm_dxf)
 
-# DXF export of JWC drawings and JWK symbols: a library of its own, so the
-# worker, which links the JWC models, does not pull in the DXF writer.
-add_library(qm_jwcdxf STATIC formats/JwcUnitDxf.cpp)
-target_link_libraries(qm_jwcdxf PUBLIC qm_jwc qm_dxf qm_jwimage)
+# DXF export of JWC drawings and JWK symbols: their FileOutDXF is defined in
+# qm_dxf, so the worker, which links the JWC models, does not pull in the
+# DXF writer.
+target_link_libraries(qm_dxf PUBLIC qm_jwc)
 
 # Developer tool: a drawing exported through its model's DXF export.
 add_executable(dxfexport tools/dxfexport.cpp)
-target_link_libraries(dxfexport PRIVATE qm_jwcdxf qm_runfolder)
+target_link_libraries(dxfexport PRIVATE qm_dxf qm_runfolder)
 
-qm_add_test(test_jwc_dxf SOURCES tests/dxf/test_jwc_dxf.cpp LIBS qm_jwcdxf)
+qm_add_test(test_jwc_dxf SOURCES tests/dxf/test_jwc_dxf.cpp LIBS qm_dxf)
 if(QM_BUILD_TESTS)
   target_compile_definitions(test_jwc_dxf PRIVATE
     QM_EZDXF_CHECK="${CMAKE_SOURCE_DIR}/tests/dxf/ezdxf_check.py"

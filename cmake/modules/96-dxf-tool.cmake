@@ -1,5 +1,5 @@
 # The dxfexport tool as a user runs it, read back by ezdxf.
-qm_add_test(test_dxfexport_tool SOURCES tests/dxf/test_dxfexport_tool.cpp LIBS qm_jwcdxf)
+qm_add_test(test_dxfexport_tool SOURCES tests/dxf/test_dxfexport_tool.cpp LIBS qm_dxf)
 if(QM_BUILD_TESTS)
   target_compile_definitions(test_dxfexport_tool PRIVATE
     QM_EZDXF_CHECK="${CMAKE_SOURCE_DIR}/tests/dxf/ezdxf_look.py"

@@ -364,6 +364,35 @@ TEST_F(DxfAdders, BlockTwinsRejectBadIndicesAndAddNothing) {
   EXPECT_EQ(m->deBlockDefN, 1);
 }
 
+// One target for model space or a definition: the exporters' single way in.
+TEST_F(DxfAdders, TargetsNameModelSpaceOrOneDefinitionAndNothingElse) {
+  const int32_t b0 = m->AddBlockDef(u"A", 1);
+  const int32_t b1 = m->AddBlockDef(u"B", 2);
+  const TDXF_EntLists model = m->Target(-1), def = m->Target(b1);
+  EXPECT_FALSE(model.inBlock);
+  EXPECT_TRUE(def.inBlock);
+  ASSERT_TRUE(m->LineTo(model, 0, 0, 1, 1, 0, 0, 0, 1, 1));
+  ASSERT_TRUE(m->ArcTo(def, 0, 0, 1, 1, 0, 0, 0, 1, 1, 10, 360, 0));  // kept as an arc in a definition
+  ASSERT_TRUE(m->BlockTo(def, 0, 0, 1, 1, 0, b0, 0, 0, 0, 1, 1));
+  EXPECT_EQ(Kinds(m->deNo, m->deNoN), std::vector<int32_t>{kDxfEntLine});
+  const auto& b = m->deBlockDef[b1];
+  EXPECT_EQ(Kinds(b.dmNo, b.dmNoN), (std::vector<int32_t>{kDxfEntArc, kDxfEntBlock}));
+  EXPECT_EQ(m->deBlockDef[b0].dmNoN, 0);
+  // The writer reads the lists it was given, counts included.
+  EXPECT_EQ(*def.noN, 2);
+  EXPECT_EQ(def.vport, nullptr);
+  EXPECT_EQ(model.vport, &m->deVport);
+  for (int32_t bad : {-2, m->deBlockDefN, 1000}) {
+    const TDXF_EntLists t = m->Target(bad);
+    EXPECT_FALSE(t.Valid());
+    EXPECT_FALSE(m->LineTo(t, 0, 0, 1, 1, 0, 0, 0, 1, 1));
+    EXPECT_FALSE(m->MojiTo(t, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 1, 1, 0, 0, u"", u"t"));
+    EXPECT_FALSE(m->DimTo(t, 0, 0, TDXF_Dimension{}));
+  }
+  EXPECT_EQ(m->deNoN, 1);
+  EXPECT_EQ(b.dmNoN, 2);
+}
+
 // ---- Growth --------------------------------------------------------------------
 
 TEST_F(DxfAdders, ListsGrowInStepsAndKeepOrderCountsAndIndicesConsistent) {

@@ -1,6 +1,8 @@
 // DXF export of JWC drawings and JWK symbols. Both share one conversion;
 // a JWK symbol has no layer groups of its own, no names and no virtual
 // points, keeps its coordinates and is always exported in model space.
+// Their FileOutDXF is declared with the models (formats/) and defined here,
+// so only programs that export link the DXF writer.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -8,7 +10,9 @@
 #include <string>
 
 #include "core/Func_2.h"
+#include "core/JwwListView.h"
 #include "core/UnitVal.h"
+#include "dxf/JwDxfPlace.h"
 #include "dxf/SaveUnit.h"
 #include "formats/JwcUnit.h"
 #include "formats/JwkUnit.h"
@@ -18,31 +22,10 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 constexpr double kDeg = kPi / 180;
-constexpr int32_t kLayerHojo = 2;   // auxiliary entities
-constexpr int32_t kLayerFirst = 4;  // drawing layer n at 4 + n
 constexpr uint8_t kAuxLtype = 9;    // the auxiliary line type
 constexpr int32_t kTextTypes = 10;  // text types 1 to 10 have their styles
 
-// The used part of a list whose header gives its count.
-template <class T>
-int32_t Used(int32_t count, const std::vector<T>& v) {
-  return std::clamp<int64_t>(count, 0, static_cast<int64_t>(v.size()));
-}
-
-bool IsImageMoji(const std::u16string& s) {
-  return s.compare(0, 4, u"^@BM") == 0 && s.find(u',') != std::u16string::npos;
-}
-
-// Where the entities of one layer group land.
-struct Place {
-  double cs = 1, dx = 0, dy = 0;  // coordinates: (x cs + dx, y cs + dy)
-  double pre = 1;                 // paper sizes before the layout (JWK: the symbol's scale)
-  double post = 1;                // lengths after it (JWC: the group scale)
-  int32_t sp = 0;                 // space
-  int32_t vport = -1;             // viewport widened by the sample points; -1 none
-  double X(double x) const { return x * cs + dx; }
-  double Y(double y) const { return y * cs + dy; }
-};
+using Place = TJwDxfPlace;
 
 // One conversion over either model; the model's own parts come from Src.
 template <class Src>
@@ -71,7 +54,7 @@ class Export {
   void Images(const std::u16string& fname) {
     const std::u16string dir = ExtractDir(fname);
     const auto& t = s_.d.EntMoji;
-    for (int32_t i = 0, n = Used(s_.d.Enthd.mojiCount, t); i < n; ++i) {
+    for (size_t i = 0, n = UsedCount(t, s_.d.Enthd.mojiCount); i < n; ++i) {
       const TEntJwcMoji2& e = t[i];
       if (!IsImageMoji(e.s)) continue;
       std::u16string name;
@@ -95,19 +78,19 @@ class Export {
       Sample(p, e.x1 + ux, e.y1 + uy);
       Sample(p, e.x1 + vx, e.y1 + vy);
       Sample(p, e.x1 + ux + vx, e.y1 + uy + vy);
-      const double k = p.pre * p.post;
+      const double k = p.pre * p.sc;
       m_.AddFList(file.path, dir, ix, iy, d1 * k, h * k, 0);
-      m_.AddImage(p.sp, kLayerFirst + e.lay, p.X(e.x1), p.Y(e.y1), ix, iy, d1 * k, h * k, d6, file.path);
+      m_.AddImage(p.sp, kDxfLayerFirst + e.lay, p.X(e.x1), p.Y(e.y1), ix, iy, d1 * k, h * k, d6, file.path);
     }
   }
 
   void Lines() {
     const auto& l = s_.d.EntLine;
     int32_t chain = 1;
-    for (int32_t i = 0, n = Used(s_.d.Enthd.lineCount, l); i < n; ++i) {
+    for (size_t i = 0, n = UsedCount(l, s_.d.Enthd.lineCount); i < n; ++i) {
       const TEntJwcLine& e = l[i];
       if (gDxfPolyJoin && !(e.flg2 & 0x20) && !(e.flg3 & 0x20) && (e.flg2 & 0xC0)) {
-        m_.Pw_AddEnt(chain, i, 1, e.lay, e.col, e.typ, 0, e.x1, e.y1, e.x2, e.y2, 0);
+        m_.Pw_AddEnt(chain, static_cast<int32_t>(i), 1, e.lay, e.col, e.typ, 0, e.x1, e.y1, e.x2, e.y2, 0);
         if ((e.flg2 & 0xC0) == 0xC0) ++chain;
         continue;
       }
@@ -115,7 +98,7 @@ class Export {
       const Place p = s_.At(e.lay);
       Sample(p, e.x1, e.y1);
       Sample(p, e.x2, e.y2);
-      m_.AddLine(p.sp, e.typ == kAuxLtype ? kLayerHojo : kLayerFirst + e.lay, JwcColorToAci(e.col),
+      m_.AddLine(p.sp, e.typ == kAuxLtype ? kDxfLayerHojo : kDxfLayerFirst + e.lay, JwcColorToAci(e.col),
                  JwcLtypeToDxf(e.typ), 0, p.X(e.x1), p.Y(e.y1), p.X(e.x2), p.Y(e.y2));
     }
   }
@@ -130,7 +113,7 @@ class Export {
         v.x = p.X(v.x);
         v.y = p.Y(v.y);
       }
-      m_.AddPLine(p.sp, w.ltp == kAuxLtype ? kLayerHojo : kLayerFirst + w.lay, JwcColorToAci(w.col),
+      m_.AddPLine(p.sp, w.ltp == kAuxLtype ? kDxfLayerHojo : kDxfLayerFirst + w.lay, JwcColorToAci(w.col),
                   JwcLtypeToDxf(w.ltp), 0, 0, 0, false, w.n, w.v);
     }
     m_.Pw_Init();
@@ -138,7 +121,7 @@ class Export {
 
   void Arcs() {
     const auto& a = s_.d.EntArc;
-    for (int32_t i = 0, n = Used(s_.d.Enthd.arcCount, a); i < n; ++i) {
+    for (size_t i = 0, n = UsedCount(a, s_.d.Enthd.arcCount); i < n; ++i) {
       const TEntJwcArc2& e = a[i];
       const double ps = NormDeg360Tol(e.st, 0.0001);
       const double pd = NormDeg360Tol(e.et - ps, 0.0001);
@@ -153,8 +136,8 @@ class Export {
           Sample(p, x, y);
         }
       }
-      m_.AddArc(p.sp, e.typ == kAuxLtype ? kLayerHojo : kLayerFirst + e.lay, JwcColorToAci(e.col),
-                JwcLtypeToDxf(e.typ), 0, p.X(e.x), p.Y(e.y), e.r * p.post, ph, ps, pd, pk);
+      m_.AddArc(p.sp, e.typ == kAuxLtype ? kDxfLayerHojo : kDxfLayerFirst + e.lay, JwcColorToAci(e.col),
+                JwcLtypeToDxf(e.typ), 0, p.X(e.x), p.Y(e.y), e.r * p.sc, ph, ps, pd, pk);
     }
   }
 
@@ -162,7 +145,7 @@ class Export {
     const auto& t = s_.d.EntMoji;
     const auto& types = s_.d.EntMjtp;
     if (types.empty()) return;
-    for (int32_t i = 0, n = Used(s_.d.Enthd.mojiCount, t); i < n; ++i) {
+    for (size_t i = 0, n = UsedCount(t, s_.d.Enthd.mojiCount); i < n; ++i) {
       const TEntJwcMoji2& e = t[i];
       if (IsImageMoji(e.s) || SamePointE12(e.x1, e.y1, e.x2, e.y2)) continue;
       // A type beyond the text-type table takes its last entry.
@@ -198,19 +181,19 @@ class Export {
         x1 += H / 2 * nx, y1 += H / 2 * ny;
         x2 += H / 2 * nx, y2 += H / 2 * ny;
       }
-      const double k = p.post;
-      m_.AddMoji(p.sp, kLayerFirst + e.lay, JwcColorToAci(mt.penNo), style, 2, tate ? 1 : 0, p.X(x1), p.Y(y1),
+      const double k = p.sc;
+      m_.AddMoji(p.sp, kDxfLayerFirst + e.lay, JwcColorToAci(mt.penNo), style, 2, tate ? 1 : 0, p.X(x1), p.Y(y1),
                  p.X(x2), p.Y(y2), W * k, H * k, D * k, ang / kDeg, u"ＭＳ ゴシック", e.s);
     }
   }
 
   void Points() {
     const auto& t = s_.d.EntTen;
-    for (int32_t i = 0, n = Used(s_.d.Enthd.tenCount, t); i < n; ++i) {
+    for (size_t i = 0, n = UsedCount(t, s_.d.Enthd.tenCount); i < n; ++i) {
       const TEntJwcTen& e = t[i];
       const Place p = s_.At(e.lay);
       Sample(p, e.x, e.y);
-      m_.AddTen(p.sp, kLayerFirst + e.lay, JwcColorToAci(e.col), 0, 0, p.X(e.x), p.Y(e.y), 0, p.pre * p.post);
+      m_.AddTen(p.sp, kDxfLayerFirst + e.lay, JwcColorToAci(e.col), 0, 0, p.X(e.x), p.Y(e.y), 0, p.pre * p.sc);
     }
   }
 
@@ -229,7 +212,7 @@ struct JwcSrc {
     const int32_t g = std::clamp(lay, 0, 255) / 16;
     const TDXF_LGroup& lg = m.deLgp[static_cast<size_t>(g)];
     Place p;
-    p.cs = p.post = lg.sc;
+    p.sc = lg.sc;
     p.dx = lg.dx;
     p.dy = lg.dy;
     if (PaperSpace()) {
@@ -245,7 +228,7 @@ struct JwcSrc {
       const TEntJwcVten& v = d.EntVten[static_cast<size_t>(i)];
       const Place p = At(v.lay);
       x.Sample(p, v.x, v.y);
-      x.Model().AddArc(p.sp, kLayerHojo, 0, 0, 0, p.X(v.x), p.Y(v.y), gDxfTenRadius * p.post, 1.0, 0, 0, 0);
+      x.Model().AddArc(p.sp, kDxfLayerHojo, 0, 0, 0, p.X(v.x), p.Y(v.y), gDxfTenRadius * p.sc, 1.0, 0, 0, 0);
     }
   }
 };
@@ -289,20 +272,20 @@ void StartModel(int32_t ver, int32_t space, double scale, const std::u16string& 
 template <class Model>
 void CountLayers(const Model& d, TJwLayerCount& c) {
   c.JWC_Init();
-  for (int32_t i = 0, n = Used(d.Enthd.lineCount, d.EntLine); i < n; ++i) {
+  for (size_t i = 0, n = UsedCount(d.EntLine, d.Enthd.lineCount); i < n; ++i) {
     const TEntJwcLine& e = d.EntLine[i];
     if (e.typ != kAuxLtype) c.JWC_CountUp(e.lay, e.col, e.typ);
   }
-  for (int32_t i = 0, n = Used(d.Enthd.arcCount, d.EntArc); i < n; ++i) {
+  for (size_t i = 0, n = UsedCount(d.EntArc, d.Enthd.arcCount); i < n; ++i) {
     const TEntJwcArc2& e = d.EntArc[i];
     if (e.typ != kAuxLtype) c.JWC_CountUp(e.lay, e.col, e.typ);
   }
-  for (int32_t i = 0, n = Used(d.Enthd.mojiCount, d.EntMoji); i < n; ++i) {
+  for (size_t i = 0, n = UsedCount(d.EntMoji, d.Enthd.mojiCount); i < n; ++i) {
     const TEntJwcMoji2& e = d.EntMoji[i];
     if (e.no >= 1 && e.no <= kTextTypes && static_cast<size_t>(e.no) < d.EntMjtp.size())
       c.JWC_CountUp(e.lay, d.EntMjtp[e.no].penNo, -1);
   }
-  for (int32_t i = 0, n = Used(d.Enthd.tenCount, d.EntTen); i < n; ++i)
+  for (size_t i = 0, n = UsedCount(d.EntTen, d.Enthd.tenCount); i < n; ++i)
     c.JWC_CountUp(d.EntTen[i].lay, d.EntTen[i].col, -1);
   c.gnmaxr = gDxfScaleGroup;
   c.CaluMax();
@@ -350,12 +333,20 @@ void AddTextStyles(const std::vector<TEntJwcMojiType>& types) {
   }
 }
 
-// Writes the filled model and frees it, also when a table could not grow.
-template <class Fill>
-bool RunExport(const std::u16string& fname, Fill fill) {
+// Fills the model in the order both exporters share (the settings, the
+// layers, the styles, the point block when there are points, the entities),
+// writes it and frees it, also when a table could not grow.
+template <class Start, class Layers, class Styles, class Entities>
+bool RunExport(const std::u16string& fname, bool points, Start start, Layers layers, Styles styles,
+               Entities entities) {
   bool ok = false;
   try {
-    fill();
+    start();
+    layers();
+    AddDefaultStyles();
+    styles();
+    if (points) AddTenBlock();
+    entities();
     ok = DxfModel->SaveDXF(gZumenPath, fname);
   } catch (const std::exception&) {
     ok = false;
@@ -370,17 +361,15 @@ bool RunExport(const std::u16string& fname, Fill fill) {
 
 bool TJwcData::FileOutDXF(const std::u16string& FName, int32_t Ver) {
   if (!ValidVersion(Ver) || EntLgrp.size() < 16 || EntLay.size() < 256) return false;
-  return RunExport(FName, [&] {
-    std::array<double, 16> gs{};
-    for (int g = 0; g < 16; ++g) gs[g] = EntLgrp[g].scale;
-    StartModel(Ver, gDxfSpaceMode, EntLgrp[static_cast<size_t>(std::clamp(gDxfScaleGroup, 0, 15))].scale,
-               Enthd.comment1, Enthd.comment2, Enthd.drawtime, gs);
-    DxfAddLayers();
-    AddDefaultStyles();
-    DxfAddStyles();
-    if (Enthd.tenCount > 0) AddTenBlock();
-    DxfAddEntities(FName);
-  });
+  return RunExport(
+      FName, Enthd.tenCount > 0,
+      [&] {
+        std::array<double, 16> gs{};
+        for (int g = 0; g < 16; ++g) gs[g] = EntLgrp[g].scale;
+        StartModel(Ver, gDxfSpaceMode, EntLgrp[static_cast<size_t>(std::clamp(gDxfScaleGroup, 0, 15))].scale,
+                   Enthd.comment1, Enthd.comment2, Enthd.drawtime, gs);
+      },
+      [&] { DxfAddLayers(); }, [&] { DxfAddStyles(); }, [&] { DxfAddEntities(FName); });
 }
 
 void TJwcData::DxfAddLayers() {
@@ -408,16 +397,14 @@ void TJwcData::DxfAddEntities(const std::u16string& FName) {
 
 bool TJwkData::FileOutDXF(const std::u16string& FName, int32_t Ver) {
   if (!ValidVersion(Ver)) return false;
-  return RunExport(FName, [&] {
-    std::array<double, 16> gs;
-    gs.fill(Enthd.scale);
-    StartModel(Ver, 0, Enthd.scale, Enthd.comment1, Enthd.comment2, 0, gs);
-    DxfAddLayers();
-    AddDefaultStyles();
-    DxfAddStyles();
-    if (Enthd.tenCount > 0) AddTenBlock();
-    DxfAddEntities(FName);
-  });
+  return RunExport(
+      FName, Enthd.tenCount > 0,
+      [&] {
+        std::array<double, 16> gs;
+        gs.fill(Enthd.scale);
+        StartModel(Ver, 0, Enthd.scale, Enthd.comment1, Enthd.comment2, 0, gs);
+      },
+      [&] { DxfAddLayers(); }, [&] { DxfAddStyles(); }, [&] { DxfAddEntities(FName); });
 }
 
 void TJwkData::DxfAddLayers() {
