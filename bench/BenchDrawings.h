@@ -194,4 +194,105 @@ inline void Nested(TJwwData& d, int levels, int fan, int points) {
   d.AddEntPost();
 }
 
+// n entities for the DXF export: lines, arcs, ellipses, Japanese texts,
+// points, solids (one in ten an arc solid), inserts and dimensions.
+inline void Mix(TJwwData& d, int n) {
+  d.AddEntPre();
+  d.AddBlkDef(0, 0, 0, 1, 1, 1, 0, 1, u"部品");
+  for (int i = 0; i < 8; ++i) d.AddBlkLine(0, 0, 0, 0, 2, 1, 1, 0, i, 0, i, 10);
+  d.AddBlkArc(0, 0, 0, 0, 3, 1, 1, 0, 5, 5, 3, 1, 0, 360, 0);
+  for (int i = 0; i < n; ++i) {
+    const double x = (i % 1000) * 30.0, y = (i / 1000) * 30.0;
+    const int g = i % 4, l = i % 16, c = 1 + i % 8;
+    switch (i % 10) {
+      case 0:
+      case 1:
+      case 2: d.AddEntLine(0, g, l, c, 1 + i % 9, 1, 0, x, y, x + 20.125, y + 7.3333333); break;
+      case 3: d.AddEntArc(0, g, l, c, 1, 1, 0, x, y, 6.5, 1, 30, 120.5, 0); break;
+      case 4: d.AddEntArc(0, g, l, c, 1, 1, 0, x, y, 6.5, 0.5, 10, 200, 15); break;
+      case 5:
+        d.AddEntMoji(0, g, l, c, 0, 1, 0, 1 + i % 10, x, y, 2.5, 2.5, 0, 0, u"ＭＳ ゴシック",
+                     u"日本語の文字 " + qm::IntStr(i));
+        break;
+      case 6: d.AddEntTen(0, g, l, c, i % 20 == 6 ? 100 : 1, 1, 0, x, y, 0, 1); break;
+      case 7:
+        if (i % 100 == 7)
+          d.AddEntSolidC(0, g, l, c, 0, 1, 0, 0, x, y, 5, 1, 0, 0, 90);
+        else
+          d.AddEntSolid(0, g, l, c, 1, 1, 0, 0, x, y, x + 5, y, x + 5, y + 5, x, y + 5);
+        break;
+      case 8: d.AddEntBlock(0, g, l, c, 1, 1, 0, 0, x, y, 1, 1, 15); break;
+      default:
+        d.AddEntSunpo(0, g, l, c, 1, 1, 0, x, y, x + 20, y, c, 1, 1, 0, 1, x + 8, y + 1, 2, 2, 0, 0, u"ＭＳ ゴシック",
+                      u"20");
+        break;
+    }
+  }
+  d.AddEntPost();
+}
+
+// k frames of frame lines in a grid, each with ten lines and a text inside.
+inline void Frames(TJwwData& d, int k) {
+  d.AddEntPre();
+  for (int f = 0; f < k; ++f) {
+    const double x = (f % 50) * 500.0, y = (f / 50) * 400.0;
+    d.AddEntLine(0, 0, 0, 9, 16, 200, 0, x, y, x + 420, y);
+    d.AddEntLine(0, 0, 0, 9, 16, 200, 0, x + 420, y, x + 420, y + 297);
+    d.AddEntLine(0, 0, 0, 9, 16, 200, 0, x + 420, y + 297, x, y + 297);
+    d.AddEntLine(0, 0, 0, 9, 16, 200, 0, x, y + 297, x, y);
+    for (int i = 0; i < 10; ++i) d.AddEntLine(0, 0, 1, 2, 1, 1, 0, x + 10 + i * 30, y + 10, x + 20 + i * 30, y + 200);
+    d.AddEntMoji(0, 0, 1, 2, 0, 1, 0, 1, x + 30, y + 250, 5, 5, 0, 0, u"", u"図面 " + qm::IntStr(f));
+  }
+  d.AddEntPost();
+}
+
+// k definitions, all of one name, each inserted once.
+inline void SameName(TJwwData& d, int k) {
+  d.AddEntPre();
+  for (int b = 0; b < k; ++b) {
+    d.AddBlkDef(0, 0, 0, 1, 1, 1, 0, 1, u"部品" + qm::IntStr(b));
+    d.AddBlkLine(b, 0, 0, 0, 2, 1, 1, 0, 0, 0, 1, 1);
+    d.AddEntBlock(0, 0, 0, 2, 1, 1, 0, b, b * 3.0, 0, 1, 1, 0);
+  }
+  d.AddEntPost();
+  for (int b = 0; b < k; ++b) d.EntBlockDef[static_cast<size_t>(b)].strName = u"部品@@SfigorgFlag@@1";
+}
+
+// Groups that are diameter, radius, angle and linear dimensions in turn.
+inline void DimGroups(TJwwData& j, int n) {
+  j.DataInit();
+  j.DataDefaultSet();
+  const std::u16string font = u"ＭＳ ゴシック";
+  for (int i = 0; i < n; ++i) {
+    const int32_t g = i + 1;
+    const double x = (i % 500) * 40.0, y = (i / 500) * 40.0;
+    switch (i % 4) {
+      case 0:
+        j.AddEntLine(g, 0, 1, 2, 1, 1, 0, x, y, x + 10, y);
+        j.AddEntTen(g, 0, 1, 2, 1, 1, 0, x, y, 0, 1);
+        j.AddEntTen(g, 0, 1, 2, 1, 1, 0, x + 10, y, 0, 1);
+        j.AddEntMoji(g, 0, 1, 2, 1, 1, 0, 1, x + 3, y + 1, x + 7, y + 1, 3, 3, 0, 0, font, u"\u03C610");
+        break;
+      case 1:
+        j.AddEntLine(g, 0, 1, 2, 1, 1, 0, x, y, x + 8, y);
+        j.AddEntLine(g, 0, 1, 2, 1, 1, 0, x, y, x - 3, y);
+        j.AddEntMoji(g, 0, 1, 2, 1, 1, 0, 1, x + 2, y + 1, x + 6, y + 1, 3, 3, 0, 0, font, u"R8");
+        break;
+      case 2:
+        j.AddEntArc(g, 0, 1, 2, 1, 1, 0, x, y, 10, 1, 0, 90, 0);
+        j.AddEntLine(g, 0, 1, 2, 1, 1, 0, x + 2, y, x + 12, y);
+        j.AddEntLine(g, 0, 1, 2, 1, 1, 0, x, y + 2, x, y + 12);
+        j.AddEntMoji(g, 0, 1, 2, 1, 1, 0, 1, x + 7, y + 7, x + 9, y + 9, 3, 3, 0, 0, font, u"90\u00B0");
+        break;
+      default:
+        j.AddEntLine(g, 0, 1, 2, 1, 1, 0, x, y + 5, x + 30, y + 5);
+        j.AddEntLine(g, 0, 1, 2, 1, 1, 0, x, y, x, y + 7);
+        j.AddEntLine(g, 0, 1, 2, 1, 1, 0, x + 30, y, x + 30, y + 7);
+        j.AddEntMoji(g, 0, 1, 2, 1, 1, 2, 1, x + 13, y + 6, x + 17, y + 6, 3, 3, 0, 0, font, u"30");
+        break;
+    }
+  }
+  j.AddEntPost();
+}
+
 }  // namespace benchdraw

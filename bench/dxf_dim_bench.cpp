@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "bench/BenchDrawings.h"
 #include "core/FileIO.h"
 #include "core/JwwUnit.h"
 #include "core/UnitVal.h"
@@ -29,48 +30,12 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-void Build(TJwwData& j, int n) {
-  j.DataInit();
-  j.DataDefaultSet();
-  const std::u16string font = u"ＭＳ ゴシック";
-  for (int i = 0; i < n; ++i) {
-    const int32_t g = i + 1;
-    const double x = (i % 500) * 40.0, y = (i / 500) * 40.0;
-    switch (i % 4) {
-      case 0:
-        j.AddEntLine(g, 0, 1, 2, 1, 1, 0, x, y, x + 10, y);
-        j.AddEntTen(g, 0, 1, 2, 1, 1, 0, x, y, 0, 1);
-        j.AddEntTen(g, 0, 1, 2, 1, 1, 0, x + 10, y, 0, 1);
-        j.AddEntMoji(g, 0, 1, 2, 1, 1, 0, 1, x + 3, y + 1, x + 7, y + 1, 3, 3, 0, 0, font, u"\u03C610");
-        break;
-      case 1:
-        j.AddEntLine(g, 0, 1, 2, 1, 1, 0, x, y, x + 8, y);
-        j.AddEntLine(g, 0, 1, 2, 1, 1, 0, x, y, x - 3, y);
-        j.AddEntMoji(g, 0, 1, 2, 1, 1, 0, 1, x + 2, y + 1, x + 6, y + 1, 3, 3, 0, 0, font, u"R8");
-        break;
-      case 2:
-        j.AddEntArc(g, 0, 1, 2, 1, 1, 0, x, y, 10, 1, 0, 90, 0);
-        j.AddEntLine(g, 0, 1, 2, 1, 1, 0, x + 2, y, x + 12, y);
-        j.AddEntLine(g, 0, 1, 2, 1, 1, 0, x, y + 2, x, y + 12);
-        j.AddEntMoji(g, 0, 1, 2, 1, 1, 0, 1, x + 7, y + 7, x + 9, y + 9, 3, 3, 0, 0, font, u"90\u00B0");
-        break;
-      default:
-        j.AddEntLine(g, 0, 1, 2, 1, 1, 0, x, y + 5, x + 30, y + 5);
-        j.AddEntLine(g, 0, 1, 2, 1, 1, 0, x, y, x, y + 7);
-        j.AddEntLine(g, 0, 1, 2, 1, 1, 0, x + 30, y, x + 30, y + 7);
-        j.AddEntMoji(g, 0, 1, 2, 1, 1, 2, 1, x + 13, y + 6, x + 17, y + 6, 3, 3, 0, 0, font, u"30");
-        break;
-    }
-  }
-  j.AddEntPost();
-}
-
 struct Times {
   double fill = 1e30, file = 1e30;
 };
 
 void Run(TJwwData& j, int n, const fs::path& file, Times& t, int32_t& dims) {
-  Build(j, n);
+  benchdraw::DimGroups(j, n);
   {
     TJwDxfExport ex(j);
     auto t0 = Clock::now();

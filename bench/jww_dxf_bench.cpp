@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchDrawings.h"
 #include "core/FileIO.h"
 #include "core/JwwUnit.h"
 #include "core/UnitVal.h"
@@ -31,70 +32,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-// n entities: lines, arcs, ellipses, Japanese texts, points, solids (one in
-// ten an arc solid), inserts and dimensions.
-void BuildMix(TJwwData& d, int n) {
-  d.AddEntPre();
-  d.AddBlkDef(0, 0, 0, 1, 1, 1, 0, 1, u"部品");
-  for (int i = 0; i < 8; ++i) d.AddBlkLine(0, 0, 0, 0, 2, 1, 1, 0, i, 0, i, 10);
-  d.AddBlkArc(0, 0, 0, 0, 3, 1, 1, 0, 5, 5, 3, 1, 0, 360, 0);
-  for (int i = 0; i < n; ++i) {
-    const double x = (i % 1000) * 30.0, y = (i / 1000) * 30.0;
-    const int g = i % 4, l = i % 16, c = 1 + i % 8;
-    switch (i % 10) {
-      case 0:
-      case 1:
-      case 2: d.AddEntLine(0, g, l, c, 1 + i % 9, 1, 0, x, y, x + 20.125, y + 7.3333333); break;
-      case 3: d.AddEntArc(0, g, l, c, 1, 1, 0, x, y, 6.5, 1, 30, 120.5, 0); break;
-      case 4: d.AddEntArc(0, g, l, c, 1, 1, 0, x, y, 6.5, 0.5, 10, 200, 15); break;
-      case 5:
-        d.AddEntMoji(0, g, l, c, 0, 1, 0, 1 + i % 10, x, y, 2.5, 2.5, 0, 0, u"ＭＳ ゴシック",
-                     u"日本語の文字 " + IntStr(i));
-        break;
-      case 6: d.AddEntTen(0, g, l, c, i % 20 == 6 ? 100 : 1, 1, 0, x, y, 0, 1); break;
-      case 7:
-        if (i % 100 == 7)
-          d.AddEntSolidC(0, g, l, c, 0, 1, 0, 0, x, y, 5, 1, 0, 0, 90);
-        else
-          d.AddEntSolid(0, g, l, c, 1, 1, 0, 0, x, y, x + 5, y, x + 5, y + 5, x, y + 5);
-        break;
-      case 8: d.AddEntBlock(0, g, l, c, 1, 1, 0, 0, x, y, 1, 1, 15); break;
-      default:
-        d.AddEntSunpo(0, g, l, c, 1, 1, 0, x, y, x + 20, y, c, 1, 1, 0, 1, x + 8, y + 1, 2, 2, 0, 0, u"ＭＳ ゴシック",
-                      u"20");
-        break;
-    }
-  }
-  d.AddEntPost();
-}
-
-// k frames of frame lines in a grid, each with ten lines and a text inside.
-void BuildFrames(TJwwData& d, int k) {
-  d.AddEntPre();
-  for (int f = 0; f < k; ++f) {
-    const double x = (f % 50) * 500.0, y = (f / 50) * 400.0;
-    d.AddEntLine(0, 0, 0, 9, 16, 200, 0, x, y, x + 420, y);
-    d.AddEntLine(0, 0, 0, 9, 16, 200, 0, x + 420, y, x + 420, y + 297);
-    d.AddEntLine(0, 0, 0, 9, 16, 200, 0, x + 420, y + 297, x, y + 297);
-    d.AddEntLine(0, 0, 0, 9, 16, 200, 0, x, y + 297, x, y);
-    for (int i = 0; i < 10; ++i) d.AddEntLine(0, 0, 1, 2, 1, 1, 0, x + 10 + i * 30, y + 10, x + 20 + i * 30, y + 200);
-    d.AddEntMoji(0, 0, 1, 2, 0, 1, 0, 1, x + 30, y + 250, 5, 5, 0, 0, u"", u"図面 " + IntStr(f));
-  }
-  d.AddEntPost();
-}
-
-// k definitions, all of one name, each inserted once.
-void BuildSameName(TJwwData& d, int k) {
-  d.AddEntPre();
-  for (int b = 0; b < k; ++b) {
-    d.AddBlkDef(0, 0, 0, 1, 1, 1, 0, 1, u"部品" + IntStr(b));
-    d.AddBlkLine(b, 0, 0, 0, 2, 1, 1, 0, 0, 0, 1, 1);
-    d.AddEntBlock(0, 0, 0, 2, 1, 1, 0, b, b * 3.0, 0, 1, 1, 0);
-  }
-  d.AddEntPost();
-  for (int b = 0; b < k; ++b) d.EntBlockDef[static_cast<size_t>(b)].strName = u"部品@@SfigorgFlag@@1";
-}
 
 double PeakMB() {
   rusage u{};
@@ -175,9 +112,9 @@ int main(int argc, char** argv) {
     Run half, all;
     half.seconds = all.seconds = 1e30;
     for (int r = 0; r < reps; ++r) {
-      const Run h = Export([&](TJwwData& d) { BuildMix(d, n / 2); }, ver, file);
+      const Run h = Export([&](TJwwData& d) { benchdraw::Mix(d, n / 2); }, ver, file);
       if (h.seconds < half.seconds) half = h;
-      const Run a = Export([&](TJwwData& d) { BuildMix(d, n); }, ver, file);
+      const Run a = Export([&](TJwwData& d) { benchdraw::Mix(d, n); }, ver, file);
       if (a.seconds < all.seconds) all = a;
     }
     const double copy = CopySeconds(file, dir / "copy.dxf");
@@ -191,11 +128,11 @@ int main(int argc, char** argv) {
   qm::gDxfPapY = 297;
   qm::gDxfFramePapX = 420;
   qm::gDxfFramePapY = 297;
-  const Run frames = Export([](TJwwData& d) { BuildFrames(d, 2000); }, 1, file);
+  const Run frames = Export([](TJwwData& d) { benchdraw::Frames(d, 2000); }, 1, file);
   std::printf("2000 frames, one layout each (AC1015): %.3f s, %.1f MB, peak %.1f MB\n", frames.seconds,
               static_cast<double>(frames.size) / 1e6, frames.peakMB);
   qm::gDxfSpaceMode = 0;
-  const Run same = Export([](TJwwData& d) { BuildSameName(d, 20000); }, 1, file);
+  const Run same = Export([](TJwwData& d) { benchdraw::SameName(d, 20000); }, 1, file);
   std::printf("20000 definitions of one name (AC1015): %.3f s, %.1f MB, peak %.1f MB\n", same.seconds,
               static_cast<double>(same.size) / 1e6, same.peakMB);
   fs::remove_all(dir);
