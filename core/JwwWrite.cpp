@@ -42,7 +42,7 @@ void MarkUsedImages(TJwwData& m, const std::vector<std::u16string>& upperNames) 
     const size_t slots = std::min<size_t>(l.No.size(), static_cast<size_t>(std::max(l.NoN, 0)));
     for (size_t k = 0; k < slots; ++k) {
       const TEntJwwNo& sl = l.No[k];
-      if (sl.EntType == 4 && JwwSlotValid(l, sl)) mark(l.Moji[static_cast<size_t>(sl.EntNo)].str);
+      if (sl.EntType == kJwwEntMoji && JwwSlotValid(l, sl)) mark(l.Moji[static_cast<size_t>(sl.EntNo)].str);
     }
   };
   scan(m.MainList());

@@ -18,6 +18,7 @@
 #include "core/JwsUnit.h"
 #include "core/JwwAttrSet.h"
 #include "core/JwwLean.h"
+#include "core/JwwListView.h"
 #include "core/JwwUnit.h"
 #include "core/RunPieces.h"
 #include "core/UnitGraAtt.h"
@@ -335,8 +336,8 @@ void TForm1::Proc(const std::u16string& src, const std::u16string& dst) {
   Proc2a();
   int32_t opt = 0;
   if (cb2 == 1) opt = 0;
-  else if (cb2 == 2) opt = 32;
-  else opt = JWW1->MojiEncode ? 32 : 0;
+  else if (cb2 == 2) opt = kJwwOutUtf16;
+  else opt = JWW1->MojiEncode ? kJwwOutUtf16 : 0;
   JWW1->SetFileOutOption(opt);
   written_ = WriteDestination(dst);
   if (!written_) {
@@ -375,8 +376,8 @@ bool TForm1::proc2(const std::u16string& fn) {
   }
   // A bound image the reader could not store would be dropped from the copy
   // without a word; write nothing instead.
-  const int32_t nImg = std::min<int32_t>(JWW1->BindImageN, static_cast<int32_t>(JWW1->BindImage.size()));
-  for (int32_t i = 0; i < nImg; ++i) {
+  const size_t nImg = UsedCount(JWW1->BindImage.size(), JWW1->BindImageN);
+  for (size_t i = 0; i < nImg; ++i) {
     const TBindImageType& b = JWW1->BindImage[i];
     std::error_code ec;
     const bool stored = JwwBindImageExists(JWW1->BindImageFolder, b.Fname);
@@ -403,14 +404,14 @@ bool TForm1::proc2(const std::u16string& fn) {
 void TForm1::Proc2a() {
   // Counts and indexes come from the file: use only what the arrays hold.
   auto slotsOf = [](std::vector<TEntJwwNo>& no, int32_t n) {
-    return std::span<TEntJwwNo>(no.data(), static_cast<size_t>(std::clamp<int32_t>(n, 0, static_cast<int32_t>(no.size()))));
+    return std::span<TEntJwwNo>(no.data(), UsedCount(no.size(), n));
   };
   auto clean = [](std::span<TEntJwwNo> slots, const std::vector<TEntJwwMoji>& moji, int32_t mojiN) {
-    const int32_t texts = std::min<int32_t>(mojiN, static_cast<int32_t>(moji.size()));
+    const size_t texts = UsedCount(moji.size(), mojiN);
     for (TEntJwwNo& s : slots) {
-      if (s.EntType != 4 || s.EntNo < 0 || s.EntNo >= texts) continue;
+      if (s.EntType != kJwwEntMoji || !SlotIndexIn(s, texts)) continue;
       const TEntJwwMoji& m = moji[s.EntNo];
-      if (SamePointE12(m.start_x, m.start_y, m.end_x, m.end_y)) s.EntType = 0;
+      if (SamePointE12(m.start_x, m.start_y, m.end_x, m.end_y)) s.EntType = kJwwEntDeleted;
     }
   };
   TJwwData& J = *JWW1;
@@ -422,8 +423,8 @@ void TForm1::Proc2a() {
       (own.size() + kPiece - 1) / kPiece,
       [&](size_t k) { clean(own.subspan(k * kPiece, std::min(kPiece, own.size() - k * kPiece)), J.EntMoji, J.EntMojiN); },
       [](size_t) {});
-  const int32_t defs = std::min<int32_t>(J.Enthd.n2, static_cast<int32_t>(J.EntBlockDef.size()));
-  for (int32_t k = 0; k < defs; ++k) {
+  const size_t defs = UsedCount(J.EntBlockDef.size(), J.Enthd.n2);
+  for (size_t k = 0; k < defs; ++k) {
     TEntJwwBlockDef& d = J.EntBlockDef[k];
     clean(slotsOf(d.mNo, d.N), d.mMoji, d.mMojiN);
   }
