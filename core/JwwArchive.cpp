@@ -830,7 +830,7 @@ void JwwArcWriter::WriteBlock(const TEntJwwBlock& e, uint32_t blockNo) {
 
 int64_t JwwArcWriter::CountEntityList(const TJwwEntListRef& s) const {
   int64_t n = 0;
-  const size_t slots = std::min<size_t>(s.No.size(), static_cast<size_t>(std::max<int32_t>(s.NoN, 0)));
+  const size_t slots = UsedCount(s.No.size(), s.NoN);
   for (size_t i = 0; i < slots; ++i) {
     const TEntJwwNo& sl = (s.No)[i];
     if (!JwwSlotValid(s, sl)) continue;
@@ -898,7 +898,7 @@ namespace {
 constexpr size_t kMinBlockDefBytes = 2 + 25 + 1 + 2;
 
 size_t DefCount(const TJwwEntStore& st) {
-  return std::min<size_t>(st.EntBlockDef.size(), static_cast<size_t>(std::max<int32_t>(st.EntBlockDefN, 0)));
+  return UsedCount(st.EntBlockDef.size(), st.EntBlockDefN);
 }
 }  // namespace
 

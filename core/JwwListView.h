@@ -70,9 +70,9 @@ struct TJwwListView {
   }
 };
 
-// The drawing's main list of its first `slots` slots.
-inline TJwwListView MainListView(const TJwwEntStore& s, int32_t slots) {
-  return {UsedPart(s.EntNo, slots),       UsedPart(s.EntLine, s.EntLineN),   UsedPart(s.EntEnko, s.EntEnkoN),
+// The drawing's main list of its first `slotCount` slots.
+inline TJwwListView MainListView(const TJwwEntStore& s, int32_t slotCount) {
+  return {UsedPart(s.EntNo, slotCount), UsedPart(s.EntLine, s.EntLineN),   UsedPart(s.EntEnko, s.EntEnkoN),
           UsedPart(s.EntTen, s.EntTenN),   UsedPart(s.EntMoji, s.EntMojiN),   UsedPart(s.EntSunpo, s.EntSunpoN),
           UsedPart(s.EntSolid, s.EntSolidN), UsedPart(s.EntBlock, s.EntBlockN)};
 }

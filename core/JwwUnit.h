@@ -400,6 +400,9 @@ inline constexpr int32_t kJwwColSN = 257;
 inline constexpr int32_t kJwwLtpSN = 33;
 inline constexpr int32_t kJwwMojN = 10;
 
+// The ten text types of a new JWW or JWS drawing.
+void JwwDefaultTextTypes(std::vector<TEntJwwMojiType>& moj);
+
 class TJwwData : public TJwwEntStore {
  public:
   TEntJwwHeader Enthd;

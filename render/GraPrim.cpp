@@ -4,6 +4,7 @@
 
 #include "core/ClipUnit.h"
 #include "core/Func_2.h"
+#include "core/JwwListView.h"
 
 namespace qm {
 
@@ -25,8 +26,7 @@ void FlushRun(TGraphBase& g) {
 
 // The world buffer in use: the smaller of its count and its length.
 int32_t WorldUsed() {
-  const auto len = static_cast<int64_t>(gWorldPnt.size());
-  return static_cast<int32_t>(std::min<int64_t>(len, std::max(gWorldPntN, 0)));
+  return static_cast<int32_t>(UsedCount(gWorldPnt.size(), gWorldPntN));
 }
 
 // Keeps the part of the polygon on the inner side of one window edge.

@@ -96,23 +96,8 @@ TForm1::~TForm1() {
 }
 
 void TForm1::ReadSettings(const std::u16string& fn) {
-  TLauncherSettings s = LauncherSettingsDefaults(AppPath);
-  ReadLauncherSettings(fn, s);
-  Fm1x = s.Fm1x;
-  Fm1y = s.Fm1y;
-  Fm1w = s.Fm1w;
-  Fm1h = s.Fm1h;
-  rb1 = s.rb1;
-  rb2 = s.rb2;
-  rb3 = s.rb3;
-  rb4 = s.rb4;
-  rb5 = s.rb5;
-  ed1 = s.ed1;
-  lb1 = s.lb1;
-  lb2 = s.lb2;
-  Fidx = s.Fidx;
-  gstyle = s.gstyle;
-  cb2 = s.cb2;
+  Settings = LauncherSettingsDefaults(AppPath);
+  ReadLauncherSettings(fn, Settings);
 }
 
 void TForm1::FormCreate() {
@@ -129,40 +114,14 @@ void TForm1::FormCreate() {
   Zelk->HojoMode = true;
   Zelk->HojoMode = true;
   JwInit();
-  gViewWidth = 100;
-  gViewHeight = 100;
-  gViewScale = 1.0;
-  gViewMinX = 0;
-  gViewMinY = 0;
-  gViewMaxX = gViewWidth / gViewScale;
-  gViewMaxY = gViewHeight / gViewScale;
-  gExtMinX = 0;
-  gExtMinY = 0;
-  gExtMaxX = 400;
-  gExtMaxY = 400;
   papx = 400;
   papy = 400;
-  gZumenPath.clear();
-  gZumenTitle.clear();
-  gMemo1.clear();
-  gMemo2.clear();
-  gZumenFileDate = NowDateTime();
-  gCurGroupScale = 1.0;
-  gPrtScale = 1.0;
 }
 
 void TForm1::JwInit() {
+  ResetUnitVal();
   JwcTypeInit();
   JwwTypeInit();
-  gBackColorNo = 0;
-  gJwwColorMode = 2;
-  gJwwLtypeMode = 2;
-  gLtypeUnit = 0.035;
-  gJwwDpiFlag = 0;
-  gJwcColorReset = 1;
-  gJwsColorReset = 1;
-  gJwcLtypeReset = 1;
-  gJwsLtypeReset = 1;
   JWW1 = new TJwwData;
   JWC = new TJwcData;
   JWK = new TJwkData;
@@ -179,14 +138,6 @@ void TForm1::JwInit() {
   gJwAttr->SetDispKijun(1);
   gJwAttr->SetGrayColor(0xFF808080u);
   gJwAttr->SetAll1Color(false);
-  gZumenPath.clear();
-  gDrawTimeText.clear();
-  gMemo1.clear();
-  gMemo2.clear();
-  gCurGroupScale = 1.0;
-  gPrtScale = 1.0;
-  gZumenFileDate = NowDateTime();
-  gRefFileName.clear();
   GetRefFileName();
   RefFileOpen();
   // Each run keeps its bound images in a private folder of its own.
@@ -282,6 +233,15 @@ void TForm1::JwwDataFree(TJwwData& JW) {
   JW.BindImageInit();
 }
 
+void TForm1::EmptyModels() {
+  Zelk->DataFree();
+  JwwDataFree(*JWW1);
+  JWS->DataFree();
+  JWS->BindImageInit();
+  JWC->DataFree();
+  JWK->DataFree();
+}
+
 void TForm1::GetRefFileName() {
   const std::u16string fn = AppPath + u"Jw_win.jwf";
   if (!IsFile(fn)) return;
@@ -335,8 +295,8 @@ void TForm1::Proc(const std::u16string& src, const std::u16string& dst) {
   if (!proc2(src)) return;
   Proc2a();
   int32_t opt = 0;
-  if (cb2 == 1) opt = 0;
-  else if (cb2 == 2) opt = kJwwOutUtf16;
+  if (Settings.cb2 == 1) opt = 0;
+  else if (Settings.cb2 == 2) opt = kJwwOutUtf16;
   else opt = JWW1->MojiEncode ? kJwwOutUtf16 : 0;
   JWW1->SetFileOutOption(opt);
   written_ = WriteDestination(dst);
@@ -364,12 +324,7 @@ bool TForm1::proc2(const std::u16string& fn) {
     Fail(::access(ToNative(fn).c_str(), R_OK) != 0 ? "cannot open the source" : "not a drawing", fn);
     return false;
   }
-  Zelk->DataFree();
-  JwwDataFree(*JWW1);
-  JWS->DataFree();
-  JWS->BindImageInit();
-  JWC->DataFree();
-  JWK->DataFree();
+  EmptyModels();
   if (!(lean_ ? lean_->FileIn(*JWW1, fn) : JWW1->FileIn(fn))) {
     Fail("the drawing could not be read (damaged or unsupported)", fn);
     return false;
