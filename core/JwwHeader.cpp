@@ -177,7 +177,7 @@ void HeaderRows(IO& io, TJwwData& m) {
     TEntJwwColorNo& c = m.EntCol[i];
     io.i32(c.aPrtPenColor, [i](int32_t v) { return i == 0 ? 0xFFFFFF : PenColorOut(v); });
     io.i32(c.anPrtPenWidth, [](int32_t w) { return std::clamp<int32_t>(w, 1, 500); });
-    io.f64(c.adPrtTenHankei, [](double r) { return r < 0.1 ? 0.1 : (r > 10 ? 10.0 : r); });
+    io.f64(c.adPrtTenHankei, [](double r) { return std::clamp(r, 0.1, 10.0); });
   }
   for (int i = 0; i < 8; ++i) {
     TEntJwwLineTypeNo& t = m.EntLtp1[i];
