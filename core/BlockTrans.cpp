@@ -21,11 +21,6 @@ bool BlockTransIsIdentity(const TBlockTrans& t) {
          std::fabs(t.b4 - 1) <= 1e-14;
 }
 
-void BlockTransPoint(double x, double y, const TBlockTrans& t, double& ox, double& oy) {
-  ox = (t.bx + t.b1 * x + t.b2 * y) / t.sc;
-  oy = (t.by + t.b3 * x + t.b4 * y) / t.sc;
-}
-
 void BlockTransLine(double x1, double y1, double x2, double y2, const TBlockTrans& t, double& ox1,
                     double& oy1, double& ox2, double& oy2) {
   BlockTransPoint(x1, y1, t, ox1, oy1);

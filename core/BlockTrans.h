@@ -9,7 +9,13 @@ namespace qm {
 
 // A point (x, y) of block contents lands at
 // ((bx + b1 x + b2 y) / sc, (by + b3 x + b4 y) / sc).
+// Built by name only ({.sc = 2, .bx = 10, ...}): seven doubles in a row
+// would let two swapped fields compile.
 struct TBlockTrans {
+  struct ByName {
+    constexpr ByName() {}
+  };
+  [[no_unique_address]] ByName byName = {};
   double sc = 1.0;
   double bx = 0, by = 0;
   double b1 = 1, b2 = 0, b3 = 0, b4 = 1;
@@ -18,7 +24,10 @@ struct TBlockTrans {
 // Within 1e-14 of the identity matrix (the offset and divisor do not count).
 bool BlockTransIsIdentity(const TBlockTrans& t);
 
-void BlockTransPoint(double x, double y, const TBlockTrans& t, double& ox, double& oy);
+inline void BlockTransPoint(double x, double y, const TBlockTrans& t, double& ox, double& oy) {
+  ox = (t.bx + t.b1 * x + t.b2 * y) / t.sc;
+  oy = (t.by + t.b3 * x + t.b4 * y) / t.sc;
+}
 void BlockTransLine(double x1, double y1, double x2, double y2, const TBlockTrans& t, double& ox1,
                     double& oy1, double& ox2, double& oy2);
 

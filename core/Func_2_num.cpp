@@ -2,6 +2,7 @@
 // hand so that neither the process locale nor printf's rounding shows.
 #include <unicode/ustring.h>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -181,8 +182,7 @@ void FixedDigits(double ax, int n, std::string& intPart, std::string& frac) {
 std::u16string FormatFixed(double x, int n, bool thousands) {
   if (std::isnan(x)) return u"NAN";
   if (std::isinf(x)) return x < 0 ? u"-INF" : u"INF";
-  if (n < 0) n = 0;
-  if (n > 1100) n = 1100;
+  n = std::clamp(n, 0, 1100);
   std::string ip, fr;
   FixedDigits(std::fabs(x), n, ip, fr);
   bool allZero = true;

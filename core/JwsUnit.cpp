@@ -12,6 +12,7 @@
 #include "core/JwwArchive.h"
 #include "core/UnitGraAtt.h"
 #include "core/UnitVal.h"
+#include "core/JwwListView.h"
 
 namespace {
 
@@ -125,18 +126,7 @@ void TJwsData::DataDefaultSet() {
     g.anGLayProtect = 0;
     g.aStrGLayName.clear();
   }
-  static constexpr double kMoj[kJwwMojN][3] = {{2.0, 2.0, 0.0}, {2.5, 2.5, 0.0}, {3.0, 3.0, 0.5}, {4.0, 4.0, 0.5},
-                                               {5.0, 5.0, 0.5}, {6.0, 6.0, 1.0}, {7.0, 7.0, 1.0}, {8.0, 8.0, 1.0},
-                                               {9.0, 9.0, 1.0}, {10.0, 10.0, 1.0}};
-  static constexpr int32_t kMojCol[kJwwMojN] = {1, 1, 2, 2, 3, 3, 4, 4, 5, 5};
-  EntMoj.assign(kJwwMojN, TEntJwwMojiType{});
-  for (int i = 0; i < kJwwMojN; ++i) {
-    auto& e = EntMoj[static_cast<size_t>(i)];
-    e.adMojiX = kMoj[i][0];
-    e.adMojiY = kMoj[i][1];
-    e.adMojiD = kMoj[i][2];
-    e.anMojiCol = kMojCol[i];
-  }
+  JwwDefaultTextTypes(EntMoj);
 }
 
 // ---- display table, bound images, extents ----------------------------------
@@ -158,7 +148,7 @@ void TJwsData::SetGAttLayer() {
 void TJwsData::BindImageExplode() {}
 
 void TJwsData::BindImagePack() {
-  const size_t n = std::min(BindImage.size(), static_cast<size_t>(std::max(BindImageN, 0)));
+  const size_t n = UsedCount(BindImage.size(), BindImageN);
   for (size_t i = 0; i < n; ++i) {
     TBindImageType& e = BindImage[i];
     if (qm::ExtractExtLower(qm::LowerCaseLoc(e.Fname)) == u".gz") continue;

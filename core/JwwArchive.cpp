@@ -149,7 +149,7 @@ int JwwArcReader::ReadEntityTag() {
     in_.u16();  // schema
     uint16_t len = in_.u16();
     auto name = in_.bytes(len);
-    for (int k = 1; k <= 7; ++k) {
+    for (int k = kJwwEntLine; k <= kJwwEntBlock; ++k) {
       const char* cn = kClassNames[k];
       if (std::strlen(cn) == len && std::memcmp(cn, name.data(), len) == 0) {
         classIdx_[static_cast<size_t>(k)] = running_++;
@@ -365,15 +365,15 @@ void JwwArcReader::SkipPayload(int kind) {
     if (in_.bytes(a + 20)[4] == 100) in_.skip(20);
   };
   switch (kind) {
-    case 1: in_.skip(a + 32); break;
-    case 2: in_.skip(a + 60); break;
-    case 3: skipTen(); break;
-    case 4:
+    case kJwwEntLine: in_.skip(a + 32); break;
+    case kJwwEntEnko: in_.skip(a + 60); break;
+    case kJwwEntTen: skipTen(); break;
+    case kJwwEntMoji:
       in_.skip(a + 68);
       SkipCString(in_);
       SkipCString(in_);
       break;
-    case 5:
+    case kJwwEntSunpo:
       in_.skip(a + a + 32 + a + 68);
       SkipCString(in_);
       SkipCString(in_);
@@ -382,7 +382,7 @@ void JwwArcReader::SkipPayload(int kind) {
         for (int k = 0; k < 4; ++k) skipTen();
       }
       break;
-    case 6: {
+    case kJwwEntSolid: {
       auto f = in_.bytes(a + 64);
       if ((f[5] | (f[6] << 8)) == 10) in_.skip(4);
       break;
@@ -433,13 +433,13 @@ void JwwArcReader::ReadEntityList(TJwwEntListRef s, int64_t* budget) {
   const bool counted = !budget && n >= 64;
   if (counted) {
     counts = CountKinds(n);
-    ReserveLarge(s.Line, counts[1]);
-    ReserveLarge(s.Enko, counts[2]);
-    ReserveLarge(s.Ten, counts[3]);
-    ReserveLarge(s.Moji, counts[4]);
-    ReserveLarge(s.Sunpo, counts[5]);
-    ReserveLarge(s.Solid, counts[6]);
-    ReserveLarge(s.Block, counts[7]);
+    ReserveLarge(s.Line, counts[kJwwEntLine]);
+    ReserveLarge(s.Enko, counts[kJwwEntEnko]);
+    ReserveLarge(s.Ten, counts[kJwwEntTen]);
+    ReserveLarge(s.Moji, counts[kJwwEntMoji]);
+    ReserveLarge(s.Sunpo, counts[kJwwEntSunpo]);
+    ReserveLarge(s.Solid, counts[kJwwEntSolid]);
+    ReserveLarge(s.Block, counts[kJwwEntBlock]);
   }
   size_t next = 0;
   for (uint32_t i = 0; i < n; ++i) {
@@ -450,12 +450,12 @@ void JwwArcReader::ReadEntityList(TJwwEntListRef s, int64_t* budget) {
     int kind = ReadEntityTag();
     int32_t idx = 0;
     switch (kind) {
-      case 1: idx = ReadInto(s.Line, s.LineN, [&](TEntJwwLine& e) { ReadLine(e); }); break;
-      case 2: idx = ReadInto(s.Enko, s.EnkoN, [&](TEntJwwEnko& e) { ReadEnko(e); }); break;
-      case 3: idx = ReadInto(s.Ten, s.TenN, [&](TEntJwwTen& e) { ReadTen(e); }); break;
-      case 4: idx = ReadInto(s.Moji, s.MojiN, [&](TEntJwwMoji& e) { ReadMoji(e); }); break;
-      case 5: idx = ReadInto(s.Sunpo, s.SunpoN, [&](TEntJwwSunpo& e) { ReadSunpo(e); }); break;
-      case 6: idx = ReadInto(s.Solid, s.SolidN, [&](TEntJwwSolid& e) { ReadSolid(e); }); break;
+      case kJwwEntLine: idx = ReadInto(s.Line, s.LineN, [&](TEntJwwLine& e) { ReadLine(e); }); break;
+      case kJwwEntEnko: idx = ReadInto(s.Enko, s.EnkoN, [&](TEntJwwEnko& e) { ReadEnko(e); }); break;
+      case kJwwEntTen: idx = ReadInto(s.Ten, s.TenN, [&](TEntJwwTen& e) { ReadTen(e); }); break;
+      case kJwwEntMoji: idx = ReadInto(s.Moji, s.MojiN, [&](TEntJwwMoji& e) { ReadMoji(e); }); break;
+      case kJwwEntSunpo: idx = ReadInto(s.Sunpo, s.SunpoN, [&](TEntJwwSunpo& e) { ReadSunpo(e); }); break;
+      case kJwwEntSolid: idx = ReadInto(s.Solid, s.SolidN, [&](TEntJwwSolid& e) { ReadSolid(e); }); break;
       default: idx = ReadInto(s.Block, s.BlockN, [&](TEntJwwBlock& e) { ReadBlock(e); }); break;
     }
     (s.No)[next].EntType = kind;
@@ -612,31 +612,31 @@ void JwwArcWriter::PutAttr(Le& out, const TEntJwwAttr& src, int kind) const {
   const auto defStyle = static_cast<uint8_t>(gJwwDefPenStyle);
   const auto defColor = static_cast<uint16_t>(gJwwDefPenColor);
   if (ver_ < 420) {
-    if (kind == 1 || kind == 2) {
+    if (kind == kJwwEntLine || kind == kJwwEntEnko) {
       if (a.nPenStyle >= 31 && a.nPenStyle <= 45) a.nPenStyle = kSxfStyleToBasic[a.nPenStyle - 31];
       else if (a.nPenStyle >= 46 && a.nPenStyle <= 62) a.nPenStyle = defStyle;
     }
-    if (kind >= 1 && kind <= 6) {
+    if (kind >= kJwwEntLine && kind <= kJwwEntSolid) {
       if (a.nPenColor >= 101 && a.nPenColor <= 116) a.nPenColor = kSxfColorToBasic[a.nPenColor - 101];
       else if (a.nPenColor >= 117 && a.nPenColor <= 356) a.nPenColor = defColor;
     }
   }
   switch (kind) {
-    case 1:
-    case 2:
+    case kJwwEntLine:
+    case kJwwEntEnko:
       if (!BasicOrSxfStyle(a.nPenStyle)) a.nPenStyle = defStyle;
       break;
-    case 3:
+    case kJwwEntTen:
       if (a.nPenStyle != 1 && a.nPenStyle != 100) a.nPenStyle = 1;
       break;
-    case 4:
+    case kJwwEntMoji:
       if (a.nPenStyle < 1 || a.nPenStyle > 9) a.nPenStyle = 1;
       break;
     default: break;
   }
-  if (kind >= 1 && kind <= 5) {
+  if (kind >= kJwwEntLine && kind <= kJwwEntSunpo) {
     if (!BasicOrSxfColor(a.nPenColor)) a.nPenColor = defColor;
-  } else if (kind == 6) {
+  } else if (kind == kJwwEntSolid) {
     if (!BasicOrSxfColor(a.nPenColor) && a.nPenColor != 10) a.nPenColor = defColor;
   }
   if (a.nLayer > 15) a.nLayer = 0;
@@ -676,7 +676,7 @@ void JwwArcWriter::WriteLine(const TEntJwwLine& e, int kind) {
 }
 
 void JwwArcWriter::PutEnko(Le& b, const TEntJwwEnko& e) const {
-  PutAttr(b, e.att, 2);
+  PutAttr(b, e.att, kJwwEntEnko);
   b.f64(e.start_x);
   b.f64(e.start_y);
   b.f64(e.dHankei);
@@ -694,7 +694,7 @@ void JwwArcWriter::WriteEnko(const TEntJwwEnko& e) {
 }
 
 void JwwArcWriter::PutTen(Le& b, const TEntJwwTen& e, bool forceKariten) const {
-  PutAttr(b, e.att, 3);
+  PutAttr(b, e.att, kJwwEntTen);
   b.f64(e.start_x);
   b.f64(e.start_y);
   b.u32(forceKariten ? 1u : e.bKariten);
@@ -712,7 +712,7 @@ void JwwArcWriter::WriteTen(const TEntJwwTen& e, bool forceKariten) {
 }
 
 void JwwArcWriter::PutMojiFixed(Le& b, const TEntJwwMoji& e) const {
-  PutAttr(b, e.att, 4);
+  PutAttr(b, e.att, kJwwEntMoji);
   b.f64(e.start_x);
   b.f64(e.start_y);
   b.f64(e.end_x);
@@ -743,7 +743,7 @@ const std::u16string& JwwArcWriter::Cleaned(const std::u16string& s) {
 
 const std::u16string& JwwArcWriter::OutText(const std::u16string& s) {
   // The image-path options only touch texts starting with '^'.
-  if ((opt_ & 0x10) == 0 && NoCtrlCodes(s)) return s;
+  if ((opt_ & kJwwOutMojiSubst) == 0 && NoCtrlCodes(s)) return s;
   text_ = JwwOutText(s, opt_);
   return text_;
 }
@@ -777,16 +777,16 @@ void JwwArcWriter::WriteMoji(const TEntJwwMoji& e) {
 
 void JwwArcWriter::WriteSunpo(const TEntJwwSunpo& e) {
   Le b;
-  PutAttr(b, e.att, 5);
-  PutLine(b, e.Sen, 1);
+  PutAttr(b, e.att, kJwwEntSunpo);
+  PutLine(b, e.Sen, kJwwEntLine);
   PutMojiFixed(b, e.Moji);
   b.flush(out_);
   WriteFontName(e.Moji.strFontName);
   WriteCString(Cleaned(e.Moji.str));
   if (ver_ >= 420) {
     b.u16(e.bSxfMode);
-    PutLine(b, e.Ho1, 1);
-    PutLine(b, e.Ho2, 1);
+    PutLine(b, e.Ho1, kJwwEntLine);
+    PutLine(b, e.Ho2, kJwwEntLine);
     b.flush(out_);
     for (const TEntJwwTen* t : {&e.Te1, &e.Te2, &e.Kt1, &e.Kt2}) PutTen(b, *t, false);
     b.flush(out_);
@@ -794,7 +794,7 @@ void JwwArcWriter::WriteSunpo(const TEntJwwSunpo& e) {
 }
 
 void JwwArcWriter::PutSolid(Le& b, const TEntJwwSolid& e) const {
-  PutAttr(b, e.att, 6);
+  PutAttr(b, e.att, kJwwEntSolid);
   b.f64(e.start_x);
   b.f64(e.start_y);
   b.f64(e.end_x);
@@ -813,7 +813,7 @@ void JwwArcWriter::WriteSolid(const TEntJwwSolid& e) {
 }
 
 void JwwArcWriter::PutBlock(Le& b, const TEntJwwBlock& e, uint32_t blockNo) const {
-  PutAttr(b, e.att, 7);
+  PutAttr(b, e.att, kJwwEntBlock);
   b.f64(e.DPKijunTen_x);
   b.f64(e.DPKijunTen_y);
   b.f64(e.dBairitsuX);
@@ -830,12 +830,12 @@ void JwwArcWriter::WriteBlock(const TEntJwwBlock& e, uint32_t blockNo) {
 
 int64_t JwwArcWriter::CountEntityList(const TJwwEntListRef& s) const {
   int64_t n = 0;
-  const size_t slots = std::min<size_t>(s.No.size(), static_cast<size_t>(std::max<int32_t>(s.NoN, 0)));
+  const size_t slots = UsedCount(s.No.size(), s.NoN);
   for (size_t i = 0; i < slots; ++i) {
     const TEntJwwNo& sl = (s.No)[i];
     if (!JwwSlotValid(s, sl)) continue;
     ++n;
-    if (sl.EntType == 5 && ExpandsSunpo((s.Sunpo)[static_cast<size_t>(sl.EntNo)])) n += 6;
+    if (sl.EntType == kJwwEntSunpo && ExpandsSunpo((s.Sunpo)[static_cast<size_t>(sl.EntNo)])) n += 6;
   }
   return n;
 }
@@ -846,31 +846,31 @@ void JwwArcWriter::WriteEntity(const TJwwEntListRef& s, int kind, int32_t idx, u
   Le b;
   PutClassPart(b, kind);
   switch (kind) {
-    case 1: PutLine(b, s.Line[i], 1); break;
-    case 2: PutEnko(b, s.Enko[i]); break;
-    case 3: PutTen(b, s.Ten[i], false); break;
-    case 4: PutMojiFixed(b, s.Moji[i]); break;
-    case 5: break;
-    case 6: PutSolid(b, s.Solid[i]); break;
+    case kJwwEntLine: PutLine(b, s.Line[i], kJwwEntLine); break;
+    case kJwwEntEnko: PutEnko(b, s.Enko[i]); break;
+    case kJwwEntTen: PutTen(b, s.Ten[i], false); break;
+    case kJwwEntMoji: PutMojiFixed(b, s.Moji[i]); break;
+    case kJwwEntSunpo: break;
+    case kJwwEntSolid: PutSolid(b, s.Solid[i]); break;
     default: PutBlock(b, s.Block[i], blockNo); break;
   }
   b.flush(out_);
-  if (kind == 4) WriteMojiStrings(s.Moji[i]);
-  if (kind == 5) WriteSunpo(s.Sunpo[i]);
+  if (kind == kJwwEntMoji) WriteMojiStrings(s.Moji[i]);
+  if (kind == kJwwEntSunpo) WriteSunpo(s.Sunpo[i]);
   NextObject();
-  if (kind == 5 && ExpandsSunpo((s.Sunpo)[i])) {
+  if (kind == kJwwEntSunpo && ExpandsSunpo((s.Sunpo)[i])) {
     // An older version has no SXF part: its lines and points become objects
     // of their own so nothing of the drawing is lost.
     const TEntJwwSunpo& d = (s.Sunpo)[i];
     for (const TEntJwwLine* l : {&d.Ho1, &d.Ho2}) {
-      PutClassPart(b, 1);
-      PutLine(b, *l, 1);
+      PutClassPart(b, kJwwEntLine);
+      PutLine(b, *l, kJwwEntLine);
       b.flush(out_);
       NextObject();
     }
     const TEntJwwTen* pts[4] = {&d.Te1, &d.Te2, &d.Kt1, &d.Kt2};
     for (int k = 0; k < 4; ++k) {
-      PutClassPart(b, 3);
+      PutClassPart(b, kJwwEntTen);
       PutTen(b, *pts[k], k >= 2);
       b.flush(out_);
       NextObject();
@@ -880,12 +880,12 @@ void JwwArcWriter::WriteEntity(const TJwwEntListRef& s, int kind, int32_t idx, u
 
 std::u16string JwwOutText(const std::u16string& s, int32_t opt) {
   std::u16string t = DeleteCtrlCodes(s);
-  if ((opt & 0x08) && StartsWith(t, u"^@BM%temp%")) t = u"^@BM" + t.substr(10);
-  if ((opt & 0x01) && StartsWith(t, u"^@BM")) {
+  if ((opt & kJwwOutTempPrefix) && StartsWith(t, u"^@BM%temp%")) t = u"^@BM" + t.substr(10);
+  if ((opt & kJwwOutImageNameOnly) && StartsWith(t, u"^@BM")) {
     size_t p = t.find(u',');
     if (p != std::u16string::npos) t = u"^@BM" + ExtractName(t.substr(4, p - 4)) + t.substr(p);
   }
-  if (opt & 0x10) MojiStrReplace(t);
+  if (opt & kJwwOutMojiSubst) MojiStrReplace(t);
   return t;
 }
 
@@ -898,7 +898,7 @@ namespace {
 constexpr size_t kMinBlockDefBytes = 2 + 25 + 1 + 2;
 
 size_t DefCount(const TJwwEntStore& st) {
-  return std::min<size_t>(st.EntBlockDef.size(), static_cast<size_t>(std::max<int32_t>(st.EntBlockDefN, 0)));
+  return UsedCount(st.EntBlockDef.size(), st.EntBlockDefN);
 }
 }  // namespace
 

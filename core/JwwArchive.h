@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/ByteIO.h"
+#include "core/JwwListView.h"
 #include "core/JwwUnit.h"
 
 namespace qm {
@@ -140,7 +141,7 @@ class JwwArcWriter {
     running_ = s.running;
     classIdx_ = s.classIdx;
   }
-  bool utf16() const { return (opt_ & 0x20) != 0; }
+  bool utf16() const { return (opt_ & kJwwOutUtf16) != 0; }
 
   void WriteCString(const std::u16string& s);
   void WriteCount(int32_t n);
@@ -151,7 +152,7 @@ class JwwArcWriter {
   void NextObject() { ++running_; }
   void WriteAttr(const TEntJwwAttr& a, int kind);
 
-  void WriteLine(const TEntJwwLine& e, int kind = 1);
+  void WriteLine(const TEntJwwLine& e, int kind = kJwwEntLine);
   void WriteEnko(const TEntJwwEnko& e);
   void WriteTen(const TEntJwwTen& e, bool forceKariten = false);
   void WriteMoji(const TEntJwwMoji& e);
@@ -215,38 +216,18 @@ double JwwOutSize(double v);
 // The writer's text rewrites (control codes, image-path options).
 std::u16string JwwOutText(const std::u16string& s, int32_t opt);
 
-// Slot (kind, index) within the counts and the arrays of the list: the
-// list's SlotValid, and never an index past the array, which counts above
-// the array lengths (a builder's fault) would give. Inline: the writer asks
-// it twice for every slot.
-inline bool JwwSlotValid(const TJwwEntListRef& s, const TEntJwwNo& sl) {
-  int32_t n;
-  size_t len;
-  switch (sl.EntType) {
-    case 1: n = s.LineN; len = s.Line.size(); break;
-    case 2: n = s.EnkoN; len = s.Enko.size(); break;
-    case 3: n = s.TenN; len = s.Ten.size(); break;
-    case 4: n = s.MojiN; len = s.Moji.size(); break;
-    case 5: n = s.SunpoN; len = s.Sunpo.size(); break;
-    case 6: n = s.SolidN; len = s.Solid.size(); break;
-    case 7: n = s.BlockN; len = s.Block.size(); break;
-    default: return false;
-  }
-  return n > 0 && sl.EntNo >= 0 && sl.EntNo < n && static_cast<size_t>(sl.EntNo) < len;
-}
-
 template <class MapNo>
 void JwwArcWriter::WriteEntityList(const TJwwEntListRef& s, MapNo&& mapBlockNo, bool advanceAfterCount) {
   int64_t n = CountEntityList(s);
   if (n > INT32_MAX) throw IoError();
   WriteCount(static_cast<int32_t>(n));
   if (advanceAfterCount) NextObject();
-  const size_t slots = std::min<size_t>(s.No.size(), static_cast<size_t>(std::max<int32_t>(s.NoN, 0)));
+  const size_t slots = UsedCount(s.No.size(), s.NoN);
   for (size_t i = 0; i < slots; ++i) {
     const TEntJwwNo& sl = s.No[i];
     if (!JwwSlotValid(s, sl)) continue;
     uint32_t bn = 0;
-    if (sl.EntType == 7) bn = mapBlockNo(s.Block[static_cast<size_t>(sl.EntNo)].nNumber);
+    if (sl.EntType == kJwwEntBlock) bn = mapBlockNo(s.Block[static_cast<size_t>(sl.EntNo)].nNumber);
     WriteEntity(s, sl.EntType, sl.EntNo, bn);
     out_.flushIfFull();
   }

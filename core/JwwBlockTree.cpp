@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "core/JwwUnit.h"
+#include "core/JwwListView.h"
 
 namespace {
 
@@ -23,10 +24,6 @@ Local LocalMatrix(const TEntJwwBlock& b) {
   m.c21 = s * b.dBairitsuX;
   m.c22 = c * b.dBairitsuY;
   return m;
-}
-
-size_t Used(size_t arraySize, int32_t count) {
-  return count <= 0 ? 0 : std::min(arraySize, static_cast<size_t>(count));
 }
 
 // First definition of every number.
@@ -62,13 +59,13 @@ std::atomic<uint64_t> gTreeWork{0};
 }  // namespace
 
 void TJwwEntStore::MarkUsedBlockDefs() {
-  const size_t defN = Used(EntBlockDef.size(), EntBlockDefN);
+  const size_t defN = UsedCount(EntBlockDef.size(), EntBlockDefN);
   for (auto& d : EntBlockDef) {
     d.ref_flag = false;
     d.ref_no = -1;
   }
   EntBlockNum = 0;
-  const size_t topN = Used(EntBlock.size(), EntBlockN);
+  const size_t topN = UsedCount(EntBlock.size(), EntBlockN);
   if (topN == 0) return;
   const DefIndex find(EntBlockDef, defN);
   // Everything reachable from the drawing's own inserts, walked over the
@@ -86,7 +83,7 @@ void TJwwEntStore::MarkUsedBlockDefs() {
   while (!stack.empty()) {
     const TEntJwwBlockDef& D = EntBlockDef[static_cast<size_t>(stack.back())];
     stack.pop_back();
-    const size_t n = Used(D.mBlock.size(), D.mBlockN);
+    const size_t n = UsedCount(D.mBlock.size(), D.mBlockN);
     for (size_t l = 0; l < n; ++l) reach(D.mBlock[l].nNumber);
   }
   int32_t counter = 0;
@@ -107,8 +104,8 @@ namespace {
 // order, because the nodes of the level above are expanded in that order.
 template <class Emit>
 void GrowTree(const TJwwEntStore& st, Emit&& emit) {
-  const size_t defN = Used(st.EntBlockDef.size(), st.EntBlockDefN);
-  const size_t topN = Used(st.EntBlock.size(), st.EntBlockN);
+  const size_t defN = UsedCount(st.EntBlockDef.size(), st.EntBlockDefN);
+  const size_t topN = UsedCount(st.EntBlock.size(), st.EntBlockN);
   if (topN == 0) return;
   const DefIndex find(st.EntBlockDef, defN);
 
@@ -124,7 +121,7 @@ void GrowTree(const TJwwEntStore& st, Emit&& emit) {
     if (!childrenMade[d]) {
       childrenMade[d] = 1;
       const TEntJwwBlockDef& D = st.EntBlockDef[d];
-      const size_t n = Used(D.mBlock.size(), D.mBlockN);
+      const size_t n = UsedCount(D.mBlock.size(), D.mBlockN);
       children[d].reserve(n);
       for (size_t l = 0; l < n; ++l) children[d].push_back({LocalMatrix(D.mBlock[l]), find(D.mBlock[l].nNumber)});
     }
@@ -238,7 +235,7 @@ void TJwwEntStore::MakeBlockTree() {
   std::vector<TEntJwwBlockTree>().swap(EntBlockTree);
   EntBlockTreeN = 0;
   MarkUsedBlockDefs();
-  const size_t topN = Used(EntBlock.size(), EntBlockN);
+  const size_t topN = UsedCount(EntBlock.size(), EntBlockN);
   if (topN == 0) return;
   // Breadth-first layout: the walk makes each level's nodes in their final
   // order, so once the levels are counted every node is written straight

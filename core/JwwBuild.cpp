@@ -10,6 +10,7 @@
 #include "core/Func_2.h"
 #include "core/JwsUnit.h"
 #include "core/UnitVal.h"
+#include "core/JwwListView.h"
 
 using namespace qm::jwwbuild;
 
@@ -195,7 +196,7 @@ bool MakesCycle(const TJwwEntStore& st, uint32_t no, int32_t owner) {
     if (d == owner) return true;
     seen[static_cast<size_t>(d)] = 1;
     const TEntJwwBlockDef& D = st.EntBlockDef[static_cast<size_t>(d)];
-    const size_t n = std::min(D.mBlock.size(), static_cast<size_t>(std::max(D.mBlockN, 0)));
+    const size_t n = UsedCount(D.mBlock.size(), D.mBlockN);
     for (size_t k = 0; k < n; ++k) stack.push_back(Resolve(byNo, D.mBlock[k].nNumber));
   }
   return false;

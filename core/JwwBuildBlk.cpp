@@ -5,6 +5,7 @@
 
 #include "core/Func_2.h"
 #include "core/JwwBuild.h"
+#include "core/JwwListView.h"
 
 using namespace qm::jwwbuild;
 
@@ -24,7 +25,7 @@ std::u16string NameKey(const std::u16string& name) {
 }
 
 size_t DefCount(const TJwwEntStore& st) {
-  return std::min(st.EntBlockDef.size(), static_cast<size_t>(std::max(st.EntBlockDefN, 0)));
+  return UsedCount(st.EntBlockDef.size(), st.EntBlockDefN);
 }
 
 }  // namespace

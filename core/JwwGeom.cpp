@@ -7,6 +7,7 @@
 
 #include "core/Func_2.h"
 #include "core/JwwUnit.h"
+#include "core/JwwListView.h"
 #include "core/UnitVal.h"
 
 namespace {
@@ -14,10 +15,6 @@ namespace {
 using LD = long double;
 
 constexpr double kPi = 3.14159265358979323846;
-
-size_t Used(size_t arraySize, int32_t count) {
-  return count <= 0 ? 0 : std::min(arraySize, static_cast<size_t>(count));
-}
 
 // Read-only view of one entity list (the drawing's or a definition's).
 struct ListView {
@@ -30,9 +27,9 @@ struct ListView {
 };
 
 ListView ViewOf(const TEntJwwBlockDef& d) {
-  return {d.mLine.data(), Used(d.mLine.size(), d.mLineN),   d.mEnko.data(),  Used(d.mEnko.size(), d.mEnkoN),
-          d.mTen.data(),  Used(d.mTen.size(), d.mTenN),     d.mMoji.data(),  Used(d.mMoji.size(), d.mMojiN),
-          d.mSunpo.data(), Used(d.mSunpo.size(), d.mSunpoN), d.mSolid.data(), Used(d.mSolid.size(), d.mSolidN)};
+  return {d.mLine.data(), UsedCount(d.mLine.size(), d.mLineN),   d.mEnko.data(),  UsedCount(d.mEnko.size(), d.mEnkoN),
+          d.mTen.data(),  UsedCount(d.mTen.size(), d.mTenN),     d.mMoji.data(),  UsedCount(d.mMoji.size(), d.mMojiN),
+          d.mSunpo.data(), UsedCount(d.mSunpo.size(), d.mSunpoN), d.mSolid.data(), UsedCount(d.mSolid.size(), d.mSolidN)};
 }
 
 bool IsImageText(const std::u16string& s) { return s.size() >= 4 && s.compare(0, 4, u"^@BM") == 0; }
@@ -292,19 +289,19 @@ void ScalePt(double& x, double& y, double cx, double cy, double sc) {
 // Applies f to every point MoveEntALL and ScaleEntALL change.
 template <class F>
 void ForEachPoint(TJwwEntStore& m, F f) {
-  for (size_t i = 0; i < Used(m.EntLine.size(), m.EntLineN); ++i) {
+  for (size_t i = 0; i < UsedCount(m.EntLine.size(), m.EntLineN); ++i) {
     auto& e = m.EntLine[i];
     f(e.start_x, e.start_y);
     f(e.end_x, e.end_y);
   }
-  for (size_t i = 0; i < Used(m.EntEnko.size(), m.EntEnkoN); ++i) f(m.EntEnko[i].start_x, m.EntEnko[i].start_y);
-  for (size_t i = 0; i < Used(m.EntTen.size(), m.EntTenN); ++i) f(m.EntTen[i].start_x, m.EntTen[i].start_y);
-  for (size_t i = 0; i < Used(m.EntMoji.size(), m.EntMojiN); ++i) {
+  for (size_t i = 0; i < UsedCount(m.EntEnko.size(), m.EntEnkoN); ++i) f(m.EntEnko[i].start_x, m.EntEnko[i].start_y);
+  for (size_t i = 0; i < UsedCount(m.EntTen.size(), m.EntTenN); ++i) f(m.EntTen[i].start_x, m.EntTen[i].start_y);
+  for (size_t i = 0; i < UsedCount(m.EntMoji.size(), m.EntMojiN); ++i) {
     auto& e = m.EntMoji[i];
     f(e.start_x, e.start_y);
     f(e.end_x, e.end_y);
   }
-  for (size_t i = 0; i < Used(m.EntSunpo.size(), m.EntSunpoN); ++i) {
+  for (size_t i = 0; i < UsedCount(m.EntSunpo.size(), m.EntSunpoN); ++i) {
     auto& s = m.EntSunpo[i];
     f(s.Sen.start_x, s.Sen.start_y);
     f(s.Sen.end_x, s.Sen.end_y);
@@ -321,7 +318,7 @@ void ForEachPoint(TJwwEntStore& m, F f) {
       f(s.Kt2.start_x, s.Kt2.start_y);
     }
   }
-  for (size_t i = 0; i < Used(m.EntSolid.size(), m.EntSolidN); ++i) {
+  for (size_t i = 0; i < UsedCount(m.EntSolid.size(), m.EntSolidN); ++i) {
     auto& s = m.EntSolid[i];
     f(s.start_x, s.start_y);
     if (s.att.nPenStyle <= 100) {
@@ -330,7 +327,7 @@ void ForEachPoint(TJwwEntStore& m, F f) {
       f(s.DPoint3_x, s.DPoint3_y);
     }
   }
-  for (size_t i = 0; i < Used(m.EntBlock.size(), m.EntBlockN); ++i) f(m.EntBlock[i].DPKijunTen_x, m.EntBlock[i].DPKijunTen_y);
+  for (size_t i = 0; i < UsedCount(m.EntBlock.size(), m.EntBlockN); ++i) f(m.EntBlock[i].DPKijunTen_x, m.EntBlock[i].DPKijunTen_y);
 }
 
 std::u16string StripAt(const std::u16string& s) {
@@ -457,9 +454,9 @@ void TJwwEntStore::ExtentsAddAll(const TJwwExtentsScan* left) const {
   double& y0 = qm::gExtMinY;
   double& x1 = qm::gExtMaxX;
   double& y1 = qm::gExtMaxY;
-  const ListView own{EntLine.data(),  Used(EntLine.size(), EntLineN),   EntEnko.data(),  Used(EntEnko.size(), EntEnkoN),
-                     EntTen.data(),   Used(EntTen.size(), EntTenN),     EntMoji.data(),  Used(EntMoji.size(), EntMojiN),
-                     EntSunpo.data(), Used(EntSunpo.size(), EntSunpoN), EntSolid.data(), Used(EntSolid.size(), EntSolidN)};
+  const ListView own{EntLine.data(),  UsedCount(EntLine.size(), EntLineN),   EntEnko.data(),  UsedCount(EntEnko.size(), EntEnkoN),
+                     EntTen.data(),   UsedCount(EntTen.size(), EntTenN),     EntMoji.data(),  UsedCount(EntMoji.size(), EntMojiN),
+                     EntSunpo.data(), UsedCount(EntSunpo.size(), EntSunpoN), EntSolid.data(), UsedCount(EntSolid.size(), EntSolidN)};
   // Strictly inside: a point there changes no bound. NaN is never inside.
   auto inside = [&](double cx, double cy, double h) {
     return cx + h < x1 && cx - h > x0 && cy + h < y1 && cy - h > y0;
@@ -488,8 +485,8 @@ void TJwwEntStore::ExtentsAddAll(const TJwwExtentsScan* left) const {
     ClampExtents(x0, y0, x1, y1);
   }
 
-  const size_t defN = Used(EntBlockDef.size(), EntBlockDefN);
-  const size_t treeN = Used(EntBlockTree.size(), EntBlockTreeN);
+  const size_t defN = UsedCount(EntBlockDef.size(), EntBlockDefN);
+  const size_t treeN = UsedCount(EntBlockTree.size(), EntBlockTreeN);
   std::vector<HullPoints> hulls(treeN > 0 || left ? defN : 0);
   std::vector<char> made(hulls.size(), 0);
   Range rx{x0, x1}, ry{y0, y1};
@@ -544,17 +541,17 @@ void TJwwData::GetMinMaxZahyo(const TJwwExtentsScan* left) {
     y = left->firstY[kind];
     return true;
   };
-  const TEntJwwMoji* m0 = Used(EntMoji.size(), EntMojiN) > 0 ? &EntMoji[0] : nullptr;
+  const TEntJwwMoji* m0 = UsedCount(EntMoji.size(), EntMojiN) > 0 ? &EntMoji[0] : nullptr;
   const bool found =
-      from(kJwwEntLine, Used(EntLine.size(), EntLineN), [&] { return std::pair{EntLine[0].start_x, EntLine[0].start_y}; }) ||
-      from(kJwwEntEnko, Used(EntEnko.size(), EntEnkoN), [&] { return std::pair{EntEnko[0].start_x, EntEnko[0].start_y}; }) ||
-      from(kJwwEntTen, Used(EntTen.size(), EntTenN), [&] { return std::pair{EntTen[0].start_x, EntTen[0].start_y}; }) ||
+      from(kJwwEntLine, UsedCount(EntLine.size(), EntLineN), [&] { return std::pair{EntLine[0].start_x, EntLine[0].start_y}; }) ||
+      from(kJwwEntEnko, UsedCount(EntEnko.size(), EntEnkoN), [&] { return std::pair{EntEnko[0].start_x, EntEnko[0].start_y}; }) ||
+      from(kJwwEntTen, UsedCount(EntTen.size(), EntTenN), [&] { return std::pair{EntTen[0].start_x, EntTen[0].start_y}; }) ||
       from(kJwwEntMoji, m0 && !qm::SamePointE12(m0->start_x, m0->start_y, m0->end_x, m0->end_y) ? 1 : 0,
            [&] { return std::pair{m0->start_x, m0->start_y}; }) ||
-      from(kJwwEntSunpo, Used(EntSunpo.size(), EntSunpoN),
+      from(kJwwEntSunpo, UsedCount(EntSunpo.size(), EntSunpoN),
            [&] { return std::pair{EntSunpo[0].Sen.start_x, EntSunpo[0].Sen.start_y}; }) ||
-      from(kJwwEntSolid, Used(EntSolid.size(), EntSolidN), [&] { return std::pair{EntSolid[0].start_x, EntSolid[0].start_y}; }) ||
-      from(kJwwEntBlock, Used(EntBlock.size(), EntBlockN),
+      from(kJwwEntSolid, UsedCount(EntSolid.size(), EntSolidN), [&] { return std::pair{EntSolid[0].start_x, EntSolid[0].start_y}; }) ||
+      from(kJwwEntBlock, UsedCount(EntBlock.size(), EntBlockN),
            [&] { return std::pair{EntBlock[0].DPKijunTen_x, EntBlock[0].DPKijunTen_y}; });
   if (found) qm::ExtentInit(qm::gExtMinX, qm::gExtMinY, qm::gExtMaxX, qm::gExtMaxY, x, y, 1);
   ExtentsAddAll(left);
@@ -574,7 +571,7 @@ void TJwwData::GetPaperSize(double& px, double& py) const { JwwPaperSize(Enthd.n
 
 int32_t TJwwEntStore::GetFontNamesIndex(const std::u16string& s) const {
   const std::u16string key = StripAt(s);
-  const size_t n = Used(FontNames.size(), FontNameN);
+  const size_t n = UsedCount(FontNames.size(), FontNameN);
   for (size_t i = 0; i < n; ++i) {
     if (FontNames[i] == key) return static_cast<int32_t>(i);
   }
@@ -590,12 +587,12 @@ void TJwwEntStore::GetFontNames() {
     if (FontNameN % 100 == 0) FontNames.resize(static_cast<size_t>(FontNameN) + 100);
     FontNames[static_cast<size_t>(FontNameN) - 1] = StripAt(name);
   };
-  for (size_t i = 0; i < Used(EntMoji.size(), EntMojiN); ++i) visit(EntMoji[i].strFontName);
-  for (size_t i = 0; i < Used(EntSunpo.size(), EntSunpoN); ++i) visit(EntSunpo[i].Moji.strFontName);
-  for (size_t d = 0; d < Used(EntBlockDef.size(), EntBlockDefN); ++d) {
+  for (size_t i = 0; i < UsedCount(EntMoji.size(), EntMojiN); ++i) visit(EntMoji[i].strFontName);
+  for (size_t i = 0; i < UsedCount(EntSunpo.size(), EntSunpoN); ++i) visit(EntSunpo[i].Moji.strFontName);
+  for (size_t d = 0; d < UsedCount(EntBlockDef.size(), EntBlockDefN); ++d) {
     const TEntJwwBlockDef& D = EntBlockDef[d];
-    for (size_t i = 0; i < Used(D.mMoji.size(), D.mMojiN); ++i) visit(D.mMoji[i].strFontName);
-    for (size_t i = 0; i < Used(D.mSunpo.size(), D.mSunpoN); ++i) visit(D.mSunpo[i].Moji.strFontName);
+    for (size_t i = 0; i < UsedCount(D.mMoji.size(), D.mMojiN); ++i) visit(D.mMoji[i].strFontName);
+    for (size_t i = 0; i < UsedCount(D.mSunpo.size(), D.mSunpoN); ++i) visit(D.mSunpo[i].Moji.strFontName);
   }
   FontNames.resize(static_cast<size_t>(FontNameN));
 }
@@ -606,9 +603,9 @@ void TJwwEntStore::MoveEntALL(double dx, double dy) {
 
 void TJwwEntStore::ScaleEntALL(double cx, double cy, double sc) {
   ForEachPoint(*this, [&](double& x, double& y) { ScalePt(x, y, cx, cy, sc); });
-  for (size_t i = 0; i < Used(EntEnko.size(), EntEnkoN); ++i) EntEnko[i].dHankei *= sc;
-  for (size_t i = 0; i < Used(EntTen.size(), EntTenN); ++i) EntTen[i].dBairitsu *= sc;
-  for (size_t i = 0; i < Used(EntSunpo.size(), EntSunpoN); ++i) {
+  for (size_t i = 0; i < UsedCount(EntEnko.size(), EntEnkoN); ++i) EntEnko[i].dHankei *= sc;
+  for (size_t i = 0; i < UsedCount(EntTen.size(), EntTenN); ++i) EntTen[i].dBairitsu *= sc;
+  for (size_t i = 0; i < UsedCount(EntSunpo.size(), EntSunpoN); ++i) {
     auto& s = EntSunpo[i];
     if (s.bSxfMode == 0) continue;
     s.Te1.dBairitsu *= sc;
@@ -616,10 +613,10 @@ void TJwwEntStore::ScaleEntALL(double cx, double cy, double sc) {
     s.Kt1.dBairitsu *= sc;
     s.Kt2.dBairitsu *= sc;
   }
-  for (size_t i = 0; i < Used(EntSolid.size(), EntSolidN); ++i) {
+  for (size_t i = 0; i < UsedCount(EntSolid.size(), EntSolidN); ++i) {
     if (EntSolid[i].att.nPenStyle >= 101) EntSolid[i].end_x *= sc;
   }
-  for (size_t i = 0; i < Used(EntBlock.size(), EntBlockN); ++i) {
+  for (size_t i = 0; i < UsedCount(EntBlock.size(), EntBlockN); ++i) {
     EntBlock[i].dBairitsuX *= sc;
     EntBlock[i].dBairitsuY *= sc;
   }

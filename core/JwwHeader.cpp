@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "core/FileIO.h"
@@ -65,7 +66,6 @@ struct HeaderOut {
 };
 
 int32_t PenColorOut(int32_t c) { return c < 0 || c > 0xFFFFFF ? 0 : c; }
-int32_t Clamp32(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
 bool Blank(const std::u16string& s) { return DeleteSpaces(s).empty(); }
 bool SxfSegmentsOk(int32_t n) { return n == 2 || n == 4 || n == 6 || n == 8; }
 
@@ -171,13 +171,13 @@ void HeaderRows(IO& io, TJwwData& m) {
   io.f64(h.dRyougawaFukusenTomeDe);
   for (int i = 0; i < 10; ++i) {
     io.i32(m.EntCol[i].aPenColor, PenColorOut);
-    io.i32(m.EntCol[i].anPenWidth, [](int32_t w) { return Clamp32(w, 1, 16); });
+    io.i32(m.EntCol[i].anPenWidth, [](int32_t w) { return std::clamp<int32_t>(w, 1, 16); });
   }
   for (int i = 0; i < 10; ++i) {
     TEntJwwColorNo& c = m.EntCol[i];
     io.i32(c.aPrtPenColor, [i](int32_t v) { return i == 0 ? 0xFFFFFF : PenColorOut(v); });
-    io.i32(c.anPrtPenWidth, [](int32_t w) { return Clamp32(w, 1, 500); });
-    io.f64(c.adPrtTenHankei, [](double r) { return r < 0.1 ? 0.1 : (r > 10 ? 10.0 : r); });
+    io.i32(c.anPrtPenWidth, [](int32_t w) { return std::clamp<int32_t>(w, 1, 500); });
+    io.f64(c.adPrtTenHankei, [](double r) { return std::clamp(r, 0.1, 10.0); });
   }
   for (int i = 0; i < 8; ++i) {
     TEntJwwLineTypeNo& t = m.EntLtp1[i];

@@ -20,6 +20,7 @@
 #include "core/JwwUnit.h"
 #include "core/UnitGraAtt.h"
 #include "core/UnitVal.h"
+#include "core/JwwListView.h"
 
 namespace {
 
@@ -387,7 +388,7 @@ void TJwwData::SetGAttLayer() {
 // ---- bound images ---------------------------------------------------------
 
 void TJwwData::BindImageExplode() {
-  const size_t n = std::min(BindImage.size(), static_cast<size_t>(std::max(BindImageN, 0)));
+  const size_t n = UsedCount(BindImage.size(), BindImageN);
   for (size_t i = 0; i < n; ++i) {
     const std::u16string& name = BindImage[i].Fname;
     if (!JwwBindImageNameSafe(name) || !IsGzName(name)) continue;
@@ -399,7 +400,7 @@ void TJwwData::BindImageExplode() {
 }
 
 void TJwwData::BindImagePack() {
-  const size_t n = std::min(BindImage.size(), static_cast<size_t>(std::max(BindImageN, 0)));
+  const size_t n = UsedCount(BindImage.size(), BindImageN);
   for (size_t i = 0; i < n; ++i) {
     TBindImageType& e = BindImage[i];
     if (!JwwBindImageNameSafe(e.Fname) || IsGzName(e.Fname)) continue;
@@ -412,7 +413,7 @@ void TJwwData::BindImagePack() {
 void TJwwEntStore::BindImageCopy(const std::u16string& dst) {
   std::u16string d = dst;
   if (d.empty() || d.back() != u'/') d += u'/';
-  const size_t n = std::min(BindImage.size(), static_cast<size_t>(std::max(BindImageN, 0)));
+  const size_t n = UsedCount(BindImage.size(), BindImageN);
   for (size_t i = 0; i < n; ++i) {
     std::u16string name = BindImage[i].Fname;
     if (IsGzName(name)) name = StripGz(name);
@@ -424,12 +425,12 @@ void TJwwEntStore::BindImageCopy(const std::u16string& dst) {
 }
 
 void TJwwEntStore::BindImageDeleteFile() {
-  const size_t n = std::min(BindImage.size(), static_cast<size_t>(std::max(BindImageN, 0)));
+  const size_t n = UsedCount(BindImage.size(), BindImageN);
   for (size_t i = 0; i < n; ++i) JwwBindImageRemove(BindImageFolder, BindImage[i].Fname);
 }
 
 void TJwwEntStore::BindImageDeleteGzFile() {
-  const size_t n = std::min(BindImage.size(), static_cast<size_t>(std::max(BindImageN, 0)));
+  const size_t n = UsedCount(BindImage.size(), BindImageN);
   for (size_t i = 0; i < n; ++i) {
     const std::u16string& name = BindImage[i].Fname;
     if (JwwBindImageNameSafe(name) && IsGzName(name)) JwwBindImageRemove(BindImageFolder, name);
@@ -437,7 +438,7 @@ void TJwwEntStore::BindImageDeleteGzFile() {
 }
 
 void TJwwEntStore::BindImageDeleteNonGzFile() {
-  const size_t n = std::min(BindImage.size(), static_cast<size_t>(std::max(BindImageN, 0)));
+  const size_t n = UsedCount(BindImage.size(), BindImageN);
   for (size_t i = 0; i < n; ++i) {
     std::u16string name = BindImage[i].Fname;
     if (!JwwBindImageNameSafe(name)) continue;

@@ -297,19 +297,19 @@ void JwwLeanCopy::ReadMainList(JwwArcReader& ar, TJwwEntListRef s) {
           const int kind = src.ReadEntityTag();
           const uint32_t idx = next[static_cast<size_t>(kind)]++;
           switch (kind) {
-            case 1: src.ReadLine(L.line); L.extents.Add(L.line); break;
-            case 2: src.ReadEnko(L.enko); L.extents.Add(L.enko); break;
-            case 3: src.ReadTen(L.ten); L.extents.Add(L.ten); break;
-            case 4:
+            case kJwwEntLine: src.ReadLine(L.line); L.extents.Add(L.line); break;
+            case kJwwEntEnko: src.ReadEnko(L.enko); L.extents.Add(L.enko); break;
+            case kJwwEntTen: src.ReadTen(L.ten); L.extents.Add(L.ten); break;
+            case kJwwEntMoji:
               src.ReadMoji(s.Moji[idx]);
               L.extents.Add(s.Moji[idx]);
               break;
-            case 5:
+            case kJwwEntSunpo:
               src.ReadSunpo(L.sunpo);
               L.extents.Add(L.sunpo);
               if (L.sunpo.bSxfMode != 0) L.sxfSlots.push_back(i);
               break;
-            case 6: src.ReadSolid(L.solid); L.extents.Add(L.solid); break;
+            case kJwwEntSolid: src.ReadSolid(L.solid); L.extents.Add(L.solid); break;
             default: src.ReadBlock(s.Block[idx]); break;
           }
           s.No[i] = {kind, static_cast<int32_t>(idx)};
@@ -411,10 +411,10 @@ void JwwLeanCopy::WriteMainList(JwwArcWriter& ar, TJwwData& m, const JwwBlockNum
             }
           } else {
             switch (kind) {
-              case 1: src.ReadLine(one.line[0]); break;
-              case 2: src.ReadEnko(one.enko[0]); break;
-              case 3: src.ReadTen(one.ten[0]); break;
-              case 5: src.ReadSunpo(one.sunpo[0]); break;
+              case kJwwEntLine: src.ReadLine(one.line[0]); break;
+              case kJwwEntEnko: src.ReadEnko(one.enko[0]); break;
+              case kJwwEntTen: src.ReadTen(one.ten[0]); break;
+              case kJwwEntSunpo: src.ReadSunpo(one.sunpo[0]); break;
               default: src.ReadSolid(one.solid[0]); break;
             }
             w.WriteEntity(o, kind, 0, 0);

@@ -13,14 +13,41 @@
 
 namespace qm {
 
-// The used part of a list: min(size, max(count, 0)) elements.
+// How much of a list a count from a file may use: min(size, max(count, 0)).
+inline size_t UsedCount(size_t size, int32_t count) { return std::min(size, static_cast<size_t>(std::max(count, 0))); }
+
+// The used part of a list: its first UsedCount elements.
 template <class T>
 std::span<const T> UsedPart(const std::vector<T>& v, int32_t n) {
-  return {v.data(), std::min(v.size(), static_cast<size_t>(std::max(n, 0)))};
+  return {v.data(), UsedCount(v.size(), n)};
+}
+
+// The one rule for a slot: its index lies within the used part of its
+// kind's array (a slot of another kind has no used part).
+inline bool SlotIndexIn(const TEntJwwNo& s, size_t used) {
+  return s.EntNo >= 0 && static_cast<size_t>(s.EntNo) < used;
+}
+
+// A slot of list s that names a record: kind 1..7 and its index in the
+// used part. Inline: the writer asks it twice for every slot.
+inline bool JwwSlotValid(const TJwwEntListRef& s, const TEntJwwNo& sl) {
+  size_t len;
+  int32_t n;
+  switch (sl.EntType) {
+    case kJwwEntLine: n = s.LineN; len = s.Line.size(); break;
+    case kJwwEntEnko: n = s.EnkoN; len = s.Enko.size(); break;
+    case kJwwEntTen: n = s.TenN; len = s.Ten.size(); break;
+    case kJwwEntMoji: n = s.MojiN; len = s.Moji.size(); break;
+    case kJwwEntSunpo: n = s.SunpoN; len = s.Sunpo.size(); break;
+    case kJwwEntSolid: n = s.SolidN; len = s.Solid.size(); break;
+    case kJwwEntBlock: n = s.BlockN; len = s.Block.size(); break;
+    default: return false;
+  }
+  return SlotIndexIn(sl, UsedCount(len, n));
 }
 template <class T>
 size_t UsedCount(const std::vector<T>& v, int32_t n) {
-  return UsedPart(v, n).size();
+  return UsedCount(v.size(), n);
 }
 
 struct TJwwListView {
@@ -36,8 +63,10 @@ struct TJwwListView {
   // Records of kind 1..7 in this list; 0 for any other kind.
   int32_t Count(int kind) const {
     const size_t n[8] = {0, line.size(), enko.size(), ten.size(), moji.size(), sunpo.size(), solid.size(), block.size()};
-    return kind >= 1 && kind <= 7 ? static_cast<int32_t>(n[kind]) : 0;
+    return kind >= kJwwEntLine && kind <= kJwwEntBlock ? static_cast<int32_t>(n[kind]) : 0;
   }
+  // The slot names a record of this list.
+  bool Holds(const TEntJwwNo& s) const { return SlotIndexIn(s, static_cast<size_t>(Count(s.EntType))); }
   // The slot's record when the index names one, else nullptr.
   template <class T>
   static const T* At(std::span<const T> s, int32_t i) {
@@ -45,9 +74,9 @@ struct TJwwListView {
   }
 };
 
-// The drawing's main list of its first `slots` slots.
-inline TJwwListView MainListView(const TJwwEntStore& s, int32_t slots) {
-  return {UsedPart(s.EntNo, slots),       UsedPart(s.EntLine, s.EntLineN),   UsedPart(s.EntEnko, s.EntEnkoN),
+// The drawing's main list of its first `slotCount` slots.
+inline TJwwListView MainListView(const TJwwEntStore& s, int32_t slotCount) {
+  return {UsedPart(s.EntNo, slotCount), UsedPart(s.EntLine, s.EntLineN),   UsedPart(s.EntEnko, s.EntEnkoN),
           UsedPart(s.EntTen, s.EntTenN),   UsedPart(s.EntMoji, s.EntMojiN),   UsedPart(s.EntSunpo, s.EntSunpoN),
           UsedPart(s.EntSolid, s.EntSolidN), UsedPart(s.EntBlock, s.EntBlockN)};
 }
@@ -69,5 +98,7 @@ using qm::DefListView;
 using qm::IsImageMoji;
 using qm::MainListView;
 using qm::TJwwListView;
+using qm::JwwSlotValid;
+using qm::SlotIndexIn;
 using qm::UsedCount;
 using qm::UsedPart;

@@ -110,6 +110,21 @@ void TJwwData::DataFree() {
   DataInit();
 }
 
+void JwwDefaultTextTypes(std::vector<TEntJwwMojiType>& moj) {
+  static constexpr double kMoj[kJwwMojN][3] = {{2.0, 2.0, 0.0}, {2.5, 2.5, 0.0}, {3.0, 3.0, 0.5}, {4.0, 4.0, 0.5},
+                                               {5.0, 5.0, 0.5}, {6.0, 6.0, 1.0}, {7.0, 7.0, 1.0}, {8.0, 8.0, 1.0},
+                                               {9.0, 9.0, 1.0}, {10.0, 10.0, 1.0}};
+  static constexpr int32_t kMojCol[kJwwMojN] = {1, 1, 2, 2, 3, 3, 4, 4, 5, 5};
+  moj.assign(kJwwMojN, TEntJwwMojiType{});
+  for (int i = 0; i < kJwwMojN; ++i) {
+    auto& e = moj[static_cast<size_t>(i)];
+    e.adMojiX = kMoj[i][0];
+    e.adMojiY = kMoj[i][1];
+    e.adMojiD = kMoj[i][2];
+    e.anMojiCol = kMojCol[i];
+  }
+}
+
 void TJwwData::DataDefaultSet() {
   TEntJwwHeader& h = Enthd;
   h.jwID = u"JwwData.";
@@ -265,18 +280,7 @@ void TJwwData::DataDefaultSet() {
     e.anPrtTokushuSenPich = kRand[i][3];
   }
 
-  static constexpr double kMoj[kJwwMojN][3] = {{2.0, 2.0, 0.0}, {2.5, 2.5, 0.0}, {3.0, 3.0, 0.5}, {4.0, 4.0, 0.5},
-                                               {5.0, 5.0, 0.5}, {6.0, 6.0, 1.0}, {7.0, 7.0, 1.0}, {8.0, 8.0, 1.0},
-                                               {9.0, 9.0, 1.0}, {10.0, 10.0, 1.0}};
-  static constexpr int32_t kMojCol[kJwwMojN] = {1, 1, 2, 2, 3, 3, 4, 4, 5, 5};
-  EntMoj.assign(kJwwMojN, TEntJwwMojiType{});
-  for (int i = 0; i < kJwwMojN; ++i) {
-    auto& e = EntMoj[static_cast<size_t>(i)];
-    e.adMojiX = kMoj[i][0];
-    e.adMojiY = kMoj[i][1];
-    e.adMojiD = kMoj[i][2];
-    e.anMojiCol = kMojCol[i];
-  }
+  JwwDefaultTextTypes(EntMoj);
 
   struct Sc { const char16_t* name; int32_t c; int32_t pc; };
   static constexpr Sc kColS[17] = {

@@ -116,10 +116,9 @@ class TJwwEntStore {
   void ScaleEntALL(double cx, double cy, double sc);
 
   // ---- file format: shared list reader and writer (jwwB) ----
-  // Output options: bits 0x01 image texts keep only their file name, 0x08
-  // "^@BM%temp%" written as "^@BM", 0x20 strings in UTF-16; any value outside
-  // 0..63 gives 0. The list reader and writer themselves are in
-  // core/JwwArchive.h, over TJwwEntListRef.
+  // Output options (kJwwOut* bits); any value outside 0..63 gives 0. The
+  // list reader and writer themselves are in core/JwwArchive.h, over
+  // TJwwEntListRef.
   void SetFileOutOption(int32_t n);
   // Number under which an insert of block number n is written: the new number
   // of the used definition with that number; 0xFFFFFFFF, which names no
@@ -400,6 +399,9 @@ inline constexpr int32_t kJwwLtp3N = 4;
 inline constexpr int32_t kJwwColSN = 257;
 inline constexpr int32_t kJwwLtpSN = 33;
 inline constexpr int32_t kJwwMojN = 10;
+
+// The ten text types of a new JWW or JWS drawing.
+void JwwDefaultTextTypes(std::vector<TEntJwwMojiType>& moj);
 
 class TJwwData : public TJwwEntStore {
  public:

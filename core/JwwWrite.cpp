@@ -6,6 +6,7 @@
 #include "core/Func_2.h"
 #include "core/JwwArchive.h"
 #include "core/JwwLean.h"
+#include "core/JwwListView.h"
 
 namespace qm {
 
@@ -27,7 +28,7 @@ std::u16string UsedImageName(const std::u16string& s) {
 }
 
 void MarkUsedImages(TJwwData& m, const std::vector<std::u16string>& upperNames) {
-  const size_t n = std::min<size_t>(m.BindImage.size(), static_cast<size_t>(std::max(m.BindImageN, 0)));
+  const size_t n = UsedCount(m.BindImage.size(), m.BindImageN);
   auto mark = [&](const std::u16string& text) {
     std::u16string name = UsedImageName(text);
     if (name.empty()) return;
@@ -39,19 +40,19 @@ void MarkUsedImages(TJwwData& m, const std::vector<std::u16string>& upperNames) 
     }
   };
   auto scan = [&](const TJwwEntListRef& l) {
-    const size_t slots = std::min<size_t>(l.No.size(), static_cast<size_t>(std::max(l.NoN, 0)));
+    const size_t slots = UsedCount(l.No.size(), l.NoN);
     for (size_t k = 0; k < slots; ++k) {
       const TEntJwwNo& sl = l.No[k];
-      if (sl.EntType == 4 && JwwSlotValid(l, sl)) mark(l.Moji[static_cast<size_t>(sl.EntNo)].str);
+      if (sl.EntType == kJwwEntMoji && JwwSlotValid(l, sl)) mark(l.Moji[static_cast<size_t>(sl.EntNo)].str);
     }
   };
   scan(m.MainList());
-  const size_t defs = std::min<size_t>(m.EntBlockDef.size(), static_cast<size_t>(std::max(m.EntBlockDefN, 0)));
+  const size_t defs = UsedCount(m.EntBlockDef.size(), m.EntBlockDefN);
   for (size_t j = 0; j < defs; ++j) scan(m.EntBlockDef[j].List());
 }
 
 void WriteBoundImages(JwwArcWriter& ar, TJwwData& m) {
-  const size_t n = std::min<size_t>(m.BindImage.size(), static_cast<size_t>(std::max(m.BindImageN, 0)));
+  const size_t n = UsedCount(m.BindImage.size(), m.BindImageN);
   for (auto& e : m.BindImage) e.exf = false;
   std::vector<ImageOut> out;
   // With no image listed there is nothing to mark, and no text to scan.

@@ -1,5 +1,6 @@
 #include "core/jwwtype.h"
 
+#include "core/JwwListView.h"
 #include "core/UnitVal.h"
 
 int32_t gJwwDefPenColor = 1;
@@ -19,10 +20,7 @@ int32_t TJwwEntListRef::KindCount(int32_t kind) const {
   }
 }
 
-bool TJwwEntListRef::SlotValid(const TEntJwwNo& s) const {
-  int32_t n = KindCount(s.EntType);
-  return n > 0 && s.EntNo >= 0 && s.EntNo < n;
-}
+bool TJwwEntListRef::SlotValid(const TEntJwwNo& s) const { return JwwSlotValid(*this, s); }
 
 namespace {
 template <class T>

@@ -18,6 +18,14 @@ enum : int32_t {
   kJwwEntBlock = 7,
 };
 
+// Output-option bits of the JWW and JWS writers.
+enum : int32_t {
+  kJwwOutImageNameOnly = 0x01,  // image texts keep only their file name
+  kJwwOutTempPrefix = 0x08,     // "^@BM%temp%" written as "^@BM"
+  kJwwOutMojiSubst = 0x10,      // text variables substituted
+  kJwwOutUtf16 = 0x20,          // strings in UTF-16
+};
+
 struct TEntJwwNo {
   int32_t EntType = 0;
   int32_t EntNo = 0;
@@ -116,7 +124,8 @@ struct TJwwEntListRef {
 
   // Count of the kind's array, or -1 for a kind outside 1..7.
   int32_t KindCount(int32_t kind) const;
-  // A slot is usable when its kind is 1..7 and its index lies below the count.
+  // A slot is usable when its kind is 1..7 and its index lies in the used
+  // part of that kind's array (JwwSlotValid).
   bool SlotValid(const TEntJwwNo& s) const;
   // Cuts every kind's array to its count.
   void TrimToCounts();

@@ -79,8 +79,7 @@ void TJwcData::GetMinMaxZahyo() {
   const int32_t na = WalkN(Enthd.arcCount, EntArc);
   const int32_t nm = WalkN(Enthd.mojiCount, EntMoji);
   const int32_t nt = WalkN(Enthd.tenCount, EntTen);
-  const int32_t nv = std::min<int32_t>(std::max(Enthd.vtenCount, 0),
-                                       EntVten.empty() ? 0 : static_cast<int32_t>(EntVten.size()) - 1);
+  const int32_t nv = std::clamp<int32_t>(Enthd.vtenCount, 0, EntVten.empty() ? 0 : static_cast<int32_t>(EntVten.size()) - 1);
   auto zeroLen = [](const TEntJwcMoji2& m) { return qm::SamePointE12(m.x1, m.y1, m.x2, m.y2); };
 
   bool seeded = true;

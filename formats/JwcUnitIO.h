@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/ByteIO.h"
+#include "core/JwwListView.h"
 #include "formats/jwctype.h"
 
 namespace jwcio {
@@ -246,10 +247,7 @@ bool TrimTo(std::vector<T>& v, int64_t n) {
 // Walk limit for the geometry: the header count, never past the array.
 template <class T>
 int32_t WalkN(int32_t headerCount, const std::vector<T>& v) {
-  if (headerCount <= 0) return 0;
-  return static_cast<int64_t>(headerCount) > static_cast<int64_t>(v.size())
-             ? static_cast<int32_t>(v.size())
-             : headerCount;
+  return static_cast<int32_t>(qm::UsedCount(v.size(), headerCount));
 }
 
 // ---- the four entity kinds of either model (TJwcData, TJwkData) ----
@@ -384,6 +382,63 @@ void ScaleEntities(Model& d, double cx, double cy, double sc) {
     d.EntTen[i].x = Scaled(d.EntTen[i].x, cx, sc);
     d.EntTen[i].y = Scaled(d.EntTen[i].y, cy, sc);
   }
+}
+
+// ---- the readers' shared openings (TJwcData, TJwkData) ----
+// Each empties the model, reads the file whole and its header through
+// header(r); prepare() sets the model's own tables up before the records,
+// body(r, budget) reads them.
+
+template <class Model, class Header>
+bool HeaderIn(Model& m, const std::u16string& path, Header&& header) {
+  m.DataInit();
+  std::vector<uint8_t> data;
+  if (!ReadWholeFile(path, data)) return false;
+  qm::ByteReader r(data.data(), data.size());
+  return header(r);
+}
+
+template <class Model, class Header, class Prepare, class Body>
+bool FileIn(Model& m, const std::u16string& path, Header&& header, Prepare&& prepare, Body&& body) {
+  m.DataInit();
+  std::vector<uint8_t> data;
+  if (!ReadWholeFile(path, data)) return false;
+  qm::ByteReader r(data.data(), data.size());
+  if (!header(r)) return false;
+  SetOpenedFile(path, m.Enthd.comment1, m.Enthd.comment2);
+
+  try {
+    if (!CountsReadable(m.Enthd, r)) return false;
+    prepare();
+    AssignToCounts(m);
+    RecordBudget all;
+    body(r, all);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+template <class Model, class Header, class Prepare, class Body>
+bool FilePrevIn(Model& m, const std::u16string& path, int32_t zMaxN, Header&& header, Prepare&& prepare,
+                Body&& body) {
+  m.DataInit();
+  std::vector<uint8_t> data;
+  if (!ReadWholeFile(path, data)) return false;
+  qm::ByteReader r(data.data(), data.size());
+  if (!header(r)) return false;
+
+  bool ok = true;
+  try {
+    prepare();
+    SizeForPreview(m, r, zMaxN);
+    RecordBudget budget(zMaxN);
+    body(r, budget);
+  } catch (...) {
+    ok = false;
+  }
+  TrimToCounts(m);
+  return ok;
 }
 
 }  // namespace jwcio

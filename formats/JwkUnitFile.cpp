@@ -73,49 +73,19 @@ bool TJwkData::ReadHeader(qm::ByteReader& r) {
 }
 
 bool TJwkData::FileHeaderIn(const std::u16string& FName) {
-  DataInit();
-  std::vector<uint8_t> data;
-  if (!jwcio::ReadWholeFile(FName, data)) return false;
-  qm::ByteReader r(data.data(), data.size());
-  return ReadHeader(r);
+  return jwcio::HeaderIn(*this, FName, [this](qm::ByteReader& r) { return ReadHeader(r); });
 }
 
 bool TJwkData::FileIn(const std::u16string& FName) {
-  DataInit();
-  std::vector<uint8_t> data;
-  if (!jwcio::ReadWholeFile(FName, data)) return false;
-  qm::ByteReader r(data.data(), data.size());
-  if (!ReadHeader(r)) return false;
-  jwcio::SetOpenedFile(FName, Enthd.comment1, Enthd.comment2);
-
-  try {
-    if (!jwcio::CountsReadable(Enthd, r)) return false;
-    jwcio::AssignToCounts(*this);
-    jwcio::RecordBudget all;
-    ReadBody(r, *this, all);
-    return true;
-  } catch (...) {
-    return false;
-  }
+  return jwcio::FileIn(
+      *this, FName, [this](qm::ByteReader& r) { return ReadHeader(r); }, [] {},
+      [this](qm::ByteReader& r, jwcio::RecordBudget& b) { ReadBody(r, *this, b); });
 }
 
 bool TJwkData::FilePrevIn(const std::u16string& FName, int32_t ZMaxN) {
-  DataInit();
-  std::vector<uint8_t> data;
-  if (!jwcio::ReadWholeFile(FName, data)) return false;
-  qm::ByteReader r(data.data(), data.size());
-  if (!ReadHeader(r)) return false;
-
-  bool ok = true;
-  try {
-    jwcio::SizeForPreview(*this, r, ZMaxN);
-    jwcio::RecordBudget budget(ZMaxN);
-    ReadBody(r, *this, budget);
-  } catch (...) {
-    ok = false;
-  }
-  jwcio::TrimToCounts(*this);
-  return ok;
+  return jwcio::FilePrevIn(
+      *this, FName, ZMaxN, [this](qm::ByteReader& r) { return ReadHeader(r); }, [] {},
+      [this](qm::ByteReader& r, jwcio::RecordBudget& b) { ReadBody(r, *this, b); });
 }
 
 bool TJwkData::FileOut(const std::u16string& FName) {

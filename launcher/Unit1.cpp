@@ -180,12 +180,12 @@ void TForm1::FormCreate() {
 
   const QStringList styles = QStyleFactory::keys();
   ComboBox1->addItems(styles);
-  if (!styles.contains(Q(gstyle))) gstyle = u"Windows";
-  if (!QApplication::setStyle(Q(gstyle))) gstyle = u"Windows";
-  ComboBox1->setCurrentIndex(static_cast<int>(styles.indexOf(Q(gstyle))));
+  if (!styles.contains(Q(kept_.gstyle))) kept_.gstyle = u"Windows";
+  if (!QApplication::setStyle(Q(kept_.gstyle))) kept_.gstyle = u"Windows";
+  ComboBox1->setCurrentIndex(static_cast<int>(styles.indexOf(Q(kept_.gstyle))));
 
-  move(Fm1x, Fm1y);
-  resize(Fm1w, Fm1h);
+  move(kept_.Fm1x, kept_.Fm1y);
+  resize(kept_.Fm1w, kept_.Fm1h);
 }
 
 void TForm1::ApplyRadio(QRadioButton* rb, bool checked) {
@@ -202,10 +202,7 @@ void TForm1::ApplyRadio(QRadioButton* rb, bool checked) {
 void TForm1::OpenDatFile(const std::u16string& fn) {
   TLauncherSettings s = LauncherSettingsDefaults(AppPath);
   ReadLauncherSettings(fn, s);
-  Fm1x = s.Fm1x;
-  Fm1y = s.Fm1y;
-  Fm1w = s.Fm1w;
-  Fm1h = s.Fm1h;
+  kept_ = s;
   ApplyRadio(RadioButton1, s.rb1);
   ApplyRadio(RadioButton2, s.rb2);
   ApplyRadio(RadioButton3, s.rb3);
@@ -215,13 +212,11 @@ void TForm1::OpenDatFile(const std::u16string& fn) {
   Edit1->setText(Q(s.ed1));
   Label1->setText(Q(s.lb1));
   LabelPreFolder->setText(Q(s.lb2));
-  Fidx = s.Fidx;
-  gstyle = s.gstyle;
   ComboBox2->setCurrentIndex(s.cb2 >= 0 && s.cb2 < ComboBox2->count() ? s.cb2 : -1);
 }
 
 void TForm1::SaveDatFile(const std::u16string& fn) {
-  TLauncherSettings s;
+  TLauncherSettings s = kept_;
   s.Fm1x = pos().x();
   s.Fm1y = pos().y();
   s.Fm1w = width();
@@ -234,8 +229,6 @@ void TForm1::SaveDatFile(const std::u16string& fn) {
   s.ed1 = U(Edit1->text());
   s.lb1 = U(Label1->text());
   s.lb2 = U(LabelPreFolder->text());
-  s.Fidx = Fidx;
-  s.gstyle = gstyle;
   s.cb2 = ComboBox2->currentIndex();
   WriteLauncherSettings(fn, s);  // a failure is not reported; the launcher goes on
 }
@@ -335,14 +328,14 @@ void TForm1::Label3Click() {
   if (busy_ || closed_) return;
   const QStringList filters = {QStringLiteral("Jw_cad 図面ファイル(win) (*.jww)"),
                                QStringLiteral("全てのファイル(*.*) (*)")};
-  int idx = Fidx;
+  int idx = kept_.Fidx;
   QStringList files;
   if (!shell_.OpenFiles(this, QStringLiteral("変換元ファイルを指定"), Label1->text(), QStringLiteral("　"),
                         filters, idx, files) ||
       files.isEmpty())
     return;
   Label1->setText(Q(FolderPart(U(files.first()))));
-  Fidx = idx;
+  kept_.Fidx = idx;
   FList.clear();
   FListN = 0;
   for (const QString& f : files) PickupFile(U(f));
@@ -373,7 +366,7 @@ void TForm1::BrowseForFolder2Accept(const std::u16string& folder) {
 }
 
 void TForm1::ComboBox1Select(int index) {
-  if (index >= 0) gstyle = U(ComboBox1->itemText(index));
+  if (index >= 0) kept_.gstyle = U(ComboBox1->itemText(index));
 }
 
 void TForm1::AddLog(const std::u16string& line) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "launcher/Platform.h"
+#include "worker/LauncherSettings.h"
 
 class QButtonGroup;
 class QComboBox;
@@ -35,7 +36,7 @@ class TForm1 : public QMainWindow {
   // True once the files named on the command line have been handed over.
   bool Shown() const { return shown_; }
   const std::u16string& SettingsPath() const { return settingsPath_; }
-  const std::u16string& Style() const { return gstyle; }
+  const std::u16string& Style() const { return kept_.gstyle; }
   std::u16string WorkerPath() const;
 
   // Controls, named as on the form.
@@ -89,11 +90,11 @@ class TForm1 : public QMainWindow {
   void AddLog(const std::u16string& line);
 
   std::u16string AppPath;
-  std::u16string gstyle;
-  int Fm1x = 0, Fm1y = 0, Fm1w = 0, Fm1h = 0;
+  // The settings that have no control of their own (window bounds, filter
+  // index, style) as last read or changed; the others live in the controls.
+  TLauncherSettings kept_;
   int FListN = 0;
   std::vector<std::u16string> FList;
-  int Fidx = 1;
 
   std::u16string exePath_;
   std::u16string settingsPath_;

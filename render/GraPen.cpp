@@ -187,7 +187,7 @@ int32_t TGraph2::ArcChordsDT(int32_t lay, int32_t typ, const TLinePattern& p, do
 int32_t TGraph2::GLEllipseBL(double cx, double cy, double r, double h, double a, double bx,
                              double by, double b1, double b2, double b3, double b4, double sc) {
   if (!AllFinite(cx, cy, r, h, a, bx, by, b1, b2, b3, b4, sc) || !ViewOk()) return kGLOutside;
-  const TBlockTrans bl{bx, by, b1, b2, b3, b4, sc};
+  const TBlockTrans bl{.sc = sc, .bx = bx, .by = by, .b1 = b1, .b2 = b2, .b3 = b3, .b4 = b4};
   return EllipseOutline(cx, cy, r, h, a, 0.0, kStep5Deg, &bl);
 }
 
@@ -195,7 +195,7 @@ int32_t TGraph2::GLEllipseArcBL(double cx, double cy, double r, double h, double
                                 double da, double bx, double by, double b1, double b2, double b3,
                                 double b4, double sc) {
   if (!AllFinite(cx, cy, r, h, a, sa, da, bx, by, b1, b2, b3, b4, sc) || !ViewOk()) return kGLOutside;
-  const TBlockTrans bl{bx, by, b1, b2, b3, b4, sc};
+  const TBlockTrans bl{.sc = sc, .bx = bx, .by = by, .b1 = b1, .b2 = b2, .b3 = b3, .b4 = b4};
   return EllipseOutline(cx, cy, r, h, a, sa, da / 72, &bl);
 }
 
@@ -203,7 +203,7 @@ int32_t TGraph2::GLSolidArcBL(int32_t sty, double cx, double cy, double r, doubl
                               double sa, double da, double zf, double bx, double by, double b1,
                               double b2, double b3, double b4, double sc) {
   if (!AllFinite(cx, cy, r, h, a, sa, da, zf, bx, by, b1, b2, b3, b4, sc) || !ViewOk()) return kGLOutside;
-  const TBlockTrans bl{bx, by, b1, b2, b3, b4, sc};
+  const TBlockTrans bl{.sc = sc, .bx = bx, .by = by, .b1 = b1, .b2 = b2, .b3 = b3, .b4 = b4};
   return SolidArcShape(sty, cx, cy, r, h, a, sa, da, zf, &bl);
 }
 
@@ -214,10 +214,10 @@ int32_t TGraph2::GLEllipseArcBLDT(int32_t lay, int32_t typ, double cx, double cy
   TLinePattern p;
   ReadPattern(typ, p);
   if (!p.shows) return GLEllipseArcBL(cx, cy, r, h, a, sa, da, bx, by, b1, b2, b3, b4, sc);
-  const TBlockTrans bl{bx, by, b1, b2, b3, b4, sc};
+  const TBlockTrans bl{.sc = sc, .bx = bx, .by = by, .b1 = b1, .b2 = b2, .b3 = b3, .b4 = b4};
   double tcx, tcy, tpx, tpy;
-  bl.Map(cx, cy, tcx, tcy);
-  bl.Map(cx + r * h, cy + r * h, tpx, tpy);
+  BlockTransPoint(cx, cy, bl, tcx, tcy);
+  BlockTransPoint(cx + r * h, cy + r * h, bl, tpx, tpy);
   const double px = std::sqrt((tpx - tcx) * (tpx - tcx) + (tpy - tcy) * (tpy - tcy)) * gViewScale;
   if (!std::isfinite(px)) return kGLOutside;
   if (px <= 1) {

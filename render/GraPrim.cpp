@@ -4,6 +4,7 @@
 
 #include "core/ClipUnit.h"
 #include "core/Func_2.h"
+#include "core/JwwListView.h"
 
 namespace qm {
 
@@ -25,8 +26,7 @@ void FlushRun(TGraphBase& g) {
 
 // The world buffer in use: the smaller of its count and its length.
 int32_t WorldUsed() {
-  const auto len = static_cast<int64_t>(gWorldPnt.size());
-  return static_cast<int32_t>(std::min<int64_t>(len, std::max(gWorldPntN, 0)));
+  return static_cast<int32_t>(UsedCount(gWorldPnt.size(), gWorldPntN));
 }
 
 // Keeps the part of the polygon on the inner side of one window edge.
@@ -289,7 +289,7 @@ void TGraphBase::TEllipseWalk::Next(double& x, double& y) {
   const double v = rh_ * s_;
   x = cx_ + (ca_ * u - sa_ * v);
   y = cy_ + (sa_ * u + ca_ * v);
-  if (bl_) bl_->Map(x, y, x, y);
+  if (bl_) BlockTransPoint(x, y, *bl_, x, y);
   const double c = c_ * cs_ - s_ * ss_;
   s_ = s_ * cs_ + c_ * ss_;
   c_ = c;
@@ -454,7 +454,7 @@ int32_t TGraphBase::SolidArcShape(int32_t sty, double cx, double cy, double r, d
           double sx, sy, ex, ey;
           EllipseArcPoints(cx, cy, r, h, sa, da, a, sx, sy, ex, ey, px, py);
         }
-        if (bl) bl->Map(px, py, px, py);
+        if (bl) BlockTransPoint(px, py, *bl, px, py);
         gWorldPnt.push_back({px, py});
         gWorldPntN = static_cast<int32_t>(gWorldPnt.size());
       }

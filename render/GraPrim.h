@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/BlockTrans.h"
 #include "core/UnitVal.h"
 #include "render/Canvas.h"
 #include "render/JwImage.h"
@@ -168,13 +169,6 @@ class TGraphBase {
   void DotIfInside(double x, double y);
   // The 73 points of an elliptic arc (t from sa by da / 72) appended to
   // gWorldPnt, each through the block transform when bl is given.
-  struct TBlockTrans {
-    double bx, by, b1, b2, b3, b4, sc;
-    void Map(double x, double y, double& ox, double& oy) const {
-      ox = (bx + b1 * x + b2 * y) / sc;
-      oy = (by + b3 * x + b4 * y) / sc;
-    }
-  };
   // Points of an elliptic arc one after another: t from sa, step added
   // after each point; the angle's sine and cosine carried by rotation.
   class TEllipseWalk {

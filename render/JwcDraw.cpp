@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/JwwListView.h"
 #include "core/UnitGraAtt.h"
 #include "core/UnitVal.h"
 #include "formats/JwcUnit.h"
@@ -30,8 +31,7 @@ const std::u16string kVerticalFont = u"@ＭＳ ゴシック";
 // past the records the reader filled (a failed read draws what it read).
 template <class T>
 std::span<const T> Used(const std::vector<T>& v, int32_t count, int32_t held) {
-  const int32_t n = std::max(0, std::min(count, held));
-  return {v.data(), std::min(v.size(), static_cast<size_t>(n))};
+  return {v.data(), UsedCount(v.size(), std::min(count, held))};
 }
 
 // Sweep of an arc from its stored angles, in degrees within 0..360. The

@@ -58,9 +58,9 @@ using ListView = TJwwListView;
 struct LiveMask {
   std::vector<uint8_t> kind[8];
   void Build(const ListView& l) {
-    for (int k = 1; k <= 6; ++k) kind[k].assign(static_cast<size_t>(l.Count(k)), 0);
+    for (int k = kJwwEntLine; k <= kJwwEntSolid; ++k) kind[k].assign(static_cast<size_t>(l.Count(k)), 0);
     for (const TEntJwwNo& s : l.no)
-      if (s.EntType >= 1 && s.EntType <= 6 && s.EntNo >= 0 && s.EntNo < l.Count(s.EntType))
+      if (s.EntType >= kJwwEntLine && s.EntType <= kJwwEntSolid && l.Holds(s))
         kind[s.EntType][static_cast<size_t>(s.EntNo)] = 1;
   }
   bool Live(int k, size_t i) const { return i < kind[k].size() && kind[k][i]; }
@@ -594,7 +594,7 @@ void Drawer::DrawList(const ListView& l, const LiveMask& live, const TBlockTrans
 }
 
 DefInfo& Drawer::Def(int32_t defno) {
-  if (defs_.empty()) defs_.resize(std::min(st_.EntBlockDef.size(), static_cast<size_t>(std::max(st_.EntBlockDefN, 0))));
+  if (defs_.empty()) defs_.resize(UsedCount(st_.EntBlockDef.size(), st_.EntBlockDefN));
   DefInfo& d = defs_[static_cast<size_t>(defno)];
   if (!d.built) {
     d.built = true;
@@ -609,7 +609,7 @@ DefInfo& Drawer::Def(int32_t defno) {
 int32_t Drawer::FindDef(uint32_t number) {
   if (!byNumberMade_) {
     byNumberMade_ = true;
-    const size_t n = std::min(st_.EntBlockDef.size(), static_cast<size_t>(std::max(st_.EntBlockDefN, 0)));
+    const size_t n = UsedCount(st_.EntBlockDef.size(), st_.EntBlockDefN);
     byNumber_.reserve(n * 2 + 1);
     for (size_t i = 0; i < n; ++i) byNumber_.emplace(st_.EntBlockDef[i].nNumber, static_cast<int32_t>(i));
   }
@@ -806,7 +806,7 @@ void Drawer::DrawAll(int32_t slots) {
     live.Build(main);
     DrawList(main, live, nullptr, false);
   }
-  const int32_t defN = static_cast<int32_t>(std::min(st_.EntBlockDef.size(), static_cast<size_t>(std::max(st_.EntBlockDefN, 0))));
+  const int32_t defN = static_cast<int32_t>(UsedCount(st_.EntBlockDef.size(), st_.EntBlockDefN));
   const auto tree = UsedPart(st_.EntBlockTree, st_.EntBlockTreeN);
   // Nodes whose placements draw nothing more: shown as one dot, or wholly
   // beyond the view. Every node comes after its parent.
@@ -856,7 +856,7 @@ void Drawer::DrawAll(int32_t slots) {
       const Box ob = d.own.World(p);
       if (!ob.bad && (ob.Empty() || ob.Beyond(margin))) continue;
     }
-    const TBlockTrans t{1.0, n.x, n.y, n.r1, n.r2, n.r3, n.r4};
+    const TBlockTrans t{.sc = 1.0, .bx = n.x, .by = n.y, .b1 = n.r1, .b2 = n.r2, .b3 = n.r3, .b4 = n.r4};
     DrawList(DefListView(st_.EntBlockDef[static_cast<size_t>(n.defno)]), d.live, &t, lf);
   }
 }

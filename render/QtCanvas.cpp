@@ -1,15 +1,13 @@
 #include "render/QtCanvas.h"
 
-#include <QBuffer>
-#include <QByteArray>
-#include <QImageReader>
-#include <QImageWriter>
 #include <QLinearGradient>
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QString>
 #include <algorithm>
 #include <cmath>
+
+#include "render/Hairline.h"
 
 namespace qm {
 
@@ -92,12 +90,6 @@ QBrush QtBrush(const TFillStyle& f) {
 }
 }  // namespace
 
-QImage BitmapAsQImage(const TBitmap& b) {
-  if (b.Empty()) return QImage();
-  return QImage(reinterpret_cast<const uchar*>(b.Bits()), b.Width(), b.Height(),
-                static_cast<qsizetype>(b.Width()) * 4, QImage::Format_ARGB32);
-}
-
 TQtCanvas::TQtCanvas(QImage& img) : img_(img) {}
 
 TQtCanvas::~TQtCanvas() { EndScene(); }
@@ -145,47 +137,6 @@ bool TQtCanvas::HairlineDirect() const {
   const TStrokeStyle& s = Stroke();
   return bits_ && !aa_ && s.dash == TDashKind::Solid && s.thickness > 0 && s.thickness <= 1 &&
          (s.color >> 24) == 0xFF && Matrix().IsIdentity();
-}
-
-// An aliased one-pixel line as Qt draws it: along the major axis every
-// pixel from the one holding one end to the one holding the other, each at
-// the line's height through the pixel's centre; cut to the image first.
-void TQtCanvas::Hairline(double x1, double y1, double x2, double y2, uint32_t argb) {
-  if (!AllFinite(x1, y1, x2, y2)) return;
-  const int w = img_.width(), h = img_.height();
-  const double dx = x2 - x1, dy = y2 - y1;
-  double t0 = 0, t1 = 1;
-  auto cut = [&](double p, double q) {  // keeps p * t <= q
-    if (p == 0) return q >= 0;
-    const double r = q / p;
-    if (p < 0) {
-      if (r > t1) return false;
-      if (r > t0) t0 = r;
-    } else {
-      if (r < t0) return false;
-      if (r < t1) t1 = r;
-    }
-    return true;
-  };
-  if (!cut(-dx, x1 + 1) || !cut(dx, w + 1 - x1) || !cut(-dy, y1 + 1) || !cut(dy, h + 1 - y1)) return;
-  const bool xMajor = std::fabs(dx) >= std::fabs(dy);
-  // Major coordinate of the two (cut) ends, minor one along the line.
-  const double a0 = xMajor ? x1 : y1, da = xMajor ? dx : dy;
-  const double b0 = xMajor ? y1 : x1, db = xMajor ? dy : dx;
-  const int lenMajor = xMajor ? w : h, lenMinor = xMajor ? h : w;
-  int i0 = static_cast<int>(std::floor(std::clamp(a0 + t0 * da, -1.0, lenMajor + 1.0)));
-  int i1 = static_cast<int>(std::floor(std::clamp(a0 + t1 * da, -1.0, lenMajor + 1.0)));
-  if (i0 > i1) std::swap(i0, i1);
-  i0 = std::max(i0, 0);
-  i1 = std::min(i1, lenMajor - 1);
-  const double slope = da == 0 ? 0 : db / da;
-  for (int i = i0; i <= i1; ++i) {
-    const double m = std::floor(b0 + slope * (i + 0.5 - a0));
-    if (m < 0 || m >= lenMinor) continue;
-    const int j = static_cast<int>(m);
-    if (xMajor) PutPixel(i, j, argb);
-    else PutPixel(j, i, argb);
-  }
 }
 
 void TQtCanvas::BeginScene() { P(); }
@@ -277,7 +228,7 @@ void TQtCanvas::Clear(uint32_t argb) {
 void TQtCanvas::DrawLine(double x1, double y1, double x2, double y2) {
   if (bits_ && painter_.isActive() && HairlineDirect()) {
     FlushLines();
-    Hairline(x1, y1, x2, y2, Stroke().color);
+    DrawHairline(bits_, bpl_, img_.width(), img_.height(), x1, y1, x2, y2, Stroke().color);
     return;
   }
   // Lines in a row with one pen are drawn in one call; anything else
@@ -419,63 +370,6 @@ void TQtCanvas::DrawBitmap(const TBitmap& b, const TRectF& src, const TRectF& ds
   painter_.setOpacity(opacity);
   painter_.drawImage(QRect2(dst), BitmapAsQImage(b), QRect2(src));
   painter_.setOpacity(1.0);
-}
-
-// ---- Codec ----
-
-namespace {
-QByteArray Raw(std::span<const uint8_t> data) {
-  return QByteArray::fromRawData(reinterpret_cast<const char*>(data.data()),
-                                 static_cast<qsizetype>(data.size()));
-}
-}  // namespace
-
-bool TQtImageCodec::ReadSize(std::span<const uint8_t> data, int32_t& width, int32_t& height) {
-  QByteArray bytes = Raw(data);
-  QBuffer buf(&bytes);
-  if (!buf.open(QIODevice::ReadOnly)) return false;
-  QImageReader reader(&buf);
-  const QSize sz = reader.size();
-  if (!sz.isValid()) return false;
-  width = sz.width();
-  height = sz.height();
-  return true;
-}
-
-std::shared_ptr<TBitmap> TQtImageCodec::Decode(std::span<const uint8_t> data) {
-  QByteArray bytes = Raw(data);
-  QBuffer buf(&bytes);
-  if (!buf.open(QIODevice::ReadOnly)) return nullptr;
-  QImageReader reader(&buf);
-  // The size the header claims is checked before any pixel is decoded.
-  reader.setAllocationLimit(kMaxDecodePixels / (1024 * 1024) * 4 + 64);
-  const QSize sz = reader.size();
-  if (sz.isValid() && static_cast<int64_t>(sz.width()) * sz.height() > kMaxDecodePixels)
-    return nullptr;
-  QImage img;
-  if (!reader.read(&img) || img.isNull()) return nullptr;
-  if (static_cast<int64_t>(img.width()) * img.height() > kMaxDecodePixels) return nullptr;
-  img = img.convertToFormat(QImage::Format_ARGB32);
-  auto out = std::make_shared<TBitmap>(img.width(), img.height());
-  if (out->Empty()) return nullptr;
-  for (int y = 0; y < img.height(); ++y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(img.constScanLine(y));
-    std::copy(row, row + img.width(), out->Bits() + static_cast<size_t>(y) * img.width());
-  }
-  return out;
-}
-
-bool TQtImageCodec::Encode(const TBitmap& bmp, const std::u16string& ext, std::vector<uint8_t>& out) {
-  QString fmt = QStr(ext).toLower();
-  if (fmt.startsWith('.')) fmt.remove(0, 1);
-  if (fmt.isEmpty() || bmp.Empty()) return false;
-  QByteArray bytes;
-  QBuffer buf(&bytes);
-  if (!buf.open(QIODevice::WriteOnly)) return false;
-  QImageWriter writer(&buf, fmt.toLatin1());
-  if (!writer.canWrite() || !writer.write(BitmapAsQImage(bmp))) return false;
-  out.assign(bytes.begin(), bytes.end());
-  return true;
 }
 
 }  // namespace qm

@@ -1,6 +1,6 @@
 #pragma once
-// The canvas over QPainter on a QImage, and the image codec over Qt's image
-// readers and writers (always from memory). Only this back end includes Qt.
+// The canvas over QPainter on a QImage (its codec: render/QtImageCodec.h).
+// Only this back end includes Qt.
 #include <QBrush>
 #include <QFont>
 #include <QImage>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "render/Canvas.h"
+#include "render/QtImageCodec.h"
 
 namespace qm {
 
@@ -71,7 +72,6 @@ class TQtCanvas final : public TCanvas {
   const QPointF* Points(const TPointF* p, int32_t n);
   const QFont& FontFor(const TFontSpec& f);
   bool HairlineDirect() const;
-  void Hairline(double x1, double y1, double x2, double y2, uint32_t argb);
   void PutPixel(int x, int y, uint32_t argb);  // inside the image
 
   QImage& img_;
@@ -96,20 +96,6 @@ class TQtCanvas final : public TCanvas {
   std::shared_ptr<struct TGlyphCache> glyphs_;  // made by the first FillGlyph
 };
 
-class TQtImageCodec final : public TImageCodec {
- public:
-  // Larger images are refused before they are decoded.
-  static constexpr int64_t kMaxDecodePixels = int64_t{64} * 1024 * 1024;
-
-  bool ReadSize(std::span<const uint8_t> data, int32_t& width, int32_t& height) override;
-  std::shared_ptr<TBitmap> Decode(std::span<const uint8_t> data) override;
-  bool Encode(const TBitmap& bmp, const std::u16string& ext, std::vector<uint8_t>& out) override;
-};
-
-// A QImage viewing the bitmap's pixels (no copy; valid while b lives unchanged).
-QImage BitmapAsQImage(const TBitmap& b);
-
 }  // namespace qm
 
 using qm::TQtCanvas;
-using qm::TQtImageCodec;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/UnitVal.h"
+#include "core/JwwListView.h"
 
 namespace qm {
 
@@ -18,7 +19,7 @@ TextExprContext TextExprContextOfGlobals() {
   c.prtScale = gPrtScale;
   c.curGroupScale = gCurGroupScale;
   c.fileDate = gZumenFileDate;
-  const size_t n = std::min(gMojiVar.size(), static_cast<size_t>(std::max(gMojiVarN, 0)));
+  const size_t n = UsedCount(gMojiVar.size(), gMojiVarN);
   c.mojiVar = std::span<const TStr2List>(gMojiVar.data(), n);
   return c;
 }

@@ -9,6 +9,7 @@
 
 #include "core/ByteIO.h"
 #include "core/Func_2.h"
+#include "core/JwwListView.h"
 #include "core/UnitVal.h"
 #include "formats/ZelkUnit.h"
 #include "render/GraUnit.h"
@@ -33,13 +34,11 @@ constexpr std::array<uint32_t, 16> kScreenColors = {
     0xFF00FFFFu, 0xFF00FF00u, 0xFFFFC0CBu, 0xFFB8860Bu, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u};
 
 // A count from a file, bounded by what its array holds.
-int32_t UsedCount(int32_t n, size_t size) {
-  return static_cast<int32_t>(std::min<size_t>(size, static_cast<size_t>(std::max(n, 0))));
-}
+int32_t UsedOf(int32_t n, size_t size) { return static_cast<int32_t>(UsedCount(size, n)); }
 
 template <class T>
 const T* At(const std::vector<T>& v, int32_t n, int32_t i) {
-  return i >= 0 && i < UsedCount(n, v.size()) ? &v[static_cast<size_t>(i)] : nullptr;
+  return i >= 0 && i < UsedOf(n, v.size()) ? &v[static_cast<size_t>(i)] : nullptr;
 }
 
 // One pixel in drawing units; 0 when the view has no scale.
@@ -154,7 +153,7 @@ const TZelkObjectHeader& HeaderOf(const T& o) {
 
 template <class P>
 std::span<const TDPoint> Points(const P& o) {
-  return {o.pos.data(), static_cast<size_t>(UsedCount(o.cnt, o.pos.size()))};
+  return {o.pos.data(), static_cast<size_t>(UsedOf(o.cnt, o.pos.size()))};
 }
 
 }  // namespace
@@ -218,7 +217,7 @@ void TZelkDraw::SetLinePattern(uint8_t co, uint8_t ty) {
       case 3: el = {12, 1, 1, 1}; break;
       case 4: el = {12, 1, 1, 1, 1, 1}; break;
       case 7:
-        for (int32_t i = 0; i < UsedCount(lt.cnt, lt.dash.size()); ++i) el.push_back(lt.dash[i] * 0.01);
+        for (int32_t i = 0; i < UsedOf(lt.cnt, lt.dash.size()); ++i) el.push_back(lt.dash[i] * 0.01);
         break;
       default: break;
     }
@@ -248,7 +247,7 @@ uint32_t TZelkDraw::FillColor(const TObj& o) {
 
 void TZelkDraw::GLDrawALL() {
   g_.GPenSet(kBlack, kSolid, 1);
-  for (const TZelkEntNo& e : std::span(m_.Ent.data(), static_cast<size_t>(UsedCount(m_.EntN, m_.Ent.size()))))
+  for (const TZelkEntNo& e : std::span(m_.Ent.data(), static_cast<size_t>(UsedOf(m_.EntN, m_.Ent.size()))))
     DrawOne(e.INo, e.ENo);
 }
 

@@ -66,24 +66,24 @@ void DumpList(const char* prefix, const TJwwEntListRef& l) {
     const size_t k = static_cast<size_t>(s.EntNo);
     std::string t;
     switch (s.EntType) {
-      case 1: t = "line " + Line(l.Line[k]); break;
-      case 2: {
+      case kJwwEntLine: t = "line " + Line(l.Line[k]); break;
+      case kJwwEntEnko: {
         const TEntJwwEnko& e = l.Enko[k];
         t = "arc " + A(e.att) + " c=" + P(e.start_x, e.start_y) + " r=" + D(e.dHankei) + " start=" +
             D(e.radKaishiKaku) + " sweep=" + D(e.radEnkoKaku) + " tilt=" + D(e.radKatamukiKaku) +
             " flat=" + D(e.dHenpeiRitsu) + " full=" + std::to_string(e.bZenEnFlg);
         break;
       }
-      case 3: t = "point " + Ten(l.Ten[k]); break;
-      case 4: t = "text " + Moji(l.Moji[k]); break;
-      case 5: {
+      case kJwwEntTen: t = "point " + Ten(l.Ten[k]); break;
+      case kJwwEntMoji: t = "text " + Moji(l.Moji[k]); break;
+      case kJwwEntSunpo: {
         const TEntJwwSunpo& e = l.Sunpo[k];
         t = "dim " + A(e.att) + " | sen " + Line(e.Sen) + " | moji " + Moji(e.Moji) +
             " | sxf=" + std::to_string(e.bSxfMode) + " | ho1 " + Line(e.Ho1) + " | ho2 " + Line(e.Ho2) +
             " | te1 " + Ten(e.Te1) + " | te2 " + Ten(e.Te2) + " | kt1 " + Ten(e.Kt1) + " | kt2 " + Ten(e.Kt2);
         break;
       }
-      case 6: {
+      case kJwwEntSolid: {
         const TEntJwwSolid& e = l.Solid[k];
         t = "solid " + A(e.att) + " " + P(e.start_x, e.start_y) + " " + P(e.end_x, e.end_y) + " " +
             P(e.DPoint2_x, e.DPoint2_y) + " " + P(e.DPoint3_x, e.DPoint3_y) + " color=" + std::to_string(e.Color);

@@ -74,10 +74,10 @@ bool WriteSample(const char* path) {
   const double pts[][4] = {{0, 0, 8000, 0}, {8000, 0, 8000, 6000}, {8000, 6000, 0, 6000},
                            {0, 6000, 0, 0},  {3000, 0, 3000, 900},  {3900, 0, 3900, 900}};
   for (const auto& p : pts) d.AddEntLine(0, 0, 0, 1, 1, 0, 0, p[0], p[1], p[2], p[3]);
-  Push(no, n1, d.EntMoji, d.EntMojiN, 4, Text(u"\u5C45\u9593 (living room)", 2500, 3000, 5500));
-  Push(no, n1, d.EntMoji, d.EntMojiN, 4, Text(u"temporary note", 100, 100, 100));  // zero length
-  Push(no, n1, d.EntMoji, d.EntMojiN, 4, Text(u"S=1:100", 6000, -800, 7600));
-  Push(no, n1, d.EntMoji, d.EntMojiN, 4, Text(u"\u4EEE\u6587\u5B57", 4000, 4000, 4000));  // zero length
+  Push(no, n1, d.EntMoji, d.EntMojiN, kJwwEntMoji, Text(u"\u5C45\u9593 (living room)", 2500, 3000, 5500));
+  Push(no, n1, d.EntMoji, d.EntMojiN, kJwwEntMoji, Text(u"temporary note", 100, 100, 100));  // zero length
+  Push(no, n1, d.EntMoji, d.EntMojiN, kJwwEntMoji, Text(u"S=1:100", 6000, -800, 7600));
+  Push(no, n1, d.EntMoji, d.EntMojiN, kJwwEntMoji, Text(u"\u4EEE\u6587\u5B57", 4000, 4000, 4000));  // zero length
   // By hand: the dimension builder would flag the parts and type the text.
   TEntJwwSunpo dim;
   dim.att = Att(1);
@@ -86,13 +86,13 @@ bool WriteSample(const char* path) {
   dim.Sen.end_x = 8000;
   dim.Sen.end_y = -500;
   dim.Moji = Text(u"8000", 4000, -450, 4000);  // a dimension's text stays, whatever its length
-  Push(no, n1, d.EntSunpo, d.EntSunpoN, 5, dim);
+  Push(no, n1, d.EntSunpo, d.EntSunpoN, kJwwEntSunpo, dim);
   d.AddEntBlock(0, 0, 0, 1, 1, 0, 0, 0, 7000, 5000, 1, 1, 0);
 
   TEntJwwBlockDef& def = d.EntBlockDef[0];
   d.AddBlkLine(0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 600);
-  Push(def.mNo, def.N, def.mMoji, def.mMojiN, 4, Text(u"N", -100, 700, 100));
-  Push(def.mNo, def.N, def.mMoji, def.mMojiN, 4, Text(u"block memo", 0, 0, 0));  // zero length
+  Push(def.mNo, def.N, def.mMoji, def.mMojiN, kJwwEntMoji, Text(u"N", -100, 700, 100));
+  Push(def.mNo, def.N, def.mMoji, def.mMojiN, kJwwEntMoji, Text(u"block memo", 0, 0, 0));  // zero length
   d.AddEntPost();
   return d.FileOut(qm::FromNative(path), 700);
 }
@@ -101,9 +101,9 @@ int CountTexts(const char* path) {
   TJwwData d;
   if (!d.FileCheck(qm::FromNative(path)) || !d.FileIn(qm::FromNative(path))) return -1;
   int n = 0;
-  for (int32_t i = 0; i < d.Enthd.n1 && i < static_cast<int32_t>(d.EntNo.size()); ++i) n += d.EntNo[i].EntType == 4;
+  for (int32_t i = 0; i < d.Enthd.n1 && i < static_cast<int32_t>(d.EntNo.size()); ++i) n += d.EntNo[i].EntType == kJwwEntMoji;
   for (const auto& def : d.EntBlockDef)
-    for (int32_t i = 0; i < def.N && i < static_cast<int32_t>(def.mNo.size()); ++i) n += def.mNo[i].EntType == 4;
+    for (int32_t i = 0; i < def.N && i < static_cast<int32_t>(def.mNo.size()); ++i) n += def.mNo[i].EntType == kJwwEntMoji;
   return n;
 }
 

@@ -18,6 +18,7 @@
 #include "core/JwsUnit.h"
 #include "core/JwwAttrSet.h"
 #include "core/JwwLean.h"
+#include "core/JwwListView.h"
 #include "core/JwwUnit.h"
 #include "core/RunPieces.h"
 #include "core/UnitGraAtt.h"
@@ -95,23 +96,8 @@ TForm1::~TForm1() {
 }
 
 void TForm1::ReadSettings(const std::u16string& fn) {
-  TLauncherSettings s = LauncherSettingsDefaults(AppPath);
-  ReadLauncherSettings(fn, s);
-  Fm1x = s.Fm1x;
-  Fm1y = s.Fm1y;
-  Fm1w = s.Fm1w;
-  Fm1h = s.Fm1h;
-  rb1 = s.rb1;
-  rb2 = s.rb2;
-  rb3 = s.rb3;
-  rb4 = s.rb4;
-  rb5 = s.rb5;
-  ed1 = s.ed1;
-  lb1 = s.lb1;
-  lb2 = s.lb2;
-  Fidx = s.Fidx;
-  gstyle = s.gstyle;
-  cb2 = s.cb2;
+  Settings = LauncherSettingsDefaults(AppPath);
+  ReadLauncherSettings(fn, Settings);
 }
 
 void TForm1::FormCreate() {
@@ -128,40 +114,14 @@ void TForm1::FormCreate() {
   Zelk->HojoMode = true;
   Zelk->HojoMode = true;
   JwInit();
-  gViewWidth = 100;
-  gViewHeight = 100;
-  gViewScale = 1.0;
-  gViewMinX = 0;
-  gViewMinY = 0;
-  gViewMaxX = gViewWidth / gViewScale;
-  gViewMaxY = gViewHeight / gViewScale;
-  gExtMinX = 0;
-  gExtMinY = 0;
-  gExtMaxX = 400;
-  gExtMaxY = 400;
   papx = 400;
   papy = 400;
-  gZumenPath.clear();
-  gZumenTitle.clear();
-  gMemo1.clear();
-  gMemo2.clear();
-  gZumenFileDate = NowDateTime();
-  gCurGroupScale = 1.0;
-  gPrtScale = 1.0;
 }
 
 void TForm1::JwInit() {
+  ResetUnitVal();
   JwcTypeInit();
   JwwTypeInit();
-  gBackColorNo = 0;
-  gJwwColorMode = 2;
-  gJwwLtypeMode = 2;
-  gLtypeUnit = 0.035;
-  gJwwDpiFlag = 0;
-  gJwcColorReset = 1;
-  gJwsColorReset = 1;
-  gJwcLtypeReset = 1;
-  gJwsLtypeReset = 1;
   JWW1 = new TJwwData;
   JWC = new TJwcData;
   JWK = new TJwkData;
@@ -178,14 +138,6 @@ void TForm1::JwInit() {
   gJwAttr->SetDispKijun(1);
   gJwAttr->SetGrayColor(0xFF808080u);
   gJwAttr->SetAll1Color(false);
-  gZumenPath.clear();
-  gDrawTimeText.clear();
-  gMemo1.clear();
-  gMemo2.clear();
-  gCurGroupScale = 1.0;
-  gPrtScale = 1.0;
-  gZumenFileDate = NowDateTime();
-  gRefFileName.clear();
   GetRefFileName();
   RefFileOpen();
   // Each run keeps its bound images in a private folder of its own.
@@ -281,6 +233,15 @@ void TForm1::JwwDataFree(TJwwData& JW) {
   JW.BindImageInit();
 }
 
+void TForm1::EmptyModels() {
+  Zelk->DataFree();
+  JwwDataFree(*JWW1);
+  JWS->DataFree();
+  JWS->BindImageInit();
+  JWC->DataFree();
+  JWK->DataFree();
+}
+
 void TForm1::GetRefFileName() {
   const std::u16string fn = AppPath + u"Jw_win.jwf";
   if (!IsFile(fn)) return;
@@ -334,9 +295,9 @@ void TForm1::Proc(const std::u16string& src, const std::u16string& dst) {
   if (!proc2(src)) return;
   Proc2a();
   int32_t opt = 0;
-  if (cb2 == 1) opt = 0;
-  else if (cb2 == 2) opt = 32;
-  else opt = JWW1->MojiEncode ? 32 : 0;
+  if (Settings.cb2 == 1) opt = 0;
+  else if (Settings.cb2 == 2) opt = kJwwOutUtf16;
+  else opt = JWW1->MojiEncode ? kJwwOutUtf16 : 0;
   JWW1->SetFileOutOption(opt);
   written_ = WriteDestination(dst);
   if (!written_) {
@@ -363,20 +324,15 @@ bool TForm1::proc2(const std::u16string& fn) {
     Fail(::access(ToNative(fn).c_str(), R_OK) != 0 ? "cannot open the source" : "not a drawing", fn);
     return false;
   }
-  Zelk->DataFree();
-  JwwDataFree(*JWW1);
-  JWS->DataFree();
-  JWS->BindImageInit();
-  JWC->DataFree();
-  JWK->DataFree();
+  EmptyModels();
   if (!(lean_ ? lean_->FileIn(*JWW1, fn) : JWW1->FileIn(fn))) {
     Fail("the drawing could not be read (damaged or unsupported)", fn);
     return false;
   }
   // A bound image the reader could not store would be dropped from the copy
   // without a word; write nothing instead.
-  const int32_t nImg = std::min<int32_t>(JWW1->BindImageN, static_cast<int32_t>(JWW1->BindImage.size()));
-  for (int32_t i = 0; i < nImg; ++i) {
+  const size_t nImg = UsedCount(JWW1->BindImage.size(), JWW1->BindImageN);
+  for (size_t i = 0; i < nImg; ++i) {
     const TBindImageType& b = JWW1->BindImage[i];
     std::error_code ec;
     const bool stored = JwwBindImageExists(JWW1->BindImageFolder, b.Fname);
@@ -403,14 +359,14 @@ bool TForm1::proc2(const std::u16string& fn) {
 void TForm1::Proc2a() {
   // Counts and indexes come from the file: use only what the arrays hold.
   auto slotsOf = [](std::vector<TEntJwwNo>& no, int32_t n) {
-    return std::span<TEntJwwNo>(no.data(), static_cast<size_t>(std::clamp<int32_t>(n, 0, static_cast<int32_t>(no.size()))));
+    return std::span<TEntJwwNo>(no.data(), UsedCount(no.size(), n));
   };
   auto clean = [](std::span<TEntJwwNo> slots, const std::vector<TEntJwwMoji>& moji, int32_t mojiN) {
-    const int32_t texts = std::min<int32_t>(mojiN, static_cast<int32_t>(moji.size()));
+    const size_t texts = UsedCount(moji.size(), mojiN);
     for (TEntJwwNo& s : slots) {
-      if (s.EntType != 4 || s.EntNo < 0 || s.EntNo >= texts) continue;
+      if (s.EntType != kJwwEntMoji || !SlotIndexIn(s, texts)) continue;
       const TEntJwwMoji& m = moji[s.EntNo];
-      if (SamePointE12(m.start_x, m.start_y, m.end_x, m.end_y)) s.EntType = 0;
+      if (SamePointE12(m.start_x, m.start_y, m.end_x, m.end_y)) s.EntType = kJwwEntDeleted;
     }
   };
   TJwwData& J = *JWW1;
@@ -422,8 +378,8 @@ void TForm1::Proc2a() {
       (own.size() + kPiece - 1) / kPiece,
       [&](size_t k) { clean(own.subspan(k * kPiece, std::min(kPiece, own.size() - k * kPiece)), J.EntMoji, J.EntMojiN); },
       [](size_t) {});
-  const int32_t defs = std::min<int32_t>(J.Enthd.n2, static_cast<int32_t>(J.EntBlockDef.size()));
-  for (int32_t k = 0; k < defs; ++k) {
+  const size_t defs = UsedCount(J.EntBlockDef.size(), J.Enthd.n2);
+  for (size_t k = 0; k < defs; ++k) {
     TEntJwwBlockDef& d = J.EntBlockDef[k];
     clean(slotsOf(d.mNo, d.N), d.mMoji, d.mMojiN);
   }

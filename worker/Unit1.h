@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "worker/LauncherSettings.h"
 #include "worker/RunFolder.h"
 
 class TJwwData;
@@ -53,6 +54,8 @@ class TForm1 {
   void JwInit();
   void JwFine();
   void JwwDataFree(TJwwData& JW);
+  // Every model emptied before a drawing is read.
+  void EmptyModels();
 
   void ReadSettings(const std::u16string& fn);
   void GetRefFileName();
@@ -98,12 +101,9 @@ class TForm1 {
   const std::u16string& BindFolder() const { return runFolder_.path; }
 
   std::u16string AppPath;
-  std::u16string gstyle;
-  int32_t Fm1x = 0, Fm1y = 0, Fm1w = 0, Fm1h = 0;
-  int32_t Fidx = 0;
-  bool rb1 = false, rb2 = false, rb3 = false, rb4 = false, rb5 = false;
-  std::u16string ed1, lb1, lb2;
-  int32_t cb2 = 0;
+  // The launcher's settings file as read; the worker applies only its charset
+  // choice (cb2).
+  TLauncherSettings Settings;
   TZelkData* Zelk = nullptr;
   TJwwData* JWW1 = nullptr;
   TJwsData* JWS = nullptr;

@@ -25,12 +25,7 @@ bool PositiveFinite(double v) { return std::isfinite(v) && v > 0; }
 
 bool TForm1::LoadForDisplay(const std::u16string& fn, bool checked, const std::function<bool()>& read) {
   if (!checked) return false;
-  Zelk->DataFree();
-  JwwDataFree(*JWW1);
-  JWS->DataFree();
-  JWS->BindImageInit();
-  JWC->DataFree();
-  JWK->DataFree();
+  EmptyModels();
   if (!read()) return false;
   gZumenPath = fn;
   TDateTime d;

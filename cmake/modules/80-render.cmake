@@ -13,7 +13,7 @@ target_include_directories(qm_render PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(qm_render PUBLIC qm_attr qm_func)
 
 if(QM_BUILD_GUI)
-  add_library(qm_render_qt STATIC render/QtCanvas.cpp)
+  add_library(qm_render_qt STATIC render/QtCanvas.cpp render/Hairline.cpp render/QtImageCodec.cpp)
   target_link_libraries(qm_render_qt PUBLIC qm_render Qt6::Gui)
   set_target_properties(qm_render_qt PROPERTIES AUTOMOC OFF)
 endif()

@@ -14,11 +14,28 @@ constexpr double kPi = std::numbers::pi;
 
 TBlockTrans Rotation(double deg, double bx = 0, double by = 0) {
   const double a = deg * kPi / 180;
-  return {1.0, bx, by, std::cos(a), -std::sin(a), std::sin(a), std::cos(a)};
+  return {.sc = 1.0, .bx = bx, .by = by, .b1 = std::cos(a), .b2 = -std::sin(a), .b3 = std::sin(a), .b4 = std::cos(a)};
+}
+
+// Render and export share this one transform; a field given by position could
+// land in the wrong place unnoticed, so only named fields build one.
+template <class T>
+concept BuiltByPosition = requires { T{1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0}; } || requires { T{1.0}; };
+static_assert(!BuiltByPosition<TBlockTrans>);
+static_assert(requires { TBlockTrans{.sc = 2.0, .b4 = 3.0}; });
+
+TEST(BlockTrans, DefaultIsTheIdentityAndNamedFieldsLandWhereNamed) {
+  const TBlockTrans id;
+  EXPECT_TRUE(BlockTransIsIdentity(id));
+  const TBlockTrans t{.sc = 4, .by = 8};
+  double x, y;
+  BlockTransPoint(2, 3, t, x, y);
+  EXPECT_DOUBLE_EQ(x, 0.5);
+  EXPECT_DOUBLE_EQ(y, 2.75);
 }
 
 TEST(BlockTrans, PointAndLineMapThroughOffsetMatrixAndDivisor) {
-  TBlockTrans t{2.0, 10, 20, 1, 2, 3, 4};
+  TBlockTrans t{.sc = 2.0, .bx = 10, .by = 20, .b1 = 1, .b2 = 2, .b3 = 3, .b4 = 4};
   double x, y;
   BlockTransPoint(1, 1, t, x, y);
   EXPECT_DOUBLE_EQ(x, (10 + 1 + 2) / 2.0);
@@ -32,8 +49,8 @@ TEST(BlockTrans, PointAndLineMapThroughOffsetMatrixAndDivisor) {
 }
 
 TEST(BlockTrans, IdentityToleranceIsOneInTenToTheFourteen) {
-  EXPECT_TRUE(BlockTransIsIdentity({1, 7, 8, 1 + 5e-15, 5e-15, -5e-15, 1}));
-  EXPECT_FALSE(BlockTransIsIdentity({1, 0, 0, 1, 1e-13, 0, 1}));
+  EXPECT_TRUE(BlockTransIsIdentity(TBlockTrans{.sc = 1, .bx = 7, .by = 8, .b1 = 1 + 5e-15, .b2 = 5e-15, .b3 = -5e-15, .b4 = 1}));
+  EXPECT_FALSE(BlockTransIsIdentity(TBlockTrans{.sc = 1, .bx = 0, .by = 0, .b1 = 1, .b2 = 1e-13, .b3 = 0, .b4 = 1}));
 }
 
 TEST(BlockTrans, PointEntities) {
@@ -51,7 +68,7 @@ TEST(BlockTrans, PointEntities) {
       {"plain point under 30 degrees", 1, Rotation(30), 7, 0.4, 3.0, 0, 0.0, 1.0},
       {"marker under 30 degrees", 100, Rotation(30), 7, 0.1, 3.0, 7, 0.1 + r30, 3.0},
       // phi is pi for the mirrored x axis, plus pi: a full turn.
-      {"marker mirrored in x", 100, {1, 0, 0, -1, 0, 0, 1}, 2, 0.25, 0.5, 2, 0.25 + 2 * kPi, 0.5},
+      {"marker mirrored in x", 100, TBlockTrans{.sc = 1, .bx = 0, .by = 0, .b1 = -1, .b2 = 0, .b3 = 0, .b4 = 1}, 2, 0.25, 0.5, 2, 0.25 + 2 * kPi, 0.5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -78,10 +95,10 @@ TEST(BlockTrans, TextSizesKindAndMirroring) {
   };
   const Case cases[] = {
       {"identity keeps sizes and kind", {}, 10002, 3, 4, 0.5, 10002, 3, 4, 0.5, false},
-      {"identity with divisor", {2, 0, 0, 1, 0, 0, 1}, 10002, 3, 4, 0.5, 10002, 1.5, 2, 0.25, false},
-      {"scaling by 2", {1, 0, 0, 2, 0, 0, 2}, 10002, 3, 4, 0.5, 10000, 6, 8, 1, false},
+      {"identity with divisor", TBlockTrans{.sc = 2, .bx = 0, .by = 0, .b1 = 1, .b2 = 0, .b3 = 0, .b4 = 1}, 10002, 3, 4, 0.5, 10002, 1.5, 2, 0.25, false},
+      {"scaling by 2", TBlockTrans{.sc = 1, .bx = 0, .by = 0, .b1 = 2, .b2 = 0, .b3 = 0, .b4 = 2}, 10002, 3, 4, 0.5, 10000, 6, 8, 1, false},
       {"rotation keeps sizes", Rotation(30, 100, 0), 20005, 3, 4, 0.5, 20000, 3, 4, 0.5, false},
-      {"mirror in x swaps the ends", {1, 0, 0, -1, 0, 0, 1}, 5, 3, 4, 0.5, 0, 3, 4, 0.5, true},
+      {"mirror in x swaps the ends", TBlockTrans{.sc = 1, .bx = 0, .by = 0, .b1 = -1, .b2 = 0, .b3 = 0, .b4 = 1}, 5, 3, 4, 0.5, 0, 3, 4, 0.5, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -105,7 +122,7 @@ TEST(BlockTrans, TextSizesKindAndMirroring) {
 }
 
 TEST(BlockTrans, RoundedSizesHaveAFloorButSpacingDoesNot) {
-  TBlockMoji r = BlockTransMoji(0, 0, 0, 1, 0, 0.4, 1.23456, 0.00003, {1, 0, 0, 1e-4, 0, 0, 1});
+  TBlockMoji r = BlockTransMoji(0, 0, 0, 1, 0, 0.4, 1.23456, 0.00003, TBlockTrans{.sc = 1, .bx = 0, .by = 0, .b1 = 1e-4, .b2 = 0, .b3 = 0, .b4 = 1});
   EXPECT_NEAR(r.w, 0.00004, 1e-15);
   EXPECT_DOUBLE_EQ(r.rw, 0.0001);
   EXPECT_DOUBLE_EQ(r.rh, 1.2346);
@@ -164,7 +181,7 @@ TEST(BlockTrans, DimensionValueTexts) {
 TEST(BlockTrans, DimensionValueMeasuredAfterTheTransform) {
   // A 100-long line under a scaling by 2 (in a turned insert) measures 200.
   const double a = 0.3;
-  TBlockTrans t{1, 5, 5, 2 * std::cos(a), -2 * std::sin(a), 2 * std::sin(a), 2 * std::cos(a)};
+  TBlockTrans t{.sc = 1, .bx = 5, .by = 5, .b1 = 2 * std::cos(a), .b2 = -2 * std::sin(a), .b3 = 2 * std::sin(a), .b4 = 2 * std::cos(a)};
   EXPECT_EQ(SunpoValueText(0, 0, 0, 0, 100, 0, 1, t), u"200");
 }
 

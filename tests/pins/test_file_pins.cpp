@@ -99,7 +99,7 @@ TEST_F(FilePins, WorkerRunsOnTheBuiltDrawings) {
         wt::FakeView view;
         TForm1 form(view, {dir.u16("QuillmereSub")});
         form.FormCreate();
-        form.cb2 = cb2;
+        form.Settings.cb2 = cb2;
         const std::string dst = dir.str("dst" + std::to_string(cb2) + ".jww");
         form.Proc(qm::FromNative(src), qm::FromNative(dst));
         ASSERT_TRUE(form.DestinationWritten()) << ver << " " << cb2;

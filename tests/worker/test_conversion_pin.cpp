@@ -353,7 +353,7 @@ TEST(ConversionPin, WorkerRunsInEveryStringForm) {
         wt::FakeView view;
         TForm1 form(view, {dir.u16("QuillmereSub")});
         form.FormCreate();
-        form.cb2 = cb2;
+        form.Settings.cb2 = cb2;
         const std::string dst = dir.str("dst" + std::to_string(cb2) + ".jww");
         form.Proc(FromNative(src), FromNative(dst));
         ASSERT_TRUE(form.DestinationWritten()) << s.name << " " << ver << " " << cb2;

@@ -57,9 +57,9 @@ TEST(WorkerForm, StartUpLogsArgumentsAndPreparesEverything) {
     ASSERT_NE(form.Zelk, nullptr);
     EXPECT_TRUE(form.Zelk->HojoMode);
     // Defaults stand without a settings file.
-    EXPECT_EQ(form.cb2, 0);
-    EXPECT_EQ(form.Fm1w, 480);
-    EXPECT_EQ(form.lb2, form.AppPath);
+    EXPECT_EQ(form.Settings.cb2, 0);
+    EXPECT_EQ(form.Settings.Fm1w, 480);
+    EXPECT_EQ(form.Settings.lb2, form.AppPath);
 
     // Bound images go to a private folder inside TEMP beside the worker.
     const std::u16string bind = form.JWW1->BindImageFolder;
@@ -154,9 +154,9 @@ TEST(WorkerForm, SettingsFileBesideTheWorkerIsRead) {
   wt::FakeView view;
   TForm1 form(view, {dir.u16("QuillmereSub")});
   form.FormCreate();
-  EXPECT_EQ(form.cb2, 2);
-  EXPECT_EQ(form.Fm1w, 640);
-  EXPECT_EQ(form.ed1, u"/data/out");
+  EXPECT_EQ(form.Settings.cb2, 2);
+  EXPECT_EQ(form.Settings.Fm1w, 640);
+  EXPECT_EQ(form.Settings.ed1, u"/data/out");
   form.FormClose();
 }
 

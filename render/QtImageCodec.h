@@ -1,0 +1,29 @@
+#pragma once
+// The image codec over Qt's image readers and writers, always from memory.
+#include <QImage>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "render/Canvas.h"
+
+namespace qm {
+
+class TQtImageCodec final : public TImageCodec {
+ public:
+  // Larger images are refused before they are decoded.
+  static constexpr int64_t kMaxDecodePixels = int64_t{64} * 1024 * 1024;
+
+  bool ReadSize(std::span<const uint8_t> data, int32_t& width, int32_t& height) override;
+  std::shared_ptr<TBitmap> Decode(std::span<const uint8_t> data) override;
+  bool Encode(const TBitmap& bmp, const std::u16string& ext, std::vector<uint8_t>& out) override;
+};
+
+// A QImage viewing the bitmap's pixels (no copy; valid while b lives unchanged).
+QImage BitmapAsQImage(const TBitmap& b);
+
+}  // namespace qm
+
+using qm::TQtImageCodec;
