@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <limits.h>
@@ -141,32 +142,48 @@ bool ReadFileBytes(const std::string& path, FileBytes& out, uint64_t maxSize) {
   return ok;
 }
 
-// One slot: 0 free, 1 being filled, 2 names a pending file.
+// One slot: 0 free, 1 a file being made under it, 2 names a pending file.
 static char gPendingTemp[PATH_MAX];
 static std::atomic<int> gPendingState{0};
 
 // Holds the slot while one write runs (the first of concurrent writes only).
+// The file is made under the slot, so that a handler on another thread never
+// misses a file that already exists.
 class PendingSlot {
  public:
-  explicit PendingSlot(const std::string& name) {
+  // mkostemp on the template `name`, which then holds the name made.
+  int Make(std::string& name) {
     int free = 0;
-    if (name.size() < sizeof gPendingTemp && gPendingState.compare_exchange_strong(free, 1)) {
-      std::memcpy(gPendingTemp, name.c_str(), name.size() + 1);
-      gPendingState.store(2);
-      owner_ = true;
+    if (name.size() >= sizeof gPendingTemp || !gPendingState.compare_exchange_strong(free, 1))
+      return ::mkostemp(name.data(), O_CLOEXEC);
+    std::memcpy(gPendingTemp, name.c_str(), name.size() + 1);
+    const int fd = ::mkostemp(gPendingTemp, O_CLOEXEC);
+    if (fd < 0) {
+      gPendingState.store(0);
+      return fd;
     }
+    name.assign(gPendingTemp);
+    gPendingState.store(2);
+    owner_ = true;
+    return fd;
   }
   ~PendingSlot() {
     if (owner_) gPendingState.store(0);
   }
-  PendingSlot(const PendingSlot&) = delete;
-  PendingSlot& operator=(const PendingSlot&) = delete;
 
  private:
   bool owner_ = false;
 };
 
-const char* PendingTempFile() { return gPendingState.load() == 2 ? gPendingTemp : nullptr; }
+const char* PendingTempFile() {
+  // A file being made is waited for, briefly: the handler may run on the
+  // thread that makes it.
+  for (int i = 0; i < 1000 && gPendingState.load() == 1; ++i) {
+    timespec t{0, 1000000};
+    ::nanosleep(&t, nullptr);
+  }
+  return gPendingState.load() == 2 ? gPendingTemp : nullptr;
+}
 
 MappedFile::~MappedFile() { close(); }
 
@@ -252,12 +269,15 @@ AtomicFileWriter::AtomicFileWriter(const std::string& path, Replace mode) : path
   if (mode == Replace::No && ::access(path.c_str(), F_OK) == 0) return;
   tmp_ = path + ".tmp-XXXXXX";
   {
-    // A signal that ends the program after the file is made but before it is
-    // named for the handler would leave it behind: held back until then.
+    // Held back on this thread while the file is made: its handler would
+    // wait for the file being made.
     const HoldEndingSignals hold;
-    fd_ = ::mkostemp(tmp_.data(), O_CLOEXEC);
-    if (fd_ < 0) return;
-    pending_ = std::make_unique<PendingSlot>(tmp_);
+    pending_ = std::make_unique<PendingSlot>();
+    fd_ = pending_->Make(tmp_);
+    if (fd_ < 0) {
+      pending_.reset();
+      return;
+    }
   }
   // mkostemp makes the file 0600; give it the usual mode under the umask.
   mode_t um = ::umask(0);

@@ -87,7 +87,8 @@ class AtomicFileWriter {
 // but the call's own temporary file is touched, and that is removed.
 bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> data, Replace mode);
 // The temporary file an AtomicFileWriter is filling right now, else nullptr, so
-// that a signal handler can unlink it (async-signal-safe to call).
+// that a signal handler can unlink it (async-signal-safe to call). One being
+// made on another thread is waited for, for up to about a second.
 const char* PendingTempFile();
 
 // While one lives, every AtomicFileWriter commit on its thread first calls
