@@ -103,6 +103,10 @@ void ResetUnitVal() {
   gJwcColorReset = gJwsColorReset = 1;
   gJwcLtypeReset = gJwsLtypeReset = 1;
 
+  ResetDxfSettings();
+}
+
+void ResetDxfSettings() {
   gDxfAppName.clear();
   gDxfPapX = gDxfPapY = 0;
   gDxfLayerNameType = 0;

@@ -90,6 +90,8 @@ extern double gDxfFramePapX, gDxfFramePapY; // 0, 0
 // gJwAttr, gGraph and gGraph2 are only set to nullptr (their owners free
 // them first), the buffers and gMojiVar are emptied.
 void ResetUnitVal();
+// The DXF export settings alone, at their start values.
+void ResetDxfSettings();
 
 }  // namespace qm
 
@@ -154,4 +156,5 @@ using qm::gDxfPolyJoin;
 using qm::gDxfGroupDim;
 using qm::gDxfFramePapX;
 using qm::gDxfFramePapY;
+using qm::ResetDxfSettings;
 using qm::ResetUnitVal;

@@ -43,21 +43,7 @@ constexpr TDateTime kCreated = 45000.25;   // 15 March 2023, 06:00
 constexpr TDateTime kWritten = 46000.5;    // 9 December 2025, 12:00
 
 // The export settings at their start values, then one family switched on.
-void StartSettings() {
-  gDxfAppName.clear();
-  gDxfPapX = gDxfPapY = 0;
-  gDxfLayerNameType = 0;
-  gDxfSpaceMode = 0;
-  gDxfScaleGroup = 0;
-  gDxfMaxGroup = 0;
-  gDxfTenType = 0;
-  gDxfTenRadius = 0;
-  gDxfMojiExp1 = gDxfMojiExp2 = false;
-  gDxfMojiStyle = 0;
-  gDxfPolyJoin = false;
-  gDxfGroupDim = false;
-  gDxfFramePapX = gDxfFramePapY = 0;
-}
+void StartSettings() { ResetDxfSettings(); }
 
 struct Family {
   const char* name;
