@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <functional>
 #include <span>
 #include <cstdint>
 #include <string>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "core/ByteIO.h"
+#include "core/FileIO.h"
 #include "core/JwwListView.h"
 #include "core/JwwUnit.h"
 
@@ -276,7 +278,27 @@ bool JwwReadDrawing(TJwwData& m, std::span<const uint8_t> data, const std::u16st
 bool JwwBuildDrawing(TJwwData& m, int32_t ver, std::vector<uint8_t>& out);
 // The same bytes into w, which may stream them on; false as above, or when
 // w's sink refuses them. A streaming w is flushed at the end.
-// lean: the drawing's own list comes from the file that lean read.
-bool JwwWriteDrawing(TJwwData& m, int32_t ver, ByteWriter& w, class JwwLeanCopy* lean = nullptr);
+bool JwwWriteDrawing(TJwwData& m, int32_t ver, ByteWriter& w);
+
+// A whole drawing is its head, the drawing's own list, then its tail. The
+// whole reads and writes above are these steps in order; a reader or writer
+// of the own list alone composes the same steps around its own.
+// Reading. The head: the header and, unless a preview, the text-expression
+// context; false when the header cannot be read. The tail raises IoError: the
+// definitions and, unless a preview (limit given), the bound images.
+bool JwwReadDrawingHead(JwwArcReader& ar, TJwwData& m, const std::u16string& FName, bool preview);
+void JwwReadDrawingTail(JwwArcReader& ar, TJwwData& m, int64_t* limit);
+// Writing. Whether m can be stored in version ver at all (it has its tables,
+// the version is 220..700); the head takes the used marks afresh, which the
+// numbering then follows, and writes the header; the tail writes the used
+// definitions and the bound images and flushes. Both raise IoError.
+bool JwwCanWrite(const TJwwData& m, int32_t ver);
+void JwwWriteDrawingHead(JwwArcWriter& ar, TJwwData& m);
+void JwwWriteDrawingTail(JwwArcWriter& ar, TJwwData& m, const JwwBlockNumbering& numbering);
+// Streams what write puts into its writer to a new file at FName (mode as
+// AtomicFileWriter); expect: the bytes likely, for room taken at once (0:
+// none). Nothing is left behind when write returns false or raises.
+bool JwwWriteFile(const std::u16string& FName, Replace mode, size_t expect,
+                  const std::function<bool(ByteWriter&)>& write);
 
 }  // namespace qm

@@ -152,6 +152,71 @@ bool LooksLikeObjects(const std::span<const uint8_t> data, const JwwArcReader::S
 
 }  // namespace
 
+bool JwwLeanCopy::FileIn(TJwwData& m, const std::u16string& FName) {
+  read_ = false;
+  pieces_.clear();
+  extents_ = TJwwExtentsScan{};
+  sxfSlots_.clear();
+  if (!file_.open(ToNative(FName))) {
+    m.DataInit();
+    m.MakeBlockTree();
+    return false;
+  }
+  // Pages go as they are read; the copy maps them from the file again.
+  ByteReader in(file_.span());
+  in.onProgress([](void* f, size_t pos) { static_cast<MappedFile*>(f)->release(pos); }, &file_);
+  m.DataInit();
+  JwwArcReader ar(in, 0, &m.MojiEncode);
+  if (!JwwReadDrawingHead(ar, m, FName, false)) return false;
+  bool ok = true;
+  try {
+    ReadMainList(ar, m.MainList());
+    JwwReadDrawingTail(ar, m, nullptr);
+  } catch (const std::exception&) {
+    ok = false;
+  }
+  try {
+    // The extents place the definitions afresh: no tree is kept.
+    m.MarkUsedBlockDefs();
+  } catch (const std::exception&) {
+    ok = false;
+  }
+  read_ = ok;
+  return ok;
+}
+
+void JwwLeanCopy::GetMinMaxZahyo(TJwwData& m) const { m.GetMinMaxZahyo(read_ ? &extents_ : nullptr); }
+
+bool JwwLeanCopy::Write(TJwwData& m, int32_t Ver, ByteWriter& w) {
+  if (!JwwCanWrite(m, Ver)) return false;
+  try {
+    JwwArcWriter ar(w, Ver, m.Enthd.jwVer, m.FileOutOpt);
+    JwwWriteDrawingHead(ar, m);
+    const JwwBlockNumbering numbering(m);
+    WriteMainList(ar, m, numbering);
+    JwwWriteDrawingTail(ar, m, numbering);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool JwwLeanCopy::FileOut(TJwwData& m, const std::u16string& FName, int32_t Ver, Replace mode) {
+  if (!read_ || !JwwCanWrite(m, Ver)) return false;
+  // Room taken at once pays for a copy streamed in many writes; a small one
+  // goes in one write, and giving back what it left over costs more.
+  const size_t source = file_.span().size();
+  const size_t expect = source > (size_t(4) << 20) ? source : 0;
+  return JwwWriteFile(FName, mode, expect, [&](ByteWriter& w) { return Write(m, Ver, w); });
+}
+
+bool JwwLeanCopy::Build(TJwwData& m, int32_t Ver, std::vector<uint8_t>& out) {
+  ByteWriter w;
+  if (!read_ || !Write(m, Ver, w)) return false;
+  out = std::move(w.buffer());
+  return true;
+}
+
 void JwwLeanCopy::ReleaseBefore(size_t pos) {
   // In batches: letting pages go interrupts every processor the threads ran on.
   constexpr size_t kBatch = size_t(8) << 20;

@@ -17,7 +17,30 @@
 
 namespace qm {
 
-class JwwLeanCopy {
+// How a drawing is read, measured and written again: whole, into the model
+// (JwwWholeDrawing), or as a lean copy (JwwLeanCopy). A program chooses one
+// for each drawing it handles and goes through it alone.
+class JwwDrawingIO {
+ public:
+  virtual ~JwwDrawingIO() = default;
+  // FileIn's work; false as FileIn.
+  virtual bool FileIn(TJwwData& m, const std::u16string& FName) = 0;
+  // GetMinMaxZahyo's work.
+  virtual void GetMinMaxZahyo(TJwwData& m) const = 0;
+  // FileOut's work.
+  virtual bool FileOut(TJwwData& m, const std::u16string& FName, int32_t Ver, Replace mode) = 0;
+};
+
+class JwwWholeDrawing final : public JwwDrawingIO {
+ public:
+  bool FileIn(TJwwData& m, const std::u16string& FName) override { return m.FileIn(FName); }
+  void GetMinMaxZahyo(TJwwData& m) const override { m.GetMinMaxZahyo(); }
+  bool FileOut(TJwwData& m, const std::u16string& FName, int32_t Ver, Replace mode) override {
+    return m.FileOut(FName, Ver, mode);
+  }
+};
+
+class JwwLeanCopy final : public JwwDrawingIO {
  public:
   // pieceEntities: objects of the drawing's own list per piece.
   // walkers: threads that look for the pieces of a long list side by side
@@ -25,22 +48,20 @@ class JwwLeanCopy {
   explicit JwwLeanCopy(uint32_t pieceEntities = 8192, unsigned walkers = 0)
       : pieceEntities_(pieceEntities ? pieceEntities : 1), walkers_(walkers) {}
 
-  // FileIn's work, lean; false as FileIn.
-  bool FileIn(TJwwData& m, const std::u16string& FName);
+  // FileIn's work, lean.
+  bool FileIn(TJwwData& m, const std::u16string& FName) override;
   // GetMinMaxZahyo's work, counting the entities left in the file.
-  void GetMinMaxZahyo(TJwwData& m) const;
+  void GetMinMaxZahyo(TJwwData& m) const override;
   // FileOut's work on the model this read; false also when the model's
   // slots no longer match the file. The file's pages go as they are copied.
-  bool FileOut(TJwwData& m, const std::u16string& FName, int32_t Ver, Replace mode);
+  bool FileOut(TJwwData& m, const std::u16string& FName, int32_t Ver, Replace mode) override;
   // The same bytes in memory.
   bool Build(TJwwData& m, int32_t Ver, std::vector<uint8_t>& out);
 
-  // The drawing's own list, read from where ar stands, and written again
-  // (used by the drawing reader and writer).
+  // The drawing's own list alone, read from where ar stands, and written
+  // again; the rest of the drawing is read and written as a whole one is.
   void ReadMainList(JwwArcReader& ar, TJwwEntListRef s);
   void WriteMainList(JwwArcWriter& ar, TJwwData& m, const JwwBlockNumbering& numbering);
-  // The size of the file read: about the size of its copy.
-  size_t SourceBytes() const { return file_.span().size(); }
 
  private:
   // A piece of the drawing's own list: its first object, where the archive
@@ -51,6 +72,8 @@ class JwwLeanCopy {
     std::array<uint32_t, 8> before;
   };
 
+  // The whole drawing into w, its own list copied from the file.
+  bool Write(TJwwData& m, int32_t Ver, ByteWriter& w);
   // Lets the source's pages before pos go, a few megabytes at a time.
   void ReleaseBefore(size_t pos);
   // Finds pieces of the list from object i on (ar there, seen the objects of

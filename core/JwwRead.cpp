@@ -5,7 +5,6 @@
 #include "core/FileIO.h"
 #include "core/Func_2.h"
 #include "core/JwwArchive.h"
-#include "core/JwwLean.h"
 #include "core/UnitVal.h"
 
 namespace qm {
@@ -64,35 +63,22 @@ void ReadBoundImages(JwwArcReader& ar, TJwwData& m) {
   }
 }
 
-// lean: the drawing's own list is read lean, for that copy.
-bool ReadDrawing(TJwwData& m, ByteReader& in, const std::u16string& FName, int32_t zmax,
-                 JwwLeanCopy* lean = nullptr) {
+bool ReadDrawing(TJwwData& m, ByteReader& in, const std::u16string& FName, int32_t zmax) {
   const bool preview = zmax >= 0;
   m.DataInit();
   JwwArcReader ar(in, 0, &m.MojiEncode);
-  try {
-    JwwReadHeader(ar, m);
-  } catch (const std::exception&) {
-    return false;
-  }
-  if (!preview) SetTextContext(m, FName);
+  if (!JwwReadDrawingHead(ar, m, FName, preview)) return false;
   int64_t budget = preview ? zmax : 0;
   int64_t* limit = preview ? &budget : nullptr;
   bool ok = true;
   try {
-    m.Enthd.n2 = 0;
-    m.EntBlockDefN = 0;
-    if (lean) lean->ReadMainList(ar, m.MainList());
-    else ar.ReadEntityList(m.MainList(), limit);
-    if (!preview || budget > 0) JwwReadBlockDefList(ar, m, m.Enthd.n2, limit);
-    if (!preview && m.Enthd.jwVer >= 700) ReadBoundImages(ar, m);
+    ar.ReadEntityList(m.MainList(), limit);
+    if (!preview || budget > 0) JwwReadDrawingTail(ar, m, limit);
   } catch (const std::exception&) {
     ok = false;
   }
   try {
-    // A lean read's extents place the definitions afresh: no tree is kept.
-    if (lean) m.MarkUsedBlockDefs();
-    else m.MakeBlockTree();
+    m.MakeBlockTree();
   } catch (const std::exception&) {
     ok = false;
   }
@@ -109,24 +95,22 @@ bool ReadMapped(TJwwData& m, MappedFile& file, const std::u16string& FName, int3
 
 }  // namespace
 
-bool JwwLeanCopy::FileIn(TJwwData& m, const std::u16string& FName) {
-  read_ = false;
-  pieces_.clear();
-  extents_ = TJwwExtentsScan{};
-  sxfSlots_.clear();
-  if (!file_.open(ToNative(FName))) {
-    m.DataInit();
-    m.MakeBlockTree();
+bool JwwReadDrawingHead(JwwArcReader& ar, TJwwData& m, const std::u16string& FName, bool preview) {
+  try {
+    JwwReadHeader(ar, m);
+  } catch (const std::exception&) {
     return false;
   }
-  // Pages go as they are read; the copy maps them from the file again.
-  ByteReader in(file_.span());
-  in.onProgress([](void* f, size_t pos) { static_cast<MappedFile*>(f)->release(pos); }, &file_);
-  read_ = ReadDrawing(m, in, FName, -1, this);
-  return read_;
+  if (!preview) SetTextContext(m, FName);
+  m.Enthd.n2 = 0;
+  m.EntBlockDefN = 0;
+  return true;
 }
 
-void JwwLeanCopy::GetMinMaxZahyo(TJwwData& m) const { m.GetMinMaxZahyo(read_ ? &extents_ : nullptr); }
+void JwwReadDrawingTail(JwwArcReader& ar, TJwwData& m, int64_t* limit) {
+  JwwReadBlockDefList(ar, m, m.Enthd.n2, limit);
+  if (!limit && m.Enthd.jwVer >= 700) ReadBoundImages(ar, m);
+}
 
 bool JwwReadDrawing(TJwwData& m, std::span<const uint8_t> data, const std::u16string& FName, int32_t zmax) {
   ByteReader in(data);

@@ -5,7 +5,6 @@
 #include "core/FileIO.h"
 #include "core/Func_2.h"
 #include "core/JwwArchive.h"
-#include "core/JwwLean.h"
 #include "core/JwwListView.h"
 
 namespace qm {
@@ -96,64 +95,57 @@ size_t EstimateSize(const TJwwData& m) {
 
 }  // namespace
 
-bool JwwWriteDrawing(TJwwData& m, int32_t ver, ByteWriter& w, JwwLeanCopy* lean) {
+bool JwwCanWrite(const TJwwData& m, int32_t ver) {
   // The reader refuses other versions, so the writer never stores one.
-  if (ver < kJwwVerMin || ver > kJwwVerMax) return false;
-  if (!JwwHasTables(m)) return false;
+  return ver >= kJwwVerMin && ver <= kJwwVerMax && JwwHasTables(m);
+}
+
+void JwwWriteDrawingHead(JwwArcWriter& ar, TJwwData& m) {
+  // The used-definition marks are taken from the drawing as it is now, and
+  // the count, the definitions and the insert numbers all follow them.
+  m.MarkUsedBlockDefs();
+  ar.out().reserve(EstimateSize(m));
+  JwwWriteHeader(ar, m);
+}
+
+void JwwWriteDrawingTail(JwwArcWriter& ar, TJwwData& m, const JwwBlockNumbering& numbering) {
+  JwwWriteBlockDefList(ar, m, numbering);
+  if (ar.ver() >= 700) WriteBoundImages(ar, m);
+  ar.out().flush();
+}
+
+bool JwwWriteDrawing(TJwwData& m, int32_t ver, ByteWriter& w) {
+  if (!JwwCanWrite(m, ver)) return false;
   try {
-    // The used-definition marks are taken from the drawing as it is now, and
-    // the count, the definitions and the insert numbers all follow them.
-    m.MarkUsedBlockDefs();
-    w.reserve(EstimateSize(m));
     JwwArcWriter ar(w, ver, m.Enthd.jwVer, m.FileOutOpt);
-    JwwWriteHeader(ar, m);
+    JwwWriteDrawingHead(ar, m);
     const JwwBlockNumbering numbering(m);
-    if (lean) lean->WriteMainList(ar, m, numbering);
-    else ar.WriteEntityList(m.MainList(), numbering);
-    JwwWriteBlockDefList(ar, m, numbering);
-    if (ver >= 700) WriteBoundImages(ar, m);
-    w.flush();
+    ar.WriteEntityList(m.MainList(), numbering);
+    JwwWriteDrawingTail(ar, m, numbering);
     return true;
   } catch (const std::exception&) {
     return false;
   }
 }
 
-namespace {
-
-bool BuildDrawing(TJwwData& m, int32_t ver, std::vector<uint8_t>& result, JwwLeanCopy* lean) {
-  ByteWriter w;
-  if (!JwwWriteDrawing(m, ver, w, lean)) return false;
-  result = std::move(w.buffer());
-  return true;
-}
-
-bool WriteDrawingFile(TJwwData& m, const std::u16string& FName, int32_t Ver, Replace mode, JwwLeanCopy* lean) {
+bool JwwWriteFile(const std::u16string& FName, Replace mode, size_t expect,
+                  const std::function<bool(ByteWriter&)>& write) {
   if (FName.empty()) return false;
-  // Refused before any file is made.
-  if (Ver < kJwwVerMin || Ver > kJwwVerMax || !JwwHasTables(m)) return false;
   AtomicFileWriter file(ToNative(FName), mode);
   if (!file.ok()) return false;
-  constexpr size_t kHold = size_t(1) << 20;
-  // Room taken at once pays for a copy streamed in many writes; a small one
-  // goes in one write, and giving back what it left over costs more.
-  if (lean && lean->SourceBytes() > 4 * kHold) file.expect(lean->SourceBytes());
+  if (expect > 0) file.expect(expect);
+  // One reused buffer streams the file through.
   ByteWriter w([&](const uint8_t* p, size_t n) {
     if (!file.write(p, n)) throw IoError();
-  }, kHold);
-  return JwwWriteDrawing(m, Ver, w, lean) && file.commit();
+  }, size_t(1) << 20);
+  return write(w) && file.commit();
 }
 
-}  // namespace
-
-bool JwwBuildDrawing(TJwwData& m, int32_t ver, std::vector<uint8_t>& result) { return BuildDrawing(m, ver, result, nullptr); }
-
-bool JwwLeanCopy::FileOut(TJwwData& m, const std::u16string& FName, int32_t Ver, Replace mode) {
-  return read_ && WriteDrawingFile(m, FName, Ver, mode, this);
-}
-
-bool JwwLeanCopy::Build(TJwwData& m, int32_t Ver, std::vector<uint8_t>& out) {
-  return read_ && BuildDrawing(m, Ver, out, this);
+bool JwwBuildDrawing(TJwwData& m, int32_t ver, std::vector<uint8_t>& result) {
+  ByteWriter w;
+  if (!JwwWriteDrawing(m, ver, w)) return false;
+  result = std::move(w.buffer());
+  return true;
 }
 
 }  // namespace qm
@@ -163,5 +155,7 @@ using namespace qm;
 bool TJwwData::FileOut(const std::u16string& FName, int32_t Ver) { return FileOut(FName, Ver, Replace::Yes); }
 
 bool TJwwData::FileOut(const std::u16string& FName, int32_t Ver, Replace mode) {
-  return WriteDrawingFile(*this, FName, Ver, mode, nullptr);
+  // Refused before any file is made.
+  if (!JwwCanWrite(*this, Ver)) return false;
+  return JwwWriteFile(FName, mode, 0, [&](ByteWriter& w) { return JwwWriteDrawing(*this, Ver, w); });
 }

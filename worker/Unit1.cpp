@@ -287,19 +287,15 @@ void TForm1::Proc(const std::u16string& src, const std::u16string& dst) {
   if (!IsFile(src)) return Fail("not a regular file", src);
   if (ExtractExtLower(src) != u".jww") return Fail("not a .jww file", src);
   // The conversion only copies the drawing less its empty texts: read lean.
-  lean_ = std::make_unique<qm::JwwLeanCopy>();
-  struct Done {
-    std::unique_ptr<qm::JwwLeanCopy>& p;
-    ~Done() { p.reset(); }
-  } done{lean_};
-  if (!proc2(src)) return;
+  qm::JwwLeanCopy copy;
+  if (!proc2(src, copy)) return;
   Proc2a();
   int32_t opt = 0;
   if (Settings.cb2 == 1) opt = 0;
   else if (Settings.cb2 == 2) opt = kJwwOutUtf16;
   else opt = JWW1->MojiEncode ? kJwwOutUtf16 : 0;
   JWW1->SetFileOutOption(opt);
-  written_ = WriteDestination(dst);
+  written_ = WriteDestination(dst, copy);
   if (!written_) {
     const std::u16string folder = FolderPart(dst).empty() ? u"./" : FolderPart(dst);
     const std::string nf = ToNative(folder);
@@ -312,20 +308,24 @@ void TForm1::Proc(const std::u16string& src, const std::u16string& dst) {
 
 // Creates dst in the drawing's version without ever replacing a file there,
 // so one that appeared since the launch checks stays as it was.
-bool TForm1::WriteDestination(const std::u16string& dst) {
+bool TForm1::WriteDestination(const std::u16string& dst, qm::JwwDrawingIO& io) {
   std::optional<CommitWait> hold;
   if (destinationWait_) hold.emplace([](void* f) { (*static_cast<std::function<void()>*>(f))(); }, &destinationWait_);
-  if (lean_) return lean_->FileOut(*JWW1, dst, JWW1->Enthd.jwVer, Replace::No);
-  return JWW1->FileOut(dst, JWW1->Enthd.jwVer, Replace::No);
+  return io.FileOut(*JWW1, dst, JWW1->Enthd.jwVer, Replace::No);
 }
 
 bool TForm1::proc2(const std::u16string& fn) {
+  qm::JwwWholeDrawing whole;
+  return proc2(fn, whole);
+}
+
+bool TForm1::proc2(const std::u16string& fn, qm::JwwDrawingIO& io) {
   if (!JWW1->FileCheck(fn)) {
     Fail(::access(ToNative(fn).c_str(), R_OK) != 0 ? "cannot open the source" : "not a drawing", fn);
     return false;
   }
   EmptyModels();
-  if (!(lean_ ? lean_->FileIn(*JWW1, fn) : JWW1->FileIn(fn))) {
+  if (!io.FileIn(*JWW1, fn)) {
     Fail("the drawing could not be read (damaged or unsupported)", fn);
     return false;
   }
@@ -350,8 +350,7 @@ bool TForm1::proc2(const std::u16string& fn) {
   JwwFileColorSet(*JWW1);
   JwwFileLtypeSet(*JWW1);
   JWW1->SetGAttLayer();
-  if (lean_) lean_->GetMinMaxZahyo(*JWW1);
-  else JWW1->GetMinMaxZahyo();
+  io.GetMinMaxZahyo(*JWW1);
   JWW1->GetPaperSize(papx, papy);
   return true;
 }

@@ -19,7 +19,7 @@ class TJwkData;
 class TZelkData;
 namespace qm {
 class TCanvas;
-class JwwLeanCopy;
+class JwwDrawingIO;
 }
 
 // What the form needs of its window.
@@ -62,7 +62,10 @@ class TForm1 {
   void RefFileOpen();
 
   void Proc(const std::u16string& src, const std::u16string& dst);
+  // Reads the drawing whole, for the display.
   bool proc2(const std::u16string& fn);
+  // Reads it through io, which the conversion then writes it with.
+  bool proc2(const std::u16string& fn, qm::JwwDrawingIO& io);
   // The Zelk loader for the display, and the Zelk drawing (type 1) on the
   // canvas of Image1's bitmap (Unit1DispZelk.cpp).
   bool proc1(const std::u16string& fn);
@@ -112,7 +115,7 @@ class TForm1 {
   double papx = 400, papy = 400;
 
  private:
-  bool WriteDestination(const std::u16string& dst);
+  bool WriteDestination(const std::u16string& dst, qm::JwwDrawingIO& io);
   void Fail(const char* why, const std::u16string& path);
   void Complain(const std::string& line);
   void ClearImageOnly(uint32_t argb);
@@ -123,9 +126,6 @@ class TForm1 {
   void ResetAttrColors(int32_t sw);
   void ResetAttrLtypes(int32_t sw);
 
-  // While a conversion runs: its drawing read lean, written from the source
-  // again (proc2 for the display reads the whole drawing).
-  std::unique_ptr<qm::JwwLeanCopy> lean_;
   TFormView& view_;
   std::function<void()> destinationWait_;
   std::vector<std::u16string> args_;
