@@ -72,8 +72,7 @@ std::u16string LowerCaseLoc(const std::u16string& text);
 void StrToAnsiBytes(const std::u16string& text, TBytes& bytes);          // no terminating zero
 std::u16string AnsiBytesToStr(std::span<const uint8_t> bytes);           // cut before first U+0000
 // Loads the system's converter module the code page's tables are built
-// from, and keeps it: loading a module waits while another thread is loading
-// libraries, building the tables later does not.
+// from, and keeps it, so a program can load it before its threads start.
 void LoadAnsiConverter();
 void StrToUnicodeBytes(const std::u16string& text, TBytes& bytes);       // UTF-16LE, no terminator
 std::u16string UnicodeBytesToStr(std::span<const uint8_t> bytes);        // cut before first U+0000; an odd last byte is ignored

@@ -17,12 +17,9 @@ namespace qm {
 
 namespace {
 
-// Room for n elements of v, its pages taken from the system on several
-// threads at once, before anything is stored there: here a first touch of
-// fresh memory costs more than the reading it is for. Each page is written
-// to rather than asked for in one call, which holds the address space's lock:
-// with the window's libraries loading beside it, the other threads would
-// queue behind that lock one at a time.
+// Room for n elements of v, its pages first touched on several threads at
+// once before anything is stored there: a first touch of fresh memory costs
+// more than the reading it is for.
 template <class T>
 void ReserveTouched(std::vector<T>& v, size_t n) {
   ReserveLarge(v, n);
@@ -333,8 +330,7 @@ void JwwLeanCopy::ReadMainList(JwwArcReader& ar, TJwwEntListRef s) {
   walk(i, n - i);
   end_ = in.pos();
   released_ = main_.pos;
-  // Fresh memory only now: while the walk runs the program is still loading
-  // its libraries, and taking memory then waits on that.
+  // The arrays are made once the walk has counted every kind.
   ReserveTouched(s.No, n);
   s.No.assign(n, TEntJwwNo{});
   s.NoN = static_cast<int32_t>(n);

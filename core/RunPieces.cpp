@@ -15,8 +15,8 @@ namespace {
 
 thread_local bool tInPool = false;
 
-// Threads made once and kept for the process: making threads while another
-// thread loads libraries waits for the loader, and costs each time.
+// Threads made once and kept for the process: making a thread costs each
+// time.
 class Pool {
  public:
   static Pool& Get() {

@@ -11,6 +11,12 @@
 #include <cstdlib>
 #include <new>
 
+// The replaced delete frees what the replaced new took from malloc; GCC,
+// seeing both inlined, takes the pair for a mismatch.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 namespace qmtest {
 
 inline std::atomic<size_t> gLive{0};

@@ -183,9 +183,9 @@ void DeleteSlots(TJwwData& m, bool lines) {
   auto clean = [](TJwwEntListRef l) {
     for (int32_t i = 0; i < l.NoN && static_cast<size_t>(i) < l.No.size(); ++i) {
       TEntJwwNo& s = l.No[static_cast<size_t>(i)];
-      if (s.EntType != 4 || s.EntNo < 0 || s.EntNo >= l.MojiN) continue;
+      if (s.EntType != kJwwEntMoji || s.EntNo < 0 || s.EntNo >= l.MojiN) continue;
       const TEntJwwMoji& t = l.Moji[static_cast<size_t>(s.EntNo)];
-      if (qm::SamePointE12(t.start_x, t.start_y, t.end_x, t.end_y)) s.EntType = 0;
+      if (qm::SamePointE12(t.start_x, t.start_y, t.end_x, t.end_y)) s.EntType = kJwwEntDeleted;
     }
   };
   clean(m.MainList());
@@ -532,14 +532,14 @@ TEST_F(JwwLean, AModelThatNoLongerMatchesItsFileIsNotWritten) {
   const std::string file = SourceFile(Sources()[3], dir);  // mixed
   const std::vector<std::function<void(TJwwData&)>> changes = {
       [](TJwwData& m) { --m.Enthd.n1; },
-      [](TJwwData& m) { m.EntNo.push_back({1, 0}), ++m.Enthd.n1; },
+      [](TJwwData& m) { m.EntNo.push_back({kJwwEntLine, 0}), ++m.Enthd.n1; },
       [](TJwwData& m) {
         for (auto& s : m.EntNo)
-          if (s.EntType == 1) s.EntType = 3;
+          if (s.EntType == kJwwEntLine) s.EntType = kJwwEntTen;
       },
       [](TJwwData& m) {
         for (auto& s : m.EntNo)
-          if (s.EntType == 0) s.EntType = 2;
+          if (s.EntType == kJwwEntDeleted) s.EntType = kJwwEntEnko;
       },
   };
   for (size_t k = 0; k < changes.size(); ++k) {

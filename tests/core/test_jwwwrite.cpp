@@ -247,7 +247,7 @@ TEST(JwwWrite, MarksAreTakenFromTheDrawingAsItIsNow) {
   // Changed after the last tree build: the unused definition 7 gets an
   // insert, and the insert of 9 is removed from the drawing's list.
   Add(m.MainList(), Insert(7));
-  m.EntNo[10].EntType = 0;
+  m.EntNo[10].EntType = kJwwEntDeleted;
   TJwwData back;
   ASSERT_TRUE(Parse(back, Build(m, 700)));
   ASSERT_EQ(back.EntBlockDefN, 3);  // 9 is still placed from inside 5

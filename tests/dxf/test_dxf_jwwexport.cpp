@@ -300,7 +300,7 @@ TEST_F(JwDxfTest, RealDrawingsInEveryVersion) {
       e.DxfAddEntities(qm::U16(out.string()));
       int inserts = 0;
       for (int32_t k = 0; k < d.Enthd.n1; ++k)
-        if (d.EntNo[static_cast<size_t>(k)].EntType == 7) ++inserts;
+        if (d.EntNo[static_cast<size_t>(k)].EntType == kJwwEntBlock) ++inserts;
       EXPECT_EQ(DxfModel->deBlockN, inserts);
       FreeDxfModel();
     }

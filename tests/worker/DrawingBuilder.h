@@ -68,13 +68,13 @@ inline void BuildMixedDrawing(TJwwData& d, int32_t ver) {
   // flags, then the shape.
   auto& no = d.EntNo;
   int32_t& n1 = d.Enthd.n1;
-  Push(no, n1, d.EntMoji, d.EntMojiN, 4, Text(u"ZERO first", 10, 20, 10, 20));
+  Push(no, n1, d.EntMoji, d.EntMojiN, kJwwEntMoji, Text(u"ZERO first", 10, 20, 10, 20));
   d.AddEntLine(0, 0, 0, 1, 1, 0, 0, 0, 0, 100, 50);
-  Push(no, n1, d.EntMoji, d.EntMojiN, 4, Text(u"normal text", 0, 0, 30, 0));
-  Push(no, n1, d.EntMoji, d.EntMojiN, 4, Text(u"ZERO 1e-12", 0, 0, 1e-12, 0));
-  Push(no, n1, d.EntMoji, d.EntMojiN, 4, Text(u"kept 2e-12", 0, 0, 2e-12, 0));
+  Push(no, n1, d.EntMoji, d.EntMojiN, kJwwEntMoji, Text(u"normal text", 0, 0, 30, 0));
+  Push(no, n1, d.EntMoji, d.EntMojiN, kJwwEntMoji, Text(u"ZERO 1e-12", 0, 0, 1e-12, 0));
+  Push(no, n1, d.EntMoji, d.EntMojiN, kJwwEntMoji, Text(u"kept 2e-12", 0, 0, 2e-12, 0));
   d.AddEntArc(0, 0, 0, 4, 2, 0, 0, 5, 5, 12.5, 1, 0, 1.25 * 180 / std::numbers::pi, 0);  // 1.25 rad
-  Push(no, n1, d.EntMoji, d.EntMojiN, 4, Text(u"\u65E5\u672C\u8A9E\u306E\u6587\u5B57", -5, -5, 25, -5));
+  Push(no, n1, d.EntMoji, d.EntMojiN, kJwwEntMoji, Text(u"\u65E5\u672C\u8A9E\u306E\u6587\u5B57", -5, -5, 25, -5));
   d.AddEntTen(0, 0, 0, 5, 0, 0, 0, 7, 8, 0, 1);
   // By hand: the dimension builder would flag the parts and type the text.
   TEntJwwSunpo dim;
@@ -82,16 +82,16 @@ inline void BuildMixedDrawing(TJwwData& d, int32_t ver) {
   dim.Sen.att = Att(1, 2);
   dim.Sen.end_x = 40;
   dim.Moji = Text(u"40", 20, 1, 20, 1);  // its own text has zero length: part of the dimension
-  Push(no, n1, d.EntSunpo, d.EntSunpoN, 5, dim);
+  Push(no, n1, d.EntSunpo, d.EntSunpoN, kJwwEntSunpo, dim);
   d.AddEntSolid(0, 0, 0, 6, 1, 0, 0, 0, 0, 0, 10, 0, 10, 10, 0, 10);
   d.AddEntBlock(0, 0, 0, 2, 1, 0, 0, 0, 50, 60, 1, 1, 0);
-  Push(no, n1, d.EntMoji, d.EntMojiN, 4, Text(u"ZERO last", -1, -1, -1, -1));
+  Push(no, n1, d.EntMoji, d.EntMojiN, kJwwEntMoji, Text(u"ZERO last", -1, -1, -1, -1));
 
   TEntJwwBlockDef& def = d.EntBlockDef[0];
-  Push(def.mNo, def.N, def.mMoji, def.mMojiN, 4, Text(u"block text before", 0, 0, 5, 0));
-  Push(def.mNo, def.N, def.mMoji, def.mMojiN, 4, Text(u"ZERO in block", 3, 3, 3, 3));
+  Push(def.mNo, def.N, def.mMoji, def.mMojiN, kJwwEntMoji, Text(u"block text before", 0, 0, 5, 0));
+  Push(def.mNo, def.N, def.mMoji, def.mMojiN, kJwwEntMoji, Text(u"ZERO in block", 3, 3, 3, 3));
   d.AddBlkLine(0, 0, 0, 0, 2, 1, 0, 0, 0, 0, 5, 5);
-  Push(def.mNo, def.N, def.mMoji, def.mMojiN, 4, Text(u"block text after", 0, 1, 5, 1));
+  Push(def.mNo, def.N, def.mMoji, def.mMojiN, kJwwEntMoji, Text(u"block text after", 0, 1, 5, 1));
   d.AddEntPost();
 }
 

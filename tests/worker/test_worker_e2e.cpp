@@ -480,7 +480,7 @@ bool Utf16Strings(const std::string& path, std::u16string* firstText = nullptr) 
   EXPECT_TRUE(d.FileIn(FromNative(path)));
   if (firstText != nullptr) {
     for (int i = 0; i < d.Enthd.n1; ++i)
-      if (d.EntNo[i].EntType == 4) {
+      if (d.EntNo[i].EntType == kJwwEntMoji) {
         *firstText = d.EntMoji[d.EntNo[i].EntNo].str;
         break;
       }

@@ -249,7 +249,7 @@ TEST_F(DeleteTexts, ALongListIsDecidedSlotBySlot) {
   const int32_t kSlots = 300007;
   j.EntMoji = {Text(0, 0, 0, 0, u"zero"), Text(0, 0, 1, 0, u"kept")};
   j.EntMojiN = 2;
-  j.EntNo.assign(kSlots + 5, TEntJwwNo{4, 0});
+  j.EntNo.assign(kSlots + 5, TEntJwwNo{kJwwEntMoji, 0});
   for (int32_t i = 0; i < kSlots + 5; ++i) {
     if (i % 3 == 1) j.EntNo[i] = {4, 1};
     if (i % 11 == 5) j.EntNo[i] = {4, 2};  // past the texts
