@@ -1,7 +1,9 @@
-// The lean copy's own list: found piece by piece by the objects' sizes
-// alone, then read and written again on several threads, each piece from
-// where the archive stands at its start. Pieces are handed on in order, so
-// the copy streams and the source's pages go behind the slowest piece.
+// The lean copy. Around the drawing's own list it reads and writes as the
+// whole drawing does, through the same head and tail steps. The own list is
+// found piece by piece by the objects' sizes alone, then read and written
+// again on several threads, each piece from where the archive stands at its
+// start. Pieces are handed on in order, so the copy streams and the source's
+// pages go behind the slowest piece.
 #include "core/JwwLean.h"
 #include "core/RunPieces.h"
 

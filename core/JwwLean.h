@@ -1,14 +1,6 @@
 #pragma once
-// A drawing read for a copy. Its own lines, arcs, points, dimensions and
-// solids are parsed, so a damaged file fails as FileIn fails, and measured
-// for the extents, but not kept: the copy reads them from the mapped file
-// again as it writes. Texts, inserts, every slot, the definitions, tables
-// and images are in the model as FileIn leaves them, so what runs between
-// reading and writing works unchanged; only the slots' kinds may be changed
-// there, to 0, which leaves the entity out of the copy. There is no block
-// tree: the extents place the definitions afresh. A large drawing so never
-// lives in memory whole. Its own list is read and written in pieces on
-// several threads, each piece from where the archive stands at its start.
+// The two ways a drawing is read and written again: whole, or as a lean copy
+// that streams the drawing's own list from its file.
 #include <string>
 #include <vector>
 
@@ -40,6 +32,16 @@ class JwwWholeDrawing final : public JwwDrawingIO {
   }
 };
 
+// The lean copy: a drawing read for a copy. Its own lines, arcs, points, dimensions and
+// solids are parsed, so a damaged file fails as FileIn fails, and measured
+// for the extents, but not kept: the copy reads them from the mapped file
+// again as it writes. Texts, inserts, every slot, the definitions, tables
+// and images are in the model as FileIn leaves them, so what runs between
+// reading and writing works unchanged; only the slots' kinds may be changed
+// there, to 0, which leaves the entity out of the copy. There is no block
+// tree: the extents place the definitions afresh. A large drawing so never
+// lives in memory whole. Its own list is read and written in pieces on
+// several threads, each piece from where the archive stands at its start.
 class JwwLeanCopy final : public JwwDrawingIO {
  public:
   // pieceEntities: objects of the drawing's own list per piece.
