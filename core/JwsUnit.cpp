@@ -239,24 +239,13 @@ bool ReadPart(TJwsData& m, std::span<const uint8_t> data, const std::u16string& 
   }
   int64_t budget = preview ? zmax : 0;
   int64_t* limit = preview ? &budget : nullptr;
-  bool ok = true;
-  try {
-    qm::ByteReader in(data);
-    in.seek(pos);
-    qm::JwwArcReader ar(in, m.Enthd.jwVer, &m.MojiEncode);
-    m.Enthd.n2 = 0;
-    m.EntBlockDefN = 0;
-    ar.ReadEntityList(m.MainList(), limit);
-    if (!preview || budget > 0) qm::JwwReadBlockDefList(ar, m, m.Enthd.n2, limit);
-  } catch (const std::exception&) {
-    ok = false;
-  }
-  try {
-    m.MakeBlockTree();
-  } catch (const std::exception&) {
-    ok = false;
-  }
-  return ok;
+  // The header read stops inside the data.
+  qm::ByteReader in(data);
+  in.seek(pos);
+  qm::JwwArcReader ar(in, m.Enthd.jwVer, &m.MojiEncode);
+  m.Enthd.n2 = 0;
+  m.EntBlockDefN = 0;
+  return qm::JwwReadListsAndTree(ar, m, m.MainList(), limit, [&] { qm::JwwReadBlockDefList(ar, m, m.Enthd.n2, limit); });
 }
 
 }  // namespace

@@ -70,19 +70,7 @@ bool ReadDrawing(TJwwData& m, ByteReader& in, const std::u16string& FName, int32
   if (!JwwReadDrawingHead(ar, m, FName, preview)) return false;
   int64_t budget = preview ? zmax : 0;
   int64_t* limit = preview ? &budget : nullptr;
-  bool ok = true;
-  try {
-    ar.ReadEntityList(m.MainList(), limit);
-    if (!preview || budget > 0) JwwReadDrawingTail(ar, m, limit);
-  } catch (const std::exception&) {
-    ok = false;
-  }
-  try {
-    m.MakeBlockTree();
-  } catch (const std::exception&) {
-    ok = false;
-  }
-  return ok;
+  return JwwReadListsAndTree(ar, m, m.MainList(), limit, [&] { JwwReadDrawingTail(ar, m, limit); });
 }
 
 // A drawing read straight from its mapped file, whose pages go as soon as
@@ -94,6 +82,23 @@ bool ReadMapped(TJwwData& m, MappedFile& file, const std::u16string& FName, int3
 }
 
 }  // namespace
+
+bool JwwReadListsAndTree(JwwArcReader& ar, TJwwEntStore& st, TJwwEntListRef own, int64_t* limit,
+                         const std::function<void()>& after) {
+  bool ok = true;
+  try {
+    ar.ReadEntityList(own, limit);
+    if (!limit || *limit > 0) after();
+  } catch (const std::exception&) {
+    ok = false;
+  }
+  try {
+    st.MakeBlockTree();
+  } catch (const std::exception&) {
+    ok = false;
+  }
+  return ok;
+}
 
 bool JwwReadDrawingHead(JwwArcReader& ar, TJwwData& m, const std::u16string& FName, bool preview) {
   try {
