@@ -562,6 +562,17 @@ TEST_F(JwwLean, AModelThatNoLongerMatchesItsFileIsNotWritten) {
   EXPECT_FALSE(none.Build(empty, 700, out));
   EXPECT_FALSE(none.FileIn(empty, qm::FromNative(dir.file("missing.jww"))));
   EXPECT_FALSE(none.Build(empty, 700, out));
+  const std::string never = dir.file("never.jww");
+  EXPECT_FALSE(none.FileOut(empty, qm::FromNative(never), 700, qm::Replace::No));
+  EXPECT_FALSE(fs::exists(never));
+  // A version the reader would refuse is refused before any file is made.
+  TJwwData read;
+  qm::JwwLeanCopy copy;
+  ASSERT_TRUE(copy.FileIn(read, qm::FromNative(file)));
+  for (const int32_t ver : {100, 219, 701}) {
+    EXPECT_FALSE(copy.FileOut(read, qm::FromNative(never), ver, qm::Replace::No)) << ver;
+    EXPECT_FALSE(fs::exists(never)) << ver;
+  }
 }
 
 }  // namespace
