@@ -287,12 +287,12 @@ bool JwwWriteDrawing(TJwwData& m, int32_t ver, ByteWriter& w);
 // context; false when the header cannot be read. The tail raises IoError: the
 // definitions and, unless a preview (limit given), the bound images.
 bool JwwReadDrawingHead(JwwArcReader& ar, TJwwData& m, const std::u16string& FName, bool preview);
+void JwwReadDrawingTail(JwwArcReader& ar, TJwwData& m, int64_t* limit);
 // The own list, then, unless a preview's budget is spent, after() (the tail);
 // then the block tree, built whatever came before. False when any part
 // failed. The JWW and JWS readers share it.
 bool JwwReadListsAndTree(JwwArcReader& ar, TJwwEntStore& st, TJwwEntListRef own, int64_t* limit,
                          const std::function<void()>& after);
-void JwwReadDrawingTail(JwwArcReader& ar, TJwwData& m, int64_t* limit);
 // Writing. Whether m can be stored in version ver at all (it has its tables,
 // the version is 220..700); the head takes the used marks afresh, which the
 // numbering then follows, and writes the header; the tail writes the used
