@@ -96,14 +96,8 @@ TEST_F(FilePins, WorkerRunsOnTheBuiltDrawings) {
         ASSERT_TRUE(d.FileOut(qm::FromNative(src), ver));
       }
       for (int32_t cb2 : {0, 1, 2}) {
-        wt::FakeView view;
-        TForm1 form(view, {dir.u16("QuillmereSub")});
-        form.FormCreate();
-        form.Settings.cb2 = cb2;
         const std::string dst = dir.str("dst" + std::to_string(cb2) + ".jww");
-        form.Proc(qm::FromNative(src), qm::FromNative(dst));
-        ASSERT_TRUE(form.DestinationWritten()) << ver << " " << cb2;
-        form.FormClose();
+        ASSERT_TRUE(wt::ConvertThroughForm(dir, src, dst, cb2)) << ver << " " << cb2;
         pins.Check(std::string("worker/") + s.name + "/v" + std::to_string(ver) + "/cb" + std::to_string(cb2),
                    pins::Hash(wt::ReadBytes(dst)));
       }

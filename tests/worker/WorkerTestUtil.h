@@ -67,4 +67,17 @@ class FakeView : public TFormView {
   uint32_t image = 0;
 };
 
+// One conversion through the worker's form, as a run from dir with the
+// string-form choice cb2 makes it; true when dst was written.
+inline bool ConvertThroughForm(const TempDir& dir, const std::string& src, const std::string& dst, int32_t cb2) {
+  FakeView view;
+  TForm1 form(view, {dir.u16("QuillmereSub")});
+  form.FormCreate();
+  form.Settings.cb2 = cb2;
+  form.Proc(qm::FromNative(src), qm::FromNative(dst));
+  const bool written = form.DestinationWritten();
+  form.FormClose();
+  return written;
+}
+
 }  // namespace wt
