@@ -9,22 +9,18 @@
 #include "core/JwwUnit.h"
 #include "core/JwwListView.h"
 
-namespace {
-
-struct Local {
-  double c11, c12, c21, c22;
-};
-
-Local LocalMatrix(const TEntJwwBlock& b) {
+TJwwInsertMatrix JwwInsertMatrix(const TEntJwwBlock& b) {
   const double s = std::sin(b.radKaitenKaku);
   const double c = std::cos(b.radKaitenKaku);
-  Local m;
+  TJwwInsertMatrix m;
   m.c11 = c * b.dBairitsuX;
   m.c12 = -s * b.dBairitsuY;
   m.c21 = s * b.dBairitsuX;
   m.c22 = c * b.dBairitsuY;
   return m;
 }
+
+namespace {
 
 // First definition of every number.
 class DefIndex {
@@ -112,7 +108,7 @@ void GrowTree(const TJwwEntStore& st, Emit&& emit) {
   // Each definition's inserts: matrices and definitions looked up once, not
   // once per node that places them.
   struct Child {
-    Local m;
+    TJwwInsertMatrix m;
     int32_t defno;
   };
   std::vector<std::vector<Child>> children(defN);
@@ -123,7 +119,7 @@ void GrowTree(const TJwwEntStore& st, Emit&& emit) {
       const TEntJwwBlockDef& D = st.EntBlockDef[d];
       const size_t n = UsedCount(D.mBlock.size(), D.mBlockN);
       children[d].reserve(n);
-      for (size_t l = 0; l < n; ++l) children[d].push_back({LocalMatrix(D.mBlock[l]), find(D.mBlock[l].nNumber)});
+      for (size_t l = 0; l < n; ++l) children[d].push_back({JwwInsertMatrix(D.mBlock[l]), find(D.mBlock[l].nNumber)});
     }
     return children[d];
   };
@@ -132,7 +128,7 @@ void GrowTree(const TJwwEntStore& st, Emit&& emit) {
   // The drawing's own inserts, made again when expanded rather than kept.
   auto topNode = [&](size_t j) {
     const TEntJwwBlock& b = st.EntBlock[j];
-    const Local m = LocalMatrix(b);
+    const TJwwInsertMatrix m = JwwInsertMatrix(b);
     return Work{b.DPKijunTen_x, b.DPKijunTen_y, m.c11, m.c12, m.c21, m.c22, -1, 0, find(b.nNumber), b.nNumber, -1};
   };
   uint64_t work = 0;

@@ -18,6 +18,13 @@ inline constexpr int32_t kJwwBlockTreeMaxNodes = 1000000;
 // made and visited), so that tests can bound the work by the input.
 uint64_t JwwBlockTreeWork();
 
+// The 2 x 2 matrix an insert applies to its definition: its turn and its
+// two scales. The block tree composes these; the drawing reuses them.
+struct TJwwInsertMatrix {
+  double c11, c12, c21, c22;
+};
+TJwwInsertMatrix JwwInsertMatrix(const TEntJwwBlock& b);
+
 // Extents of the drawing's own list as a lean read measured it: the first
 // start point of each kind it did not keep (lines, arcs, points, dimensions,
 // solids), which GetMinMaxZahyo may start from, and the range of every point

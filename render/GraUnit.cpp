@@ -20,9 +20,6 @@ constexpr int32_t kMaxPieces = 1 << 20;
 constexpr int32_t kMaxBezierSteps = 1000;
 
 double Dist(double x1, double y1, double x2, double y2) { return std::hypot(x2 - x1, y2 - y1); }
-
-// The used part of a caller's array: n kept to 0..size.
-int32_t UsedOf(int32_t n, size_t size) { return static_cast<int32_t>(UsedCount(size, n)); }
 }  // namespace
 
 TGraph::TGraph(TCanvas* Ca) : TGraphBase(Ca, ZelkTextRules()) {}
@@ -44,7 +41,7 @@ void TGraph::GPenSetWidth(uint32_t wid) {
 }
 
 void TGraph::GLPenSetLtypePat(int32_t sg, std::span<const double> pa) {
-  LtypPatN = std::min(UsedOf(sg, pa.size()), kPatMax);
+  LtypPatN = std::min(static_cast<int32_t>(UsedCount(pa.size(), sg)), kPatMax);
   LtypPatP = 0;
   for (int32_t i = 0; i < LtypPatN; ++i) {
     const double v = std::fabs(pa[static_cast<size_t>(i)]);
@@ -181,7 +178,7 @@ int32_t TGraph::GLEllipse2(double cx, double cy, double r, double h, double a) {
 
 int32_t TGraph::GLPolyline2() {
   if (gWorldPntN < 2 || gWorldPnt.size() < 2) return kGLNothing;
-  const int32_t n = UsedOf(gWorldPntN, gWorldPnt.size());
+  const int32_t n = static_cast<int32_t>(UsedCount(gWorldPnt.size(), gWorldPntN));
   const int32_t m = JudgeWorld(n);
   if (m != kGLDrawn) return m;
   for (int32_t i = 1; i < n; ++i)
@@ -201,7 +198,7 @@ void TGraph::TransBezierSub(double& xp, double& yp, double t, double x1, double 
 
 void TGraph::TransBezierToLines(int32_t sp, int32_t num, std::span<const TDPoint> v) {
   ClearWorldPnt();
-  num = UsedOf(num, v.size());
+  num = static_cast<int32_t>(UsedCount(v.size(), num));
   sp = std::clamp(sp, 1, kMaxBezierSteps);
   const int32_t segs = num >= 1 ? (num - 1) / 3 : 0;
   const size_t total = static_cast<size_t>(segs) * static_cast<size_t>(sp + 1) + 1;
@@ -228,13 +225,13 @@ void TGraph::TransBezierToLines(int32_t sp, int32_t num, std::span<const TDPoint
 }
 
 void TGraph::ScaledToWorld(int32_t n, std::span<const TDPoint> p, double sc) {
-  n = UsedOf(n, p.size());
+  n = static_cast<int32_t>(UsedCount(p.size(), n));
   SetWorldPntN(n);
   for (int32_t i = 0; i < n; ++i) gWorldPnt[i] = {p[i].X * sc, p[i].Y * sc};
 }
 
 int32_t TGraph::GLBezier(int32_t n, std::span<const TDPoint> p, double sc) {
-  n = UsedOf(n, p.size());
+  n = static_cast<int32_t>(UsedCount(p.size(), n));
   bezierPts_.resize(static_cast<size_t>(n));
   for (int32_t i = 0; i < n; ++i) bezierPts_[i] = {p[i].X * sc, p[i].Y * sc};
   TransBezierToLines(10, n, bezierPts_);

@@ -27,13 +27,6 @@ constexpr uint32_t kReferenceRed = 0xFFFF0000u;
 const std::u16string kFont = u"ＭＳ ゴシック";
 const std::u16string kVerticalFont = u"@ＭＳ ゴシック";
 
-// The records a kind draws: the header's count, never past the array nor
-// past the records the reader filled (a failed read draws what it read).
-template <class T>
-std::span<const T> Used(const std::vector<T>& v, int32_t count, int32_t held) {
-  return {v.data(), UsedCount(v.size(), std::min(count, held))};
-}
-
 // Sweep of an arc from its stored angles, in degrees within 0..360. The
 // remainder keeps a huge angle as cheap as a small one.
 double SweepDeg(float st, float et) {
@@ -58,13 +51,15 @@ class Drawer {
   void DrawEntities(const Model& m) {
     if (disp_) g_.GLSetDT();
     const auto& h = m.Enthd;
-    for (const TEntJwcLine& e : Used(m.EntLine, h.lineCount, m.lineN))
+    // The header's count, never past the records the reader filled (a
+    // failed read draws what it read).
+    for (const TEntJwcLine& e : UsedPart(m.EntLine, std::min(h.lineCount, m.lineN)))
       if (!Hidden(e.lay) && !AuxOff(e.typ)) Line(e, 0);
-    for (const TEntJwcArc2& e : Used(m.EntArc, h.arcCount, m.arcN))
+    for (const TEntJwcArc2& e : UsedPart(m.EntArc, std::min(h.arcCount, m.arcN)))
       if (!Hidden(e.lay) && !AuxOff(e.typ)) Arc(e, 0);
-    for (const TEntJwcMoji2& e : Used(m.EntMoji, h.mojiCount, m.mojiN))
+    for (const TEntJwcMoji2& e : UsedPart(m.EntMoji, std::min(h.mojiCount, m.mojiN)))
       if (!Hidden(e.lay)) Moji(e, 0);
-    for (const TEntJwcTen& e : Used(m.EntTen, h.tenCount, m.tenN))
+    for (const TEntJwcTen& e : UsedPart(m.EntTen, std::min(h.tenCount, m.tenN)))
       if (!Hidden(e.lay)) Ten(e, 0);
   }
   // Virtual points 1..count; entry 0 of the table holds none.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <span>
 #include <vector>
 
 #include "core/BlockTrans.h"
@@ -33,6 +34,8 @@ constexpr uint16_t kVertical = 0x20;
 int LayerNo(const TEntJwwAttr& a) { return a.nGLayer * 16 + a.nLayer; }
 
 bool gCulling = true;
+bool gInsertDots = true;
+uint64_t gInsertCap = kJwwDrawInsertCap;
 
 // Entities wholly beyond one edge of the view draw nothing: they are left
 // before their pen is chosen.
@@ -109,8 +112,8 @@ struct Place {
 
 // Where an insert places its definition, as the block tree composes it.
 Place InsertPlace(const TEntJwwBlock& b) {
-  const double s = std::sin(b.radKaitenKaku), c = std::cos(b.radKaitenKaku);
-  return {b.DPKijunTen_x, b.DPKijunTen_y, c * b.dBairitsuX, -s * b.dBairitsuY, s * b.dBairitsuX, c * b.dBairitsuY};
+  const TJwwInsertMatrix m = JwwInsertMatrix(b);
+  return {b.DPKijunTen_x, b.DPKijunTen_y, m.c11, m.c12, m.c21, m.c22};
 }
 
 // Where the drawing of a list can reach, in the list's own coordinates,
@@ -269,22 +272,21 @@ void AddOwn(Reach& r, const ListView& l, const LiveMask& live) {
   each(kJwwEntSolid, l.solid, [&](const TEntJwwSolid& e) { AddSolid(r, e); });
 }
 
+// A colour and the point where it would be drawn as a dot.
+struct Dot {
+  uint32_t c = 0;
+  double x = 0, y = 0;
+};
+
 struct DefInfo {
   bool built = false;
   LiveMask live;
   Reach own;   // its own entities
   Reach full;  // with every definition it places, however deep
   int8_t fullState = 0;  // 0 not yet, 1 being made, 2 made
-  bool hasColour = false;
-  int8_t colourState = 0;
-  uint32_t colour = 0;  // of the first entity it would draw ...
-  double ax = 0, ay = 0;  // ... and where it would put its dot
-};
-
-// A colour and the point where it would be drawn as a dot.
-struct Dot {
-  uint32_t c = 0;
-  double x = 0, y = 0;
+  uint64_t entities = 0;  // records its own list holds: the work of drawing it once
+  int8_t lastState = 0;   // 0 not yet looked for, 1 none, 2 found
+  Dot last;  // the dot its own list would leave last under a pixel
 };
 
 // The point of an elliptic arc at parameter t.
@@ -326,10 +328,12 @@ class Drawer {
   DefInfo& Def(int32_t defno);
   int32_t FindDef(uint32_t number);
   const Reach& FullReach(int32_t defno);
-  // The colour of the first entity a definition (or one it places) would
-  // draw on a canvas where it covers less than a pixel; false for none.
-  bool FirstColour(int32_t defno, Dot& dot);
-  bool OwnFirstColour(const DefInfo& d, const ListView& l, Dot& dot) const;
+  bool OwnLastDot(const DefInfo& d, const ListView& l, Dot& dot) const;
+  // The dot a definition's own list leaves last; null for none.
+  const Dot* OwnLast(int32_t defno);
+  void MakeLastNodes();
+  // The one dot that stands for node i and all it places.
+  void NodeDot(size_t i);
   uint32_t PenColour(const TEntJwwAttr& a) const;
 
  public:
@@ -353,6 +357,16 @@ class Drawer {
   std::vector<DefInfo> defs_;
   std::unordered_map<uint32_t, int32_t> byNumber_;
   bool byNumberMade_ = false;
+  std::span<const TEntJwwBlockTree> tree_;
+  int32_t defN_ = 0;
+  bool viewOk_ = false;
+  // Per tree node, the last node of its subtree whose own list leaves a
+  // dot (-1: none); made when the first dot is wanted.
+  std::vector<int32_t> lastNode_;
+  bool lastNodeMade_ = false;
+
+ public:
+  TJwwDrawCut cut;
 };
 
 void Drawer::Image(const TEntJwwMoji& e, uint32_t dcol, const TBlockTrans* t) {
@@ -601,6 +615,7 @@ DefInfo& Drawer::Def(int32_t defno) {
     const ListView l = DefListView(st_.EntBlockDef[static_cast<size_t>(defno)]);
     d.live.Build(l);
     AddOwn(d.own, l, d.live);
+    d.entities = l.line.size() + l.enko.size() + l.ten.size() + l.moji.size() + l.sunpo.size() + l.solid.size();
   }
   return d;
 }
@@ -668,12 +683,12 @@ uint32_t Drawer::PenColour(const TEntJwwAttr& a) const {
 }
 
 // Under a pixel, texts and pictures draw nothing; outlines of pictures
-// (display mode off), solids, lines, arcs and points draw a dot, in the
-// order the drawing goes through them, each where its first or last
-// point falls.
-bool Drawer::OwnFirstColour(const DefInfo& d, const ListView& l, Dot& dot) const {
-  auto first = [&](int kind, const auto& used, auto&& drawn) {
-    for (size_t i = 0; i < used.size(); ++i)
+// (display mode off), solids, lines, arcs, points and the parts of
+// dimensions draw a dot each, where its first or last point falls. The
+// pixel keeps the last of them in the order the list is drawn.
+bool Drawer::OwnLastDot(const DefInfo& d, const ListView& l, Dot& dot) const {
+  auto last = [&](int kind, const auto& used, auto&& drawn) {
+    for (size_t i = used.size(); i-- > 0;)
       if (d.live.Live(kind, i) && !Hidden(used[i].att) && drawn(used[i])) return true;
     return false;
   };
@@ -681,16 +696,32 @@ bool Drawer::OwnFirstColour(const DefInfo& d, const ListView& l, Dot& dot) const
     dot = {PenColour(a), x, y};
     return true;
   };
-  if (!disp_ && first(kJwwEntMoji, l.moji, [&](const TEntJwwMoji& e) {
-        std::u16string name;
-        double w, h, drx, dry, drr, dan;
-        int32_t i1, i2, i3;
-        if (AuxOffColor(e.att) || e.str.compare(0, 4, u"^@BM") != 0) return false;
-        ParseImageMoji(e.str, name, w, h, drx, dry, drr, dan, i1, i2, i3);
-        return !name.empty() && at(e.att, e.start_x, e.start_y);
+  auto lineIn = [&](const TEntJwwLine& k) { return !AuxOffLine(k.att); };
+  if (last(kJwwEntSunpo, l.sunpo, [&](const TEntJwwSunpo& e) {
+        if (lineIn(e.Sen)) return at(e.Sen.att, e.Sen.start_x, e.Sen.start_y);
+        if (e.bSxfMode == 0) return false;
+        for (const TEntJwwTen* k : {&e.Te2, &e.Te1})
+          if (!AuxOffColor(k->att)) return at(k->att, k->start_x, k->start_y);
+        for (const TEntJwwLine* k : {&e.Ho2, &e.Ho1})
+          if (lineIn(*k)) return at(k->att, k->start_x, k->start_y);
+        return false;
       }))
     return true;
-  if (first(kJwwEntSolid, l.solid, [&](const TEntJwwSolid& e) {
+  if (last(kJwwEntTen, l.ten,
+           [&](const TEntJwwTen& e) { return !AuxOffColor(e.att) && at(e.att, e.start_x, e.start_y); }))
+    return true;
+  if (last(kJwwEntEnko, l.enko, [&](const TEntJwwEnko& e) {
+        if (AuxOffLine(e.att)) return false;
+        const bool whole = e.bZenEnFlg != 0;
+        const double t = whole ? 0 : disp_ ? e.radKaishiKaku : e.radKaishiKaku + e.radEnkoKaku;
+        double x, y;
+        ArcPoint(e.start_x, e.start_y, e.dHankei, e.dHenpeiRitsu, e.radKatamukiKaku, t, x, y);
+        return at(e.att, x, y);
+      }))
+    return true;
+  if (last(kJwwEntLine, l.line, [&](const TEntJwwLine& e) { return lineIn(e) && at(e.att, e.start_x, e.start_y); }))
+    return true;
+  if (last(kJwwEntSolid, l.solid, [&](const TEntJwwSolid& e) {
         const int sty = e.att.nPenStyle;
         if (AuxOffColor(e.att) || (sty > 100 && sty != 101 && sty != 105 && sty != 106 && sty != 111)) return false;
         double x = e.start_x, y = e.start_y;
@@ -707,95 +738,56 @@ bool Drawer::OwnFirstColour(const DefInfo& d, const ListView& l, Dot& dot) const
         return true;
       }))
     return true;
-  if (first(kJwwEntLine, l.line,
-            [&](const TEntJwwLine& e) { return !AuxOffLine(e.att) && at(e.att, e.start_x, e.start_y); }))
-    return true;
-  if (first(kJwwEntEnko, l.enko, [&](const TEntJwwEnko& e) {
-        if (AuxOffLine(e.att)) return false;
-        const bool whole = e.bZenEnFlg != 0;
-        const double t = whole ? 0 : disp_ ? e.radKaishiKaku : e.radKaishiKaku + e.radEnkoKaku;
-        double x, y;
-        ArcPoint(e.start_x, e.start_y, e.dHankei, e.dHenpeiRitsu, e.radKatamukiKaku, t, x, y);
-        return at(e.att, x, y);
-      }))
-    return true;
-  if (first(kJwwEntTen, l.ten,
-            [&](const TEntJwwTen& e) { return !AuxOffColor(e.att) && at(e.att, e.start_x, e.start_y); }))
-    return true;
-  return first(kJwwEntSunpo, l.sunpo, [&](const TEntJwwSunpo& e) {
-    auto lineIn = [&](const TEntJwwLine& k) {
-      return aux_ || (k.att.nPenStyle != kAuxStyle && k.att.nPenColor != kAuxColor);
-    };
-    if (e.bSxfMode != 0) {
-      for (const TEntJwwLine* k : {&e.Ho1, &e.Ho2})
-        if (lineIn(*k)) return at(k->att, k->start_x, k->start_y);
-      for (const TEntJwwTen* k : {&e.Te1, &e.Te2})
-        if (aux_ || k->att.nPenColor != kAuxColor) return at(k->att, k->start_x, k->start_y);
-    }
-    return lineIn(e.Sen) && at(e.Sen.att, e.Sen.start_x, e.Sen.start_y);
+  return !disp_ && last(kJwwEntMoji, l.moji, [&](const TEntJwwMoji& e) {
+    std::u16string name;
+    double w, h, drx, dry, drr, dan;
+    int32_t i1, i2, i3;
+    if (AuxOffColor(e.att) || e.str.compare(0, 4, u"^@BM") != 0) return false;
+    ParseImageMoji(e.str, name, w, h, drx, dry, drr, dan, i1, i2, i3);
+    return !name.empty() && at(e.att, e.start_x, e.start_y);
   });
 }
 
-// Depth first without recursion, each definition's own entities before
-// those it places; a definition met again on its own path adds nothing.
-bool Drawer::FirstColour(int32_t root, Dot& dot) {
-  if (Def(root).colourState == 2) {
-    const DefInfo& d = Def(root);
-    dot = {d.colour, d.ax, d.ay};
-    return d.hasColour;
-  }
-  struct Frame {
-    int32_t def;
-    size_t next;
-  };
-  std::vector<Frame> stack;
-  auto enter = [&](int32_t k) {
-    DefInfo& d = Def(k);
-    d.colourState = 1;
-    stack.push_back({k, 0});
-    return OwnFirstColour(d, DefListView(st_.EntBlockDef[static_cast<size_t>(k)]), dot);
-  };
-  bool found = enter(root);
-  while (!found && !stack.empty()) {
-    Frame& f = stack.back();
-    const TEntJwwBlockDef& D = st_.EntBlockDef[static_cast<size_t>(f.def)];
-    const auto inserts = UsedPart(D.mBlock, D.mBlockN);
-    if (f.next >= inserts.size()) {
-      DefInfo& d = Def(f.def);
-      d.colourState = 2;
-      d.hasColour = false;
-      stack.pop_back();
-      continue;
-    }
-    const int32_t k = FindDef(inserts[f.next++].nNumber);
-    if (k < 0) continue;
-    const DefInfo& kd = Def(k);
-    if (kd.colourState == 2) {
-      if (kd.hasColour) {
-        dot = {kd.colour, kd.ax, kd.ay};
-        found = true;
-        // Into the coordinates of the definition that places it.
-        InsertPlace(inserts[f.next - 1]).MapPoint(dot.x, dot.y);
-      }
-    } else if (kd.colourState == 0) {
-      found = enter(k);
+const Dot* Drawer::OwnLast(int32_t defno) {
+  DefInfo& d = Def(defno);
+  if (d.lastState == 0)
+    d.lastState = OwnLastDot(d, DefListView(st_.EntBlockDef[static_cast<size_t>(defno)]), d.last) ? 2 : 1;
+  return d.lastState == 2 ? &d.last : nullptr;
+}
+
+// The tree lists its nodes in the order they are drawn, every node after
+// its parent: one pass from the end finds, for each node, the last one
+// below it (or itself) that leaves a dot.
+void Drawer::MakeLastNodes() {
+  lastNodeMade_ = true;
+  lastNode_.assign(tree_.size(), -1);
+  for (size_t i = tree_.size(); i-- > 0;) {
+    const TEntJwwBlockTree& n = tree_[i];
+    int32_t& v = lastNode_[i];
+    if (v < 0 && n.defno >= 0 && n.defno < defN_ && OwnLast(n.defno)) v = static_cast<int32_t>(i);
+    if (n.parent >= 0 && static_cast<size_t>(n.parent) < i) {
+      int32_t& p = lastNode_[static_cast<size_t>(n.parent)];
+      p = std::max(p, v);
     }
   }
-  // What was found is the first of every definition on the path, carried
-  // out through the inserts that lead to it.
-  for (size_t i = stack.size(); i-- > 0;) {
-    DefInfo& d = Def(stack[i].def);
-    d.colourState = 2;
-    d.hasColour = true;
-    d.colour = dot.c;
-    d.ax = dot.x;
-    d.ay = dot.y;
-    if (i > 0) {
-      const TEntJwwBlockDef& P = st_.EntBlockDef[static_cast<size_t>(stack[i - 1].def)];
-      InsertPlace(P.mBlock[stack[i - 1].next - 1]).MapPoint(dot.x, dot.y);
-    }
-  }
-  return found;
+}
+
+// What drawing node i and all it places leaves on the pixel they share:
+// the last dot drawn, at the point where that entity falls.
+void Drawer::NodeDot(size_t i) {
+  // A view the primitives refuse draws no dots either.
+  if (!viewOk_) return;
+  if (!lastNodeMade_) MakeLastNodes();
+  const int32_t j = lastNode_[i];
+  if (j < 0) return;
+  const TEntJwwBlockTree& n = tree_[static_cast<size_t>(j)];
+  Dot dot = *OwnLast(n.defno);
+  Place{n.x, n.y, n.r1, n.r2, n.r3, n.r4}.MapPoint(dot.x, dot.y);
+  if (ViewCode(dot.x, dot.y) != 0) return;
+  double sx, sy;
+  g_.GLTransPt(dot.x, dot.y, sx, sy);
+  g_.GPenSet(dot.c, 0, 1);
+  g_.GTen(sx, sy);
 }
 
 void Drawer::DrawAll(int32_t slots) {
@@ -806,23 +798,27 @@ void Drawer::DrawAll(int32_t slots) {
     live.Build(main);
     DrawList(main, live, nullptr, false);
   }
-  const int32_t defN = static_cast<int32_t>(UsedCount(st_.EntBlockDef.size(), st_.EntBlockDefN));
-  const auto tree = UsedPart(st_.EntBlockTree, st_.EntBlockTreeN);
+  defN_ = static_cast<int32_t>(UsedCount(st_.EntBlockDef.size(), st_.EntBlockDefN));
+  tree_ = UsedPart(st_.EntBlockTree, st_.EntBlockTreeN);
+  viewOk_ = std::isfinite(gViewScale) && gViewScale > 0 && AllFinite(gViewMinX, gViewMinY, gViewMaxX, gViewMaxY);
   // Nodes whose placements draw nothing more: shown as one dot, or wholly
-  // beyond the view. Every node comes after its parent.
-  std::vector<uint8_t> done(tree.size(), 0);
+  // beyond the view (kSettled), or past the cap (kCut). Every node comes
+  // after its parent.
+  enum : uint8_t { kOpen, kSettled, kCut };
+  std::vector<uint8_t> done(tree_.size(), kOpen);
   const double margin = PixelMargin();
-  // A view the primitives refuse draws no dots either.
-  const bool viewOk = std::isfinite(gViewScale) && gViewScale > 0 && AllFinite(gViewMinX, gViewMinY, gViewMaxX, gViewMaxY);
-  for (size_t i = 0; i < tree.size(); ++i) {
-    const TEntJwwBlockTree& n = tree[i];
+  const uint64_t cap = gInsertCap;
+  for (size_t i = 0; i < tree_.size(); ++i) {
+    const TEntJwwBlockTree& n = tree_[i];
     const bool lf = n.att.nPenStyle & kOwnGroupScale;
     gCurGroupScale = GroupScale(n.att.nGLayer);
-    if (n.parent >= 0 && static_cast<size_t>(n.parent) < i && done[static_cast<size_t>(n.parent)]) {
-      done[i] = 1;
+    const bool valid = n.defno >= 0 && n.defno < defN_;
+    if (n.parent >= 0 && static_cast<size_t>(n.parent) < i && done[static_cast<size_t>(n.parent)] != kOpen) {
+      done[i] = done[static_cast<size_t>(n.parent)];
+      if (done[i] == kCut && valid) cut.wanted += Def(n.defno).entities;
       continue;
     }
-    if (n.defno < 0 || n.defno >= defN) continue;
+    if (!valid) continue;
     const Place p{n.x, n.y, n.r1, n.r2, n.r3, n.r4};
     const Reach& full = FullReach(n.defno);
     if (!full.Unbounded()) {
@@ -830,24 +826,15 @@ void Drawer::DrawAll(int32_t slots) {
       if (wb.bad) {
         // drawn as it is
       } else if (wb.Empty()) {
-        done[i] = 1;
+        done[i] = kSettled;
         continue;
-      } else if (viewOk && (wb.x1 - wb.x0) * gViewScale < 1 && (wb.y1 - wb.y0) * gViewScale < 1) {
-        // Under a pixel: the dot its contents would make.
-        Dot dot;
-        if (FirstColour(n.defno, dot)) {
-          p.MapPoint(dot.x, dot.y);
-          if (ViewCode(dot.x, dot.y) == 0) {
-            double sx, sy;
-            g_.GLTransPt(dot.x, dot.y, sx, sy);
-            g_.GPenSet(dot.c, 0, 1);
-            g_.GTen(sx, sy);
-          }
-        }
-        done[i] = 1;
+      } else if (gInsertDots && viewOk_ && (wb.x1 - wb.x0) * gViewScale < 1 && (wb.y1 - wb.y0) * gViewScale < 1) {
+        // Under a pixel: the dot its contents would leave.
+        NodeDot(i);
+        done[i] = kSettled;
         continue;
       } else if (gCulling && wb.Beyond(margin)) {
-        done[i] = 1;
+        done[i] = kSettled;
         continue;
       }
     }
@@ -856,9 +843,22 @@ void Drawer::DrawAll(int32_t slots) {
       const Box ob = d.own.World(p);
       if (!ob.bad && (ob.Empty() || ob.Beyond(margin))) continue;
     }
+    // Past the cap the node and all it places are its one dot. The first
+    // node drawn is never cut: its work is its definition's, which the
+    // file itself holds.
+    if (cut.cut || (cut.drawn > 0 && cut.drawn + d.entities > cap)) {
+      if (!cut.cut) cut.wanted = cut.drawn;
+      cut.cut = true;
+      cut.wanted += d.entities;
+      NodeDot(i);
+      done[i] = kCut;
+      continue;
+    }
+    cut.drawn += d.entities;
     const TBlockTrans t{.sc = 1.0, .bx = n.x, .by = n.y, .b1 = n.r1, .b2 = n.r2, .b3 = n.r3, .b4 = n.r4};
     DrawList(DefListView(st_.EntBlockDef[static_cast<size_t>(n.defno)]), d.live, &t, lf);
   }
+  if (!cut.cut) cut.wanted = cut.drawn;
 }
 
 // Decoded images are kept for one drawing only.
@@ -871,23 +871,31 @@ struct ImageCaching {
 }  // namespace
 
 void SetJwwDrawCulling(bool on) { gCulling = on; }
+void SetJwwDrawInsertDots(bool on) { gInsertDots = on; }
+void SetJwwDrawInsertCap(uint64_t cap) { gInsertCap = cap ? cap : kJwwDrawInsertCap; }
 
-void GLDrawALL(TGraph2& g, const TJwwData& m) {
-  if (!gJwAttr) return;
+TJwwDrawCut GLDrawALL(TGraph2& g, const TJwwData& m) {
+  if (!gJwAttr) return {};
   ImageCaching cache(g);
-  Drawer(g, m, m.EntLgrp).DrawAll(m.Enthd.n1);
+  Drawer d(g, m, m.EntLgrp);
+  d.DrawAll(m.Enthd.n1);
+  return d.cut;
 }
 
-void GLDrawALL(TGraph2& g, const TJwsData& m) {
-  if (!gJwAttr) return;
+TJwwDrawCut GLDrawALL(TGraph2& g, const TJwsData& m) {
+  if (!gJwAttr) return {};
+  TJwwDrawCut cut;
   {
     ImageCaching cache(g);
-    Drawer(g, m, m.EntLgrp).DrawAll(m.Enthd.n1);
+    Drawer d(g, m, m.EntLgrp);
+    d.DrawAll(m.Enthd.n1);
+    cut = d.cut;
   }
   if (gJwAttr->GetDispKijun() == 1) {
     g.GPenSet(0xFFFF0000u, 0, 2);
     g.GLEllipse(m.Enthd.BasePoint_x, m.Enthd.BasePoint_y, 5 / gViewScale, 1.0, 0);
   }
+  return cut;
 }
 
 }  // namespace qm

@@ -2,17 +2,38 @@
 // Drawing of a loaded JWW drawing or JWS part onto a Jw_cad renderer, with
 // the layer states, colours, widths and line types of gJwAttr. The models
 // stay as they are; only the renderer's state and gCurGroupScale change.
+#include <cstdint>
+
 class TJwwData;
 class TJwsData;
 
 namespace qm {
 class TGraph2;
 
-void GLDrawALL(TGraph2& g, const TJwwData& m);
-void GLDrawALL(TGraph2& g, const TJwsData& m);
+// Most entities one drawing draws through block inserts. A capped block
+// tree can still ask for a hundred million (a million nodes over a
+// definition of a hundred); the largest real drawings stay near a million.
+// Past it, each remaining insert is drawn as the one dot it would leave
+// under a pixel. The drawing's own entities are never counted.
+inline constexpr uint64_t kJwwDrawInsertCap = 2000000;
+
+// What one drawing drew through block inserts, and whether it was cut.
+struct TJwwDrawCut {
+  bool cut = false;
+  uint64_t drawn = 0;   // entities drawn through inserts
+  uint64_t wanted = 0;  // about how many the whole drawing would have drawn
+};
+
+TJwwDrawCut GLDrawALL(TGraph2& g, const TJwwData& m);
+TJwwDrawCut GLDrawALL(TGraph2& g, const TJwsData& m);
 
 // For tests: off, nothing is left out for lying beyond the view, so what
 // is drawn with it on can be compared call for call (on at start).
 void SetJwwDrawCulling(bool on);
+// For tests: off, an insert under a pixel is drawn in full rather than as
+// its one dot (on at start).
+void SetJwwDrawInsertDots(bool on);
+// For tests: another cap in place of kJwwDrawInsertCap; 0 restores it.
+void SetJwwDrawInsertCap(uint64_t cap);
 
 }  // namespace qm

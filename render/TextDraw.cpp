@@ -1,6 +1,7 @@
 #include "render/TextDraw.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <utility>
 
@@ -15,6 +16,8 @@ namespace qm {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+
+std::atomic<uint64_t> gLayoutWork{0};
 
 // Sizes beyond this many pixels are not drawn.
 constexpr double kMaxTextPx = 3000;
@@ -92,6 +95,8 @@ const Placement* FindPlacement(char16_t code) {
 }
 
 }  // namespace
+
+uint64_t TextLayoutWork() { return gLayoutWork.load(std::memory_order_relaxed); }
 
 const TextRules& JwTextRules() {
   static const TextRules rules = [] {
@@ -206,6 +211,7 @@ int TextPainter::Text2(double xx, double yy, double ang, double h, double w, dou
   const double ca = std::cos(ang), sa = std::sin(ang);
   double px = xx, py = yy;
   int drawn = 0;
+  gLayoutWork.fetch_add(s.size(), std::memory_order_relaxed);
   for (size_t i = 0; i < s.size();) {
     const size_t len = CharLen(s, i);
     const std::u16string_view c = s.substr(i, len);
@@ -341,6 +347,7 @@ int TextPainter::Text3(double x1, double y1, double x2, double y2, double h, dou
   };
   auto flush = [&] {
     draw(px, py, h, w, sp, run);
+    gLayoutWork.fetch_add(run.size(), std::memory_order_relaxed);
     const double advance = AnsiByteLength(run) * (w + sp) / 2;
     px += advance * dirX;
     py += advance * dirY;
@@ -372,6 +379,7 @@ int TextPainter::Text3(double x1, double y1, double x2, double y2, double h, dou
   const size_t n = t.size();
   size_t i = 0;
   while (i < n) {
+    gLayoutWork.fetch_add(1, std::memory_order_relaxed);
     const size_t len = CharLen(t, i);
     const std::u16string_view c = t.substr(i, len);
     if (!IsHalf(c)) {

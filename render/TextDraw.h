@@ -33,6 +33,11 @@ const TextRules& JwTextRules();
 
 class TGraphBase;
 
+// Work meter of the text layout: characters laid out, measured and read by
+// the control-code interpreter since the program started, so that tests
+// can bound the work by the text's length.
+uint64_t TextLayoutWork();
+
 // The three text operations of a renderer. Positions and sizes in drawing
 // units, angles in radians counter-clockwise; the view transform is read from
 // the shared variables at each call. Results: 0 drawn, 1 too large, outside

@@ -100,6 +100,12 @@ int main(int argc, char** argv) {
     return Fail("cannot read " + std::string(argv[1]));
   }
   form.dispSub(type, w, h);
+  if (form.DrawCut.cut)
+    std::fprintf(stderr,
+                 "jwwrender: %s: drawing cut after %llu entities drawn through block inserts (of about %llu); "
+                 "the rest of the inserts are drawn as dots\n",
+                 argv[1], static_cast<unsigned long long>(form.DrawCut.drawn),
+                 static_cast<unsigned long long>(form.DrawCut.wanted));
 
   QByteArray png;
   QBuffer buf(&png);

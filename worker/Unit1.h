@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "render/JwwDraw.h"
 #include "worker/LauncherSettings.h"
 #include "worker/RunFolder.h"
 
@@ -90,6 +91,9 @@ class TForm1 {
   void JwcFileLtypeSet();
   void dispSub(int32_t t, double x, double y);
   void dispDraw(int32_t JWtype);
+  // Whether the last display of a JWW or JWS drawing stopped drawing its
+  // inserts in full, and where.
+  qm::TJwwDrawCut DrawCut;
 
   // Called on the converting thread just before the destination is put in
   // place, so a program can hold its copy back until its window is up.

@@ -107,6 +107,7 @@ void TForm1::dispSub(int32_t t, double x, double y) {
 }
 
 void TForm1::dispDraw(int32_t JWtype) {
+  DrawCut = {};
   // The renderer draws on the bitmap about to be replaced: it goes first.
   delete gGraph2;
   gGraph2 = nullptr;
@@ -131,9 +132,9 @@ void TForm1::dispDraw(int32_t JWtype) {
   switch (JWtype) {
     case 2:
       paper(-papx / 2, -papy / 2, papx / 2, papy / 2);
-      GLDrawALL(*gGraph2, *JWW1);
+      DrawCut = GLDrawALL(*gGraph2, *JWW1);
       break;
-    case 3: GLDrawALL(*gGraph2, *JWS); break;
+    case 3: DrawCut = GLDrawALL(*gGraph2, *JWS); break;
     case 4:
       paper(0, 0, papx, papy);
       GLDrawALL(*gGraph2, *JWC);

@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QImage>
 #include <cmath>
 #include <cstdint>
+#include <algorithm>
 #include <functional>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,6 +23,7 @@
 #include "core/UnitVal.h"
 #include "render/GraUnit2.h"
 #include "render/JwwDraw.h"
+#include "render/QtCanvas.h"
 #include "render/RecordCanvas.h"
 #include "tests/FixtureFile.h"
 #include "tests/render/DrawTestUtil.h"
@@ -76,6 +80,8 @@ class JwwCull : public ::testing::Test {
   }
   void TearDown() override {
     qm::SetJwwDrawCulling(true);
+    qm::SetJwwDrawInsertDots(true);
+    qm::SetJwwDrawInsertCap(0);
     delete gJwAttr;
     gJwAttr = nullptr;
     qm::ResetUnitVal();
@@ -316,34 +322,53 @@ TEST_F(JwwCull, InsertWithATangentPointSolidArcJustOutsideIsDrawn) {
 }
 
 // Under a pixel an insert is one dot, of the colour and at the point of
-// the first entity it would draw; nothing it holds or places is drawn.
-TEST_F(JwwCull, InsertUnderAPixelIsOneDotOfItsFirstDrawnEntity) {
+// the last entity its full drawing would draw there (kinds in the order
+// they are drawn, nodes in tree order: the deepest last); nothing it holds
+// or places is drawn.
+TEST_F(JwwCull, InsertUnderAPixelIsOneDotOfItsLastDrawnEntity) {
   const uint32_t pen3 = gJwAttr->GetAttrColcol(3), pen4 = gJwAttr->GetAttrColcol(4);
   struct Case {
     const char* what;
-    std::function<void(TJwwData&)> fill;  // definition 0's contents
+    std::function<void(TJwwData&)> fill;   // definition 0's contents
+    std::function<void(TJwwData&)> outer;  // definition 1's own, beside its insert of 0
     int dots;
     uint32_t colour;
     double x, y;  // where, on the screen
   };
+  const auto none = [](TJwwData&) {};
   const Case cases[] = {
-      {"a line: its start", [](TJwwData& d) { d.AddBlkLine(0, 0, 0, 0, 3, 1, 0, 0, 100, 0, 300, 0); }, 1, pen3,
+      {"a line: its start", [](TJwwData& d) { d.AddBlkLine(0, 0, 0, 0, 3, 1, 0, 0, 100, 0, 300, 0); }, none, 1, pen3,
        500.2, 500},
-      {"a solid before a line, in its own colour",
+      {"a line after a solid, whatever their order in the list",
        [](TJwwData& d) {
          d.AddBlkLine(0, 0, 0, 0, 3, 1, 0, 0, 0, 0, 300, 0);
-         d.AddBlkSolid(0, 0, 0, 0, 10, 1, 0, 0, 0x000000FF, 0, 0, 100, 0, 100, 100, 0, 100);
+         d.AddBlkSolid(0, 0, 0, 0, 10, 1, 0, 0, 0x000000FF, 0, 100, 100, 100, 100, 200, 0, 200);
        },
-       1, 0xFFFF0000u, 500, 500},
-      {"the first on a hidden layer is passed over",
+       none, 1, pen3, 500, 500},
+      {"a solid alone, in its own colour",
+       [](TJwwData& d) { d.AddBlkSolid(0, 0, 0, 0, 10, 1, 0, 0, 0x000000FF, 0, 100, 100, 100, 100, 200, 0, 200); },
+       none, 1, 0xFFFF0000u, 500, 499.8},
+      {"the last of a kind: the later of two lines",
        [](TJwwData& d) {
-         d.AddBlkLine(0, 0, 0, 5, 3, 1, 0, 0, 0, 0, 300, 0);
+         d.AddBlkLine(0, 0, 0, 0, 3, 1, 0, 0, 0, 0, 300, 0);
          d.AddBlkLine(0, 0, 0, 0, 4, 1, 0, 0, 200, 0, 250, 0);
        },
-       1, pen4, 500.4, 500},
+       none, 1, pen4, 500.4, 500},
+      {"the last on a hidden layer is passed over",
+       [](TJwwData& d) {
+         d.AddBlkLine(0, 0, 0, 0, 4, 1, 0, 0, 200, 0, 250, 0);
+         d.AddBlkLine(0, 0, 0, 5, 3, 1, 0, 0, 0, 0, 300, 0);
+       },
+       none, 1, pen4, 500.4, 500},
+      {"the placed definition is drawn after the placing one's own",
+       [](TJwwData& d) { d.AddBlkLine(0, 0, 0, 0, 3, 1, 0, 0, 100, 0, 300, 0); },
+       [](TJwwData& d) { d.AddBlkLine(1, 0, 0, 0, 4, 1, 0, 0, 0, 0, 200, 0); }, 1, pen3, 500.2, 500},
+      {"a placed definition drawing nothing leaves the placing one's",
+       [](TJwwData& d) { d.AddBlkMoji(0, 0, 0, 0, 2, 1, 0, 0, 0, 0, 0, 300, 0, 5, 5, 0, 0, kFont, u"AB"); },
+       [](TJwwData& d) { d.AddBlkLine(1, 0, 0, 0, 4, 1, 0, 0, 0, 100, 200, 0); }, 1, pen4, 500, 499.8},
       {"texts draw nothing under a pixel",
-       [](TJwwData& d) { d.AddBlkMoji(0, 0, 0, 0, 2, 1, 0, 0, 0, 0, 0, 300, 0, 50, 50, 0, 0, kFont, u"AB"); }, 0, 0,
-       0, 0},
+       [](TJwwData& d) { d.AddBlkMoji(0, 0, 0, 0, 2, 1, 0, 0, 0, 0, 0, 300, 0, 50, 50, 0, 0, kFont, u"AB"); }, none,
+       0, 0, 0, 0},
   };
   gJwAttr->SetAttrLayer(5, 3);
   for (const Case& c : cases) {
@@ -353,6 +378,7 @@ TEST_F(JwwCull, InsertUnderAPixelIsOneDotOfItsFirstDrawnEntity) {
     d.AddBlkDef(0, 0, 0, 1, 1, 0, 0, 1, u"small");
     c.fill(d);
     d.AddBlkDef(0, 0, 0, 1, 1, 0, 0, 1, u"outer");
+    c.outer(d);
     d.AddBlkBlock(1, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 1, 1, 0);
     d.AddBlkDefPost(0);
     d.AddBlkDefPost(1);
@@ -384,6 +410,81 @@ TEST_F(JwwCull, InsertUnderAPixelIsOneDotOfItsFirstDrawnEntity) {
     bool more = false;
     for (const auto& k : big.calls) more = more || k.op != "dot";
     EXPECT_TRUE(more);
+  }
+}
+
+// The pixels of a drawing, aliased; the background white.
+QImage Pixels(const TJwwData& d) {
+  QImage img(40, 40, QImage::Format_ARGB32);
+  img.fill(Qt::white);
+  {
+    TQtCanvas c(img);
+    c.SetAntialiasing(false);
+    TGraph2 g(&c);
+    c.BeginScene();
+    qm::GLDrawALL(g, d);
+    c.EndScene();
+  }
+  return img;
+}
+
+// The dot is the pixel the full drawing leaves: the same insert drawn in
+// full at a scale where all it draws falls on one pixel.
+TEST_F(JwwCull, InsertDotIsThePixelItsFullDrawingLeaves) {
+  struct Case {
+    const char* what;
+    std::function<void(TJwwData&)> fill;  // definitions 0 (placed by 1) and 1
+  };
+  const Case cases[] = {
+      {"a red solid and a green line",
+       [](TJwwData& d) {
+         d.AddBlkLine(0, 0, 0, 0, 3, 1, 0, 0, 0, 0, 300, 0);
+         d.AddBlkSolid(0, 0, 0, 0, 10, 1, 0, 0, 0x000000FF, 0, 0, 300, 0, 300, 300, 0, 300);
+       }},
+      {"a line of the placing definition, a solid and an arc of the placed one",
+       [](TJwwData& d) {
+         d.AddBlkLine(1, 0, 0, 0, 4, 1, 0, 0, 0, 0, 300, 300);
+         d.AddBlkSolid(0, 0, 0, 0, 10, 1, 0, 0, 0x0000FF00, 0, 0, 300, 0, 300, 300, 0, 300);
+         d.AddBlkArc(0, 0, 0, 0, 2, 1, 0, 0, 150, 150, 100, 1, 0, 360, 0);
+       }},
+      {"an arc listed before a line",
+       [](TJwwData& d) {
+         d.AddBlkArc(0, 0, 0, 0, 2, 1, 0, 0, 150, 150, 100, 1, 0, 360, 0);
+         d.AddBlkLine(0, 0, 0, 0, 6, 1, 0, 0, 0, 0, 300, 300);
+       }},
+  };
+  gJwAttr->SetDispKijun(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TJwwData d;
+    d.DataDefaultSet();
+    d.AddBlkDef(0, 0, 0, 1, 1, 0, 0, 1, u"inner");
+    d.AddBlkDef(0, 0, 0, 1, 1, 0, 0, 1, u"outer");
+    c.fill(d);
+    d.AddBlkBlock(1, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 1, 1, 0);
+    d.AddBlkDefPost(0);
+    d.AddBlkDefPost(1);
+    // 300 units at 0.002 from (20.6, 20.6): all it draws falls on pixel
+    // (21, 19) of the 40 x 40.
+    d.AddEntBlock(0, 0, 0, 1, 1, 0, 0, 1, 20.6, 20.6, 0.002, 0.002, 0);
+    d.AddEntPost();
+    gViewMinX = gViewMinY = 0;
+    gViewMaxX = gViewMaxY = 40;
+    gViewWidth = gViewHeight = 40;
+    gViewScale = 1;
+    const QImage dot = Pixels(d);
+    qm::SetJwwDrawInsertDots(false);
+    const QImage full = Pixels(d);
+    qm::SetJwwDrawInsertDots(true);
+    UnitView();
+    int inked = 0;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 40; ++x) {
+        EXPECT_EQ(dot.pixel(x, y), full.pixel(x, y)) << x << ", " << y;
+        inked += full.pixel(x, y) != 0xFFFFFFFFu;
+      }
+    EXPECT_EQ(inked, 1);
+    EXPECT_NE(full.pixel(21, 19), 0xFFFFFFFFu);
   }
 }
 
@@ -433,6 +534,168 @@ TEST_F(JwwCull, CappedNestedTreeFarOutIsBoundedByItsDots) {
   EXPECT_GT(rc.calls.size(), 0u);
   EXPECT_LE(rc.calls.size(), 10000u);  // one per level-1 node at most
   for (const auto& c : rc.calls) EXPECT_EQ(c.op, "dot");
+}
+
+// A canvas that keeps no calls: it counts them, and hashes each as the
+// recording canvas describes it, so that long drawings compare call for
+// call.
+class HashCanvas : public TRecordCanvas {
+ public:
+  explicit HashCanvas(int w, int h, bool describe) : TRecordCanvas(w, h), describe_(describe) {}
+  uint64_t count = 0, dots = 0, hash = 1469598103934665603ull;
+
+  void Clear(uint32_t a) override { TRecordCanvas::Clear(a), Fold(); }
+  void DrawLine(double a, double b, double c, double d) override { TRecordCanvas::DrawLine(a, b, c, d), Fold(); }
+  void DrawDot(double x, double y, uint32_t a) override { TRecordCanvas::DrawDot(x, y, a), Fold(); }
+  void DrawRect(const TRectF& r) override { TRecordCanvas::DrawRect(r), Fold(); }
+  void DrawRoundRect(const TRectF& r, double a, double b) override { TRecordCanvas::DrawRoundRect(r, a, b), Fold(); }
+  void DrawEllipse(const TRectF& r) override { TRecordCanvas::DrawEllipse(r), Fold(); }
+  void DrawArc(double a, double b, double c, double d, double e, double f) override {
+    TRecordCanvas::DrawArc(a, b, c, d, e, f), Fold();
+  }
+  void DrawPolyline(const TPointF* p, int32_t n) override { TRecordCanvas::DrawPolyline(p, n), Fold(); }
+  void DrawPolygon(const TPointF* p, int32_t n) override { TRecordCanvas::DrawPolygon(p, n), Fold(); }
+  void DrawPath(const TCanvasPath& p) override { TRecordCanvas::DrawPath(p), Fold(); }
+  void FillRect(const TRectF& r) override { TRecordCanvas::FillRect(r), Fold(); }
+  void FillEllipse(const TRectF& r) override { TRecordCanvas::FillEllipse(r), Fold(); }
+  void FillPolygon(const TPointF* p, int32_t n) override { TRecordCanvas::FillPolygon(p, n), Fold(); }
+  void FillPath(const TCanvasPath& p) override { TRecordCanvas::FillPath(p), Fold(); }
+  void FillText(const TRectF& r, const std::u16string& s, bool w, double o, qm::TTextAlign h, qm::TTextAlign v) override {
+    TRecordCanvas::FillText(r, s, w, o, h, v), Fold();
+  }
+  void DrawBitmap(const TBitmap& b, const TRectF& s, const TRectF& d, double o) override {
+    TRecordCanvas::DrawBitmap(b, s, d, o), Fold();
+  }
+
+ private:
+  void Fold() {
+    ++count;
+    dots += calls.back().op == "dot";
+    if (describe_)
+      for (const char ch : Described(calls.back())) hash = (hash ^ static_cast<uint8_t>(ch)) * 1099511628211ull;
+    calls.clear();
+  }
+  bool describe_;
+};
+
+// The drawing's extents on a canvas of w x h, as the display fits them.
+void FitView(TJwwData& d, int w, int h) {
+  FreshAttr();
+  d.SetGAttLayer();
+  d.GetMinMaxZahyo();
+  const double dx = (gExtMaxX - gExtMinX) * 1.05, dy = (gExtMaxY - gExtMinY) * 1.05;
+  gViewWidth = w, gViewHeight = h;
+  gViewScale = std::min(w / dx, h / dy);
+  const double cx = (gExtMinX + gExtMaxX) / 2, cy = (gExtMinY + gExtMaxY) / 2;
+  gViewMinX = cx - w / 2 / gViewScale, gViewMaxX = cx + w / 2 / gViewScale;
+  gViewMinY = cy - h / 2 / gViewScale, gViewMaxY = cy + h / 2 / gViewScale;
+}
+
+struct Drawn {
+  qm::TJwwDrawCut cut;
+  uint64_t calls, dots, hash;
+};
+Drawn DrawCounted(const TJwwData& d, bool describe) {
+  HashCanvas c(static_cast<int>(gViewWidth), static_cast<int>(gViewHeight), describe);
+  TGraph2 g(&c);
+  const qm::TJwwDrawCut cut = qm::GLDrawALL(g, d);
+  return {cut, c.count, c.dots, c.hash};
+}
+
+// Ten inserts of ten inserts of a definition of ten lines: 1000 lines
+// through inserts.
+void NestedLines(TJwwData& d) {
+  d.DataDefaultSet();
+  d.AddBlkDef(0, 0, 0, 1, 1, 0, 0, 1, u"lines");
+  d.AddBlkDef(0, 0, 0, 1, 1, 0, 0, 1, u"ten");
+  for (int k = 0; k < 10; ++k) d.AddBlkLine(0, 0, 0, 0, 2, 1, 0, 0, 0, k, 5, k);
+  for (int k = 0; k < 10; ++k) d.AddBlkBlock(1, 0, 0, 0, 1, 1, 0, 0, 0, 0, k * 12.0, 1, 1, 0);
+  d.AddBlkDefPost(0);
+  d.AddBlkDefPost(1);
+  for (int k = 0; k < 10; ++k) d.AddEntBlock(0, 0, 0, 1, 1, 0, 0, 1, k * 10.0, 0, 1, 1, 0);
+  d.AddEntPost();
+}
+
+// Up to the cap every insert is drawn in full; past it each of the rest
+// is its one dot, and the drawing says so.
+TEST_F(JwwCull, InsertsPastTheCapAreDotsAndTheCutIsReported) {
+  TJwwData d;
+  NestedLines(d);
+  ASSERT_EQ(d.EntBlockTreeN, 110);
+  FitView(d, 2000, 2000);
+  qm::SetJwwDrawInsertCap(std::numeric_limits<uint64_t>::max());
+  const auto full = Record(d, true, 2000, 2000);
+  const Drawn uncapped = DrawCounted(d, true);
+  EXPECT_FALSE(uncapped.cut.cut);
+  EXPECT_EQ(uncapped.cut.drawn, 1000u);
+  EXPECT_EQ(uncapped.cut.wanted, 1000u);
+  ASSERT_EQ(full.size(), 1000u);  // a call a line
+  struct Case {
+    uint64_t cap;
+    bool cut;
+    uint64_t drawn;
+  };
+  for (const Case& c : {Case{1000, false, 1000}, Case{999, true, 990}, Case{15, true, 10}}) {
+    SCOPED_TRACE(c.cap);
+    qm::SetJwwDrawInsertCap(c.cap);
+    const auto capped = Record(d, true, 2000, 2000);
+    const Drawn k = DrawCounted(d, true);
+    EXPECT_EQ(k.cut.cut, c.cut);
+    EXPECT_EQ(k.cut.drawn, c.drawn);
+    EXPECT_EQ(k.cut.wanted, 1000u);
+    if (!c.cut) {
+      EXPECT_EQ(capped, full);
+      continue;
+    }
+    // What was drawn in full, then one dot for each leaf left.
+    const size_t leavesLeft = (1000 - c.drawn) / 10, before = c.drawn;
+    ASSERT_EQ(capped.size(), before + leavesLeft);
+    EXPECT_TRUE(std::equal(capped.begin(), capped.begin() + static_cast<long>(before), full.begin()));
+    for (size_t i = before; i < capped.size(); ++i) EXPECT_EQ(capped[i].rfind("dot", 0), 0u) << capped[i];
+  }
+}
+
+// A million entities through inserts, ten thousand inserts of a hundred,
+// are drawn in full under the cap that is in force: call for call as
+// without it.
+TEST_F(JwwCull, AMillionEntitiesThroughInsertsAreNotCut) {
+  TJwwData d;
+  benchdraw::Nested(d, 2, 100, 100);
+  ASSERT_EQ(d.EntBlockTreeN, 10101);
+  FitView(d, 2000, 1400);
+  const Drawn capped = DrawCounted(d, true);
+  qm::SetJwwDrawInsertCap(std::numeric_limits<uint64_t>::max());
+  const Drawn uncapped = DrawCounted(d, true);
+  EXPECT_FALSE(capped.cut.cut);
+  EXPECT_EQ(capped.cut.drawn, 1000000u);
+  EXPECT_EQ(capped.calls, uncapped.calls);
+  EXPECT_EQ(capped.hash, uncapped.hash);
+  EXPECT_GE(capped.calls, 1000000u);
+}
+
+// The two drawings of the issue, their trees at the cap of a million
+// nodes over ten and a hundred points, on the display's whole bitmap:
+// the work stops at the cap and the rest is a dot per insert.
+TEST_F(JwwCull, NestedTreesAtTheirCapDrawBoundedWork) {
+  struct Case {
+    int points;
+    uint64_t wantedAtLeast;
+  };
+  for (const Case& c : {Case{10, 9000000}, Case{100, 90000000}}) {
+    SCOPED_TRACE(c.points);
+    TJwwData d;
+    benchdraw::Nested(d, 3, 100, c.points);
+    ASSERT_GE(d.EntBlockTreeN, 1000000);
+    FitView(d, 2000, 1400);
+    const Drawn k = DrawCounted(d, false);
+    EXPECT_TRUE(k.cut.cut);
+    EXPECT_LE(k.cut.drawn, qm::kJwwDrawInsertCap);
+    EXPECT_GT(k.cut.drawn, qm::kJwwDrawInsertCap - static_cast<uint64_t>(c.points));
+    EXPECT_GE(k.cut.wanted, c.wantedAtLeast);
+    // A call or two for each entity drawn, a dot at most for each node left.
+    EXPECT_LE(k.calls, 2 * k.cut.drawn + static_cast<uint64_t>(d.EntBlockTreeN));
+    EXPECT_GT(k.dots, 0u);
+  }
 }
 
 }  // namespace

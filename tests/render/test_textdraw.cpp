@@ -277,22 +277,32 @@ TEST_F(DrawnText, SurrogatePairInControlCodes) {
 }
 
 TEST_F(DrawnText, LongCodedTextTakesLinearTime) {
-  // 40,000 pieces with codes, then fitting codes: every piece drawn once.
-  std::u16string s;
-  for (int i = 0; i < 40000; ++i) s += u"漢^uA^!^$3";
-  s += u"・・^3";
+  // Pieces with codes, then fitting codes: every piece drawn once, and the
+  // layout's work grows with the text, not with its square.
   gViewScale = 0.05;  // the whole text inside the view
   gViewHeight = 1000;
   gViewMaxX = 1e7;
   gViewMaxY = 20000;
-  rec.Reset();
-  EXPECT_EQ(g->GLAText3(0, 10000, 100, 10000, 100, 100, 0, 0, u"", s), 0);
-  const auto gl = Glyphs(rec);
-  EXPECT_EQ(gl.size(), 80000u);
-  // What the canvas is given to draw stays within the text itself.
-  size_t chars = 0;
-  for (const auto& g : gl) chars += g.text.size();
-  EXPECT_LE(chars, s.size());
+  auto draw = [&](int pieces) {
+    std::u16string s;
+    for (int i = 0; i < pieces; ++i) s += u"漢^uA^!^$3";
+    s += u"・・^3";
+    rec.Reset();
+    const uint64_t before = qm::TextLayoutWork();
+    EXPECT_EQ(g->GLAText3(0, 10000, 100, 10000, 100, 100, 0, 0, u"", s), 0);
+    const uint64_t work = qm::TextLayoutWork() - before;
+    const auto gl = Glyphs(rec);
+    EXPECT_EQ(gl.size(), 2u * pieces);
+    // What the canvas is given to draw stays within the text itself.
+    size_t chars = 0;
+    for (const auto& k : gl) chars += k.text.size();
+    EXPECT_LE(chars, s.size());
+    EXPECT_GE(work, s.size());  // the meter sees every character
+    return work;
+  };
+  const uint64_t small = draw(10000), large = draw(40000);
+  EXPECT_LT(large, 5 * small);  // four times the text: 16 times the work if quadratic
+  EXPECT_LT(large, 4u * 40000 * 10);
 }
 
 }  // namespace
