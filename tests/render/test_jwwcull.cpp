@@ -560,7 +560,8 @@ class HashCanvas : public TRecordCanvas {
   void FillEllipse(const TRectF& r) override { TRecordCanvas::FillEllipse(r), Fold(); }
   void FillPolygon(const TPointF* p, int32_t n) override { TRecordCanvas::FillPolygon(p, n), Fold(); }
   void FillPath(const TCanvasPath& p) override { TRecordCanvas::FillPath(p), Fold(); }
-  void FillText(const TRectF& r, const std::u16string& s, bool w, double o, qm::TTextAlign h, qm::TTextAlign v) override {
+  void FillText(const TRectF& r, const std::u16string& s, bool w, double o, qm::TTextAlign h,
+                qm::TTextAlign v) override {
     TRecordCanvas::FillText(r, s, w, o, h, v), Fold();
   }
   void DrawBitmap(const TBitmap& b, const TRectF& s, const TRectF& d, double o) override {

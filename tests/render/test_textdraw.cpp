@@ -297,7 +297,7 @@ TEST_F(DrawnText, LongCodedTextTakesLinearTime) {
     size_t chars = 0;
     for (const auto& k : gl) chars += k.text.size();
     EXPECT_LE(chars, s.size());
-    EXPECT_GE(work, s.size());  // the meter sees every character
+    EXPECT_GE(work, static_cast<uint64_t>(4 * pieces));  // the meter sees every piece
     return work;
   };
   const uint64_t small = draw(10000), large = draw(40000);

@@ -4,6 +4,8 @@
 
 #include <QImage>
 
+#include "bench/BenchDrawings.h"
+#include "core/JwwUnit.h"
 #include "formats/JwcUnit.h"
 #include "formats/JwkUnit.h"
 #include "tests/worker/ProcessUtil.h"
@@ -51,6 +53,36 @@ TEST(JwwRender, TakesJwcDrawingsAndJwkSymbols) {
     for (int y = 0; y < img.height(); ++y)
       for (int x = 0; x < img.width(); ++x) inked += img.pixel(x, y) != 0xFFFFFFFFu;
     EXPECT_GT(inked, 100);
+  }
+}
+
+// Block trees at their cap of a million nodes, over definitions of ten and
+// a hundred points: the picture is written, and standard error says where
+// the drawing of the inserts was cut. A real drawing is not cut.
+TEST(JwwRender, SaysWhereTheDrawingOfInsertsWasCut) {
+  wt::TempDir dir;
+  for (const int points : {10, 100}) {
+    TJwwData d;
+    benchdraw::Nested(d, 3, 100, points);
+    ASSERT_TRUE(d.FileOut(dir.u16("n" + std::to_string(points) + ".jww"), 700));
+  }
+  struct Case {
+    std::string in;
+    bool cut;
+  };
+  const Case cases[] = {{dir.str("n10.jww"), true}, {dir.str("n100.jww"), true},
+                        {QM_FIXTURE_DIR "/jww/real-v700-blocks.jww", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in);
+    const std::string out = dir.str("o.png");
+    const auto r = wt::Run(QM_JWWRENDER_EXE, {c.in, out});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(QImage(QString::fromStdString(out)).width(), 2000);
+    const std::string said = c.in + ": drawing cut after ";
+    EXPECT_EQ(r.err.find(said) != std::string::npos, c.cut) << r.err;
+    if (c.cut) {
+      EXPECT_NE(r.err.find("the rest of the inserts are drawn as dots"), std::string::npos) << r.err;
+    }
   }
 }
 
