@@ -71,6 +71,7 @@ void TForm1::ClearImageOnly(uint32_t argb) {
 }
 
 void TForm1::dispSub(int32_t t, double x, double y) {
+  DrawCut = {};
   const uint32_t back = gJwAttr ? gJwAttr->GetBackColor() : 0xFFFFFFFFu;
   // A canvas without area shows nothing, and no zero or undefined scale
   // may reach the drawing.

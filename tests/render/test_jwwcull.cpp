@@ -321,6 +321,20 @@ TEST_F(JwwCull, InsertWithATangentPointSolidArcJustOutsideIsDrawn) {
   EXPECT_EQ(rc.Ops("fillpolygon"), direct.Ops("fillpolygon"));
 }
 
+// Definition 1 places definition 0, and the drawing places definition 1
+// at (x, y) scaled by 0.002; fill adds the definitions' own entities.
+void TwoLevels(TJwwData& d, const std::function<void(TJwwData&)>& fill, double x, double y) {
+  d.DataDefaultSet();
+  d.AddBlkDef(0, 0, 0, 1, 1, 0, 0, 1, u"inner");
+  d.AddBlkDef(0, 0, 0, 1, 1, 0, 0, 1, u"outer");
+  fill(d);
+  d.AddBlkBlock(1, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 1, 1, 0);
+  d.AddBlkDefPost(0);
+  d.AddBlkDefPost(1);
+  d.AddEntBlock(0, 0, 0, 1, 1, 0, 0, 1, x, y, 0.002, 0.002, 0);
+  d.AddEntPost();
+}
+
 // Under a pixel an insert is one dot, of the colour and at the point of
 // the last entity its full drawing would draw there (kinds in the order
 // they are drawn, nodes in tree order: the deepest last); nothing it holds
@@ -374,17 +388,14 @@ TEST_F(JwwCull, InsertUnderAPixelIsOneDotOfItsLastDrawnEntity) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TJwwData d;
-    d.DataDefaultSet();
-    d.AddBlkDef(0, 0, 0, 1, 1, 0, 0, 1, u"small");
-    c.fill(d);
-    d.AddBlkDef(0, 0, 0, 1, 1, 0, 0, 1, u"outer");
-    c.outer(d);
-    d.AddBlkBlock(1, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 1, 1, 0);
-    d.AddBlkDefPost(0);
-    d.AddBlkDefPost(1);
     // 300 units at 0.002: 0.6 pixels, for the insert and the one it places.
-    d.AddEntBlock(0, 0, 0, 1, 1, 0, 0, 1, 500, 500, 0.002, 0.002, 0);
-    d.AddEntPost();
+    TwoLevels(
+        d,
+        [&](TJwwData& m) {
+          c.fill(m);
+          c.outer(m);
+        },
+        500, 500);
     ASSERT_EQ(d.EntBlockTreeN, 2);
     TRecordCanvas rc;
     {
@@ -457,17 +468,9 @@ TEST_F(JwwCull, InsertDotIsThePixelItsFullDrawingLeaves) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TJwwData d;
-    d.DataDefaultSet();
-    d.AddBlkDef(0, 0, 0, 1, 1, 0, 0, 1, u"inner");
-    d.AddBlkDef(0, 0, 0, 1, 1, 0, 0, 1, u"outer");
-    c.fill(d);
-    d.AddBlkBlock(1, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 1, 1, 0);
-    d.AddBlkDefPost(0);
-    d.AddBlkDefPost(1);
-    // 300 units at 0.002 from (20.6, 20.6): all it draws falls on pixel
-    // (21, 19) of the 40 x 40.
-    d.AddEntBlock(0, 0, 0, 1, 1, 0, 0, 1, 20.6, 20.6, 0.002, 0.002, 0);
-    d.AddEntPost();
+    // 300 units from (20.6, 20.6): all it draws falls on pixel (21, 19) of
+    // the 40 x 40.
+    TwoLevels(d, c.fill, 20.6, 20.6);
     gViewMinX = gViewMinY = 0;
     gViewMaxX = gViewMaxY = 40;
     gViewWidth = gViewHeight = 40;
