@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/FileIO.h"
 #include "core/Func_2.h"
 
 // Every character below U+0020 becomes a blank: a name or a text can never
@@ -31,6 +32,12 @@ inline std::u16string DxfCleanName(const std::u16string& s) {
     if (pair) ++i;
   }
   return out;
+}
+
+// A symbol name as a UTF-8 file shows it: control characters blanked, a lone
+// surrogate as U+FFFD.
+inline std::u16string DxfUtf8Name(const std::u16string& s) {
+  return qm::FromNative(qm::ToNative(DxfBlankCtrl(s)));
 }
 
 // x, or def when x is NaN or infinite.
