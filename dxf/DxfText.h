@@ -17,8 +17,9 @@ inline std::u16string DxfBlankCtrl(const std::u16string& s) {
 
 // A symbol name as a code page 932 file shows it: control characters
 // blanked, then taken through the ANSI code page, so that names the file
-// cannot tell apart are not taken as distinct. A character the code page cannot hold becomes
-// "_" rather than the code page's "?", which readers refuse in names.
+// cannot tell apart are not taken as distinct. A character the code page
+// cannot hold becomes "_" rather than the code page's "?", which readers
+// refuse in names.
 inline std::u16string DxfCleanName(const std::u16string& s) {
   const std::u16string given = DxfBlankCtrl(s);
   TBytes bytes;

@@ -189,6 +189,7 @@ void Writer::Ent(const TDXF_Ellipse& r, int pass, int32_t owner) {
     ratio = 1 / ratio;
     if (!whole) sa -= 90;
   }
+  // Only now: a flatness above 1 / kMinRatio gives a ratio below it.
   if (ratio < kMinRatio) ratio = kMinRatio;
   const double ax = rad * std::cos(tilt * kDeg), ay = rad * std::sin(tilt * kDeg);
   if (std::fabs(AsRead(ax)) <= kNoAxis && std::fabs(AsRead(ay)) <= kNoAxis)
