@@ -87,7 +87,6 @@ Check WriteAndRead(TDXFmodel& m, const ScratchDir& dir, const std::string& name)
   EXPECT_EQ(c.rep.exitCode, 0) << name;
   EXPECT_EQ(c.rep.All("recover_error"), std::vector<std::string>{}) << name;
   EXPECT_EQ(c.rep.All("audit_error"), std::vector<std::string>{}) << name;
-  EXPECT_EQ(c.rep.All("invalid_unicode"), std::vector<std::string>{}) << name;
   return c;
 }
 

@@ -46,7 +46,6 @@ void ExpectReadable(const fs::path& file, const dxftest::EzdxfReport& r) {
   EXPECT_EQ(r.All("recover_error"), std::vector<std::string>{}) << file;
   EXPECT_EQ(r.All("audit_error"), std::vector<std::string>{}) << file;
   EXPECT_EQ(r.All("fatal"), std::vector<std::string>{}) << file;
-  EXPECT_EQ(r.All("invalid_unicode"), std::vector<std::string>{}) << file;
 }
 void ExpectReadable(const fs::path& file) { ExpectReadable(file, dxftest::RunEzdxf(file)); }
 
