@@ -108,9 +108,9 @@ bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 // Code page 932 bytes, with an escape for every character the code page
 // lacks: the bytes of each character are found in the one conversion of the
 // whole text (a character the code page lacks gives one "?", a pair of
-// surrogates too). A supplementary character becomes the escapes of its two
-// UTF-16 halves, which readers that keep UTF-16 join again; a lone half, which
-// no file can hold, becomes U+FFFD as in UTF-8.
+// surrogates too). An escape holds one UTF-16 unit and readers decode each on
+// its own, so a supplementary character has no escape: it stays the code
+// page's "?". A lone half, which no file can hold, becomes U+FFFD as in UTF-8.
 void AppendAnsiEscaped(std::string& out, const std::u16string& text, bool guard) {
   TBytes bytes;
   StrToAnsiBytes(text, bytes);
@@ -126,8 +126,8 @@ void AppendAnsiEscaped(std::string& out, const std::u16string& text, bool guard)
     }
     const uint8_t b = j < bytes.size() ? bytes[j] : '?';
     if (pair) {
-      AppendEscape(out, c);
-      AppendEscape(out, text[++i]);
+      out += '?';
+      ++i;
       ++j;
     } else if (b == '?') {
       AppendEscape(out, IsHigh(c) || IsLow(c) ? char16_t{0xFFFD} : c);

@@ -35,7 +35,8 @@ std::string FloatToDxfGeneral(double x);
 // How a value from the drawing becomes bytes.
 enum class ValueForm {
   Ansi,         // code page 932; a character it cannot hold becomes "?"
-  AnsiEscaped,  // code page 932; any other character as the escape \U+XXXX
+  AnsiEscaped,  // code page 932; any other character of the BMP as the escape
+                // \U+XXXX, one beyond it as "?"
   Utf8,         // UTF-8 of the UTF-16 string
 };
 // Appends s in the given form. Line breaks and NUL become blanks. With
@@ -81,7 +82,7 @@ class DxfOut {
   // A handle: upper-case hexadecimal without leading zeros.
   void Hex(int code, int64_t h);
   // A text value from the drawing (never upper-cased): code page 932 in
-  // AC1009, with \U+XXXX escapes for the characters it lacks in AC1015,
+  // AC1009, with \U+XXXX escapes for the BMP characters it lacks in AC1015,
   // UTF-8 in AC1021.
   void Str(int code, std::u16string_view s);
   // A symbol name: upper-cased for AC1009; code page 932 below AC1021.

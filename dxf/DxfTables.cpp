@@ -49,12 +49,11 @@ UniqueName MakeUnique(const std::u16string& name,
   }
 }
 
-// The name as the drawing gives it (control characters blanked) with the
-// suffix that the code page 932 form was given, for files that hold every
-// character; empty when it is that form itself.
-std::u16string GivenName(const std::u16string& given, const std::u16string& base, const UniqueName& u) {
-  if (given == base) return {};
-  return given + u.name.substr(std::min(base.size(), u.name.size()));
+// A symbol name as the file will show it, on which uniqueness and lookups
+// are decided: whole in AC1021, which writes names in UTF-8, else its code
+// page 932 form.
+std::u16string NameForm(const std::u16string& s, int32_t ver) {
+  return ver >= kDxfVerAC1021 ? DxfUtf8Name(s) : DxfCleanName(s);
 }
 
 double ClampSize(double x) {
@@ -88,10 +87,10 @@ bool KeptForAC1009(char16_t c) {
   return word(c, 0) || word(c, 0xFEE0);  // ASCII and their full-width forms
 }
 
-// A block name in AC1009, where readers refuse these characters in it (a
-// leading "*" marks an anonymous block and stays).
+// A block name as the file will show it; AC1009 readers refuse these
+// characters in it (a leading "*" marks an anonymous block and stays).
 std::u16string BlockNameForm(const std::u16string& s, int32_t ver) {
-  std::u16string out = DxfCleanName(s);
+  std::u16string out = NameForm(s, ver);
   if (ver != kDxfVerAC1009) return out;
   static constexpr std::u16string_view kRefused = u"\"/:;<=>?\\`";
   for (size_t i = 0; i < out.size(); ++i)
@@ -104,7 +103,7 @@ std::u16string BlockNameForm(const std::u16string& s, int32_t ver) {
 // ---- Line types ---------------------------------------------------------------
 
 int32_t TDXFmodel::FindLtype(const std::u16string& s) const {
-  auto it = ltpNames_.index.find(UpperCaseLoc(DxfCleanName(s)));
+  auto it = ltpNames_.index.find(UpperCaseLoc(NameForm(s, Ver)));
   return it == ltpNames_.index.end() ? -1 : it->second;
 }
 
@@ -131,12 +130,11 @@ int32_t AppendNamed(std::vector<T>& list, int32_t& n, std::unordered_map<std::u1
 
 void TDXFmodel::AddLtype(const std::u16string& na, const std::u16string& ex, int32_t pn,
                          std::span<const double> pa) {
-  const std::u16string given = DxfBlankCtrl(na), base = DxfCleanName(na);
+  const std::u16string base = NameForm(na, Ver);
   const auto u = MakeUnique(base, ltpNames_.nextSuffix,
                             [this](const std::u16string& up) { return ltpNames_.index.contains(up); });
   TDXF_Ltype r;
   r.nam = u.name;
-  r.unam = GivenName(given, base, u);
   r.exp = DxfBlankCtrl(ex);
   const size_t count = pn > 0 ? std::min<size_t>(static_cast<size_t>(pn), pa.size()) : 0;
   r.n = static_cast<int32_t>(count);
@@ -179,17 +177,16 @@ std::u16string TDXFmodel::AdjustLayerName(int32_t lg, int32_t ly, const std::u16
 }
 
 int32_t TDXFmodel::FindLayer(const std::u16string& s) const {
-  auto it = layNames_.index.find(UpperCaseLoc(DxfCleanName(s)));
+  auto it = layNames_.index.find(UpperCaseLoc(NameForm(s, Ver)));
   return it == layNames_.index.end() ? -1 : it->second;
 }
 
 void TDXFmodel::AddLayer(const std::u16string& na, int32_t co, int32_t lt, int32_t wd, bool dp, bool pr) {
-  const std::u16string given = DxfBlankCtrl(na), base = DxfCleanName(na);
+  const std::u16string base = NameForm(na, Ver);
   const auto u = MakeUnique(base, layNames_.nextSuffix,
                             [this](const std::u16string& up) { return layNames_.index.contains(up); });
   TDXF_Layer r;
   r.nam = u.name;
-  r.unam = GivenName(given, base, u);
   r.col = co;
   r.ltp = lt;
   r.wid = wd;
@@ -201,18 +198,17 @@ void TDXFmodel::AddLayer(const std::u16string& na, int32_t co, int32_t lt, int32
 // ---- Text styles --------------------------------------------------------------
 
 int32_t TDXFmodel::FindStyle(const std::u16string& s) const {
-  auto it = styNames_.index.find(UpperCaseLoc(DxfCleanName(s)));
+  auto it = styNames_.index.find(UpperCaseLoc(NameForm(s, Ver)));
   return it == styNames_.index.end() ? -1 : it->second;
 }
 
 void TDXFmodel::AddStyle(const std::u16string& na, const std::u16string& f1, const std::u16string& f2, double h,
                          double w, double a, double hl, bool fl) {
-  const std::u16string given = DxfBlankCtrl(na), base = DxfCleanName(na);
+  const std::u16string base = NameForm(na, Ver);
   const auto u = MakeUnique(base, styNames_.nextSuffix,
                             [this](const std::u16string& up) { return styNames_.index.contains(up); });
   TDXF_Style r;
   r.nam = u.name;
-  r.unam = GivenName(given, base, u);
   r.fla = fl;
   r.mh = ClampSize(DxfFinite(h, 0.0));
   r.mw = ClampSize(DxfFinite(w, 1.0));
@@ -304,7 +300,6 @@ int32_t TDXFmodel::AddBlockDef(const std::u16string& na, int32_t id) {
   try {
     const bool blank = DeleteSpaces(na).empty();
     const std::u16string base = blank ? std::u16string(u"NONAME") : BlockNameForm(na, Ver);
-    const std::u16string given = blank ? base : DxfBlankCtrl(na);
     // The writer's own space blocks keep their names: a drawing's block of
     // such a name moves aside to a suffix.
     const auto u = MakeUnique(base, blkNames_.nextSuffix, [this](const std::u16string& up) {
@@ -312,7 +307,6 @@ int32_t TDXFmodel::AddBlockDef(const std::u16string& na, int32_t id) {
     });
     TDXF_BlockDef r;
     r.nam = u.name;
-    r.unam = GivenName(given, base, u);
     r.IDno = id;
     const int32_t idx = AppendNamed(deBlockDef, deBlockDefN, blkNames_.index, blkNames_.nextSuffix, u,
                                     std::move(r));

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/FileIO.h"
 #include "core/Func_2.h"
 
 // Every character below U+0020 becomes a blank: a name or a text can never
@@ -14,10 +15,11 @@ inline std::u16string DxfBlankCtrl(const std::u16string& s) {
   return out;
 }
 
-// A symbol name as the file will show it: control characters blanked, then
-// taken through the ANSI code page, so that names the file cannot tell apart
-// are not taken as distinct. A character the code page cannot hold becomes
-// "_" rather than the code page's "?", which readers refuse in names.
+// A symbol name as a code page 932 file shows it: control characters
+// blanked, then taken through the ANSI code page, so that names the file
+// cannot tell apart are not taken as distinct. A character the code page
+// cannot hold becomes "_" rather than the code page's "?", which readers
+// refuse in names.
 inline std::u16string DxfCleanName(const std::u16string& s) {
   const std::u16string given = DxfBlankCtrl(s);
   TBytes bytes;
@@ -31,6 +33,12 @@ inline std::u16string DxfCleanName(const std::u16string& s) {
     if (pair) ++i;
   }
   return out;
+}
+
+// A symbol name as a UTF-8 file shows it: control characters blanked, a lone
+// surrogate as U+FFFD.
+inline std::u16string DxfUtf8Name(const std::u16string& s) {
+  return qm::FromNative(qm::ToNative(DxfBlankCtrl(s)));
 }
 
 // x, or def when x is NaN or infinite.

@@ -52,7 +52,6 @@ struct TDXF_EntNo {
 // LTYPE table entry.
 struct TDXF_Ltype {
   std::u16string nam;     // 2 name
-  std::u16string unam;    // 2 name as given, for UTF-8 files (empty: nam)
   std::u16string exp;     // 3 description
   int32_t n = 0;          // 73 number of elements; 0 = solid
   std::vector<double> pt; // 49 each element: > 0 dash, < 0 gap, 0 dot
@@ -62,7 +61,6 @@ struct TDXF_Ltype {
 // LAYER table entry.
 struct TDXF_Layer {
   std::u16string nam;  // 2 name
-  std::u16string unam; // 2 name as given, for UTF-8 files (empty: nam)
   int32_t col = 7;     // 62 ACI colour (negative when not displayed)
   int32_t ltp = 1;     // 6 line-type number, 1-based
   int32_t wid = 0;     // 370 lineweight, 0 default
@@ -73,7 +71,6 @@ struct TDXF_Layer {
 // STYLE table entry.
 struct TDXF_Style {
   std::u16string nam;  // 2 name
-  std::u16string unam; // 2 name as given, for UTF-8 files (empty: nam)
   bool fla = false;    // 70 bit 4: vertical text
   double mh = 0;       // 40 fixed height
   double mw = 1;       // 41 width factor
@@ -226,7 +223,6 @@ struct TDXF_Block {
 // BLOCK definition with its own drawing order and entity lists.
 struct TDXF_BlockDef {
   std::u16string nam;       // 2 unique name
-  std::u16string unam;      // 2 name as given, for UTF-8 files (empty: nam)
   int32_t IDno = -1;        // the caller's id of the source block; -1 point and marker blocks
   std::vector<TDXF_EntNo> dmNo;
   int32_t dmNoN = 0;

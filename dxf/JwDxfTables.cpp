@@ -12,24 +12,20 @@
 
 namespace {
 
-size_t Used(size_t arraySize, int32_t count) {
-  return count <= 0 ? 0 : std::min(arraySize, static_cast<size_t>(count));
-}
-
-int32_t UsedN(size_t arraySize, int32_t count) { return static_cast<int32_t>(Used(arraySize, count)); }
-
 const TEntJwwLayerGroup kNoGroup{};
 const TEntJwwLayer kNoLayer{};
 
 }  // namespace
 
 TJwDxfExport::TJwDxfExport(TJwwData& m)
-    : store_(m), jww_(&m), n1_(UsedN(m.EntNo.size(), m.Enthd.n1)),
-      n2_(UsedN(m.EntBlockDef.size(), std::min(m.Enthd.n2, m.EntBlockDefN))), lgrp_(m.EntLgrp) {}
+    : store_(m), jww_(&m), n1_(static_cast<int32_t>(UsedCount(m.EntNo, m.Enthd.n1))),
+      n2_(static_cast<int32_t>(UsedCount(m.EntBlockDef, std::min(m.Enthd.n2, m.EntBlockDefN)))),
+      lgrp_(m.EntLgrp) {}
 
 TJwDxfExport::TJwDxfExport(TJwsData& m)
-    : store_(m), jws_(&m), n1_(UsedN(m.EntNo.size(), m.Enthd.n1)),
-      n2_(UsedN(m.EntBlockDef.size(), std::min(m.Enthd.n2, m.EntBlockDefN))), lgrp_(m.EntLgrp) {}
+    : store_(m), jws_(&m), n1_(static_cast<int32_t>(UsedCount(m.EntNo, m.Enthd.n1))),
+      n2_(static_cast<int32_t>(UsedCount(m.EntBlockDef, std::min(m.Enthd.n2, m.EntBlockDefN)))),
+      lgrp_(m.EntLgrp) {}
 
 const TEntJwwLayerGroup& TJwDxfExport::Lgrp(int32_t g) const {
   return g >= 0 && static_cast<size_t>(g) < lgrp_.size() ? lgrp_[static_cast<size_t>(g)] : kNoGroup;
@@ -182,7 +178,7 @@ void TJwDxfExport::DxfAddStyles() {
   }
   if (gDxfMojiStyle == 2) {
     store_.GetFontNames();
-    const size_t n = Used(store_.FontNames.size(), store_.FontNameN);
+    const size_t n = UsedCount(store_.FontNames, store_.FontNameN);
     for (size_t i = 0; i < n; ++i) {
       const std::u16string k = u"MOJI" + IntStr(static_cast<int64_t>(i) + 1);
       const std::u16string& f = store_.FontNames[i];
@@ -269,8 +265,8 @@ void TJwDxfExport::BeginExport(int32_t Ver) {
 
   // Frames: lines and texts of shown layers (a part shows every layer); the
   // print position of the drawing's print settings.
-  const std::span<const TEntJwwLine> lines(store_.EntLine.data(), Used(store_.EntLine.size(), store_.EntLineN));
-  const std::span<const TEntJwwMoji> texts(store_.EntMoji.data(), Used(store_.EntMoji.size(), store_.EntMojiN));
+  const std::span<const TEntJwwLine> lines = UsedPart(store_.EntLine, store_.EntLineN);
+  const std::span<const TEntJwwMoji> texts = UsedPart(store_.EntMoji, store_.EntMojiN);
   if (jww_) {
     const TJwwData& d = *jww_;
     const int32_t p = d.Enthd.jwVer >= 300 ? (d.Enthd.nPrtSet / 10) % 10 : 4;

@@ -1,6 +1,8 @@
 // Entity writers: one shared head, then each kind's own groups.
+#include <charconv>
 #include <cmath>
 #include <numbers>
+#include <string>
 
 #include "dxf/SaveWriter.h"
 
@@ -11,8 +13,17 @@ constexpr double kPi = std::numbers::pi;
 constexpr double kDeg = kPi / 180.0;
 // The smallest axis ratio readers take for an ellipse.
 constexpr double kMinRatio = 1e-6;
-// Whether the number form writes x as 0.0.
-bool WrittenZero(double x) { return !std::isfinite(x) || std::fabs(x) <= 1e-14; }
+// Readers take an axis as none when no part of it, as they read it, lies
+// above this.
+constexpr double kNoAxis = 1e-12;
+
+// The value a reader gets back from the number form of x.
+double AsRead(double x) {
+  const std::string s = FloatToDxf(x);
+  double v = 0;
+  std::from_chars(s.data(), s.data() + s.size(), v);
+  return v;
+}
 }  // namespace
 
 bool Writer::Admitted(int pass, int spc, bool skipOwn) {
@@ -37,7 +48,7 @@ int32_t Writer::OwnerOf(int32_t owner, int spc) const {
 
 void Writer::LayerName(int lay) {
   if (lay >= 0 && static_cast<size_t>(lay) < UsedCount(m_.lays, m_.layn))
-    out.NameAsIs(8, NameOf(m_.lays[lay]));
+    out.NameAsIs(8, m_.lays[lay].nam);
   else
     out.Lit(8, "0");  // a record outside the layer list lands on the standard layer
 }
@@ -82,7 +93,7 @@ void Writer::HeadStyled(const char* type, int32_t owner, int spc, int lay, const
 
 void Writer::Style6(int typ) {
   if (typ > 0 && static_cast<size_t>(typ) <= UsedCount(m_.ltps, m_.ltpn))
-    out.Name(6, NameOf(m_.ltps[typ - 1]));
+    out.Name(6, m_.ltps[typ - 1].nam);
   else if (typ == -1)
     out.Name(6, u"ByBlock");
   // 0 (by layer), or a number outside the list: nothing, so the layer's type holds.
@@ -113,9 +124,8 @@ void Writer::Ent(const TDXF_Circle& r, int pass, int32_t owner) {
   out.Real(40, r.r);
 }
 
-// Readers refuse a curve without extent (an ellipse whose axis is written as
-// zero); such an arc or ellipse is written as the circle of radius 0 at its
-// centre, with its own style and its one handle.
+// Readers drop an ELLIPSE without a major axis; such an ellipse is written as
+// the circle of radius 0 at its centre, with its own style and its one handle.
 void Writer::ZeroCircle(int32_t owner, int spc, int lay, int typ, int col, int wid, double x, double y) {
   HeadStyled("CIRCLE", owner, spc, lay, "AcDbCircle", typ, col, wid);
   out.Point3(x, y, 0);
@@ -124,7 +134,6 @@ void Writer::ZeroCircle(int32_t owner, int spc, int lay, int typ, int col, int w
 
 void Writer::Ent(const TDXF_Arc& r, int pass, int32_t owner) {
   if (!Admitted(pass, r.spc)) return;
-  if (WrittenZero(r.r)) return ZeroCircle(owner, r.spc, r.lay, r.typ, r.col, r.wid, r.x, r.y);
   HeadStyled("ARC", owner, r.spc, r.lay, "AcDbCircle", r.typ, r.col, r.wid);
   out.Point3(r.x, r.y, 0);
   out.Real(40, r.r);
@@ -139,27 +148,6 @@ void Writer::Ent(const TDXF_Arc& r, int pass, int32_t owner) {
 void Writer::Ent(const TDXF_Ellipse& r, int pass, int32_t owner) {
   if (!Admitted(pass, r.spc)) return;
   const bool whole = std::fabs(r.da) <= 1e-14;
-  double sa = whole ? 0 : r.sa;
-  double da = whole ? 360 : r.da;
-  double ratio = r.he, tilt = r.ka, rad = r.r;
-  if (!(ratio == ratio)) ratio = 1;  // NaN: a circle rather than a broken entity
-  if (ratio < 0) {
-    // The same curve with the minor axis pointing the other way: the
-    // parameter runs mirrored.
-    ratio = -ratio;
-    if (!whole) sa = -(sa + da);
-  }
-  if (ratio < kMinRatio) ratio = kMinRatio;
-  if (ratio > 1) {
-    // Readers take the ratio as minor over major: the other axis becomes the
-    // major one and the parameter moves back by a quarter turn.
-    rad = r.r * ratio;
-    tilt += 90;
-    ratio = 1 / ratio;
-    if (!whole) sa -= 90;
-  }
-  const double ax = rad * std::cos(tilt * kDeg), ay = rad * std::sin(tilt * kDeg);
-  if (WrittenZero(ax) && WrittenZero(ay)) return ZeroCircle(owner, r.spc, r.lay, r.typ, r.col, r.wid, r.x, r.y);
   if (v_.IsAC1009()) {
     HeadStyled("POLYLINE", owner, r.spc, r.lay, "AcDb2dPolyline", r.typ, r.col, r.wid);
     out.Int(66, 1);
@@ -183,6 +171,29 @@ void Writer::Ent(const TDXF_Ellipse& r, int pass, int32_t owner) {
     LayerName(r.lay);
     return;
   }
+  double sa = whole ? 0 : r.sa;
+  double da = whole ? 360 : r.da;
+  double ratio = r.he, tilt = r.ka, rad = r.r;
+  if (!(ratio == ratio)) ratio = 1;  // NaN: a circle rather than a broken entity
+  if (ratio < 0) {
+    // The same curve with the minor axis pointing the other way: the
+    // parameter runs mirrored.
+    ratio = -ratio;
+    if (!whole) sa = -(sa + da);
+  }
+  if (ratio > 1) {
+    // Readers take the ratio as minor over major: the other axis becomes the
+    // major one and the parameter moves back by a quarter turn.
+    rad = r.r * ratio;
+    tilt += 90;
+    ratio = 1 / ratio;
+    if (!whole) sa -= 90;
+  }
+  // Only now: a flatness above 1 / kMinRatio gives a ratio below it.
+  if (ratio < kMinRatio) ratio = kMinRatio;
+  const double ax = rad * std::cos(tilt * kDeg), ay = rad * std::sin(tilt * kDeg);
+  if (std::fabs(AsRead(ax)) <= kNoAxis && std::fabs(AsRead(ay)) <= kNoAxis)
+    return ZeroCircle(owner, r.spc, r.lay, r.typ, r.col, r.wid, r.x, r.y);
   HeadStyled("ELLIPSE", owner, r.spc, r.lay, "AcDbEllipse", r.typ, r.col, r.wid);
   out.Point3(r.x, r.y, 0);
   out.PointN(1, ax, ay, 0);
@@ -196,7 +207,7 @@ void Writer::Ent(const TDXF_Ellipse& r, int pass, int32_t owner) {
 
 void Writer::InsertTail(int bln, int typ, int col, int wid, double x, double y, double sx, double sy, double a,
                         double angTol) {
-  out.Name(2, NameOf(m_.deBlockDef[bln]));
+  out.Name(2, m_.deBlockDef[bln].nam);
   Style6(typ);
   Style62(col);
   Style370(wid);
@@ -282,7 +293,7 @@ void Writer::Ent(const TDXF_Moji& r, int pass, int32_t owner) {
   out.Real(41, r.w / r.h);
   if (r.syat) out.Lit(51, "28.0");
   if (style >= 0 && static_cast<size_t>(style) < nStyles)
-    out.Name(7, NameOf(m_.msts[style]));
+    out.Name(7, m_.msts[style].nam);
   else
     out.Name(7, u"Standard");  // an index outside the list: the default style
   out.Int(72, r.tate ? 3 : 5);
@@ -409,7 +420,7 @@ void Writer::Ent(const TDXF_ViewPort& r, int pass, int32_t owner) {
 void Writer::Ent(const TDXF_Dimension& r, int pass, int32_t owner) {
   if (!Admitted(pass, r.spc, !BlockDef(r.bln))) return;
   Head("DIMENSION", owner, r.spc, r.lay, "AcDbDimension");
-  out.Name(2, NameOf(m_.deBlockDef[r.bln]));
+  out.Name(2, m_.deBlockDef[r.bln].nam);
   Style6(r.typ);
   Style62(r.col);
   Style370(r.wid);

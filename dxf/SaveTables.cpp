@@ -148,7 +148,7 @@ void Writer::Tables() {
     }
     for (size_t i = 0; i < nLt; ++i) {
       const TDXF_Ltype& l = m_.ltps[i];
-      ltype(NameOf(l), false, l.exp, l.pl, std::span(l.pt.data(), UsedCount(l.pt, l.n)));
+      ltype(l.nam, false, l.exp, l.pl, std::span(l.pt.data(), UsedCount(l.pt, l.n)));
     }
     endTab();
 
@@ -157,12 +157,12 @@ void Writer::Tables() {
     for (size_t i = 0; i < nLay; ++i) {
       const TDXF_Layer& l = m_.lays[i];
       RecordHead("LAYER", t, "AcDbLayerTableRecord");
-      out.NameAsIs(2, NameOf(l));
+      out.NameAsIs(2, l.nam);
       out.Int(70, 0);
       out.Int(62, l.dsp ? l.col : -l.col);
       // A line-type number outside the list names the first line type.
       const size_t lt = l.ltp >= 1 && static_cast<size_t>(l.ltp) <= nLt ? l.ltp - 1 : 0;
-      if (nLt > 0) out.Name(6, NameOf(m_.ltps[lt]));
+      if (nLt > 0) out.Name(6, m_.ltps[lt].nam);
       else out.Name(6, u"Continuous");
       if (v_.HasHandles()) {
         if (!l.prn) out.Int(290, 0);
@@ -181,7 +181,7 @@ void Writer::Tables() {
       if (v_.HasHandles() && standardStyle_ == 0 && UpperCaseLoc(st.nam) == u"STANDARD")
         standardStyle_ = h_.Peek();
       RecordHead("STYLE", t, "AcDbTextStyleTableRecord");
-      out.Name(2, NameOf(st));
+      out.Name(2, st.nam);
       out.Int(70, st.fla ? 4 : 0);
       out.Real(40, st.mh);
       out.Real(41, st.mw);
@@ -296,7 +296,7 @@ void Writer::Tables() {
     rec(u"*Paper_Space", false, hplan::PaperLayout(1));
     for (int k = 0; k <= m_.Ltn - 2; ++k) rec(u"*Paper_Space" + IntStr(k), false, hplan::PaperLayout(k + 2));
     const size_t nDefs = UsedCount(m_.deBlockDef, m_.deBlockDefN);
-    for (size_t i = 0; i < nDefs; ++i) rec(NameOf(m_.deBlockDef[i]), true, 0);
+    for (size_t i = 0; i < nDefs; ++i) rec(m_.deBlockDef[i].nam, true, 0);
     endTab();
   });
 }
@@ -349,7 +349,7 @@ void Writer::Blocks() {
     for (size_t i = 0; i < nDefs; ++i) {
       TDXF_BlockDef& d = m_.deBlockDef[i];
       const TDXF_EntLists L = TDXFmodel::ListsOf(d);
-      BlockFrame(NameOf(d), true, hplan::BlockDefRec(hnBlk_, ltn, static_cast<int>(i)), false, &L,
+      BlockFrame(d.nam, true, hplan::BlockDefRec(hnBlk_, ltn, static_cast<int>(i)), false, &L,
                  std::span(d.dmNo.data(), UsedCount(d.dmNo, d.dmNoN)), 0);
     }
   });

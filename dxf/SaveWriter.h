@@ -116,11 +116,6 @@ class Writer {
   int32_t FileIndexOf(const std::u16string& fna) const;
 
   // Helpers.
-  // A table entry's name as this version writes it.
-  template <class R>
-  const std::u16string& NameOf(const R& r) const {
-    return v_.Utf8Values() && !r.unam.empty() ? r.unam : r.nam;
-  }
   const TDXF_BlockDef* BlockDef(int bln) const;
   static int SpcOf(const TDXF_EntLists& L, const TDXF_EntNo& e);
 

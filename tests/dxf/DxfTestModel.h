@@ -141,6 +141,9 @@ inline std::vector<std::vector<std::string>> EzdxfFacts(const std::string& args,
       if (t == std::string::npos) break;
       pos = t + 1;
     }
+    // A value no UTF-8 reader can take (a lone surrogate) fails whatever test reads it.
+    if (parts[0] == "invalid_unicode")
+      ADD_FAILURE() << "ezdxf reads a value that is not valid Unicode: " << line;
     facts.push_back(parts);
   }
   return facts;

@@ -1,6 +1,8 @@
 // Whole exports read back by the real reader.
 #include <algorithm>
+#include <cmath>
 #include <numbers>
+#include <sstream>
 
 #include "tests/dxf/DxfTestModel.h"
 
@@ -170,9 +172,10 @@ TEST(DxfEndToEnd, TwelveLayoutsWithAnImage) {
   FreeDxfModel();
 }
 
-// Curves without extent (an ellipse or arc of radius 0, or one written as 0)
-// reach the reader as circles of radius 0, in the model and in a block,
-// where an ELLIPSE with a zero axis would be dropped.
+// Curves without extent reach the reader as written: an arc of radius 0 as
+// an ARC, an ellipse without a major axis as the circle of radius 0 in AC1015
+// and AC1021 (where an ELLIPSE with such an axis is dropped) and as its
+// POLYLINE in AC1009; in the model and in a block.
 TEST(DxfEndToEnd, CurvesWithoutExtentAreNotDropped) {
   ScratchDir dir;
   for (int ver : kVersions) {
@@ -181,6 +184,7 @@ TEST(DxfEndToEnd, CurvesWithoutExtentAreNotDropped) {
     auto curves = [&](auto add) {
       add(0.0, 0.5, 0.0, 360.0);   // a whole ellipse
       add(1e-15, 0.5, 10.0, 90.0); // part of one, written with radius 0.0
+      add(1e-13, 0.5, 10.0, 90.0); // an axis readers take as none
       add(0.0, 1.0, 10.0, 90.0);   // a circular arc
       add(5.0, 0.5, 10.0, 90.0);   // an ordinary ellipse stays one
     };
@@ -196,21 +200,67 @@ TEST(DxfEndToEnd, CurvesWithoutExtentAreNotDropped) {
     for (const std::string& f : c.rep.All("audit_fix")) ADD_FAILURE() << name << ": audit fix " << f;
     auto ents = c.rep.All("entity");
     auto count = [&](const std::string& s) { return std::count(ents.begin(), ents.end(), s); };
-    const std::string ellipse = ver == kDxfVerAC1009 ? "POLYLINE" : "ELLIPSE";
-    for (const std::string& where : {std::string("*Model_Space\t"), std::string(ver == 0 ? "DOT\t" : "Dot\t")}) {
-      EXPECT_EQ(count(where + "CIRCLE"), 3) << name << " " << where;
-      EXPECT_EQ(count(where + ellipse), 1) << name << " " << where;
+    const bool ac1009 = ver == kDxfVerAC1009;
+    for (const std::string& where : {std::string("*Model_Space\t"), std::string(ac1009 ? "DOT\t" : "Dot\t")}) {
+      EXPECT_EQ(count(where + "CIRCLE"), ac1009 ? 0 : 3) << name << " " << where;
+      EXPECT_EQ(count(where + (ac1009 ? "POLYLINE" : "ELLIPSE")), ac1009 ? 4 : 1) << name << " " << where;
+      EXPECT_EQ(count(where + "ARC"), 1) << name << " " << where;
     }
     EXPECT_EQ(count("*Model_Space\tINSERT"), 1) << name;
   }
   FreeDxfModel();
 }
 
+// Ellipses at the reader's limits read back as written from AC1015 and
+// AC1021, neither repaired nor dropped: a flatness far above 1 (the ratio
+// limited only after the axes are swapped) and an axis just above the
+// reader's zero.
+TEST(DxfEndToEnd, EllipsesAtTheReadersLimits) {
+  ScratchDir dir;
+  struct Case {
+    double r, he, ratio, axis;  // the ratio and major axis ezdxf reads
+  };
+  const Case cases[] = {
+      {1, 1e7, 1e-6, 1e7},
+      {1, 1e16, 1e-6, 1e16},
+      {2, 1e5, 1e-5, 2e5},
+      {2e-12, 0.5, 0.5, 2e-12},
+      {1e-13, 1e2, 1e-2, 1e-11},
+  };
+  for (int ver : {kDxfVerAC1015, kDxfVerAC1021}) {
+    TDXFmodel& m = FreshModel(ver);
+    for (const Case& c : cases) ASSERT_TRUE(m.AddArc(0, 0, 1, 1, 0, 10, 10, c.r, c.he, 0, 0, 0));
+    const std::string name = "limits" + std::to_string(ver) + ".dxf";
+    Check c = WriteAndRead(m, dir, name);
+    EXPECT_EQ(c.rep.All("recover_fix"), std::vector<std::string>{}) << name;
+    EXPECT_EQ(c.rep.All("audit_fix"), std::vector<std::string>{}) << name;
+    const std::vector<std::string> read = c.rep.All("ellipse");
+    ASSERT_EQ(read.size(), std::size(cases)) << name;
+    for (size_t i = 0; i < read.size(); ++i) {
+      SCOPED_TRACE(name + " " + read[i]);
+      std::istringstream in(read[i]);
+      std::string block;
+      double ratio = 0, ax = 0, ay = 0;
+      in >> block >> ratio >> ax >> ay;
+      EXPECT_EQ(block, "*Model_Space");
+      EXPECT_NEAR(ratio, cases[i].ratio, cases[i].ratio * 1e-12);
+      // The other axis of the drawing is the major one: along y.
+      EXPECT_NEAR(std::hypot(ax, ay), cases[i].axis, cases[i].axis * 1e-12);
+      EXPECT_EQ(std::fabs(ay) > std::fabs(ax), cases[i].he > 1);
+    }
+    const std::vector<std::string> ents = c.rep.All("entity");
+    EXPECT_EQ(std::count(ents.begin(), ents.end(), "*Model_Space\tELLIPSE"), std::ssize(cases)) << name;
+  }
+  FreeDxfModel();
+}
+
 // Characters outside code page 932 read back as they are from AC1021
-// (UTF-8) and AC1015 (escapes), and as the code page's "?" from AC1009.
-// Table names keep the code page 932 form (on which uniqueness is decided,
-// with "_" for a lost character: readers refuse "?" in names) below AC1021,
-// and the given name, with the same suffix, in AC1021.
+// (UTF-8), and from AC1015 (escapes) but for a character beyond the BMP,
+// which no escape holds: it is the code page's "?" there, as in AC1009, and
+// the text reads as valid Unicode. Table names keep the code page 932 form
+// below AC1021 (on which uniqueness is decided, with "_" for a lost
+// character: readers refuse "?" in names) and are written whole in AC1021,
+// unique as written, case aside.
 TEST(DxfEndToEnd, CharactersOutsideCodePage932) {
   ScratchDir dir;
   const std::u16string text = u"é𠮷～〜−①ｱ";
@@ -219,11 +269,18 @@ TEST(DxfEndToEnd, CharactersOutsideCodePage932) {
     TDXFmodel& m = FreshModel(ver);
     m.AddLayer(u"壁é", 3, 1, 0, true, true);
     m.AddLayer(u"壁ü", 4, 1, 0, true, true);
+    m.AddLayer(u"壁_", 5, 1, 0, true, true);
+    m.AddLayer(u"壁É", 6, 1, 0, true, true);
+    m.AddStyle(u"体é", u"txt", u"", 0, 1, 0, 2.5, false);
+    m.AddStyle(u"体ü", u"txt", u"", 0, 1, 0, 2.5, false);
     const int blk = m.AddBlockDef(u"部品é", 1);
+    const int blk2 = m.AddBlockDef(u"部品ü", 2);
     m.AddBlockMojiA(blk, 0, 4, 0, 0, 0, 0, 0, 0, 4, 0, 1, 1, 0, 0, u"", u"in " + text);
+    m.AddBlockLine(blk2, 0, 5, 0, 0, 0, 0, 0, 1, 1);
     m.AddMojiA(0, 4, 0, 0, 0, 0, 0, 0, 10, 0, 1, 1, 0, 0, u"", text);
     m.AddMojiA(0, 5, 0, 0, 0, 0, 0, 5, 10, 5, 1, 1, 0, 0, u"", literal);
     m.AddBlock(0, 4, 0, 0, 0, blk, 50, 50, 0, 1, 1);
+    m.AddBlock(0, 5, 0, 0, 0, blk2, 60, 50, 0, 1, 1);
     const std::string name = "chars" + std::to_string(ver) + ".dxf";
     Check c = WriteAndRead(m, dir, name);
     for (const std::string& f : c.rep.All("audit_fix")) ADD_FAILURE() << name << ": audit fix " << f;
@@ -233,25 +290,25 @@ TEST(DxfEndToEnd, CharactersOutsideCodePage932) {
       return std::find(v.begin(), v.end(), s) != v.end();
     };
     const std::vector<std::string> layers = c.rep.All("layer");
+    const std::vector<std::string> styles = c.rep.All("style");
     const std::vector<std::string> ents = c.rep.All("entity");
-    if (ver == kDxfVerAC1009) {
-      EXPECT_TRUE(has(texts, "??～??①ｱ")) << name;
-      EXPECT_TRUE(has(texts, "in ??～??①ｱ")) << name;
-      EXPECT_TRUE(has(layers, "壁_\t3")) << name;
-      EXPECT_TRUE(has(layers, "壁__1\t4")) << name;
-      EXPECT_TRUE(has(ents, "部品_\tTEXT")) << name;
-      continue;
-    }
-    EXPECT_TRUE(has(texts, qm::U8(text))) << name;
-    EXPECT_TRUE(has(texts, qm::U8(u"in " + text))) << name;
-    EXPECT_TRUE(has(texts, qm::U8(literal))) << name;
     const bool utf8 = ver == kDxfVerAC1021;
-    EXPECT_TRUE(has(layers, utf8 ? "壁é\t3" : "壁_\t3")) << name;
-    EXPECT_TRUE(has(layers, utf8 ? "壁ü_1\t4" : "壁__1\t4")) << name;
-    EXPECT_TRUE(has(ents, utf8 ? "部品é\tTEXT" : "部品_\tTEXT")) << name;
-    // The forms chosen: a supplementary character as the escapes of its two
-    // halves in AC1015, its four UTF-8 bytes in AC1021.
-    EXPECT_EQ(c.bytes.find("\\U+D842\\U+DFB7") != std::string::npos, !utf8) << name;
+    const std::string read = ver == kDxfVerAC1009 ? "??～??①ｱ" : utf8 ? qm::U8(text) : "é?～〜−①ｱ";
+    EXPECT_TRUE(has(texts, read)) << name;
+    EXPECT_TRUE(has(texts, "in " + read)) << name;
+    if (ver != kDxfVerAC1009) EXPECT_TRUE(has(texts, qm::U8(literal))) << name;
+    const std::vector<std::string> want =
+        utf8 ? std::vector<std::string>{"壁é\t3", "壁ü\t4", "壁_\t5", "壁É_1\t6", "体é", "体ü", "部品é\tTEXT",
+                                        "部品ü\tLINE"}
+             : std::vector<std::string>{"壁_\t3", "壁__1\t4", "壁__2\t5", "壁__3\t6", "体_", "体__1", "部品_\tTEXT",
+                                        "部品__1\tLINE"};
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(has(layers, want[i])) << name << " " << want[i];
+    for (int i = 4; i < 6; ++i) EXPECT_TRUE(has(styles, want[i])) << name << " " << want[i];
+    for (int i = 6; i < 8; ++i) EXPECT_TRUE(has(ents, want[i])) << name << " " << want[i];
+    // The forms chosen: a supplementary character as "?" in AC1015, its four
+    // UTF-8 bytes in AC1021; the BMP characters around it as escapes.
+    EXPECT_EQ(c.bytes.find("\\U+D842") != std::string::npos, false) << name;
+    EXPECT_EQ(c.bytes.find("\\U+00E9?\x81\x60\\U+301C") != std::string::npos, ver == kDxfVerAC1015) << name;
     EXPECT_EQ(c.bytes.find("\xF0\xA0\xAE\xB7") != std::string::npos, utf8) << name;
   }
   FreeDxfModel();

@@ -136,6 +136,10 @@ TEST(DxfEntities, EllipseForms) {
       // A ratio of 0 is clamped; a negative one mirrors the parameter range.
       {10, 0, 0, 0, 0, "10.0,0.0", "1.0E-6", "0.0", twoPi},
       {10, -0.5, 30, 60, 0, "10.0,0.0", "0.5", "-1.5707963267949", "-0.5235987755983"},
+      // A flatness whose inverse lies below the limit: clamped after the swap.
+      {1, 1e7, 0, 0, 0, "6.12323399573677E-10,10000000.0", "1.0E-6", "0.0", twoPi},
+      {1, 1e16, 90, 90, 0, "0.61232339957368,1.0E16", "1.0E-6", "0.0", "1.5707963267949"},
+      {1, -1e7, 0, 0, 0, "6.12323399573677E-10,10000000.0", "1.0E-6", "0.0", twoPi},
   };
   for (const Case& c : cases) {
     TDXFmodel& m = FreshModel(kDxfVerAC1015);
@@ -222,11 +226,12 @@ TEST(DxfEntities, EllipseInAC1009IsAPolyline) {
   FreeDxfModel();
 }
 
-// An ellipse whose axis is written as zero, or an arc whose radius is, has
-// no extent a reader takes: it is written as the circle of radius 0 at its
-// centre, with its own line type, colour and lineweight and its one handle.
-// Curves just large enough to write keep their form.
-TEST(DxfEntities, CurvesWrittenWithoutExtentBecomeZeroCircles) {
+// An ellipse whose major axis readers take as none (no part of it, as
+// written, above 1e-12) is written in AC1015 and AC1021 as the circle of
+// radius 0 at its centre, with its own line type, colour and lineweight and
+// its one handle; AC1009 keeps its POLYLINE. An arc is an ARC with its angles
+// whatever its radius.
+TEST(DxfEntities, EllipsesWithoutAxisBecomeZeroCircles) {
   struct Case {
     double r, he, sa, da, ka;
     const char* form;  // in AC1015 and AC1021; AC1009 writes an ellipse as a POLYLINE
@@ -236,13 +241,17 @@ TEST(DxfEntities, CurvesWrittenWithoutExtentBecomeZeroCircles) {
       {0, 0.5, 10, 90, 30, "CIRCLE"},
       {1e-15, 0.5, 10, 90, 0, "CIRCLE"},
       {-1e-14, 0.5, 0, 0, 0, "CIRCLE"},
-      {1.2e-14, 0.5, 0, 0, 45, "CIRCLE"},  // both axis parts below the written 1e-14
       {0, 2, 0, 0, 0, "CIRCLE"},           // a ratio above 1: the other axis is 0 too
-      {0, 1, 10, 90, 0, "CIRCLE"},         // circular arcs
-      {1e-15, 1, 10, 90, 0, "CIRCLE"},
-      {2e-14, 0.5, 0, 0, 0, "ELLIPSE"},
-      {1e-15, 100, 0, 0, 0, "ELLIPSE"},    // its major axis is 100 times the radius
+      {2e-14, 0.5, 0, 0, 0, "CIRCLE"},
+      {1e-13, 0.5, 0, 0, 0, "CIRCLE"},
+      {1e-12, 0.5, 0, 0, 0, "CIRCLE"},
+      {1.3e-12, 0.5, 0, 0, 45, "CIRCLE"},  // each part below 1e-12, the length above
+      {1e-15, 100, 0, 0, 0, "CIRCLE"},     // its major axis is 100 times the radius
+      {1.1e-12, 0.5, 0, 0, 0, "ELLIPSE"},
+      {1e-15, 1e4, 0, 0, 0, "ELLIPSE"},
       {5, 0.5, 10, 90, 0, "ELLIPSE"},
+      {0, 1, 10, 90, 0, "ARC"},            // circular arcs
+      {1e-15, 1, 10, 90, 0, "ARC"},
       {2e-14, 1, 10, 90, 0, "ARC"},
   };
   for (const Case& c : cases) {
@@ -253,18 +262,24 @@ TEST(DxfEntities, CurvesWrittenWithoutExtentBecomeZeroCircles) {
       DXF_PUT(m, kDxfEntLine, deLine, Line(0, 0, 0, 1, 1));
       const std::vector<Record> recs = Records(EntityPairs(m));
       std::string form = c.form;
-      if (ver == kDxfVerAC1009 && form == "ELLIPSE") form = "POLYLINE";
+      if (ver == kDxfVerAC1009 && form != "ARC") form = "POLYLINE";
       ASSERT_EQ(recs[0].type, form);
       // One handle, as the curve took: the line has the next.
       EXPECT_EQ(HandleOf(recs.back()), HandleOf(recs[0]) + 1);
       EXPECT_EQ(recs.back().type, "LINE");
+      if (form == "ARC") {
+        EXPECT_EQ(recs[0].Get(50), "10.0");
+        EXPECT_EQ(recs[0].Get(51), "100.0");
+        EXPECT_EQ(recs.size(), 2u);
+      }
+      if (form == "POLYLINE" && c.r == 0) EXPECT_EQ(recs[1].Get(10), "4.0");  // every vertex at the centre
       if (form != "CIRCLE") continue;
       EXPECT_EQ(recs[0].Get(10), "4.0");
       EXPECT_EQ(recs[0].Get(20), "5.0");
       EXPECT_EQ(recs[0].Get(40), "0.0");
       EXPECT_EQ(recs[0].Get(62), "     3");
-      EXPECT_EQ(recs[0].Get(6), ver == kDxfVerAC1009 ? qm::U8(UpperCaseLoc(m.ltps[1].nam)) : qm::U8(m.ltps[1].nam));
-      EXPECT_EQ(recs[0].Has(370), ver != kDxfVerAC1009);
+      EXPECT_EQ(recs[0].Get(6), qm::U8(m.ltps[1].nam));
+      EXPECT_TRUE(recs[0].Has(370));
       EXPECT_FALSE(recs[0].Has(50));
       EXPECT_EQ(recs.size(), 2u);  // no vertices, no SEQEND
     }

@@ -309,8 +309,9 @@ TEST_F(JwDxfTest, RealDrawingsInEveryVersion) {
 }
 
 // A drawing's texts with characters outside code page 932, in the drawing's
-// list and in a block, read back as they are from AC1021 and AC1015 and with
-// the code page's "?" from AC1009; the block's name is whole in AC1021.
+// list and in a block, read back as they are from AC1021, from AC1015 but for
+// the character beyond the BMP (the code page's "?" there) and with the code
+// page's "?" from AC1009; the block's name is whole in AC1021.
 TEST_F(JwDxfTest, TextsOutsideCodePage932ReadBackAsTheyAre) {
   ScratchDir dir;
   const std::u16string text = u"é𠮷～〜−①ｱ";
@@ -323,11 +324,11 @@ TEST_F(JwDxfTest, TextsOutsideCodePage932ReadBackAsTheyAre) {
     SCOPED_TRACE("version " + std::to_string(ver));
     const fs::path out = dir / ("chars" + std::to_string(ver) + ".dxf");
     ASSERT_TRUE(jww.FileOutDXF(qm::U16(out.string()), ver));
-    ExpectReadable(out);
     const dxftest::EzdxfReport r = dxftest::RunEzdxf(out);
+    ExpectReadable(out, r);
     const std::vector<std::string> texts = r.All("text");
     auto has = [&](const std::string& t) { return std::find(texts.begin(), texts.end(), t) != texts.end(); };
-    const std::string want = ver == kDxfVerAC1009 ? "??～??①ｱ" : qm::U8(text);
+    const std::string want = ver == kDxfVerAC1009 ? "??～??①ｱ" : ver == kDxfVerAC1015 ? "é?～〜−①ｱ" : qm::U8(text);
     EXPECT_TRUE(has(want));
     EXPECT_TRUE(has("B" + want));
     const std::map<std::string, int> ez = EzCounts(r);
@@ -337,22 +338,27 @@ TEST_F(JwDxfTest, TextsOutsideCodePage932ReadBackAsTheyAre) {
 }
 
 // A drawing's ellipse of radius 0 reaches the reader as a circle of radius 0
-// in every version, where an ELLIPSE with a zero axis would be dropped.
+// in AC1015 and AC1021, where an ELLIPSE with a zero axis would be dropped,
+// and as its POLYLINE in AC1009; an arc of radius 0 stays an ARC.
 TEST_F(JwDxfTest, ZeroRadiusEllipseIsNotDropped) {
   ScratchDir dir;
   jww.AddEntArc(0, 0, 0, 2, 1, 1, 0, 10, 10, 0, 0.5, 0, 360, 0);
   jww.AddEntArc(0, 0, 0, 2, 1, 1, 0, 10, 10, 1e-14, 0.5, 30, 90, 0);
+  jww.AddEntArc(0, 0, 0, 2, 1, 1, 0, 10, 10, 0, 1, 30, 90, 0);
   jww.AddEntPost();
   for (int ver : dxftest::kVersions) {
     SCOPED_TRACE("version " + std::to_string(ver));
     const fs::path out = dir / ("zero" + std::to_string(ver) + ".dxf");
     ASSERT_TRUE(jww.FileOutDXF(qm::U16(out.string()), ver));
-    ExpectReadable(out);
     const dxftest::EzdxfReport r = dxftest::RunEzdxf(out);
+    ExpectReadable(out, r);
     for (const std::string& f : r.All("recover_fix")) EXPECT_EQ(f.find("ELLIPSE"), std::string::npos) << f;
     EXPECT_EQ(r.All("audit_fix"), std::vector<std::string>{});
     const std::map<std::string, int> ez = EzCounts(r);
-    EXPECT_EQ(ez.count("*Model_Space\tCIRCLE") ? ez.at("*Model_Space\tCIRCLE") : 0, 2);
+    auto count = [&](const std::string& k) { return ez.count(k) ? ez.at(k) : 0; };
+    EXPECT_EQ(count("*Model_Space\tCIRCLE"), ver == kDxfVerAC1009 ? 0 : 2);
+    EXPECT_EQ(count("*Model_Space\tPOLYLINE"), ver == kDxfVerAC1009 ? 2 : 0);
+    EXPECT_EQ(count("*Model_Space\tARC"), 1);
   }
 }
 

@@ -160,8 +160,8 @@ TEST(DxfOutLines, ValueEncodingsByVersion) {
 
 // Every character of a text value, by version: code page 932 where it has
 // the character (and only where decoding gives the same character back), an
-// escape or UTF-8 where it has not; a backslash that a reader would take for
-// an escape is itself escaped.
+// escape (for a BMP character) or UTF-8 where it has not; a backslash that a
+// reader would take for an escape is itself escaped.
 TEST(DxfOutLines, TextValuesKeepEveryCharacter) {
   struct Case {
     std::u16string s;
@@ -170,7 +170,10 @@ TEST(DxfOutLines, TextValuesKeepEveryCharacter) {
   const std::u16string lone(1, char16_t(0xD842));
   const Case cases[] = {
       {u"é", "?", "\\U+00E9", "\xC3\xA9"},
-      {u"𠮷", "?", "\\U+D842\\U+DFB7", "\xF0\xA0\xAE\xB7"},  // a pair: one escape per half
+      // Beyond the BMP: no escape holds it (readers decode each on its own).
+      {u"𠮷", "?", "?", "\xF0\xA0\xAE\xB7"},
+      {u"é𠮷ü", "???", "\\U+00E9?\\U+00FC", "\xC3\xA9\xF0\xA0\xAE\xB7\xC3\xBC"},
+      {u"字𠮷字", "\x8E\x9A?\x8E\x9A", "\x8E\x9A?\x8E\x9A", "\xE5\xAD\x97\xF0\xA0\xAE\xB7\xE5\xAD\x97"},
       {u"～", "\x81\x60", "\x81\x60", "\xEF\xBD\x9E"},         // U+FF5E is in the code page
       {u"〜", "?", "\\U+301C", "\xE3\x80\x9C"},                // U+301C is not
       {u"－", "\x81\x7C", "\x81\x7C", "\xEF\xBC\x8D"},

@@ -35,46 +35,59 @@ TEST_F(DxfTables, RepeatedNamesGetSuffixesRegardlessOfCase) {
   EXPECT_EQ(m->FindLayer(u"nothing"), -1);
 }
 
-// Uniqueness is decided on the code page 932 form, where a character the
-// code page lacks is "_" (a "?" of the name itself stays); the name as given,
-// with the suffix that form got, is kept beside it for UTF-8 files.
-TEST_F(DxfTables, NamesOutsideCodePage932) {
-  m->Ver = kDxfVerAC1015;  // block names as the versions after AC1009 keep them
+// Uniqueness is decided on the names as the file writes them, case aside:
+// below AC1021 on the code page 932 form, where a character the code page
+// lacks is "_" (a "?" of the name itself stays); in AC1021 on the name whole,
+// with a lone surrogate as the U+FFFD that UTF-8 holds.
+TEST_F(DxfTables, NamesAreUniqueAsTheFileWritesThem) {
   struct Case {
-    std::u16string given, nam, unam;
+    std::u16string given, below, ac1021;
   };
+  const std::u16string loneA(u"a\xD800"), loneB(u"a\xD801");
   const Case cases[] = {
       {u"壁é", u"壁_", u"壁é"},
-      {u"壁ü", u"壁__1", u"壁ü_1"},
-      {u"壁_", u"壁__2", u""},  // its own form: nothing beside it
+      {u"壁ü", u"壁__1", u"壁ü"},
+      {u"壁_", u"壁__2", u"壁_"},
+      {u"壁É", u"壁__3", u"壁É_1"},  // the same as 壁é but for case
       {u"a𠮷b", u"a_b", u"a𠮷b"},
-      {u"a?b", u"a?b", u""},
-      {u"Ｗａｌｌ～", u"Ｗａｌｌ～", u""},
-      {u"t\tab", u"t ab", u""},
+      {u"a\U00020BB6b", u"a_b_1", u"a\U00020BB6b"},
+      {u"a?b", u"a?b", u"a?b"},
+      {u"Ｗａｌｌ～", u"Ｗａｌｌ～", u"Ｗａｌｌ～"},
+      {u"t\tab", u"t ab", u"t ab"},
+      {loneA, u"a_", u"a\uFFFD"},
+      {loneB, u"a__1", u"a\uFFFD_1"},
   };
   const double pat[] = {1, -1};
-  for (const Case& c : cases) {
-    const std::u16string& given = c.given;
-    m->AddLayer(given, 7, 1, 0, true, true);
-    m->AddLtype(given, u"", 2, pat);
-    m->AddStyle(given, u"f", u"", 1, 1, 0, 0, false);
-    m->AddBlockDef(given, static_cast<int32_t>(m->deBlockDefN));
-    EXPECT_EQ(m->lays.back().nam, c.nam);
-    EXPECT_EQ(m->lays.back().unam, c.unam);
-    EXPECT_EQ(m->ltps.back().nam, c.nam);
-    EXPECT_EQ(m->ltps.back().unam, c.unam);
-    EXPECT_EQ(m->msts.back().nam, c.nam);
-    EXPECT_EQ(m->msts.back().unam, c.unam);
-    EXPECT_EQ(m->deBlockDef.back().nam, c.nam);
-    EXPECT_EQ(m->deBlockDef.back().unam, c.unam);
+  for (int ver : {kDxfVerAC1009, kDxfVerAC1015, kDxfVerAC1021}) {
+    SCOPED_TRACE("version " + std::to_string(ver));
+    FreeDxfModel();
+    CreateDxfModel();
+    m = DxfModel;
+    m->Ver = ver;
+    for (const Case& c : cases) {
+      const std::u16string& want = ver == kDxfVerAC1021 ? c.ac1021 : c.below;
+      m->AddLayer(c.given, 7, 1, 0, true, true);
+      m->AddLtype(c.given, u"", 2, pat);
+      m->AddStyle(c.given, u"f", u"", 1, 1, 0, 0, false);
+      EXPECT_EQ(m->lays.back().nam, want);
+      EXPECT_EQ(m->ltps.back().nam, want);
+      EXPECT_EQ(m->msts.back().nam, want);
+      if (ver == kDxfVerAC1009) continue;  // block names have rules of their own there
+      m->AddBlockDef(c.given, static_cast<int32_t>(m->deBlockDefN));
+      EXPECT_EQ(m->deBlockDef.back().nam, want);
+    }
+    // Lookups tell apart what the file tells apart.
+    const bool whole = ver == kDxfVerAC1021;
+    EXPECT_EQ(m->FindLayer(u"壁ü") == m->FindLayer(u"壁é"), !whole);
+    EXPECT_EQ(m->FindLayer(u"壁Ü"), m->FindLayer(u"壁ü"));
+    EXPECT_EQ(m->FindStyle(u"A𠮷B"), m->FindStyle(u"a𠮷b"));
+    EXPECT_EQ(m->FindLtype(u"a\U00020BB6b") == m->FindLtype(u"a𠮷b"), !whole);
+    if (ver == kDxfVerAC1009) continue;
+    EXPECT_EQ(m->GetBlockIdx(u"a\U00020BB6b") == m->GetBlockIdx(u"a𠮷b"), !whole);
+    const int32_t blank = m->AddBlockDef(u" ", 99);
+    ASSERT_EQ(blank, m->deBlockDefN - 1);
+    EXPECT_EQ(m->deBlockDef.back().nam, u"NONAME");
   }
-  // Lookups, like the file below AC1021, cannot tell these apart.
-  EXPECT_EQ(m->FindLayer(u"壁ü"), m->FindLayer(u"壁é"));
-  EXPECT_EQ(m->GetBlockIdx(u"a\U00020BB6b"), m->GetBlockIdx(u"a𠮷b"));
-  const int32_t blank = m->AddBlockDef(u" ", 99);
-  ASSERT_EQ(blank, m->deBlockDefN - 1);
-  EXPECT_EQ(m->deBlockDef.back().nam, u"NONAME");
-  EXPECT_EQ(m->deBlockDef.back().unam, u"");
 }
 
 TEST_F(DxfTables, NamesAreUniquePerTableOnly) {

@@ -395,8 +395,8 @@ TEST_F(JwcDxfTest, PaperSpaceModePutsTheScaleGroupOnPaperAndViewsTheOthers) {
 // ---- End to end: every entity kind, all three versions, the real reader ----
 
 // A JWC ellipse of radius 0 (or one written as 0) reaches the reader as a
-// circle of radius 0 in every version, where an ELLIPSE with a zero axis
-// would be dropped.
+// circle of radius 0 in AC1015 and AC1021, where an ELLIPSE with a zero axis
+// would be dropped, and as its POLYLINE in AC1009.
 TEST_F(JwcDxfTest, ZeroRadiusEllipseIsNotDropped) {
   for (int ver : kVersions) {
     SCOPED_TRACE(ver);
@@ -407,8 +407,9 @@ TEST_F(JwcDxfTest, ZeroRadiusEllipseIsNotDropped) {
     const std::string name = "zero" + std::to_string(ver) + ".dxf";
     const auto r = Export(c, ver, name);
     const std::vector<Record> circles = Ents(r, "CIRCLE");
-    ASSERT_EQ(circles.size(), 2u);
+    ASSERT_EQ(circles.size(), ver == kDxfVerAC1009 ? 0u : 2u);
     for (const Record& e : circles) EXPECT_EQ(e.Get(40), "0.0");
+    EXPECT_EQ(Ents(r, "POLYLINE").size(), ver == kDxfVerAC1009 ? 2u : 0u);
     ExpectReadCleanly(RunEzdxf(dir / name), ver);
   }
 }
