@@ -175,8 +175,16 @@ int main(int argc, char** argv) {
   // Without a window the conversion still ends and counts.
   run.windowUp.Set();
   run.Join();
+  // One line on standard error when nothing was written, saying why; a
+  // window that did not come up is said in it, or alone after a copy.
+  std::string said = form.DestinationWritten() ? std::string() : form.Complaint();
+  if (!form.DestinationWritten() && said.empty()) said = "QuillmereSub: nothing written";
   if (!shown) {
-    std::fprintf(stderr, "QuillmereSub: the window could not be shown (%s)\n", why.empty() ? "refused" : why.c_str());
+    const std::string window = "the window could not be shown (" + (why.empty() ? std::string("refused") : why) + ")";
+    said = said.empty() ? "QuillmereSub: " + window : said + "; " + window;
+  }
+  if (!said.empty()) {
+    std::fprintf(stderr, "%s\n", said.c_str());
     std::fflush(stderr);
   }
   // The process ends right here: freeing a large drawing piece by piece, and
