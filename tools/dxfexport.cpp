@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/FileIO.h"
 #include "core/Func_2.h"
 #include "core/JwsUnit.h"
 #include "core/JwwUnit.h"
@@ -199,8 +200,11 @@ bool ParseVersion(std::string s, int32_t& v) {
 
 // ---- the export ----
 
+// The atomic writer's reason when it refused or failed, else the save's own.
 int WriteFailed(const char* out) {
-  return Fail(WithReason(std::string("cannot write the DXF file: ") + out, qm::dxf::LastSaveError()));
+  const std::string what = std::string("cannot write the DXF file: ") + out;
+  if (const int err = qm::LastWriteError()) return Fail(what + ": " + qm::WriteErrorText(err));
+  return Fail(WithReason(what, qm::dxf::LastSaveError()));
 }
 
 template <class Model>
@@ -273,6 +277,8 @@ int main(int argc, char** argv) {
   if (const int err = qmtool::OpenError(in))
     return Fail(WithReason(std::string("cannot open the drawing: ") + in, err));
   if (qmtool::SameFile(in, out)) return Fail(std::string("the DXF file would replace the drawing: ") + out);
+  // Nor may any file the export writes, by whatever name or link it comes to it.
+  qm::ProtectFromWrites(in);
   // From here a signal that ends the export takes its temporary DXF file and
   // its bound-image folder with it.
   RemoveRunFolderOnSignals();

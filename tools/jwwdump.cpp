@@ -177,8 +177,6 @@ void DumpHeader(const TJwwData& m) {
   }
 }
 
-}  // namespace
-
 constexpr const char* kUsage = "usage: jwwdump [--no-header] [--] DRAWING.jww...\n";
 const qmtool::Cli kCli("jwwdump", kUsage);
 

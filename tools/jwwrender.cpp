@@ -106,6 +106,8 @@ int main(int argc, char** argv) {
   if (const int err = qmtool::OpenError(inPath.c_str()))
     return Fail(qmtool::WithReason("cannot open the drawing: " + inPath, err));
   if (qmtool::SameFile(inPath.c_str(), out.c_str())) return Fail("the PNG file would replace the drawing: " + out);
+  // Nor may it later, by whatever name or link the write comes to it.
+  qm::ProtectFromWrites(inPath);
 
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   char progName[] = "jwwrender";
@@ -147,6 +149,6 @@ int main(int argc, char** argv) {
   if (!encoded) return Fail("cannot encode the picture");
   if (!qm::WriteFileAtomic(out, {reinterpret_cast<const uint8_t*>(png.constData()), static_cast<size_t>(png.size())},
                            qm::Replace::Yes))
-    return Fail("cannot write the PNG file: " + out);
+    return Fail("cannot write the PNG file: " + out + ": " + qm::WriteErrorText(qm::LastWriteError()));
   return 0;
 }

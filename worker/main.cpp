@@ -126,6 +126,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) args.push_back(qm::FromNative(argv[i]));
 
   RemoveRunFolderOnSignals();
+  // Whatever else goes wrong, the copy never takes the source's place.
+  if (argc == 5) qm::ProtectFromWrites(argv[3]);
   Run run;
   TForm1 form(run.log, std::move(args));
   form.SetDestinationWait([&run] { run.windowUp.Wait(); });
