@@ -24,15 +24,16 @@ inline std::string WithReason(const std::string& what, int err) {
   return err != 0 ? what + ": " + std::strerror(err) : what;
 }
 
-// Why a file cannot be read: 0 when it opens as something other than a
-// folder. Opened without waiting, so a FIFO nobody writes to does not hang.
-inline int OpenError(const char* path) {
+// Why a drawing cannot be read: "" when it opens as a regular file. Opened
+// without waiting, and a FIFO or device refused, so that no read hangs.
+inline std::string OpenProblem(const char* path) {
   const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return errno;
+  if (fd < 0) return std::strerror(errno);
   struct stat st {};
   const int err = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+  const bool regular = err == 0 && S_ISREG(st.st_mode);
   ::close(fd);
-  return err;
+  return err != 0 ? std::strerror(err) : regular ? "" : "not a regular file";
 }
 
 // The same file however it is named (links followed).

@@ -274,8 +274,8 @@ int main(int argc, char** argv) {
   const char* in = pos[0].c_str();
   const char* out = pos[1].c_str();
 
-  if (const int err = qmtool::OpenError(in))
-    return Fail(WithReason(std::string("cannot open the drawing: ") + in, err));
+  if (const std::string why = qmtool::OpenProblem(in); !why.empty())
+    return Fail(std::string("cannot open the drawing: ") + in + ": " + why);
   if (qmtool::SameFile(in, out)) return Fail(std::string("the DXF file would replace the drawing: ") + out);
   // Nor may any file the export writes, by whatever name or link it comes to it.
   qm::ProtectFromWrites(in);

@@ -183,8 +183,8 @@ const qmtool::Cli kCli("jwwdump", kUsage);
 // One drawing's dump; false when it could not be dumped whole (the reason on
 // standard error).
 bool Dump(const std::string& path, bool header) {
-  if (const int err = qmtool::OpenError(path.c_str())) {
-    kCli.Fail(qmtool::WithReason("cannot open the drawing: " + path, err));
+  if (const std::string why = qmtool::OpenProblem(path.c_str()); !why.empty()) {
+    kCli.Fail("cannot open the drawing: " + path + ": " + why);
     return false;
   }
   TJwwData m;

@@ -103,8 +103,8 @@ int main(int argc, char** argv) {
   const std::string& out = pos[1];
   const std::u16string in = qm::FromNative(inPath);
 
-  if (const int err = qmtool::OpenError(inPath.c_str()))
-    return Fail(qmtool::WithReason("cannot open the drawing: " + inPath, err));
+  if (const std::string why = qmtool::OpenProblem(inPath.c_str()); !why.empty())
+    return Fail("cannot open the drawing: " + inPath + ": " + why);
   if (qmtool::SameFile(inPath.c_str(), out.c_str())) return Fail("the PNG file would replace the drawing: " + out);
   // Nor may it later, by whatever name or link the write comes to it.
   qm::ProtectFromWrites(inPath);

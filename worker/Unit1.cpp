@@ -313,7 +313,8 @@ void TForm1::Proc(const std::u16string& src, const std::u16string& dst) {
     if (!IsFolder(folder)) Fail("the destination folder does not exist", folder);
     else if (::access(nf.c_str(), W_OK | X_OK) != 0) Fail("the destination folder is not writable", folder);
     else if (PathTaken(dst)) Fail("the destination appeared meanwhile", dst);
-    else if (const int err = LastWriteError()) reason_ = "the copy could not be written: " + U8(dst) + ": " + WriteErrorText(err);
+    else if (const int err = LastWriteError())
+      reason_ = "the copy could not be written: " + U8(dst) + ": " + WriteErrorText(err);
     else Fail("the copy could not be written", dst);
   }
 }

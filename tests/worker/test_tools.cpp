@@ -160,6 +160,9 @@ TEST_F(Tools, FailuresNameTheFileAndTheReason) {
   fs::create_directory(folder);
   wt::WriteBytes(text, "not a drawing");
   wt::WriteBytes(dir.str("cut.jww"), drawing.substr(0, drawing.size() / 2));
+  // A FIFO nobody writes to would hold a reader for good.
+  const std::string fifo = dir.str("pipe.jww");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const std::string png = dir.str("o.png");
   auto reason = [](const std::string& what, int err) { return what + ": " + std::strerror(err); };
   const std::vector<CliCase> cases = {
@@ -174,10 +177,14 @@ TEST_F(Tools, FailuresNameTheFileAndTheReason) {
       {kDump, {folder}, 1, reason("jwwdump: cannot open the drawing: " + folder, EISDIR)},
       {kDump, {text}, 1, "jwwdump: not a JWW drawing of version 220..700: " + text},
       {kExport, {folder, dir.str("o.dxf")}, 1, reason("dxfexport: cannot open the drawing: " + folder, EISDIR)},
+      {kRender, {fifo, png}, 1, "jwwrender: cannot open the drawing: " + fifo + ": not a regular file"},
+      {kDump, {fifo}, 1, "jwwdump: cannot open the drawing: " + fifo + ": not a regular file"},
+      {kExport, {fifo, dir.str("o.dxf")}, 1, "dxfexport: cannot open the drawing: " + fifo + ": not a regular file"},
   };
   for (const CliCase& c : cases) {
     SCOPED_TRACE(c.line);
-    const wt::RunResult r = Run(c.exe, c.args);
+    const wt::RunResult r = wt::Finish(Start(c.exe, c.args), 60);
+    ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(Own(r, c.exe), std::vector<std::string>{c.line});
   }
