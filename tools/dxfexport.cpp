@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/FileIO.h"
 #include "core/Func_2.h"
 #include "core/JwsUnit.h"
 #include "core/JwwUnit.h"
@@ -95,7 +96,9 @@ int BadUsage(const std::string& what) {
   return 2;
 }
 
-std::string WithReason(const std::string& what, int err) { return err != 0 ? what + ": " + std::strerror(err) : what; }
+std::string WithReason(const std::string& what, int err) {
+  return err != 0 ? what + ": " + qm::WriteErrorText(err) : what;
+}
 
 // ---- option values ----
 
@@ -302,6 +305,7 @@ int main(int argc, char** argv) {
 
   if (const int err = OpenError(in)) return Fail(WithReason(std::string("cannot open the drawing: ") + in, err));
   if (SameFile(in, out)) return Fail(std::string("the DXF file would replace the drawing: ") + out);
+  qm::ProtectFromWrites(in);  // also when a link or another name leads to it later
   // From here a signal that ends the export takes its temporary DXF file and
   // its bound-image folder with it.
   RemoveRunFolderOnSignals();

@@ -68,6 +68,10 @@ int main(int argc, char** argv) {
   int qtArgc = 1;
   QGuiApplication app(qtArgc, qtArgv);
   qm::InstallImageCodec();
+  // The picture never replaces the drawing, by whatever name it is given.
+  qm::ProtectFromWrites(argv[1]);
+  // A signal that ends the run takes its run folder and its temporary PNG with it.
+  RemoveRunFolderOnSignals();
 
   TRenderView view;
   TForm1 form(view, {ProgramPath(argv[0])});
@@ -108,6 +112,6 @@ int main(int argc, char** argv) {
   if (!encoded) return Fail("cannot encode the picture");
   if (!qm::WriteFileAtomic(out, {reinterpret_cast<const uint8_t*>(png.constData()), static_cast<size_t>(png.size())},
                            qm::Replace::Yes))
-    return Fail("cannot write " + out);
+    return Fail("cannot write " + out + ": " + qm::WriteErrorText(qm::LastWriteError()));
   return 0;
 }
