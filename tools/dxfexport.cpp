@@ -92,7 +92,9 @@ const qmtool::Cli kCli("dxfexport", kUsage, kHelp);
 
 int Fail(const std::string& what) { return kCli.Fail(what); }
 
-using qmtool::WithReason;
+std::string WithReason(const std::string& what, int err) {
+  return err != 0 ? what + ": " + qm::WriteErrorText(err) : what;
+}
 
 // ---- option values ----
 
@@ -200,11 +202,8 @@ bool ParseVersion(std::string s, int32_t& v) {
 
 // ---- the export ----
 
-// The atomic writer's reason when it refused or failed, else the save's own.
 int WriteFailed(const char* out) {
-  const std::string what = std::string("cannot write the DXF file: ") + out;
-  if (const int err = qm::LastWriteError()) return Fail(what + ": " + qm::WriteErrorText(err));
-  return Fail(WithReason(what, qm::dxf::LastSaveError()));
+  return Fail(WithReason(std::string("cannot write the DXF file: ") + out, qm::dxf::LastSaveError()));
 }
 
 template <class Model>

@@ -115,6 +115,8 @@ int main(int argc, char** argv) {
   int qtArgc = 1;
   QGuiApplication app(qtArgc, qtArgv);
   qm::InstallImageCodec();
+  // A signal that ends the run takes its run folder and its temporary PNG with it.
+  RemoveRunFolderOnSignals();
 
   TRenderView view;
   TForm1 form(view, {ProgramPath(argv[0])});
