@@ -19,11 +19,6 @@ constexpr int kDone = 0;
 constexpr int kFailed = 1;
 constexpr int kBadUsage = 2;
 
-// "what: strerror(err)", or what alone when err is 0.
-inline std::string WithReason(const std::string& what, int err) {
-  return err != 0 ? what + ": " + std::strerror(err) : what;
-}
-
 // Why a drawing cannot be read: "" when it opens as a regular file. Opened
 // without waiting, and a FIFO or device refused, so that no read hangs.
 inline std::string OpenProblem(const char* path) {
