@@ -391,6 +391,13 @@ TEST_F(Worker, WithoutItsWindowModuleItStillConverts) {
   const std::vector<std::string> own = OwnErrors(r);
   ASSERT_EQ(own.size(), 1u);
   EXPECT_EQ(own[0].rfind("QuillmereSub: the window could not be shown (", 0), 0u) << own[0];
+  // Nothing written and no window: still one line, the reason first.
+  wt::RunResult again = Convert(src, dst);
+  EXPECT_EQ(again.status, 1);
+  const std::vector<std::string> both = OwnErrors(again);
+  ASSERT_EQ(both.size(), 1u);
+  EXPECT_EQ(both[0].rfind("QuillmereSub: launch check failed: CHECK5: the destination exists: " + dst, 0), 0u);
+  EXPECT_NE(both[0].find("; the window could not be shown ("), std::string::npos) << both[0];
 }
 
 // The conversion runs while Qt starts; a Qt that cannot start (here: no such
