@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds both programs, makes a sample drawing with
-# zero-length texts and converts it through the worker, the way the launcher
-# would: prints the worker's log and how many texts were removed.
+# Installs what is missing, builds both programs and the tools to look at and
+# export a drawing, makes a sample drawing with zero-length texts and converts
+# it through the worker, the way the launcher would: prints the worker's log,
+# how many texts were removed, and where the tools are.
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/deps.sh
 build=build/release
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target Quillmere QuillmereSub makesample
+cmake --build "$build" -j "$(nproc)" --target Quillmere QuillmereSub makesample \
+  jwwrender dxfexport
 
 # The worker needs its settings file beside it; give it a folder of its own
 # so nothing is written next to the real programs.
@@ -30,6 +32,13 @@ offset=$(( (10#${tz:1:2} * 3600 + 10#${tz:3:2} * 60) * (${tz:0:1}1) ))
 launch=$(awk -v t="$now" -v o="$offset" 'BEGIN { printf "%.8f", (t + o) / 86400 + 25569 }')
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then export QT_QPA_PLATFORM=offscreen; fi
+# Where the user's ways to look at and export a drawing lie, last of all.
+tools() {
+  echo "== tools =="
+  echo "jwwrender: $(pwd)/$build/jwwrender"
+  echo "dxfexport: $(pwd)/$build/dxfexport"
+}
+
 echo "== worker log =="
 status=0
 # Its standard error is shown too: that is where it says why nothing was written.
@@ -37,6 +46,7 @@ status=0
 echo "== result =="
 if [ "$status" -ne 0 ] || [ ! -f "$dst" ]; then
   echo "conversion failed (exit status $status)"
+  tools
   exit 1
 fi
 before=$("$build/makesample" --texts "$src")
@@ -44,3 +54,4 @@ after=$("$build/makesample" --texts "$dst")
 echo "source:      $src ($before texts)"
 echo "destination: $dst ($after texts)"
 echo "zero-length texts removed: $((before - after))"
+tools

@@ -3,11 +3,11 @@
 #include "core/ByteIO.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <limits.h>
@@ -17,6 +17,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <utility>
 
 namespace qm {
 
@@ -142,9 +144,12 @@ bool ReadFileBytes(const std::string& path, FileBytes& out, uint64_t maxSize) {
   return ok;
 }
 
-// One slot: 0 free, 1 a file being made under it, 2 names a pending file.
+// One slot: 0 free, 1 a file being made under it, 2 names a pending file, 3
+// the name is a signal handler's. The name is written only while the slot is
+// 0 or 1, which the handler never reads, so it never sees one half written.
 static char gPendingTemp[PATH_MAX];
 static std::atomic<int> gPendingState{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 // Holds the slot while one write runs (the first of concurrent writes only).
 // The file is made under the slot, so that a handler on another thread never
@@ -168,7 +173,9 @@ class PendingSlot {
     return fd;
   }
   ~PendingSlot() {
-    if (owner_) gPendingState.store(0);
+    // A name a handler took stays its own.
+    int named = 2;
+    if (owner_) gPendingState.compare_exchange_strong(named, 0);
   }
 
  private:
@@ -176,13 +183,12 @@ class PendingSlot {
 };
 
 const char* PendingTempFile() {
-  // A file being made is waited for, briefly: the handler may run on the
-  // thread that makes it.
-  for (int i = 0; i < 1000 && gPendingState.load() == 1; ++i) {
-    timespec t{0, 1000000};
-    ::nanosleep(&t, nullptr);
-  }
-  return gPendingState.load() == 2 ? gPendingTemp : nullptr;
+  // A file being made is waited for, briefly: the handler may run on
+  // another thread than the one that makes it.
+  for (int i = 0; i < 1000 && gPendingState.load() == 1; ++i) ::poll(nullptr, 0, 1);
+  int state = 2;
+  if (gPendingState.compare_exchange_strong(state, 3) || state == 3) return gPendingTemp;
+  return nullptr;
 }
 
 MappedFile::~MappedFile() { close(); }
@@ -240,14 +246,14 @@ bool MappedFile::open(const std::string& path, uint64_t maxSize) {
 
 namespace {
 
-// SIGTERM, SIGINT and SIGHUP held back on this thread while it lives; the
-// errno of the work inside is kept.
+// Every signal whose handler removes the pending file held back on this
+// thread while it lives; the errno of the work inside is kept.
 class HoldEndingSignals {
  public:
   HoldEndingSignals() {
     sigset_t set;
     ::sigemptyset(&set);
-    for (int s : {SIGTERM, SIGINT, SIGHUP}) ::sigaddset(&set, s);
+    for (int s : {SIGTERM, SIGINT, SIGHUP, SIGBUS, SIGABRT}) ::sigaddset(&set, s);
     ::pthread_sigmask(SIG_BLOCK, &set, &old_);
   }
   ~HoldEndingSignals() {
@@ -262,12 +268,97 @@ class HoldEndingSignals {
   sigset_t old_;
 };
 
+thread_local int tLastWriteError = 0;
+
+std::mutex gProtectedMutex;
+std::vector<std::pair<dev_t, ino_t>> gProtected;
+
+bool IsProtected(const struct stat& st) {
+  const std::lock_guard<std::mutex> lock(gProtectedMutex);
+  return std::find(gProtected.begin(), gProtected.end(), std::make_pair(st.st_dev, st.st_ino)) != gProtected.end();
+}
+
+// 0 when what lies at path may be replaced by a new regular file, else why not.
+int CheckReplaceable(const struct stat& st) {
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  if (!S_ISREG(st.st_mode)) return kWriteNotRegularFile;
+  if (IsProtected(st)) return kWriteProtectedFile;
+  return 0;
+}
+
+// The file a write to path puts in place: path with every link at its end
+// followed to where the chain ends (a name not there yet is made). Nothing
+// is opened, so a FIFO or device is never blocked on. 0 or why not.
+int ResolveDestination(const std::string& path, Replace mode, std::string& target) {
+  constexpr int kMaxLinks = 40;  // as many as the kernel follows
+  std::string p = path;
+  for (int links = 0;; ++links) {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0) {
+      if (errno != ENOENT) return errno;
+      break;  // made by the write; a missing folder shows when it is made
+    }
+    // With Replace::No anything at the name is taken, a link too.
+    if (mode == Replace::No) return EEXIST;
+    if (!S_ISLNK(st.st_mode)) {
+      if (const int err = CheckReplaceable(st)) return err;
+      break;
+    }
+    if (links == kMaxLinks) return ELOOP;
+    char to[PATH_MAX];
+    const ssize_t n = ::readlink(p.c_str(), to, sizeof to);
+    if (n < 0) return errno;
+    if (static_cast<size_t>(n) >= sizeof to) return ENAMETOOLONG;
+    // A relative link leads on from the folder that holds it.
+    const size_t slash = p.rfind('/');
+    p = to[0] == '/' ? std::string(to, static_cast<size_t>(n))
+                     : p.substr(0, slash == std::string::npos ? 0 : slash + 1) + std::string(to, static_cast<size_t>(n));
+  }
+  target = std::move(p);
+  return 0;
+}
+
 }  // namespace
 
+int LastWriteError() { return tLastWriteError; }
+
+std::string WriteErrorText(int err) {
+  switch (err) {
+    case 0: return "no error";
+    case kWriteNotRegularFile: return "not a regular file";
+    case kWriteProtectedFile: return "it is the file being read";
+    default: break;
+  }
+  char buf[256];
+  // The GNU form: the text is either in buf or a fixed string.
+  return ::strerror_r(err, buf, sizeof buf);
+}
+
+bool ProtectFromWrites(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  const std::lock_guard<std::mutex> lock(gProtectedMutex);
+  gProtected.emplace_back(st.st_dev, st.st_ino);
+  return true;
+}
+
+bool AtomicFileWriter::fail(int err) {
+  tLastWriteError = err;
+  ok_ = false;
+  return false;
+}
+
 AtomicFileWriter::AtomicFileWriter(const std::string& path, Replace mode) : path_(path), mode_(mode) {
-  if (path.empty()) return;
-  if (mode == Replace::No && ::access(path.c_str(), F_OK) == 0) return;
-  tmp_ = path + ".tmp-XXXXXX";
+  tLastWriteError = 0;
+  if (path.empty()) {
+    fail(ENOENT);
+    return;
+  }
+  if (const int err = ResolveDestination(path, mode, target_)) {
+    fail(err);
+    return;
+  }
+  tmp_ = target_ + ".tmp-XXXXXX";
   {
     // Held back on this thread while the file is made: its handler would
     // wait for the file being made.
@@ -275,6 +366,7 @@ AtomicFileWriter::AtomicFileWriter(const std::string& path, Replace mode) : path
     pending_ = std::make_unique<PendingSlot>();
     fd_ = pending_->Make(tmp_);
     if (fd_ < 0) {
+      fail(errno);
       pending_.reset();
       return;
     }
@@ -300,7 +392,8 @@ bool AtomicFileWriter::write(const uint8_t* p, size_t n) {
   while (ok() && done < n) {
     ssize_t w = ::write(fd_, p + done, n - done);
     if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) ok_ = false;
+    if (w < 0) fail(errno);
+    else if (w == 0) fail(ENOSPC);
     else done += static_cast<size_t>(w);
   }
   written_ += done;
@@ -336,22 +429,28 @@ bool AtomicFileWriter::commit() {
   if (tCommitWait != nullptr) tCommitWait(tCommitContext);
   const int fd = fd_;
   fd_ = -1;
+  int err = 0;
   // Room taken beyond what was written goes back.
-  bool done = !reserved_ || ::ftruncate(fd, static_cast<off_t>(written_)) == 0;
-  done = ::close(fd) == 0 && done;
-  if (done) {
-    if (mode_ == Replace::Yes) {
-      done = ::rename(tmp_.c_str(), path_.c_str()) == 0;
-    } else {
-      // link() refuses an existing destination, so a file that appeared
-      // meanwhile is never replaced.
-      done = ::link(tmp_.c_str(), path_.c_str()) == 0;
-      if (done) ::unlink(tmp_.c_str());
-    }
+  if (reserved_ && ::ftruncate(fd, static_cast<off_t>(written_)) != 0) err = errno;
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err == 0 && mode_ == Replace::Yes) {
+    // What lies there now is looked at again: it may have changed since the start.
+    struct stat st {};
+    if (::lstat(target_.c_str(), &st) == 0) err = S_ISLNK(st.st_mode) ? kWriteNotRegularFile : CheckReplaceable(st);
+    else if (errno != ENOENT) err = errno;
+    if (err == 0 && ::rename(tmp_.c_str(), target_.c_str()) != 0) err = errno;
+  } else if (err == 0) {
+    // link() refuses an existing destination, so a file that appeared
+    // meanwhile is never replaced.
+    if (::link(tmp_.c_str(), target_.c_str()) != 0) err = errno;
+    else ::unlink(tmp_.c_str());
   }
-  if (!done) ::unlink(tmp_.c_str());
+  if (err != 0) {
+    ::unlink(tmp_.c_str());
+    fail(err);
+  }
   pending_.reset();
-  return done;
+  return err == 0;
 }
 
 bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> data, Replace mode) {

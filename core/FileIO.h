@@ -53,6 +53,22 @@ class MappedFile {
 
 enum class Replace { Yes, No };
 
+// Why the last AtomicFileWriter or WriteFileAtomic of this thread failed: an
+// errno value (EEXIST for a destination Replace::No refused, EISDIR for a
+// folder, ELOOP for links that never end), one of the refusals below, or 0
+// when nothing failed.
+int LastWriteError();
+inline constexpr int kWriteNotRegularFile = 0x10001;  // a FIFO, device, socket or link put there meanwhile
+inline constexpr int kWriteProtectedFile = 0x10002;   // a file named to ProtectFromWrites
+// The reason in words: the system's text for an errno value, the writer's
+// own for its refusals.
+std::string WriteErrorText(int err);
+// From now on no atomic write of this process replaces the file at path (as
+// device and inode, so also when reached through a link or another name),
+// checked when a write starts and again at its commit. For a program's
+// sources, called before its work starts. False when path cannot be looked at.
+bool ProtectFromWrites(const std::string& path);
+
 // A file written piece by piece into a temporary file beside path, which
 // commit() puts in place only when every write and the close succeeded; the
 // rules of WriteFileAtomic. Without a commit the temporary file is removed.
@@ -72,7 +88,9 @@ class AtomicFileWriter {
 
  private:
   void abandon();
+  bool fail(int err);
   std::string path_, tmp_;
+  std::string target_;  // path with its links followed: what the commit replaces
   std::unique_ptr<class PendingSlot> pending_;  // names tmp_ for a signal handler
   Replace mode_;
   int fd_ = -1;
@@ -82,13 +100,19 @@ class AtomicFileWriter {
 };
 
 // Writes data to a temporary file beside path and renames it into place only
-// when every write and the close succeeded. With Replace::No an existing file
-// at path is never overwritten (the call fails instead). On failure nothing
-// but the call's own temporary file is touched, and that is removed.
+// when every write and the close succeeded. With Replace::No nothing at path
+// is ever overwritten, a link neither (the call fails instead). With
+// Replace::Yes a link at path stays and the file it leads to is replaced (or
+// made, when there is none); a destination that is no regular file (a
+// folder, FIFO, device or socket) is refused without being opened. On
+// failure nothing but the call's own temporary file is touched, and that is
+// removed; LastWriteError() says why.
 bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> data, Replace mode);
 // The temporary file an AtomicFileWriter is filling right now, else nullptr, so
 // that a signal handler can unlink it (async-signal-safe to call). One being
-// made on another thread is waited for, for up to about a second.
+// made on another thread is waited for, for up to about a second. For a
+// handler that then ends the process: the name it gives stays as it is from
+// then on, and later writes are no longer named.
 const char* PendingTempFile();
 
 // While one lives, every AtomicFileWriter commit on its thread first calls

@@ -191,7 +191,8 @@ bool RemoveFile(const std::u16string& path);    // the real outcome
 bool RemoveFolder(const std::u16string& path);  // the real outcome (not recursive)
 TDateTime FileCreateDate(const std::u16string& path);  // birth time where the file system keeps one, else the last write; 0 on error
 TDateTime FileWriteDate(const std::u16string& path);   // 0 on error
-// true when the whole file was copied; on any failure a partial dst is removed.
+// true when the whole file was copied; dst is replaced only then, as
+// WriteFileAtomic replaces it (LastWriteError() says why it was not).
 bool CopyFileBlock(const std::u16string& src, const std::u16string& dst);
 // The same into a file created by the copy: false when anything (a link too) is at dst.
 bool CopyFileBlockNew(const std::u16string& src, const std::u16string& dst);

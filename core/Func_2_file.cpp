@@ -5,7 +5,8 @@
 // path is U+0000, so that is the only "character not allowed in paths": every
 // name that Linux allows goes through every routine, and ExtractExtLower never
 // raises. MakeFolder, RemoveFile and RemoveFolder return the real outcome;
-// CopyFileBlock reports a failed copy and removes its partial file.
+// CopyFileBlock reports a failed copy. The copies and SaveImageData write
+// through the atomic writer: a failed or ended write leaves no part of a file.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,18 +51,6 @@ int RetryOpen(const char* path, int flags, mode_t mode = 0) {
     fd = ::open(path, flags | O_CLOEXEC, mode);
   } while (fd < 0 && errno == EINTR);
   return fd;
-}
-
-// Writes all of n bytes; false on an error or a write that stores nothing.
-bool WriteAll(int fd, const uint8_t* p, size_t n) {
-  while (n > 0) {
-    ssize_t w = ::write(fd, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
-  return true;
 }
 
 }  // namespace
@@ -182,8 +171,10 @@ TDateTime FileWriteDate(const std::u16string& path) {
 
 namespace {
 
-// fresh: dst is created here and never replaces anything (not even a link).
-bool CopyFileBlockTo(const std::u16string& src, const std::u16string& dst, bool fresh) {
+// Through a temporary file beside dst, so an ended copy never leaves a part
+// of a file. Replace::No: dst is created here and never replaces anything
+// (not even a link).
+bool CopyFileBlockTo(const std::u16string& src, const std::u16string& dst, Replace mode) {
   std::string s, d;
   if (!detail::NativePath(src, s) || !detail::NativePath(dst, d)) return false;
   int in = RetryOpen(s.c_str(), O_RDONLY);
@@ -193,47 +184,38 @@ bool CopyFileBlockTo(const std::u16string& src, const std::u16string& dst, bool 
     ::close(in);
     return false;
   }
-  // Never truncate the source by copying a file onto itself.
+  // Never replace the source by copying a file onto itself.
   struct stat dst_st {};
   if (::stat(d.c_str(), &dst_st) == 0 && dst_st.st_dev == sst.st_dev && dst_st.st_ino == sst.st_ino) {
     ::close(in);
     return false;
   }
-  int out = RetryOpen(d.c_str(), fresh ? O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW : O_WRONLY | O_CREAT | O_TRUNC,
-                      0666);
-  if (out < 0) {
-    ::close(in);
-    return false;
-  }
-  // Only a regular file is ours to delete after a failure (never a device such as /dev/full).
-  struct stat out_st {};
-  const bool removable = ::fstat(out, &out_st) == 0 && S_ISREG(out_st.st_mode);
-  bool ok = true;
+  AtomicFileWriter out(d, mode);
+  if (S_ISREG(sst.st_mode)) out.expect(static_cast<uint64_t>(sst.st_size));
+  bool ok = out.ok();
   uint8_t buf[4096];
-  for (;;) {
+  while (ok) {
     ssize_t r = ::read(in, buf, sizeof buf);
     if (r < 0 && errno == EINTR) continue;
-    if (r < 0) {
-      ok = false;
+    if (r <= 0) {
+      ok = r == 0;
       break;
     }
-    if (r == 0) break;
-    if (!WriteAll(out, buf, static_cast<size_t>(r))) {
-      ok = false;
-      break;
-    }
+    ok = out.write(buf, static_cast<size_t>(r));
   }
-  if (::close(out) != 0) ok = false;
   ::close(in);
-  if (!ok && removable) ::unlink(d.c_str());
-  return ok;
+  return ok && out.commit();
 }
 
 }  // namespace
 
-bool CopyFileBlock(const std::u16string& src, const std::u16string& dst) { return CopyFileBlockTo(src, dst, false); }
+bool CopyFileBlock(const std::u16string& src, const std::u16string& dst) {
+  return CopyFileBlockTo(src, dst, Replace::Yes);
+}
 
-bool CopyFileBlockNew(const std::u16string& src, const std::u16string& dst) { return CopyFileBlockTo(src, dst, true); }
+bool CopyFileBlockNew(const std::u16string& src, const std::u16string& dst) {
+  return CopyFileBlockTo(src, dst, Replace::No);
+}
 
 int SplitPathParts(const std::u16string& path, std::vector<std::u16string>& parts) {
   int count = 0;
@@ -269,23 +251,15 @@ bool SaveImageData(int kind, int size, const std::u16string& base, std::span<con
   std::u16string name = base + ext;
   std::string p;
   if (!detail::NativePath(name, p)) return false;
-  int fd = RetryOpen(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  if (fd < 0) return false;
-  struct stat st {};
-  const bool removable = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  bool ok = true;
+  AtomicFileWriter f(p, Replace::Yes);
   size_t done = 0;
   const size_t total = static_cast<size_t>(size);
-  while (ok && done < total) {
-    size_t n = std::min<size_t>(2048, total - done);
-    ok = WriteAll(fd, bytes.data() + done, n);
+  while (f.ok() && done < total) {
+    const size_t n = std::min<size_t>(2048, total - done);
+    f.write(bytes.data() + done, n);
     done += n;
   }
-  if (::close(fd) != 0) ok = false;
-  if (!ok) {
-    if (removable) ::unlink(p.c_str());
-    return false;
-  }
+  if (!f.commit()) return false;
   fileName = name;
   return true;
 }

@@ -87,7 +87,7 @@ class AtomicFile final : public DxfSink {
 
  private:
   [[noreturn]] static void Fail(const char* what) {
-    tLastSaveError = errno;
+    tLastSaveError = LastWriteError();
     throw std::runtime_error(what);
   }
   AtomicFileWriter file_;
@@ -108,7 +108,8 @@ void CopyImageFiles(const TDXFmodel& m) {
     const TDXF_FileNameList& f = m.deFList[i];
     if (f.dst.empty() || SameFile(f.src, f.dst)) continue;
     // Created by the copy: anything that appeared at the chosen name since it
-    // was chosen (a link too) is not ours to replace. A failed copy leaves no file.
+    // was chosen (a link too) is not ours to replace. It is made beside under
+    // a temporary name, so a failed or ended copy leaves no file.
     CopyFileBlockNew(f.src, f.dst);
   }
 }
@@ -119,7 +120,11 @@ int LastSaveError() { return tLastSaveError; }
 
 bool SaveDxfFile(TDXFmodel& m, const std::u16string& src, const std::u16string& dst, const SaveOptions& opt) {
   tLastSaveError = 0;
-  if (dst.empty() || SameFile(src, dst) || m.Ver < kDxfVerAC1009 || m.Ver > kDxfVerAC1021) return false;
+  if (dst.empty() || m.Ver < kDxfVerAC1009 || m.Ver > kDxfVerAC1021) return false;
+  if (SameFile(src, dst)) {
+    tLastSaveError = kWriteProtectedFile;
+    return false;
+  }
   try {
     AtomicFile file(ToNative(dst));
     m.srcName = src;

@@ -24,9 +24,10 @@ struct SaveOptions {
 bool SaveDxfFile(TDXFmodel& m, const std::u16string& src, const std::u16string& dst,
                  const SaveOptions& opt = {});
 
-// Why the last SaveDxfFile of this thread could not write its file: the
-// system's error number of the call that failed, 0 when it was no system
-// call (or nothing failed).
+// Why the last SaveDxfFile of this thread could not write its file, as
+// LastWriteError() gives it (WriteErrorText() puts it in words; the source
+// itself as destination is kWriteProtectedFile); 0 when it was no failed
+// write (or nothing failed).
 int LastSaveError();
 
 // The file's bytes without touching the disk (no image copies).

@@ -2,17 +2,14 @@
 // with the drawing's own pens, line types and text types as the worker shows
 // them, and the export's settings from the command line.
 //
-//   dxfexport [OPTION]... IN OUT.dxf [AC1009|AC1015|AC1021]   (AC1015 when left out)
+//   dxfexport [OPTION]... [--] IN OUT.dxf [AC1009|AC1015|AC1021]   (AC1015 when left out)
 //
 // IN is a JWW drawing, a JWS part, a JWC drawing or a JWK symbol. Image
 // files the drawing names are copied beside OUT.dxf; the bound images of a
 // JWW drawing are unpacked into a private temporary folder for the export
 // and removed afterwards, also when a signal ends the export. Exit status 0
 // when the file was written, 1 when it was not, 2 for a bad command line.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -22,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/FileIO.h"
 #include "core/Func_2.h"
 #include "core/JwsUnit.h"
 #include "core/JwwUnit.h"
@@ -32,11 +30,12 @@
 #include "formats/ExportSetup.h"
 #include "formats/JwcUnit.h"
 #include "formats/JwkUnit.h"
+#include "tools/ToolCli.h"
 #include "worker/RunFolder.h"
 
 namespace {
 
-constexpr const char* kUsage = "usage: dxfexport [OPTION]... IN OUT.dxf [AC1009|AC1015|AC1021]\n";
+constexpr const char* kUsage = "usage: dxfexport [OPTION]... [--] IN OUT.dxf [AC1009|AC1015|AC1021]\n";
 
 constexpr const char* kHelp =
     "Exports a JWW drawing, JWS part, JWC drawing or JWK symbol as a DXF file\n"
@@ -80,22 +79,22 @@ constexpr const char* kHelp =
     "  --frame-paper-size=WxH    paper size of drawing frames marked by\n"
     "                            print-origin texts [0x0]\n"
     "  --app-name=TEXT           application name of the file's leading comment []\n"
-    "  --help                    show this text\n"
+    "  -h, --help                show this text\n"
+    "  --                        what follows is no option, even when it\n"
+    "                            starts with '-'\n"
+    "\n"
+    "The DXF version may be written in any letter case.\n"
     "\n"
     "Exit status: 0 when the file was written, 1 when it was not (the reason\n"
     "on standard error), 2 for a bad command line.\n";
 
-int Fail(const std::string& what) {
-  std::fprintf(stderr, "dxfexport: %s\n", what.c_str());
-  return 1;
-}
+const qmtool::Cli kCli("dxfexport", kUsage, kHelp);
 
-int BadUsage(const std::string& what) {
-  std::fprintf(stderr, "dxfexport: %s\n%sTry 'dxfexport --help'.\n", what.c_str(), kUsage);
-  return 2;
-}
+int Fail(const std::string& what) { return kCli.Fail(what); }
 
-std::string WithReason(const std::string& what, int err) { return err != 0 ? what + ": " + std::strerror(err) : what; }
+std::string WithReason(const std::string& what, int err) {
+  return err != 0 ? what + ": " + qm::WriteErrorText(err) : what;
+}
 
 // ---- option values ----
 
@@ -188,7 +187,8 @@ bool ApplyOption(std::string_view name, std::string_view value, bool hasValue, s
   return true;
 }
 
-bool ParseVersion(const std::string& s, int32_t& v) {
+bool ParseVersion(std::string s, int32_t& v) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (s == "AC1009")
     v = kDxfVerAC1009;
   else if (s == "AC1015")
@@ -201,22 +201,6 @@ bool ParseVersion(const std::string& s, int32_t& v) {
 }
 
 // ---- the export ----
-
-// The reason a file cannot be read, 0 when it can be opened.
-int OpenError(const char* path) {
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return errno;
-  struct stat st {};
-  const int err = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
-  ::close(fd);
-  return err;
-}
-
-bool SameFile(const char* a, const char* b) {
-  struct stat sa {
-  }, sb{};
-  return ::stat(a, &sa) == 0 && ::stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
 
 int WriteFailed(const char* out) {
   return Fail(WithReason(std::string("cannot write the DXF file: ") + out, qm::dxf::LastSaveError()));
@@ -260,22 +244,8 @@ int ExportJww(const char* in, const char* out, int32_t ver) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> pos;
-  bool optionsEnd = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (optionsEnd || a.size() < 2 || a.compare(0, 2, "--") != 0) {
-      pos.push_back(a);
-      continue;
-    }
-    if (a == "--") {
-      optionsEnd = true;
-      continue;
-    }
-    if (a == "--help") {
-      std::fputs(kUsage, stdout);
-      std::fputs(kHelp, stdout);
-      return 0;
-    }
+  const int end = kCli.Read(argc, argv, pos, [](const std::string& a, const char* next, bool& tookNext) {
+    if (a.compare(0, 2, "--") != 0) return "unknown option " + a;
     std::string name = a.substr(2), value;
     bool hasValue = false;
     if (const size_t eq = name.find('='); eq != std::string::npos) {
@@ -285,23 +255,29 @@ int main(int argc, char** argv) {
     } else {
       const bool isFlag = name == "expand-variables" || name == "expand-control-codes" || name == "join-polylines" ||
                           name == "dimension-groups";
-      if (!isFlag && i + 1 < argc) {
-        value = argv[++i];
-        hasValue = true;
+      if (!isFlag && next != nullptr) {
+        value = next;
+        hasValue = tookNext = true;
       }
     }
     std::string err;
-    if (!ApplyOption(name, value, hasValue, err)) return BadUsage(err);
-  }
+    ApplyOption(name, value, hasValue, err);
+    return err;
+  });
+  if (end >= 0) return end;
   int32_t ver = kDxfVerAC1015;
-  if (pos.size() < 2 || pos.size() > 3) return BadUsage("give the drawing and the DXF file");
+  if (const std::string err = qmtool::Cli::CountError(pos, {"the drawing", "the DXF file"}, 2, 3); !err.empty())
+    return kCli.BadUsage(err);
   if (pos.size() == 3 && !ParseVersion(pos[2], ver))
-    return BadUsage("unknown DXF version '" + pos[2] + "' (expected AC1009, AC1015 or AC1021)");
+    return kCli.BadUsage("unknown DXF version '" + pos[2] + "' (expected AC1009, AC1015 or AC1021)");
   const char* in = pos[0].c_str();
   const char* out = pos[1].c_str();
 
-  if (const int err = OpenError(in)) return Fail(WithReason(std::string("cannot open the drawing: ") + in, err));
-  if (SameFile(in, out)) return Fail(std::string("the DXF file would replace the drawing: ") + out);
+  if (const std::string why = qmtool::OpenProblem(in); !why.empty())
+    return Fail(std::string("cannot open the drawing: ") + in + ": " + why);
+  if (qmtool::SameFile(in, out)) return Fail(std::string("the DXF file would replace the drawing: ") + out);
+  // Nor may any file the export writes, by whatever name or link it comes to it.
+  qm::ProtectFromWrites(in);
   // From here a signal that ends the export takes its temporary DXF file and
   // its bound-image folder with it.
   RemoveRunFolderOnSignals();

@@ -2,14 +2,20 @@
 // per entity (those of block definitions prefixed with their definition), so
 // two drawings can be compared with diff before and after a conversion.
 //
-//   jwwdump [--no-header] drawing.jww
+//   jwwdump [--no-header] [--] DRAWING.jww...
+//
+// Several drawings are dumped one after the other, each under a line
+// "==> DRAWING.jww <==". Exit status 0 when every drawing was dumped whole,
+// 1 when one was not (the reason on standard error), 2 for a bad command line.
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/FileIO.h"
 #include "core/Func_2.h"
 #include "core/JwwUnit.h"
+#include "tools/ToolCli.h"
 
 namespace {
 
@@ -171,25 +177,22 @@ void DumpHeader(const TJwwData& m) {
   }
 }
 
-}  // namespace
+constexpr const char* kUsage = "usage: jwwdump [--no-header] [--] DRAWING.jww...\n";
+const qmtool::Cli kCli("jwwdump", kUsage);
 
-int main(int argc, char** argv) {
-  bool header = true;
-  const char* path = nullptr;
-  for (int k = 1; k < argc; ++k) {
-    if (std::strcmp(argv[k], "--no-header") == 0) header = false;
-    else path = argv[k];
-  }
-  if (!path) {
-    std::fprintf(stderr, "usage: jwwdump [--no-header] drawing.jww\n");
-    return 2;
+// One drawing's dump; false when it could not be dumped whole (the reason on
+// standard error).
+bool Dump(const std::string& path, bool header) {
+  if (const std::string why = qmtool::OpenProblem(path.c_str()); !why.empty()) {
+    kCli.Fail("cannot open the drawing: " + path + ": " + why);
+    return false;
   }
   TJwwData m;
   m.BindImageExr = true;  // list the bound images without unpacking them
   const std::u16string name = qm::FromNative(path);
   if (!m.FileCheck(name)) {
-    std::fprintf(stderr, "jwwdump: %s: not a JWW drawing of version 220..700\n", path);
-    return 1;
+    kCli.Fail("not a JWW drawing of version 220..700: " + path);
+    return false;
   }
   const bool ok = m.FileIn(name);
   if (header) DumpHeader(m);
@@ -207,9 +210,30 @@ int main(int argc, char** argv) {
   for (int k = 0; k < m.BindImageN && k < static_cast<int>(m.BindImage.size()); ++k)
     std::printf("image %s size=%d\n", S(m.BindImage[static_cast<size_t>(k)].Fname).c_str(),
                 m.BindImage[static_cast<size_t>(k)].Fsize);
-  if (!ok) {
-    std::fprintf(stderr, "jwwdump: %s: the drawing ends early or is damaged\n", path);
-    return 1;
+  if (!ok) kCli.Fail("the drawing ends early or is damaged: " + path);
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool header = true;
+  std::vector<std::string> paths;
+  const int end = kCli.Read(argc, argv, paths, [&header](const std::string& a, const char*, bool&) {
+    if (a != "--no-header") return "unknown option " + a;
+    header = false;
+    return std::string();
+  });
+  if (end >= 0) return end;
+  if (paths.empty()) return kCli.BadUsage("missing the drawing");
+  // Each of several drawings under a line naming it; one alone as ever, so
+  // two dumps compare line for line.
+  bool all = true;
+  for (const std::string& p : paths) {
+    if (paths.size() > 1) std::printf("==> %s <==\n", p.c_str());
+    std::fflush(stdout);  // the dump and its messages in the order they came
+    all &= Dump(p, header);
+    std::fflush(stdout);
   }
-  return 0;
+  return all ? qmtool::kDone : qmtool::kFailed;
 }

@@ -9,6 +9,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -71,10 +72,18 @@ bool MatchEntry(const std::string& dir, const std::u16string& part, std::string&
 }
 
 // The folders a signal handler removes: copied in before it is armed, so the
-// handler reads only finished, fixed buffers.
+// handler reads only finished, fixed buffers. 0 disarmed, 1 armed, 2 taken
+// by a handler: the buffers are written only while disarmed, and never again
+// once a handler has them.
 char gRunPath[PATH_MAX];
 char gTempPath[PATH_MAX];
-volatile sig_atomic_t gArmed = 0;
+std::atomic<int> gArmState{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+void Disarm() {
+  int armed = 1;
+  gArmState.compare_exchange_strong(armed, 0);
+}
 
 bool CopyPath(char (&to)[PATH_MAX], const std::string& from) {
   if (from.size() >= sizeof to) return false;
@@ -82,10 +91,13 @@ bool CopyPath(char (&to)[PATH_MAX], const std::string& from) {
   return true;
 }
 
-void Arm(const std::string& run, const std::string& temp) {
-  gArmed = 0;
-  if (!CopyPath(gRunPath, run) || !CopyPath(gTempPath, temp)) return;
-  gArmed = 1;
+// False when the paths do not fit or a handler is ending the process.
+bool Arm(const std::string& run, const std::string& temp) {
+  Disarm();
+  if (gArmState.load() != 0) return false;
+  if (!CopyPath(gRunPath, run) || !CopyPath(gTempPath, temp)) return false;
+  gArmState.store(1);
+  return true;
 }
 
 // A new folder of its own under parent, made only by this process (0700).
@@ -97,18 +109,19 @@ std::string MakeArmedDir(const std::string& parent, const char* prefix, const st
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name = parent + "/" + prefix;
     for (int i = 0; i < 6; ++i) name += kChars[rd() % (sizeof kChars - 1)];
-    Arm(name, temp);
+    if (!Arm(name, temp)) break;
     if (makeTemp && ::mkdir(temp.c_str(), 0777) != 0 && errno != EEXIST) break;
     if (::mkdir(name.c_str(), 0700) == 0) return name;
     if (errno != EEXIST) break;
   }
-  gArmed = 0;
+  Disarm();
   return {};
 }
 
 // Async-signal-safe: raw directory reads, unlinkat and rmdir only.
 void RemoveArmedFolders() {
-  if (!gArmed) return;
+  int armed = 1;
+  if (!gArmState.compare_exchange_strong(armed, 2)) return;
   const int fd = ::open(gRunPath, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd >= 0) {
     alignas(8) static char buf[8192];
@@ -132,7 +145,16 @@ void RemoveArmedFolders() {
   if (gTempPath[0] != 0) ::rmdir(gTempPath);  // only when empty
 }
 
+// Set by the one thread that cleans up and ends the process.
+std::atomic<bool> gEnding{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
 void OnEndingSignal(int sig) {
+  // A signal taken on another thread meanwhile waits for the first to end
+  // the process: the clean-up runs once.
+  if (gEnding.exchange(true)) {
+    for (;;) ::pause();
+  }
   RemoveArmedFolders();
   // A destination being written is only its temporary file yet.
   if (const char* t = qm::PendingTempFile()) ::unlink(t);
@@ -187,14 +209,15 @@ RunFolder MakeTempRunFolder(const char* prefix) {
 
 void RemoveRunFolder(RunFolder& f) {
   // Disarmed only once removed: a signal meanwhile still finishes the job.
-  const bool armedForThis = !f.path.empty() && gArmed && qm::ToNative(f.path) == std::string(gRunPath) + "/";
+  const bool armedForThis =
+      !f.path.empty() && gArmState.load() == 1 && qm::ToNative(f.path) == std::string(gRunPath) + "/";
   if (!f.path.empty()) {
     std::error_code ec;
     // The folder is this run's alone; remove_all does not follow links.
     fs::remove_all(qm::ToNative(f.path), ec);
   }
   if (!f.tempDir.empty()) ::rmdir(qm::ToNative(f.tempDir).c_str());  // only when empty
-  if (armedForThis) gArmed = 0;
+  if (armedForThis) Disarm();
   f.path.clear();
   f.tempDir.clear();
 }

@@ -24,7 +24,9 @@ RunFolder MakeTempRunFolder(const char* prefix);
 // From now on SIGTERM, SIGINT, SIGHUP, SIGBUS and SIGABRT first remove the folder of the last
 // MakeRunFolder (and "TEMP" when that leaves it empty) and the temporary
 // file of a destination being written, then end the process as the signal
-// would. For the program, not for a library user.
+// would. The clean-up runs once, on the first thread that takes one of
+// them; a thread that takes another meanwhile waits for the end. For the
+// program, not for a library user.
 void RemoveRunFolderOnSignals();
 // SIGTERM, SIGINT and SIGHUP held back on the calling thread (hold) or let
 // through again. A program converting on another thread holds them on the

@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -61,6 +63,17 @@ std::u16string NamePart(const std::u16string& p) {
   for (size_t i = p.size(); i-- > 0;)
     if (IsSep(p[i])) return p.substr(i + 1);
   return p;
+}
+
+std::string WithReason(const std::string& what, int err) { return what + ": " + std::strerror(err); }
+
+// "path: why it is no regular file".
+std::string NotAFile(const std::u16string& p) {
+  struct stat st {};
+  const std::string n = ToNative(p);
+  if (::stat(n.c_str(), &st) != 0) return WithReason(U8(p), errno);
+  if (S_ISDIR(st.st_mode)) return WithReason(U8(p), EISDIR);
+  return U8(p) + ": not a regular file";
 }
 
 // Anything at the path, a dangling link included.
@@ -152,31 +165,29 @@ void TForm1::JwInit() {
 
 void TForm1::FormShow() {
   if (args_.size() != 5) {
-    Complain("usage: QuillmereSub TOKEN LAUNCH-TIME SOURCE DESTINATION");
+    complaint_ = "usage: QuillmereSub TOKEN LAUNCH-TIME SOURCE DESTINATION";
     return;
   }
   int passed = 0;
-  auto check = [&](int n, bool ok) {
+  std::string failed;  // each failed check with its reason
+  auto check = [&](int n, bool ok, const std::function<std::string()>& why) {
     view_.MemoAdd(u"CHECK" + IntStr(n) + (ok ? u":OK" : u":NG"));
     if (ok) ++passed;
+    else failed += (failed.empty() ? "" : "; ") + ("CHECK" + std::to_string(n) + ": ") + why();
   };
-  check(1, IsFile(AppPath + u"Quillmere.dat"));
-  check(2, args_[1] == std::u16string(QM_LAUNCH_TOKEN));
-  check(3, WorkerNow() >= StrToFloat0(args_[2]));
-  check(4, IsFile(args_[3]));
-  check(5, !PathTaken(args_[4]));
-  if (passed == 5) {
-    Proc(args_[3], args_[4]);
-    if (!written_) Complain("QuillmereSub: " + (reason_.empty() ? std::string("nothing written") : reason_));
+  const std::u16string settings = AppPath + u"Quillmere.dat";
+  check(1, IsFile(settings), [&] { return "no settings file: " + NotAFile(settings); });
+  check(2, args_[1] == std::u16string(QM_LAUNCH_TOKEN), [] { return std::string("not the launcher's token"); });
+  check(3, WorkerNow() >= StrToFloat0(args_[2]),
+        [&] { return "the launch time lies ahead of the clock: " + U8(args_[2]); });
+  check(4, IsFile(args_[3]), [&] { return "the source is no file: " + NotAFile(args_[3]); });
+  check(5, !PathTaken(args_[4]), [&] { return WithReason("the destination exists: " + U8(args_[4]), EEXIST); });
+  if (passed != 5) {
+    complaint_ = std::string("QuillmereSub: launch ") + (passed == 4 ? "check" : "checks") + " failed: " + failed;
+    return;
   }
-}
-
-// The reason goes to standard error only: the window's and standard output's
-// log keeps its own lines.
-void TForm1::Complain(const std::string& line) {
-  reason_ = line;
-  std::fprintf(stderr, "%s\n", line.c_str());
-  std::fflush(stderr);
+  Proc(args_[3], args_[4]);
+  if (!written_) complaint_ = "QuillmereSub: " + (reason_.empty() ? std::string("nothing written") : reason_);
 }
 
 void TForm1::Fail(const char* why, const std::u16string& path) { reason_ = std::string(why) + ": " + U8(path); }
@@ -302,6 +313,8 @@ void TForm1::Proc(const std::u16string& src, const std::u16string& dst) {
     if (!IsFolder(folder)) Fail("the destination folder does not exist", folder);
     else if (::access(nf.c_str(), W_OK | X_OK) != 0) Fail("the destination folder is not writable", folder);
     else if (PathTaken(dst)) Fail("the destination appeared meanwhile", dst);
+    else if (const int err = LastWriteError())
+      reason_ = "the copy could not be written: " + U8(dst) + ": " + WriteErrorText(err);
     else Fail("the copy could not be written", dst);
   }
 }
@@ -321,7 +334,8 @@ bool TForm1::proc2(const std::u16string& fn) {
 
 bool TForm1::proc2(const std::u16string& fn, qm::JwwDrawingIO& io) {
   if (!JWW1->FileCheck(fn)) {
-    Fail(::access(ToNative(fn).c_str(), R_OK) != 0 ? "cannot open the source" : "not a drawing", fn);
+    if (::access(ToNative(fn).c_str(), R_OK) != 0) reason_ = WithReason("cannot open the source: " + U8(fn), errno);
+    else Fail("not a JWW drawing of version 220..700", fn);
     return false;
   }
   EmptyModels();

@@ -104,6 +104,8 @@ class TForm1 {
   void LeaveModelsToProcessEnd() { leaveModels_ = true; }
   // True once the conversion wrote its destination (the exit status).
   bool DestinationWritten() const { return written_; }
+  // After FormShow: the line that says why nothing was written, '' when it was.
+  const std::string& Complaint() const { return complaint_; }
   // The folder this run keeps its bound images in (with trailing separator).
   const std::u16string& BindFolder() const { return runFolder_.path; }
 
@@ -121,7 +123,6 @@ class TForm1 {
  private:
   bool WriteDestination(const std::u16string& dst, qm::JwwDrawingIO& io);
   void Fail(const char* why, const std::u16string& path);
-  void Complain(const std::string& line);
   void ClearImageOnly(uint32_t argb);
   // The display loaders' shared steps: false unless checked; every model
   // emptied; read(); then the file's path and date.
@@ -136,6 +137,7 @@ class TForm1 {
   RunFolder runFolder_;
   bool written_ = false;
   std::string reason_;
+  std::string complaint_;
   bool closed_ = false;
   bool leaveModels_ = false;
 };

@@ -126,6 +126,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) args.push_back(qm::FromNative(argv[i]));
 
   RemoveRunFolderOnSignals();
+  // Whatever else goes wrong, the copy never takes the source's place.
+  if (argc == 5) qm::ProtectFromWrites(argv[3]);
   Run run;
   TForm1 form(run.log, std::move(args));
   form.SetDestinationWait([&run] { run.windowUp.Wait(); });
@@ -175,8 +177,16 @@ int main(int argc, char** argv) {
   // Without a window the conversion still ends and counts.
   run.windowUp.Set();
   run.Join();
+  // One line on standard error when nothing was written, saying why; a
+  // window that did not come up is said in it, or alone after a copy.
+  std::string said = form.DestinationWritten() ? std::string() : form.Complaint();
+  if (!form.DestinationWritten() && said.empty()) said = "QuillmereSub: nothing written";
   if (!shown) {
-    std::fprintf(stderr, "QuillmereSub: the window could not be shown (%s)\n", why.empty() ? "refused" : why.c_str());
+    const std::string window = "the window could not be shown (" + (why.empty() ? std::string("refused") : why) + ")";
+    said = said.empty() ? "QuillmereSub: " + window : said + "; " + window;
+  }
+  if (!said.empty()) {
+    std::fprintf(stderr, "%s\n", said.c_str());
     std::fflush(stderr);
   }
   // The process ends right here: freeing a large drawing piece by piece, and

@@ -55,3 +55,7 @@ if(QM_BUILD_BENCH AND QM_BUILD_GUI)
   target_compile_definitions(worker_bench PRIVATE QM_WORKER_EXE="$<TARGET_FILE:QuillmereSub>")
   add_dependencies(worker_bench QuillmereSub)
 endif()
+
+# The signal handler on a run stopped while its temporary file is made.
+qm_add_test(test_runfolder_signals SOURCES tests/worker/test_runfolder_signals.cpp
+  LIBS qm_runfolder ${CMAKE_DL_LIBS} Threads::Threads)

@@ -80,3 +80,10 @@ if(TARGET test_jwwdraw)
   target_compile_definitions(test_jwwdraw PRIVATE QM_FIXTURE_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
   target_include_directories(test_jwwdraw PRIVATE ${CMAKE_SOURCE_DIR})
 endif()
+
+# jwwrender as a separate process ended by signals.
+if(QM_BUILD_GUI AND QM_BUILD_TESTS)
+  qm_add_test(test_jwwrender_signals SOURCES tests/worker/test_jwwrender_signals.cpp LIBS qm_worker)
+  target_compile_definitions(test_jwwrender_signals PRIVATE QM_JWWRENDER_EXE="$<TARGET_FILE:jwwrender>")
+  add_dependencies(test_jwwrender_signals jwwrender)
+endif()

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "core/ByteIO.h"
@@ -168,4 +171,258 @@ TEST_F(AtomicWrite, MissingFolderFailsAndLeavesNothing) {
   std::vector<uint8_t> a{1};
   EXPECT_FALSE(WriteFileAtomic((dir / "nope" / "x.bin").string(), a, Replace::Yes));
   EXPECT_EQ(entries(), 0u);
+}
+
+// ---- Destinations: links, files that are no regular file, protected sources ----
+
+namespace {
+
+// Every temporary file left anywhere under dir.
+std::vector<std::string> TempFilesUnder(const fs::path& dir) {
+  std::vector<std::string> left;
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    if (e.path().filename().string().find(".tmp-") != std::string::npos) left.push_back(e.path().string());
+  return left;
+}
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+void Put(const fs::path& p, const std::string& bytes) {
+  std::ofstream f(p, std::ios::binary | std::ios::trunc);
+  f << bytes;
+}
+
+std::span<const uint8_t> Bytes(const std::string& s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
+
+// Runs body in a child process and gives its exit status (-signal when a
+// signal ended it). A write that blocks is ended by the alarm, so a hang
+// fails the test instead of stalling it; a protection the child sets up
+// goes with it.
+int InChild(const std::function<int()>& body) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::alarm(60);
+    ::_exit(body());
+  }
+  int st = 0;
+  if (pid < 0 || ::waitpid(pid, &st, 0) != pid) return -1000;
+  return WIFEXITED(st) ? WEXITSTATUS(st) : -WTERMSIG(st);
+}
+
+}  // namespace
+
+// The file at the end of a chain of links is replaced (or made), the links
+// stay as they were, and the temporary file lies beside that file.
+TEST_F(AtomicWrite, ALinkKeepsItsPlaceAndItsTargetTakesTheData) {
+  fs::create_directories(dir / "sub");
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> links;  // name in dir -> what it says
+    std::string target;                                      // the file written, under dir
+    bool targetThere;
+  };
+  const std::string abs = (dir / "sub" / "abs.bin").string();
+  const Case cases[] = {
+      {"relative", {{"l1", "sub/rel.bin"}}, "sub/rel.bin", true},
+      {"absolute", {{"l2", abs}}, "sub/abs.bin", true},
+      {"chain", {{"l3", "l3b"}, {"l3b", "sub/l3c"}, {"sub/l3c", "chain.bin"}}, "sub/chain.bin", true},
+      {"dangling", {{"l4", "sub/new.bin"}}, "sub/new.bin", false},
+      {"dangling chain", {{"l5", "sub/l5b"}, {"sub/l5b", "../made.bin"}}, "made.bin", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.targetThere) Put(dir / c.target, "old contents, longer than the new");
+    for (const auto& [name, to] : c.links) ASSERT_EQ(::symlink(to.c_str(), (dir / name).c_str()), 0);
+    const fs::path first = dir / c.links.front().first;
+    // Where the temporary file lies, seen just before it is put in place.
+    struct Seen {
+      fs::path dir;
+      std::vector<std::string> temps;
+    } seen{dir, {}};
+    {
+      CommitWait wait([](void* s) { static_cast<Seen*>(s)->temps = TempFilesUnder(static_cast<Seen*>(s)->dir); },
+                      &seen);
+      ASSERT_TRUE(WriteFileAtomic(first.string(), Bytes("new"), Replace::Yes));
+    }
+    EXPECT_EQ(LastWriteError(), 0);
+    EXPECT_EQ(Slurp(dir / c.target), "new");
+    for (const auto& [name, to] : c.links) {
+      ASSERT_TRUE(fs::is_symlink(dir / name)) << name;
+      EXPECT_EQ(fs::read_symlink(dir / name).string(), to);
+    }
+    ASSERT_EQ(seen.temps.size(), 1u);
+    EXPECT_EQ(fs::path(seen.temps[0]).parent_path(), (dir / c.target).parent_path());
+    EXPECT_EQ(TempFilesUnder(dir), std::vector<std::string>{});
+  }
+}
+
+TEST_F(AtomicWrite, ALoopOfLinksIsRefused) {
+  ASSERT_EQ(::symlink("b", (dir / "a").c_str()), 0);
+  ASSERT_EQ(::symlink("a", (dir / "b").c_str()), 0);
+  ASSERT_EQ(::symlink("self", (dir / "self").c_str()), 0);
+  for (const char* name : {"a", "self"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(WriteFileAtomic((dir / name).string(), Bytes("x"), Replace::Yes));
+    EXPECT_EQ(LastWriteError(), ELOOP);
+  }
+  EXPECT_EQ(fs::read_symlink(dir / "a").string(), "b");
+  EXPECT_EQ(fs::read_symlink(dir / "b").string(), "a");
+  EXPECT_EQ(entries(), 3u);
+}
+
+// What is no regular file is refused as it is, without being opened (a FIFO
+// would block the open until something read it), and stays what it was.
+TEST_F(AtomicWrite, WhatIsNoRegularFileIsRefusedAndStays) {
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  fs::create_directory(dir / "folder");
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un sa{};
+  sa.sun_family = AF_UNIX;
+  const std::string sockPath = (dir / "sock").string();
+  ASSERT_LT(sockPath.size(), sizeof sa.sun_path);
+  std::memcpy(sa.sun_path, sockPath.c_str(), sockPath.size() + 1);
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+  ASSERT_EQ(::symlink((dir / "fifo").c_str(), (dir / "to-fifo").c_str()), 0);
+  ASSERT_EQ(::symlink("/dev/null", (dir / "to-null").c_str()), 0);
+  struct Case {
+    std::string path;
+    Replace mode;
+    int err;
+    mode_t type;  // what is at the end of path, before and after
+  };
+  const Case cases[] = {
+      {(dir / "fifo").string(), Replace::Yes, kWriteNotRegularFile, S_IFIFO},
+      {(dir / "to-fifo").string(), Replace::Yes, kWriteNotRegularFile, S_IFIFO},
+      {(dir / "fifo").string(), Replace::No, EEXIST, S_IFIFO},
+      {(dir / "sock").string(), Replace::Yes, kWriteNotRegularFile, S_IFSOCK},
+      {(dir / "folder").string(), Replace::Yes, EISDIR, S_IFDIR},
+      {(dir / "folder").string(), Replace::No, EEXIST, S_IFDIR},
+      {"/dev/null", Replace::Yes, kWriteNotRegularFile, S_IFCHR},
+      {(dir / "to-null").string(), Replace::Yes, kWriteNotRegularFile, S_IFCHR},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + (c.mode == Replace::Yes ? " (replace)" : " (new)"));
+    const int status = InChild([&] {
+      if (WriteFileAtomic(c.path, Bytes("data"), c.mode)) return 1;
+      if (LastWriteError() != c.err) return 2;
+      AtomicFileWriter w(c.path, c.mode);  // refused at the start, not at the commit
+      if (w.ok() || LastWriteError() != c.err) return 3;
+      return 0;
+    });
+    EXPECT_EQ(status, 0) << "1: written; 2, 3: another reason; negative: ended by that signal";
+    struct stat st {};
+    ASSERT_EQ(::stat(c.path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & S_IFMT, c.type);
+  }
+  ::close(sock);
+  EXPECT_EQ(TempFilesUnder(dir), std::vector<std::string>{});
+}
+
+// A protected source is never replaced, by whatever name the write reaches
+// it, also when it turns up at the destination only while the write runs.
+TEST_F(AtomicWrite, AProtectedSourceIsNeverReplaced) {
+  const fs::path src = dir / "src.jww";
+  Put(src, "the drawing");
+  fs::create_directory(dir / "sub");
+  ASSERT_EQ(::symlink("../src.jww", (dir / "sub" / "link").c_str()), 0);
+  ASSERT_EQ(::link(src.c_str(), (dir / "hard").c_str()), 0);
+  const int status = InChild([&] {
+    if (!ProtectFromWrites(src.string())) return 1;
+    int step = 10;
+    for (const fs::path& p : {src, dir / "sub" / ".." / "src.jww", dir / "sub" / "link", dir / "hard"}) {
+      ++step;
+      if (WriteFileAtomic(p.string(), Bytes("lost"), Replace::Yes) || LastWriteError() != kWriteProtectedFile)
+        return step;
+    }
+    // Another file is written as ever.
+    if (!WriteFileAtomic((dir / "other").string(), Bytes("fine"), Replace::Yes) || LastWriteError() != 0) return 2;
+    // The source put at the destination while the write runs.
+    AtomicFileWriter w((dir / "late").string(), Replace::Yes);
+    if (!w.ok() || !w.write(reinterpret_cast<const uint8_t*>("lost"), 4)) return 3;
+    if (::link(src.c_str(), (dir / "late").c_str()) != 0) return 4;
+    if (w.commit() || LastWriteError() != kWriteProtectedFile) return 5;
+    return 0;
+  });
+  EXPECT_EQ(status, 0) << "the step that failed";
+  EXPECT_EQ(Slurp(src), "the drawing");
+  EXPECT_EQ(Slurp(dir / "hard"), "the drawing");
+  EXPECT_EQ(Slurp(dir / "late"), "the drawing");
+  EXPECT_EQ(Slurp(dir / "other"), "fine");
+  EXPECT_TRUE(fs::is_symlink(dir / "sub" / "link"));
+  EXPECT_EQ(TempFilesUnder(dir), std::vector<std::string>{});
+}
+
+// Something put at a destination while it is written is refused at the
+// commit when it is no regular file, and left as it is.
+TEST_F(AtomicWrite, WhatTurnsUpMeanwhileIsLookedAtAgainAtTheCommit) {
+  const std::string p = (dir / "x.bin").string();
+  AtomicFileWriter w(p, Replace::Yes);
+  ASSERT_TRUE(w.ok());
+  ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0);
+  EXPECT_FALSE(w.commit());
+  EXPECT_EQ(LastWriteError(), kWriteNotRegularFile);
+  struct stat st {};
+  ASSERT_EQ(::lstat(p.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(entries(), 1u);
+}
+
+// Replace::No takes nothing that is there: a file, a link to one, a link to
+// nothing (whose target stays unmade), nor one that appears meanwhile.
+TEST_F(AtomicWrite, ANewFileReplacesNothing) {
+  Put(dir / "taken", "mine");
+  ASSERT_EQ(::symlink("taken", (dir / "to-taken").c_str()), 0);
+  ASSERT_EQ(::symlink("nowhere", (dir / "to-nothing").c_str()), 0);
+  for (const char* name : {"taken", "to-taken", "to-nothing"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(WriteFileAtomic((dir / name).string(), Bytes("new"), Replace::No));
+    EXPECT_EQ(LastWriteError(), EEXIST);
+  }
+  {
+    AtomicFileWriter w((dir / "late").string(), Replace::No);
+    ASSERT_TRUE(w.ok());
+    Put(dir / "late", "there first");
+    EXPECT_FALSE(w.commit());
+    EXPECT_EQ(LastWriteError(), EEXIST);
+  }
+  EXPECT_EQ(Slurp(dir / "taken"), "mine");
+  EXPECT_EQ(Slurp(dir / "late"), "there first");
+  EXPECT_FALSE(fs::exists(dir / "nowhere"));
+  EXPECT_EQ(entries(), 4u);
+}
+
+TEST_F(AtomicWrite, EveryFailureSaysWhy) {
+  EXPECT_FALSE(WriteFileAtomic((dir / "nope" / "x.bin").string(), Bytes("x"), Replace::Yes));
+  EXPECT_EQ(LastWriteError(), ENOENT);
+  EXPECT_FALSE(WriteFileAtomic("", Bytes("x"), Replace::Yes));
+  EXPECT_EQ(LastWriteError(), ENOENT);
+  // A write the file-size limit stops.
+  const int status = InChild([&] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit rl{16, 16};
+    ::setrlimit(RLIMIT_FSIZE, &rl);
+    if (WriteFileAtomic((dir / "big").string(), std::vector<uint8_t>(4096, 1), Replace::Yes)) return 1;
+    return LastWriteError() == EFBIG ? 0 : 2;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(entries(), 0u);
+  ASSERT_TRUE(WriteFileAtomic((dir / "ok").string(), Bytes("x"), Replace::Yes));
+  EXPECT_EQ(LastWriteError(), 0);  // a success clears the last reason
+
+  struct Case {
+    int err;
+    std::string text;
+  };
+  const Case texts[] = {
+      {kWriteNotRegularFile, "not a regular file"},
+      {kWriteProtectedFile, "it is the file being read"},
+      {EEXIST, std::strerror(EEXIST)},
+      {ELOOP, std::strerror(ELOOP)},
+      {ENOSPC, std::strerror(ENOSPC)},
+  };
+  for (const Case& c : texts) EXPECT_EQ(WriteErrorText(c.err), c.text) << c.err;
 }

@@ -1,9 +1,11 @@
 // The DXF file as a whole: sections, handles, HEADER, CLASSES, TABLES, BLOCKS,
 // OBJECTS, and the file handling.
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <csignal>
+#include <cstring>
 
 #include "tests/dxf/DxfTestModel.h"
 
@@ -461,7 +463,9 @@ TEST(DxfFileWrite, WritesReplacesAndRefuses) {
 
   // The source drawing itself, also under another spelling, is never the destination.
   EXPECT_FALSE(m.SaveDXF(src, src));
+  EXPECT_EQ(qm::dxf::LastSaveError(), qm::kWriteProtectedFile);
   EXPECT_FALSE(m.SaveDXF(src, qm::FromNative((dir.path() / "." / "src.jww").string())));
+  EXPECT_EQ(qm::dxf::LastSaveError(), qm::kWriteProtectedFile);
   EXPECT_EQ(ReadAll(dir / "src.jww"), "source");
 
   // A version the writer does not know.
@@ -469,12 +473,28 @@ TEST(DxfFileWrite, WritesReplacesAndRefuses) {
   EXPECT_FALSE(m.SaveDXF(src, qm::FromNative((dir / "v3.dxf").string())));
   m.Ver = kDxfVerAC1015;
 
-  // A folder that does not exist, and a folder in the destination's place.
+  // A folder that does not exist, a folder or a FIFO in the destination's
+  // place (the FIFO never opened, which would wait for a reader): each says why.
   EXPECT_FALSE(m.SaveDXF(src, qm::FromNative((dir / "missing" / "x.dxf").string())));
+  EXPECT_EQ(qm::dxf::LastSaveError(), ENOENT);
   fs::create_directory(dir / "taken");
   WriteAll(dir / "taken" / "keep", "k");
   EXPECT_FALSE(m.SaveDXF(src, qm::FromNative((dir / "taken").string())));
-  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"out.dxf", "src.jww", "taken"}));
+  EXPECT_EQ(qm::dxf::LastSaveError(), EISDIR);
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  EXPECT_FALSE(m.SaveDXF(src, qm::FromNative((dir / "fifo").string())));
+  EXPECT_EQ(qm::dxf::LastSaveError(), qm::kWriteNotRegularFile);
+  EXPECT_TRUE(fs::is_fifo(dir / "fifo"));
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"fifo", "out.dxf", "src.jww", "taken"}));
+
+  // Through a link: the link stays and the file it names is written.
+  ASSERT_EQ(::symlink("out.dxf", (dir / "link.dxf").c_str()), 0);
+  WriteAll(dir / "out.dxf", "old");
+  ASSERT_TRUE(m.SaveDXF(src, qm::FromNative((dir / "link.dxf").string())));
+  EXPECT_EQ(qm::dxf::LastSaveError(), 0);
+  EXPECT_TRUE(fs::is_symlink(dir / "link.dxf"));
+  EXPECT_EQ(ReadAll(dir / "out.dxf").substr(0, 5), "999\r\n");
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"fifo", "link.dxf", "out.dxf", "src.jww", "taken"}));
   FreeDxfModel();
 }
 
@@ -492,7 +512,7 @@ TEST(DxfFileWrite, FailedWriteLeavesEarlierFile) {
     TDXFmodel& m = FreshModel(kDxfVerAC1015);
     for (int i = 0; i < 1000; ++i) m.AddLine(0, 0, 0, 0, 0, i, 0, i, 5);
     const bool ok = m.SaveDXF(u"", qm::FromNative((dir / "out.dxf").string()));
-    ::_exit(ok ? 1 : 0);
+    ::_exit(ok ? 1 : qm::dxf::LastSaveError() == EFBIG ? 0 : 2);
   }
   int st = 0;
   ::waitpid(pid, &st, 0);
@@ -518,4 +538,52 @@ TEST(DxfFileWrite, ImageCopiesBesideTheFile) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"a.png", "d.dxf"}));
   FreeDxfModel();
+}
+
+namespace {
+
+std::string gImageTemp;  // set before the fork, read by the child's handler
+
+// In the child: the copy the file-size limit stops is only its temporary
+// file, which a signal handler finds and removes.
+void OnImageTooLarge(int) {
+  const char* t = qm::PendingTempFile();
+  const bool ours = t != nullptr && std::strncmp(t, gImageTemp.c_str(), gImageTemp.size()) == 0;
+  if (t != nullptr) ::unlink(t);
+  ::_exit(ours ? 0 : 3);
+}
+
+}  // namespace
+
+// An image copy goes through a temporary file beside it, so a signal or a
+// full disk in the middle of the copy leaves no cut-short image.
+TEST(DxfFileWrite, AnImageCopyCutShortLeavesNoImage) {
+  ScratchDir dir;
+  fs::create_directory(dir / "pics");
+  fs::create_directory(dir / "out");
+  WriteAll(dir / "pics" / "a.png", std::string(1 << 20, 'p'));
+  const std::u16string outDir = qm::FromNative((dir / "out").string() + "/");
+  gImageTemp = (dir / "out" / "a.png").string() + ".tmp-";
+  for (bool signalled : {false, true}) {
+    SCOPED_TRACE(signalled);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      std::signal(SIGXFSZ, signalled ? OnImageTooLarge : SIG_IGN);
+      rlimit lim{256 << 10, 256 << 10};  // room for the drawing, not for the image
+      ::setrlimit(RLIMIT_FSIZE, &lim);
+      TDXFmodel& m = FreshModel(kDxfVerAC1015);
+      m.AddFList(qm::FromNative((dir / "pics" / "a.png").string()), outDir, 10, 10, 1, 1, 0);
+      const bool ok = m.SaveDXF(u"", qm::FromNative((dir / "out" / "d.dxf").string()));
+      ::_exit(!ok ? 1 : signalled ? 4 : 0);
+    }
+    int st = 0;
+    ASSERT_EQ(::waitpid(pid, &st, 0), pid);
+    ASSERT_TRUE(WIFEXITED(st));
+    EXPECT_EQ(WEXITSTATUS(st), 0) << "1: no drawing; 3: no or another temporary file; 4: the copy was not stopped";
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(dir / "out")) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"d.dxf"});
+    fs::remove(dir / "out" / "d.dxf");
+  }
 }

@@ -42,8 +42,9 @@ struct Child {
 // stdoutRoom > 0: the child's standard output takes only that many bytes
 // before a write blocks, until the reader drains it (Finish does); what was
 // put there to fill it is read back first as 'x' bytes.
+// cwd not empty: the child runs in that folder.
 inline Child Start(const std::string& exe, const std::vector<std::string>& args, long fileSizeLimit = 0,
-                   long stdoutRoom = 0) {
+                   long stdoutRoom = 0, const std::string& cwd = "") {
   Child c;
   int o[2], e[2];
   if (::pipe2(o, O_CLOEXEC) != 0) return c;
@@ -64,6 +65,7 @@ inline Child Start(const std::string& exe, const std::vector<std::string>& args,
     ::dup2(o[1], 1);
     ::dup2(e[1], 2);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(126);
     if (fileSizeLimit > 0) {
       ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of killing
       rlimit rl{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};

@@ -12,7 +12,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <functional>
 
 #include "LaunchToken.h"
@@ -132,26 +134,36 @@ struct CheckCase {
   const char* name;
   std::function<void(Worker&, std::vector<std::string>&)> setup;  // adjusts the arguments
   const char* ng;                                                 // the failing check line
+  // Its reason on standard error, from the arguments.
+  std::function<std::string(Worker&, const std::vector<std::string>&)> why;
 };
+
+std::string Reason(const std::string& what, int err) { return what + ": " + std::strerror(err); }
 
 TEST_F(Worker, LaunchChecksStopTheRunAndTouchNothing) {
   const std::string src = Write(dir.str("src.jww"), 600);
   const std::string dst = dir.str("dst.jww");
   const CheckCase cases[] = {
-      {"no settings file", [](Worker& w, auto&) { fs::remove(w.dir.str("app/Quillmere.dat")); }, "CHECK1:NG"},
+      {"no settings file", [](Worker& w, auto&) { fs::remove(w.dir.str("app/Quillmere.dat")); }, "CHECK1:NG",
+       [](Worker& w, auto&) { return Reason("no settings file: " + w.dir.str("app/Quillmere.dat"), ENOENT); }},
       {"token in another letter case",
        [](Worker&, auto& a) {
          std::string t = a[0];
          for (char& c : t) c = static_cast<char>(std::islower(static_cast<unsigned char>(c)) ? std::toupper(c) : std::tolower(c));
          a[0] = t;
        },
-       "CHECK2:NG"},
-      {"launch time a day ahead", [](Worker&, auto& a) { a[1] = LaunchTime(1.0); }, "CHECK3:NG"},
-      {"missing source", [](Worker& w, auto& a) { a[2] = w.dir.str("nothing.jww"); }, "CHECK4:NG"},
-      {"source is a folder", [](Worker& w, auto& a) { a[2] = w.dir.str("app"); }, "CHECK4:NG"},
-      {"existing destination", [](Worker&, auto& a) { wt::WriteBytes(a[3], "precious"); }, "CHECK5:NG"},
+       "CHECK2:NG", [](Worker&, auto&) { return std::string("not the launcher's token"); }},
+      {"launch time a day ahead", [](Worker&, auto& a) { a[1] = LaunchTime(1.0); }, "CHECK3:NG",
+       [](Worker&, auto& a) { return "the launch time lies ahead of the clock: " + a[1]; }},
+      {"missing source", [](Worker& w, auto& a) { a[2] = w.dir.str("nothing.jww"); }, "CHECK4:NG",
+       [](Worker&, auto& a) { return Reason("the source is no file: " + a[2], ENOENT); }},
+      {"source is a folder", [](Worker& w, auto& a) { a[2] = w.dir.str("app"); }, "CHECK4:NG",
+       [](Worker&, auto& a) { return Reason("the source is no file: " + a[2], EISDIR); }},
+      {"existing destination", [](Worker&, auto& a) { wt::WriteBytes(a[3], "precious"); }, "CHECK5:NG",
+       [](Worker&, auto& a) { return Reason("the destination exists: " + a[3], EEXIST); }},
       {"destination is a dangling link",
-       [](Worker& w, auto& a) { fs::create_symlink(w.dir.str("elsewhere.jww"), a[3]); }, "CHECK5:NG"},
+       [](Worker& w, auto& a) { fs::create_symlink(w.dir.str("elsewhere.jww"), a[3]); }, "CHECK5:NG",
+       [](Worker&, auto& a) { return Reason("the destination exists: " + a[3], EEXIST); }},
   };
   const std::string srcHash = Hash(src);
   for (const auto& c : cases) {
@@ -179,6 +191,9 @@ TEST_F(Worker, LaunchChecksStopTheRunAndTouchNothing) {
       }
     }
     EXPECT_EQ(ng, 1);
+    // Exactly one line says why, naming the check.
+    EXPECT_EQ(OwnErrors(r), std::vector<std::string>{"QuillmereSub: launch check failed: " +
+                                                     std::string(c.ng).substr(0, 6) + ": " + c.why(*this, args)});
     if (dstExisted) {
       EXPECT_TRUE(fs::exists(fs::symlink_status(dst)));
       if (fs::exists(dst)) {
@@ -190,6 +205,18 @@ TEST_F(Worker, LaunchChecksStopTheRunAndTouchNothing) {
     }
     EXPECT_EQ(Hash(src), srcHash);
   }
+  // Several failed checks: still one line, each check in it.
+  std::error_code ec;
+  fs::remove(dst, ec);
+  wt::WriteBytes(dst, "precious");
+  const std::string missing = dir.str("nothing.jww");
+  wt::RunResult r = wt::Run(exe(), {"wrong", LaunchTime(), missing, dst});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(OwnErrors(r), std::vector<std::string>{"QuillmereSub: launch checks failed: CHECK2: not the launcher's "
+                                                   "token; CHECK4: " + Reason("the source is no file: " + missing,
+                                                   ENOENT) + "; CHECK5: " + Reason("the destination exists: " + dst,
+                                                   EEXIST)});
+  EXPECT_EQ(wt::ReadBytes(dst), "precious");
 }
 
 TEST_F(Worker, LettersAsLaunchTimePass) {
@@ -235,9 +262,9 @@ TEST_F(Worker, SourcesThatAreNotConverted) {
     std::string dst = "";
   } cases[] = {
       {"not a drawing", (wt::WriteBytes(dir.str("text.jww"), "JwwData? no"), dir.str("text.jww")), false,
-       "QuillmereSub: not a drawing: " + dir.str("text.jww")},
+       "QuillmereSub: not a JWW drawing of version 220..700: " + dir.str("text.jww")},
       {"empty file", (wt::WriteBytes(dir.str("empty.jww"), ""), dir.str("empty.jww")), false,
-       "QuillmereSub: not a drawing: " + dir.str("empty.jww")},
+       "QuillmereSub: not a JWW drawing of version 220..700: " + dir.str("empty.jww")},
       {"cut short", dir.str("cut.jww"), false,
        "QuillmereSub: the drawing could not be read (damaged or unsupported): " + dir.str("cut.jww")},
       {"another extension", (fs::copy_file(good, dir.str("good.txt")), dir.str("good.txt")), false,
@@ -283,6 +310,7 @@ TEST_F(Worker, OnlyARegularFileIsASource) {
     EXPECT_EQ(r.status, 1);
     ASSERT_EQ(r.lines().size(), 10u);
     EXPECT_EQ(r.lines()[8], "CHECK4:NG");
+    EXPECT_EQ(OwnErrors(r).size(), 1u);
     EXPECT_FALSE(fs::exists(dir.str("out.jww")));
   }
 }
@@ -363,6 +391,13 @@ TEST_F(Worker, WithoutItsWindowModuleItStillConverts) {
   const std::vector<std::string> own = OwnErrors(r);
   ASSERT_EQ(own.size(), 1u);
   EXPECT_EQ(own[0].rfind("QuillmereSub: the window could not be shown (", 0), 0u) << own[0];
+  // Nothing written and no window: still one line, the reason first.
+  wt::RunResult again = Convert(src, dst);
+  EXPECT_EQ(again.status, 1);
+  const std::vector<std::string> both = OwnErrors(again);
+  ASSERT_EQ(both.size(), 1u);
+  EXPECT_EQ(both[0].rfind("QuillmereSub: launch check failed: CHECK5: the destination exists: " + dst, 0), 0u);
+  EXPECT_NE(both[0].find("; the window could not be shown ("), std::string::npos) << both[0];
 }
 
 // The conversion runs while Qt starts; a Qt that cannot start (here: no such

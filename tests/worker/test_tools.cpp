@@ -1,0 +1,330 @@
+// The three tools side by side, each run as a user runs it from a folder of
+// its own that must stay empty: their command lines agree, failures name
+// the file and the reason, and no write of theirs takes the drawing's place
+// or goes where a file that is no regular file lies.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "bench/BenchDrawings.h"
+#include "core/JwwUnit.h"
+#include "tests/worker/DrawingBuilder.h"
+#include "tests/worker/ProcessUtil.h"
+#include "tests/worker/WorkerTestUtil.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kRender = QM_JWWRENDER_EXE;
+const std::string kExport = QM_DXFEXPORT_EXE;
+const std::string kDump = QM_JWWDUMP_EXE;
+
+std::string Name(const std::string& exe) { return fs::path(exe).filename().string(); }
+
+// What the tool itself said on standard error, without what Qt says there.
+std::vector<std::string> Own(const wt::RunResult& r, const std::string& exe) {
+  std::vector<std::string> v;
+  for (const std::string& l : r.errLines())
+    if (l.rfind(Name(exe) + ": ", 0) == 0) v.push_back(l);
+  return v;
+}
+
+std::vector<std::string> Names(const fs::path& dir) {
+  std::vector<std::string> v;
+  for (const auto& e : fs::directory_iterator(dir)) v.push_back(e.path().filename().string());
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+class Tools : public ::testing::Test {
+ public:
+  void SetUp() override {
+    fs::create_directories(cwd());
+    TJwwData d;
+    wt::BuildMixedDrawing(d, 700);
+    ASSERT_TRUE(d.FileOut(dir.u16("a.jww"), 700));
+    drawing = wt::ReadBytes(jww());
+  }
+  void TearDown() override { EXPECT_EQ(Names(cwd()), std::vector<std::string>{}) << "the working folder"; }
+
+  fs::path cwd() const { return dir.path() / "cwd"; }
+  std::string jww() const { return dir.str("a.jww"); }
+  wt::Child Start(const std::string& exe, const std::vector<std::string>& args) const {
+    return wt::Start(exe, args, 0, 0, cwd().string());
+  }
+  // A generous guard: a tool stuck on a file is killed and shows as timed out.
+  wt::RunResult Run(const std::string& exe, const std::vector<std::string>& args) const {
+    return wt::Finish(Start(exe, args), 120);
+  }
+
+  wt::TempDir dir;
+  std::string drawing;  // the bytes of a.jww
+};
+
+// ---- Command lines ----------------------------------------------------------
+
+struct CliCase {
+  std::string exe;
+  std::vector<std::string> args;
+  int status;
+  std::string line;  // the first line of the stream it goes to
+};
+
+TEST_F(Tools, CommandLinesAgree) {
+  const std::string a = jww(), png = dir.str("o.png"), dxf = dir.str("o.dxf");
+  const std::string noFile = ": -missing.jww: " + std::string(std::strerror(ENOENT));
+  const std::vector<CliCase> cases = {
+      {kRender, {"--help"}, 0, "usage: jwwrender [--] IN OUT.png [WIDTH HEIGHT]"},
+      {kRender, {"-h"}, 0, "usage: jwwrender [--] IN OUT.png [WIDTH HEIGHT]"},
+      {kRender, {a, png, "--colour"}, 2, "jwwrender: unknown option --colour"},
+      {kRender, {"-x", a, png}, 2, "jwwrender: unknown option -x"},
+      {kRender, {}, 2, "jwwrender: missing the drawing and the PNG file"},
+      {kRender, {a}, 2, "jwwrender: missing the PNG file"},
+      {kRender, {a, png, "640"}, 2, "jwwrender: missing HEIGHT"},
+      {kRender, {a, png, "640", "480", "1"}, 2, "jwwrender: extra argument '1'"},
+      {kRender, {a, png, "0", "480"}, 2, "jwwrender: WIDTH and HEIGHT must be whole numbers from 1 to 20000"},
+      {kRender, {"-", png}, 2, "jwwrender: '-' is no file: standard input is not read (name a file called - as ./-)"},
+      {kRender, {"--", "-missing.jww", png}, 1, "jwwrender: cannot open the drawing" + noFile},
+      {kExport, {"--help"}, 0, "usage: dxfexport [OPTION]... [--] IN OUT.dxf [AC1009|AC1015|AC1021]"},
+      {kExport, {"-h"}, 0, "usage: dxfexport [OPTION]... [--] IN OUT.dxf [AC1009|AC1015|AC1021]"},
+      {kExport, {"--colour=red", a, dxf}, 2, "dxfexport: unknown option --colour"},
+      {kExport, {a, dxf, "-x"}, 2, "dxfexport: unknown option -x"},
+      {kExport, {}, 2, "dxfexport: missing the drawing and the DXF file"},
+      {kExport, {a}, 2, "dxfexport: missing the DXF file"},
+      {kExport, {a, dxf, "AC1015", "more"}, 2, "dxfexport: extra argument 'more'"},
+      {kExport, {a, dxf, "ac2000"}, 2, "dxfexport: unknown DXF version 'ac2000' (expected AC1009, AC1015 or AC1021)"},
+      {kExport, {a, "-"}, 2, "dxfexport: '-' is no file: standard input is not read (name a file called - as ./-)"},
+      {kExport, {"--", "-missing.jww", dxf}, 1, "dxfexport: cannot open the drawing" + noFile},
+      {kDump, {"--help"}, 0, "usage: jwwdump [--no-header] [--] DRAWING.jww..."},
+      {kDump, {"-h"}, 0, "usage: jwwdump [--no-header] [--] DRAWING.jww..."},
+      {kDump, {"--headers", a}, 2, "jwwdump: unknown option --headers"},
+      {kDump, {a, "-n"}, 2, "jwwdump: unknown option -n"},
+      {kDump, {"--no-header"}, 2, "jwwdump: missing the drawing"},
+      {kDump, {"-"}, 2, "jwwdump: '-' is no file: standard input is not read (name a file called - as ./-)"},
+      {kDump, {"--", "-missing.jww"}, 1, "jwwdump: cannot open the drawing" + noFile},
+      {kDump, {"--", "--help"}, 1, "jwwdump: cannot open the drawing: --help: " + std::string(std::strerror(ENOENT))},
+  };
+  for (const CliCase& c : cases) {
+    std::string shown = Name(c.exe);
+    for (const auto& x : c.args) shown += " " + x;
+    SCOPED_TRACE(shown);
+    const wt::RunResult r = Run(c.exe, c.args);
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.status, c.status);
+    if (c.status == 0) {
+      ASSERT_FALSE(r.lines().empty());
+      EXPECT_EQ(r.lines()[0], c.line);
+      EXPECT_EQ(r.err, "");
+    } else if (c.status == 2) {
+      // Nothing has started: no other program's lines either.
+      const std::vector<std::string> usage = {c.line, Run(c.exe, {"--help"}).lines().at(0),
+                                              "Try '" + Name(c.exe) + " --help'."};
+      EXPECT_EQ(r.errLines(), usage);
+      EXPECT_EQ(r.out, "");
+    } else {
+      EXPECT_EQ(Own(r, c.exe), std::vector<std::string>{c.line});
+      EXPECT_EQ(r.out, "");
+    }
+  }
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"a.jww", "cwd"}));
+  // --help says the same as -h, and dxfexport's names every option.
+  for (const std::string& exe : {kRender, kExport, kDump}) EXPECT_EQ(Run(exe, {"-h"}).out, Run(exe, {"--help"}).out);
+  EXPECT_NE(Run(kExport, {"--help"}).out.find("--frame-paper-size="), std::string::npos);
+}
+
+TEST_F(Tools, DxfVersionsInAnyLetterCase) {
+  for (const char* v : {"ac1009", "Ac1015", "ac1021"}) {
+    SCOPED_TRACE(v);
+    const std::string out = dir.str(std::string(v) + ".dxf");
+    const wt::RunResult r = Run(kExport, {jww(), out, v});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string upper = v;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_NE(wt::ReadBytes(out).find("$ACADVER\r\n  1\r\n" + upper + "\r\n"), std::string::npos);
+  }
+}
+
+// ---- Failures name the file and the reason ----------------------------------
+
+TEST_F(Tools, FailuresNameTheFileAndTheReason) {
+  const std::string missing = dir.str("missing.jww"), folder = dir.str("folder.jww"), text = dir.str("text.jww");
+  fs::create_directory(folder);
+  wt::WriteBytes(text, "not a drawing");
+  wt::WriteBytes(dir.str("cut.jww"), drawing.substr(0, drawing.size() / 2));
+  // A FIFO nobody writes to would hold a reader for good.
+  const std::string fifo = dir.str("pipe.jww");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string png = dir.str("o.png");
+  auto reason = [](const std::string& what, int err) { return what + ": " + std::strerror(err); };
+  const std::vector<CliCase> cases = {
+      {kRender, {missing, png}, 1, reason("jwwrender: cannot open the drawing: " + missing, ENOENT)},
+      {kRender, {folder, png}, 1, reason("jwwrender: cannot open the drawing: " + folder, EISDIR)},
+      {kRender, {text, png}, 1, "jwwrender: not a JWW drawing of version 220..700: " + text},
+      {kRender, {dir.str("cut.jww"), png}, 1,
+       "jwwrender: cannot read the JWW drawing (damaged or unsupported): " + dir.str("cut.jww")},
+      {kRender, {jww(), dir.str("nowhere/o.png")}, 1,
+       reason("jwwrender: cannot write the PNG file: " + dir.str("nowhere/o.png"), ENOENT)},
+      {kDump, {missing}, 1, reason("jwwdump: cannot open the drawing: " + missing, ENOENT)},
+      {kDump, {folder}, 1, reason("jwwdump: cannot open the drawing: " + folder, EISDIR)},
+      {kDump, {text}, 1, "jwwdump: not a JWW drawing of version 220..700: " + text},
+      {kExport, {folder, dir.str("o.dxf")}, 1, reason("dxfexport: cannot open the drawing: " + folder, EISDIR)},
+      {kRender, {fifo, png}, 1, "jwwrender: cannot open the drawing: " + fifo + ": not a regular file"},
+      {kDump, {fifo}, 1, "jwwdump: cannot open the drawing: " + fifo + ": not a regular file"},
+      {kExport, {fifo, dir.str("o.dxf")}, 1, "dxfexport: cannot open the drawing: " + fifo + ": not a regular file"},
+  };
+  for (const CliCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    const wt::RunResult r = wt::Finish(Start(c.exe, c.args), 60);
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(Own(r, c.exe), std::vector<std::string>{c.line});
+  }
+  EXPECT_FALSE(fs::exists(png));
+}
+
+// ---- Several drawings to jwwdump --------------------------------------------
+
+TEST_F(Tools, JwwdumpDumpsEachOfSeveralDrawingsUnderItsName) {
+  const std::string b = dir.str("b.jww");
+  {
+    TJwwData d;
+    wt::BuildMixedDrawing(d, 351);
+    ASSERT_TRUE(d.FileOut(qm::FromNative(b), 351));
+  }
+  const wt::RunResult one = Run(kDump, {jww()}), two = Run(kDump, {b});
+  ASSERT_EQ(one.status, 0);
+  ASSERT_EQ(two.status, 0);
+  EXPECT_EQ(one.lines().front(), "hdr jwID = \"JwwData.\"");  // one alone: no name line
+  const std::string both = "==> " + jww() + " <==\n" + one.out + "==> " + b + " <==\n" + two.out;
+  const wt::RunResult r = Run(kDump, {jww(), b});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, both);
+  // One that cannot be read is said and the others still dumped.
+  const std::string missing = dir.str("missing.jww");
+  const wt::RunResult m = Run(kDump, {jww(), missing, b});
+  EXPECT_EQ(m.status, 1);
+  EXPECT_EQ(m.out, "==> " + jww() + " <==\n" + one.out + "==> " + missing + " <==\n==> " + b + " <==\n" + two.out);
+  EXPECT_EQ(m.errLines(),
+            std::vector<std::string>{"jwwdump: cannot open the drawing: " + missing + ": " + std::strerror(ENOENT)});
+}
+
+// ---- Destinations -----------------------------------------------------------
+
+struct Writer {
+  std::string exe;
+  const char* kind;  // what the tool calls its file
+  const char* ext;
+  std::string head;  // what the file it writes starts with
+};
+
+const std::vector<Writer> kWriters = {
+    {kRender, "PNG", ".png", "\x89PNG"},
+    {kExport, "DXF", ".dxf", "999\r\n"},
+};
+
+TEST_F(Tools, NoToolWritesOverItsOwnDrawing) {
+  fs::create_directory(dir.path() / "sub");
+  fs::create_symlink(jww(), dir.path() / "link.jww");
+  fs::create_hard_link(jww(), dir.path() / "hard.jww");
+  const std::vector<std::string> before = Names(dir.path());
+  for (const Writer& w : kWriters) {
+    for (const std::string& out : {jww(), dir.str("link.jww"), dir.str("sub/../a.jww"), dir.str("hard.jww")}) {
+      SCOPED_TRACE(Name(w.exe) + " " + out);
+      const wt::RunResult r = Run(w.exe, {jww(), out});
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(Own(r, w.exe),
+                std::vector<std::string>{Name(w.exe) + ": the " + w.kind + " file would replace the drawing: " + out});
+      EXPECT_EQ(wt::ReadBytes(jww()), drawing);
+      EXPECT_TRUE(fs::is_symlink(dir.path() / "link.jww"));
+      EXPECT_EQ(Names(dir.path()), before);
+      EXPECT_TRUE(fs::is_empty(dir.path() / "sub"));
+    }
+  }
+}
+
+TEST_F(Tools, ALinkedDestinationKeepsItsLinkAndItsTargetTakesTheFile) {
+  for (const Writer& w : kWriters) {
+    SCOPED_TRACE(Name(w.exe));
+    const fs::path target = dir.path() / (std::string("target") + w.ext);
+    const fs::path link = dir.path() / (std::string("link") + w.ext);
+    wt::WriteBytes(target.string(), "old");
+    fs::create_symlink(target, link);
+    const wt::RunResult r = Run(w.exe, {jww(), link.string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::read_symlink(link), target);
+    EXPECT_EQ(wt::ReadBytes(target.string()).substr(0, w.head.size()), w.head);
+  }
+}
+
+// A FIFO nobody reads would hold a writer that opens it for good: the tool
+// must be done long before the guard, and the FIFO still a FIFO. A folder is
+// refused as well, and stays empty.
+TEST_F(Tools, AFifoOrAFolderAsDestinationIsRefused) {
+  for (const Writer& w : kWriters) {
+    const std::string fifo = dir.str(std::string("pipe") + w.ext);
+    const std::string folder = dir.str(std::string("folder") + w.ext);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directory(folder);
+    for (const auto& [out, why] : {std::pair{fifo, std::string("not a regular file")},
+                                   std::pair{folder, std::string(std::strerror(EISDIR))}}) {
+      SCOPED_TRACE(Name(w.exe) + " " + out);
+      const wt::RunResult r = wt::Finish(Start(w.exe, {jww(), out}), 60);
+      ASSERT_FALSE(r.timedOut);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(Own(r, w.exe),
+                std::vector<std::string>{Name(w.exe) + ": cannot write the " + w.kind + " file: " + out + ": " + why});
+    }
+    struct stat st {};
+    ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(fs::is_empty(folder));
+    EXPECT_EQ(wt::ReadBytes(jww()), drawing);
+  }
+}
+
+// ---- A render ended by a signal ---------------------------------------------
+
+// jwwrender keeps its bound images in TEMP/run-* beside itself (here a link
+// to it in a folder of its own). Ended by SIGTERM while it draws a drawing
+// that takes seconds, it leaves neither that folder nor a temporary PNG.
+TEST_F(Tools, ARenderEndedBySignalLeavesNothingBehind) {
+  const fs::path app = dir.path() / "app", outDir = dir.path() / "out";
+  fs::create_directories(app);
+  fs::create_directories(outDir);
+  fs::create_symlink(kRender, app / "jwwrender");
+  const std::string nested = dir.str("nested.jww");
+  {
+    TJwwData d;
+    benchdraw::Nested(d, 3, 100, 100);
+    ASSERT_TRUE(d.FileOut(qm::FromNative(nested), 700));
+  }
+  wt::Child c = Start((app / "jwwrender").string(), {nested, (outDir / "n.png").string()});
+  ASSERT_GT(c.pid, 0);
+  // Until its folder is there: the drawing is then being read or drawn.
+  bool running = false;
+  for (int i = 0; i < 60000 && !running; ++i) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(app / "TEMP", ec))
+      running |= e.path().filename().string().rfind("run-", 0) == 0;
+    if (!running) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(running) << "no run folder appeared";
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // well into the drawing
+  ::kill(c.pid, SIGTERM);
+  const wt::RunResult r = wt::Finish(c, 120);
+  EXPECT_EQ(r.signal, SIGTERM) << "the render ended before the signal came: " << r.status;
+  EXPECT_FALSE(fs::exists(app / "TEMP"));
+  EXPECT_EQ(Names(outDir), std::vector<std::string>{});
+}
+
+}  // namespace

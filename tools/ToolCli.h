@@ -1,0 +1,109 @@
+#pragma once
+// What the command-line tools share: how they read their arguments, how they
+// say what went wrong, and their exit statuses (0 done, 1 the work failed,
+// 2 a bad command line).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qmtool {
+
+constexpr int kDone = 0;
+constexpr int kFailed = 1;
+constexpr int kBadUsage = 2;
+
+// Why a drawing cannot be read: "" when it opens as a regular file. Opened
+// without waiting, and a FIFO or device refused, so that no read hangs.
+inline std::string OpenProblem(const char* path) {
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::strerror(errno);
+  struct stat st {};
+  const int err = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+  const bool regular = err == 0 && S_ISREG(st.st_mode);
+  ::close(fd);
+  return err != 0 ? std::strerror(err) : regular ? "" : "not a regular file";
+}
+
+// The same file however it is named (links followed).
+inline bool SameFile(const char* a, const char* b) {
+  struct stat sa {}, sb{};
+  return ::stat(a, &sa) == 0 && ::stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+class Cli {
+ public:
+  // usage: the "usage: ..." line with its newline; help: what follows it for --help.
+  Cli(const char* name, const char* usage, const char* help = "") : name_(name), usage_(usage), help_(help) {}
+
+  // The work failed: "NAME: what" on standard error.
+  int Fail(const std::string& what) const {
+    std::fprintf(stderr, "%s: %s\n", name_, what.c_str());
+    return kFailed;
+  }
+
+  int BadUsage(const std::string& what) const {
+    std::fprintf(stderr, "%s: %s\n%sTry '%s --help'.\n", name_, what.c_str(), usage_, name_);
+    return kBadUsage;
+  }
+
+  // An option: the whole argument, and the one after it (nullptr when none),
+  // which it takes by setting tookNext. Gives what is wrong, or "".
+  using Option = std::function<std::string(const std::string& arg, const char* next, bool& tookNext)>;
+
+  // Sorts argv into operands and options. Every argument that starts with
+  // '-' is an option up to "--"; a lone '-' is refused, as no tool reads
+  // standard input. Gives -1 to go on, else the status to end with (after
+  // --help, or a bad option).
+  int Read(int argc, char** argv, std::vector<std::string>& operands, const Option& option = {}) const {
+    bool optionsEnd = false;
+    for (int i = 1; i < argc; ++i) {
+      const std::string a = argv[i];
+      if (a == "-") return BadUsage("'-' is no file: standard input is not read (name a file called - as ./-)");
+      if (optionsEnd || a[0] != '-') {
+        operands.push_back(a);
+        continue;
+      }
+      if (a == "--") {
+        optionsEnd = true;
+        continue;
+      }
+      if (a == "--help" || a == "-h") {
+        std::fputs(usage_, stdout);
+        std::fputs(help_, stdout);
+        return kDone;
+      }
+      bool tookNext = false;
+      const std::string err = option ? option(a, i + 1 < argc ? argv[i + 1] : nullptr, tookNext)
+                                     : "unknown option " + a;
+      if (!err.empty()) return BadUsage(err);
+      if (tookNext) ++i;
+    }
+    return -1;
+  }
+
+  // A bad count of operands: what is missing (the names of the ones not
+  // given) or the first one too many; "" when the count is right.
+  static std::string CountError(const std::vector<std::string>& operands, const std::vector<const char*>& names,
+                                size_t least, size_t most) {
+    if (operands.size() > most) return "extra argument '" + operands[most] + "'";
+    if (operands.size() >= least) return "";
+    std::string missing;
+    for (size_t k = operands.size(); k < least; ++k)
+      missing += (missing.empty() ? "" : k + 1 == least ? " and " : ", ") + std::string(names[k]);
+    return "missing " + missing;
+  }
+
+ private:
+  const char* name_;
+  const char* usage_;
+  const char* help_;
+};
+
+}  // namespace qmtool
