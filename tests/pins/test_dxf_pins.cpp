@@ -143,7 +143,7 @@ TEST_F(DxfPins, EveryDrawingInEveryVersionSpaceModeAndSettingFamily) {
   wt::TempDir dir;
   const std::string root = dir.str(), leaf = dir.path().filename().string();
   jwdxftest::WriteBmp(dir.path() / "pin-image.bmp", 6, 4);
-  pins::Checker pins(kDxfPins);
+  pins::Checker pins(kDxfPins, "dxf_pins.inc");
   for (const Source& s : kSources) {
     if (!s.exported) continue;
     SCOPED_TRACE(s.name);
