@@ -6,6 +6,7 @@ if(QM_BUILD_GUI AND QM_BUILD_TESTS)
   find_package(Fontconfig REQUIRED)
   add_executable(test_output_pins
     tests/pins/test_dxf_pins.cpp tests/pins/test_display_pins.cpp tests/pins/test_file_pins.cpp
+    tests/pins/test_pin_table.cpp
     tests/render/QtTestMain.cpp)
   target_link_libraries(test_output_pins PRIVATE qm_dxf qm_worker qm_worker_image Fontconfig::Fontconfig GTest::gtest)
   target_include_directories(test_output_pins PRIVATE ${CMAKE_SOURCE_DIR})

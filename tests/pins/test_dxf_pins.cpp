@@ -1,8 +1,9 @@
 // The bytes of every DXF export, pinned: built drawings of every entity
 // kind, the benchmarks' drawings at a small size, the real fixture drawings,
-// a JWS part, a JWC drawing and a JWK symbol, each read as the export tool
-// reads it and written in the three versions, the three space modes and
-// with each family of settings switched on.
+// a JWS part, a JWC drawing, a JWK symbol and a drawing on which every
+// setting shows, each read as the export tool reads it and written in the
+// three versions, the three space modes and with each family of settings
+// switched on.
 //
 // What would vary from run to run is fixed: the drawing's path names no
 // file (so its dates read as 0), the export's moment and the source dates
