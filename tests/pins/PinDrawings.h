@@ -2,7 +2,8 @@
 // The drawings whose outputs are pinned, each written as a file of its
 // format: built drawings of every entity kind, the benchmarks' drawings at
 // a small size, the real fixture drawings, a JWS part, a JWC drawing, a JWK
-// symbol and a Zelk drawing.
+// symbol, a Zelk drawing, and a drawing on which every DXF export setting
+// shows.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -166,6 +167,51 @@ inline void ZelkDrawing(TZelkData& z) {
   zd::Add(z, kZelkSymbol, z.sy, z.syN, sy);
 }
 
+// What each DXF export setting acts on: lines and arcs of one group that
+// chain, a group of plain entities that reads as a dimension, variable texts
+// (none of the clock or the file's date, so that the display shows it too)
+// and control-coded texts, a point and a temporary point, named layers in
+// groups of other scales, and a frame marked by a print-origin text.
+inline void SettingsDrawing(TJwwData& d) {
+  d.DataInit();
+  d.DataDefaultSet();
+  d.Enthd.strMemo = u"memo one\r\nmemo two";
+  d.Enthd.lnDrawTime = 7470;
+  d.EntLgrp[1].aStrGLayName = u"1F";
+  d.EntLgrp[1].adScale = 50;
+  d.EntLay[1 * 16 + 2].aStrLayName = u"wall 壁";
+  d.EntLgrp[2].aStrGLayName = u"2F";
+  d.EntLgrp[2].adScale = 0.5;
+  d.EntLay[2 * 16 + 3].aStrLayName = u"";
+  const std::u16string font = u"ＭＳ ゴシック";
+  d.AddEntPre();
+  // Group 3, one pen: a line, a half circle and a line back, then a line
+  // that meets the chain's head.
+  d.AddEntLine(3, 1, 2, 2, 1, 1, 0, 0, 0, 40, 0);
+  d.AddEntArc(3, 1, 2, 2, 1, 1, 0, 40, 10, 10, 1, -90, 180, 0);
+  d.AddEntLine(3, 1, 2, 2, 1, 1, 0, 40, 20, 0, 20);
+  d.AddEntLine(3, 1, 2, 2, 1, 1, 0, -10, -10, 0, 0);
+  // Group 7: a linear dimension drawn as a line, two extension lines and its value.
+  d.AddEntLine(7, 2, 3, 2, 1, 1, 0, 0, 45, 30, 45);
+  d.AddEntLine(7, 2, 3, 2, 1, 1, 0, 0, 40, 0, 47);
+  d.AddEntLine(7, 2, 3, 2, 1, 1, 0, 30, 40, 30, 47);
+  d.AddEntMoji(7, 2, 3, 2, 1, 1, 2, 1, 13, 46, 17, 46, 3, 3, 0, 0, font, u"30");
+  double y = 60;
+  for (const char16_t* t : {u"%SS", u"%sp", u"%m1", u"%mm", u"&f", u"%f", u"&T", u"&j3"}) {
+    d.AddEntMoji(0, 1, 2, 2, 1, 1, 0, 0, 0, y, 3, 3, 0, 0, font, t);
+    y += 5;
+  }
+  for (const char16_t* t : {u"^_下線^#", u"色^$3変え", u"間隔・・・", u"上^u2", u"重^o○"}) {
+    d.AddEntMoji(0, 2, 3, 2, 1, 1, 0, 0, 0, y, 3, 3, 0, 0, font, t);
+    y += 5;
+  }
+  d.AddEntTen(0, 1, 2, 2, 1, 1, 0, 60, 0, 0, 1);
+  d.AddEntTen(0, 1, 2, 2, 1, 1, 8, 60, 10, 0, 1);
+  // A frame of the frame paper size centred on this point.
+  d.AddEntMoji(0, 0, 0, 9, 1, 1, 0, 0, 20, 50, 60, 50, 3, 3, 0, 0, font, u"【印刷原点】N=1");
+  d.AddEntPost();
+}
+
 struct Source {
   const char* name;
   // Writes the drawing as file `at`: built, or a copy of the fixture.
@@ -237,6 +283,7 @@ inline const Source kSources[] = {
        ASSERT_TRUE(z.FileOut(qm::FromNative(at)));
      },
      "zlk", true, false},
+    {"settings", WriteJww(SettingsDrawing), "jww"},
 };
 
 }  // namespace pindraw

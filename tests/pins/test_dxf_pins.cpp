@@ -1,8 +1,9 @@
 // The bytes of every DXF export, pinned: built drawings of every entity
 // kind, the benchmarks' drawings at a small size, the real fixture drawings,
-// a JWS part, a JWC drawing and a JWK symbol, each read as the export tool
-// reads it and written in the three versions, the three space modes and
-// with each family of settings switched on.
+// a JWS part, a JWC drawing, a JWK symbol and a drawing on which every
+// setting shows, each read as the export tool reads it and written in the
+// three versions, the three space modes and with each family of settings
+// switched on.
 //
 // What would vary from run to run is fixed: the drawing's path names no
 // file (so its dates read as 0), the export's moment and the source dates
@@ -45,9 +46,12 @@ constexpr TDateTime kWritten = 46000.5;    // 9 December 2025, 12:00
 // The export settings at their start values, then one family switched on.
 void StartSettings() { ResetDxfSettings(); }
 
+// A family of settings switched on over their start values; its own effect
+// is the difference from the exports of `against`.
 struct Family {
   const char* name;
   void (*apply)();
+  const char* against = "base";
 };
 
 const Family kFamilies[] = {
@@ -55,7 +59,7 @@ const Family kFamilies[] = {
     {"chain", [] { gDxfPolyJoin = true; }},
     {"groupdim", [] { gDxfGroupDim = true; }},
     {"expr1", [] { gDxfMojiExp1 = true; }},
-    {"expr12", [] { gDxfMojiExp1 = gDxfMojiExp2 = true; }},
+    {"expr12", [] { gDxfMojiExp1 = gDxfMojiExp2 = true; }, "expr1"},
     {"ten1", [] { gDxfTenType = 1; gDxfTenRadius = 0.4; }},
     {"ten2", [] { gDxfTenType = 2; gDxfTenRadius = 0.4; }},
     {"ten3", [] { gDxfTenType = 3; gDxfTenRadius = 0.4; }},
@@ -74,6 +78,18 @@ const Family kFamilies[] = {
        gDxfFramePapY = 297;
        gDxfScaleGroup = 1;
      }},
+    // The settings of "paper", each on its own.
+    {"appname", [] { gDxfAppName = u"PINS"; }},
+    {"papersize", [] {
+       gDxfPapX = 420;
+       gDxfPapY = 297;
+     }},
+    {"framepaper", [] {
+       gDxfFramePapX = 420;
+       gDxfFramePapY = 297;
+     }},
+    {"scalegroup", [] { gDxfScaleGroup = 1; }},
+    {"tenradius", [] { gDxfTenRadius = 0.4; }},
     {"all", [] {
        gDxfPolyJoin = gDxfGroupDim = gDxfMojiExp1 = gDxfMojiExp2 = true;
        gDxfTenType = 3;
@@ -143,7 +159,7 @@ TEST_F(DxfPins, EveryDrawingInEveryVersionSpaceModeAndSettingFamily) {
   wt::TempDir dir;
   const std::string root = dir.str(), leaf = dir.path().filename().string();
   jwdxftest::WriteBmp(dir.path() / "pin-image.bmp", 6, 4);
-  pins::Checker pins(kDxfPins);
+  pins::Checker pins(kDxfPins, "dxf_pins.inc");
   for (const Source& s : kSources) {
     if (!s.exported) continue;
     SCOPED_TRACE(s.name);
@@ -173,6 +189,27 @@ TEST_F(DxfPins, EveryDrawingInEveryVersionSpaceModeAndSettingFamily) {
         }
       }
     }
+  }
+}
+
+// A family whose exports equal those of the family it is measured against
+// on every pinned drawing pins nothing of its own: some drawing must show it.
+TEST(DxfPinFamilies, EachChangesSomePinnedExport) {
+  if (pins::Recording()) GTEST_SKIP() << "checked on the recorded table, once it is compiled in";
+  for (const Family& f : kFamilies) {
+    if (std::string(f.name) == "base") continue;
+    int compared = 0, moved = 0;
+    for (const auto& [key, h] : kDxfPins) {
+      // drawing/family/space/version
+      const size_t a = key.find('/'), b = key.find('/', a + 1);
+      if (key.compare(a + 1, b - a - 1, f.name) != 0) continue;
+      const auto other = kDxfPins.find(key.substr(0, a + 1) + f.against + key.substr(b));
+      ASSERT_NE(other, kDxfPins.end()) << key << ": no " << f.against << " export to compare with";
+      ++compared;
+      if (h != other->second) ++moved;
+    }
+    EXPECT_GT(compared, 0) << f.name << ": no pinned export";
+    EXPECT_GT(moved, 0) << f.name << ": its exports equal those of " << f.against << " on every pinned drawing";
   }
 }
 

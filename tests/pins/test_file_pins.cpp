@@ -44,7 +44,7 @@ class FilePins : public ::testing::Test {
 
 TEST_F(FilePins, EveryWriterInEveryVersionAndStringForm) {
   wt::TempDir dir;
-  pins::Checker pins(kFilePins);
+  pins::Checker pins(kFilePins, "file_pins.inc");
   for (const Source& s : kSources) {
     if (kPinnedElsewhere.count(s.name)) continue;
     SCOPED_TRACE(s.name);
@@ -82,7 +82,7 @@ TEST_F(FilePins, EveryWriterInEveryVersionAndStringForm) {
 // The worker's run on each built JWW drawing written in three versions, for
 // the three string-form choices.
 TEST_F(FilePins, WorkerRunsOnTheBuiltDrawings) {
-  pins::Checker pins(kWorkerPins);
+  pins::Checker pins(kWorkerPins, "worker_pins.inc");
   for (const Source& s : kSources) {
     if (kPinnedElsewhere.count(s.name) || std::string(s.ext) != "jww") continue;
     SCOPED_TRACE(s.name);
