@@ -296,7 +296,9 @@ TEST(DxfEndToEnd, CharactersOutsideCodePage932) {
     const std::string read = ver == kDxfVerAC1009 ? "??～??①ｱ" : utf8 ? qm::U8(text) : "é?～〜−①ｱ";
     EXPECT_TRUE(has(texts, read)) << name;
     EXPECT_TRUE(has(texts, "in " + read)) << name;
-    if (ver != kDxfVerAC1009) EXPECT_TRUE(has(texts, qm::U8(literal))) << name;
+    if (ver != kDxfVerAC1009) {
+      EXPECT_TRUE(has(texts, qm::U8(literal))) << name;
+    }
     const std::vector<std::string> want =
         utf8 ? std::vector<std::string>{"壁é\t3", "壁ü\t4", "壁_\t5", "壁É_1\t6", "体é", "体ü", "部品é\tTEXT",
                                         "部品ü\tLINE"}

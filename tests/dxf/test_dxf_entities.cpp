@@ -272,7 +272,9 @@ TEST(DxfEntities, EllipsesWithoutAxisBecomeZeroCircles) {
         EXPECT_EQ(recs[0].Get(51), "100.0");
         EXPECT_EQ(recs.size(), 2u);
       }
-      if (form == "POLYLINE" && c.r == 0) EXPECT_EQ(recs[1].Get(10), "4.0");  // every vertex at the centre
+      if (form == "POLYLINE" && c.r == 0) {
+        EXPECT_EQ(recs[1].Get(10), "4.0");  // every vertex at the centre
+      }
       if (form != "CIRCLE") continue;
       EXPECT_EQ(recs[0].Get(10), "4.0");
       EXPECT_EQ(recs[0].Get(20), "5.0");
