@@ -53,7 +53,7 @@ void ReserveList(TJwwEntListRef L, int32_t extra) {
 
 void TrimList(TJwwEntListRef L) {
   L.TrimToCounts();
-  if (L.No.size() > static_cast<size_t>(std::max(L.NoN, 0))) L.No.resize(static_cast<size_t>(std::max(L.NoN, 0)));
+  L.No.resize(UsedCount(L.No.size(), L.NoN));
   L.No.shrink_to_fit();
 }
 

@@ -115,7 +115,6 @@ void TJwwEntStore::AddBlkDefPost(int32_t bdn) {
   if (bdn < 0 || static_cast<size_t>(bdn) >= DefCount(*this)) return;
   TJwwEntListRef L = EntBlockDef[static_cast<size_t>(bdn)].List();
   L.TrimToCounts();
-  const size_t slots = static_cast<size_t>(std::max(L.NoN, 0));
-  if (L.No.size() > slots) L.No.resize(slots);
+  L.No.resize(UsedCount(L.No.size(), L.NoN));
   L.No.shrink_to_fit();
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Func_2.h"
+#include "core/JwwLean.h"
 #include "core/JwwUnit.h"
 #include "core/JwwListView.h"
 #include "core/UnitVal.h"
@@ -449,14 +450,18 @@ void TJwwExtentsScan::Finish() {
   std::vector<TEntJwwSolid>().swap(solidArcs);
 }
 
-void TJwwEntStore::ExtentsAddAll(const TJwwExtentsScan* left) const {
+namespace {
+
+// The extents from the starting point on; left: a lean read's measure of
+// the drawing's own list, taken instead of the list.
+void AddAll(const TJwwEntStore& s, const TJwwExtentsScan* left) {
   double& x0 = qm::gExtMinX;
   double& y0 = qm::gExtMinY;
   double& x1 = qm::gExtMaxX;
   double& y1 = qm::gExtMaxY;
-  const ListView own{EntLine.data(),  UsedCount(EntLine.size(), EntLineN),   EntEnko.data(),  UsedCount(EntEnko.size(), EntEnkoN),
-                     EntTen.data(),   UsedCount(EntTen.size(), EntTenN),     EntMoji.data(),  UsedCount(EntMoji.size(), EntMojiN),
-                     EntSunpo.data(), UsedCount(EntSunpo.size(), EntSunpoN), EntSolid.data(), UsedCount(EntSolid.size(), EntSolidN)};
+  const ListView own{s.EntLine.data(),  UsedCount(s.EntLine.size(), s.EntLineN),   s.EntEnko.data(),  UsedCount(s.EntEnko.size(), s.EntEnkoN),
+                     s.EntTen.data(),   UsedCount(s.EntTen.size(), s.EntTenN),     s.EntMoji.data(),  UsedCount(s.EntMoji.size(), s.EntMojiN),
+                     s.EntSunpo.data(), UsedCount(s.EntSunpo.size(), s.EntSunpoN), s.EntSolid.data(), UsedCount(s.EntSolid.size(), s.EntSolidN)};
   // Strictly inside: a point there changes no bound. NaN is never inside.
   auto inside = [&](double cx, double cy, double h) {
     return cx + h < x1 && cx - h > x0 && cy + h < y1 && cy - h > y0;
@@ -485,8 +490,8 @@ void TJwwEntStore::ExtentsAddAll(const TJwwExtentsScan* left) const {
     ClampExtents(x0, y0, x1, y1);
   }
 
-  const size_t defN = UsedCount(EntBlockDef.size(), EntBlockDefN);
-  const size_t treeN = UsedCount(EntBlockTree.size(), EntBlockTreeN);
+  const size_t defN = UsedCount(s.EntBlockDef.size(), s.EntBlockDefN);
+  const size_t treeN = UsedCount(s.EntBlockTree.size(), s.EntBlockTreeN);
   std::vector<HullPoints> hulls(treeN > 0 || left ? defN : 0);
   std::vector<char> made(hulls.size(), 0);
   Range rx{x0, x1}, ry{y0, y1};
@@ -495,7 +500,7 @@ void TJwwEntStore::ExtentsAddAll(const TJwwExtentsScan* left) const {
     if (defno < 0 || static_cast<size_t>(defno) >= defN) return;
     const size_t d = static_cast<size_t>(defno);
     if (!made[d]) {
-      hulls[d] = MakeHull(EntBlockDef[d]);
+      hulls[d] = MakeHull(s.EntBlockDef[d]);
       made[d] = 1;
     }
     placed = placed || hulls[d].anyPoint;
@@ -504,10 +509,10 @@ void TJwwEntStore::ExtentsAddAll(const TJwwExtentsScan* left) const {
     AddPlacedRow(hulls[d], y, r3, r4, ry);
   };
   if (left) {
-    ForEachTreePlacement(place);
+    s.ForEachTreePlacement(place);
   } else {
     for (size_t k = 0; k < treeN; ++k) {
-      const TEntJwwBlockTree& t = EntBlockTree[k];
+      const TEntJwwBlockTree& t = s.EntBlockTree[k];
       place(t.defno, t.x, t.y, t.r1, t.r2, t.r3, t.r4);
     }
   }
@@ -527,7 +532,8 @@ void TJwwEntStore::ExtentsAddAll(const TJwwExtentsScan* left) const {
   }
 }
 
-void TJwwData::GetMinMaxZahyo(const TJwwExtentsScan* left) {
+// The starting point, then the rest; left as for AddAll.
+void MinMax(TJwwData& m, const TJwwExtentsScan* left) {
   // The starting point: the first entity of the first kind there is, kept in
   // the model or left in the file.
   double x = 0, y = 0;
@@ -541,21 +547,29 @@ void TJwwData::GetMinMaxZahyo(const TJwwExtentsScan* left) {
     y = left->firstY[kind];
     return true;
   };
-  const TEntJwwMoji* m0 = UsedCount(EntMoji.size(), EntMojiN) > 0 ? &EntMoji[0] : nullptr;
+  const TEntJwwMoji* m0 = UsedCount(m.EntMoji.size(), m.EntMojiN) > 0 ? &m.EntMoji[0] : nullptr;
   const bool found =
-      from(kJwwEntLine, UsedCount(EntLine.size(), EntLineN), [&] { return std::pair{EntLine[0].start_x, EntLine[0].start_y}; }) ||
-      from(kJwwEntEnko, UsedCount(EntEnko.size(), EntEnkoN), [&] { return std::pair{EntEnko[0].start_x, EntEnko[0].start_y}; }) ||
-      from(kJwwEntTen, UsedCount(EntTen.size(), EntTenN), [&] { return std::pair{EntTen[0].start_x, EntTen[0].start_y}; }) ||
+      from(kJwwEntLine, UsedCount(m.EntLine.size(), m.EntLineN), [&] { return std::pair{m.EntLine[0].start_x, m.EntLine[0].start_y}; }) ||
+      from(kJwwEntEnko, UsedCount(m.EntEnko.size(), m.EntEnkoN), [&] { return std::pair{m.EntEnko[0].start_x, m.EntEnko[0].start_y}; }) ||
+      from(kJwwEntTen, UsedCount(m.EntTen.size(), m.EntTenN), [&] { return std::pair{m.EntTen[0].start_x, m.EntTen[0].start_y}; }) ||
       from(kJwwEntMoji, m0 && !qm::SamePointE12(m0->start_x, m0->start_y, m0->end_x, m0->end_y) ? 1 : 0,
            [&] { return std::pair{m0->start_x, m0->start_y}; }) ||
-      from(kJwwEntSunpo, UsedCount(EntSunpo.size(), EntSunpoN),
-           [&] { return std::pair{EntSunpo[0].Sen.start_x, EntSunpo[0].Sen.start_y}; }) ||
-      from(kJwwEntSolid, UsedCount(EntSolid.size(), EntSolidN), [&] { return std::pair{EntSolid[0].start_x, EntSolid[0].start_y}; }) ||
-      from(kJwwEntBlock, UsedCount(EntBlock.size(), EntBlockN),
-           [&] { return std::pair{EntBlock[0].DPKijunTen_x, EntBlock[0].DPKijunTen_y}; });
+      from(kJwwEntSunpo, UsedCount(m.EntSunpo.size(), m.EntSunpoN),
+           [&] { return std::pair{m.EntSunpo[0].Sen.start_x, m.EntSunpo[0].Sen.start_y}; }) ||
+      from(kJwwEntSolid, UsedCount(m.EntSolid.size(), m.EntSolidN), [&] { return std::pair{m.EntSolid[0].start_x, m.EntSolid[0].start_y}; }) ||
+      from(kJwwEntBlock, UsedCount(m.EntBlock.size(), m.EntBlockN),
+           [&] { return std::pair{m.EntBlock[0].DPKijunTen_x, m.EntBlock[0].DPKijunTen_y}; });
   if (found) qm::ExtentInit(qm::gExtMinX, qm::gExtMinY, qm::gExtMaxX, qm::gExtMaxY, x, y, 1);
-  ExtentsAddAll(left);
+  AddAll(m, left);
 }
+
+}  // namespace
+
+void TJwwEntStore::ExtentsAddAll() const { AddAll(*this, nullptr); }
+
+void TJwwData::GetMinMaxZahyo() { MinMax(*this, nullptr); }
+
+void JwwLeanMinMaxZahyo(TJwwData& m, const TJwwExtentsScan& left) { MinMax(m, &left); }
 
 void JwwPaperSize(int32_t nZumen, double& px, double& py) {
   static constexpr double kSize[15][2] = {

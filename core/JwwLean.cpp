@@ -184,7 +184,10 @@ bool JwwLeanCopy::FileIn(TJwwData& m, const std::u16string& FName) {
   return ok;
 }
 
-void JwwLeanCopy::GetMinMaxZahyo(TJwwData& m) const { m.GetMinMaxZahyo(read_ ? &extents_ : nullptr); }
+void JwwLeanCopy::GetMinMaxZahyo(TJwwData& m) const {
+  if (read_) JwwLeanMinMaxZahyo(m, extents_);
+  else m.GetMinMaxZahyo();
+}
 
 bool JwwLeanCopy::Write(TJwwData& m, int32_t Ver, ByteWriter& w) {
   if (!JwwCanWrite(m, Ver)) return false;

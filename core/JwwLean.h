@@ -7,6 +7,38 @@
 #include "core/FileIO.h"
 #include "core/JwwArchive.h"
 
+// Extents of the drawing's own list as a lean read measured it: the first
+// start point of each kind it did not keep (lines, arcs, points, dimensions,
+// solids), which the extents may start from, and the range of every point
+// the extents would take from the list, texts included.
+struct TJwwExtentsScan {
+  bool has[8] = {};
+  double firstX[8] = {}, firstY[8] = {};
+  bool touched = false;  // a point was offered, taken or not
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool any = false;      // a point was taken: x0..y1 hold
+  void Add(const TEntJwwLine& e);
+  void Add(const TEntJwwEnko& e);
+  void Add(const TEntJwwTen& e);
+  void Add(const TEntJwwMoji& e);
+  void Add(const TEntJwwSunpo& e);
+  void Add(const TEntJwwSolid& e);
+  // Ellipses not yet inside the range wait here, so that they are tested
+  // against all the other points first, not against the few seen so far.
+  std::vector<TEntJwwEnko> arcs;
+  std::vector<TEntJwwSolid> solidArcs;
+  // Drops the waiting ellipses the range has come to hold.
+  void Prune();
+  // Takes in the scan of the entities that follow this one's.
+  void Merge(TJwwExtentsScan&& later);
+  // Adds the waiting ellipses; after the last Add or Merge.
+  void Finish();
+};
+
+// GetMinMaxZahyo of a model read lean: left stands in for the drawing's own
+// list, and the definitions are placed afresh (there is no block tree).
+void JwwLeanMinMaxZahyo(TJwwData& m, const TJwwExtentsScan& left);
+
 namespace qm {
 
 // How a drawing is read, measured and written again: whole, into the model

@@ -25,34 +25,6 @@ struct TJwwInsertMatrix {
 };
 TJwwInsertMatrix JwwInsertMatrix(const TEntJwwBlock& b);
 
-// Extents of the drawing's own list as a lean read measured it: the first
-// start point of each kind it did not keep (lines, arcs, points, dimensions,
-// solids), which GetMinMaxZahyo may start from, and the range of every point
-// the extents would take from the list, texts included.
-struct TJwwExtentsScan {
-  bool has[8] = {};
-  double firstX[8] = {}, firstY[8] = {};
-  bool touched = false;  // a point was offered, taken or not
-  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  bool any = false;      // a point was taken: x0..y1 hold
-  void Add(const TEntJwwLine& e);
-  void Add(const TEntJwwEnko& e);
-  void Add(const TEntJwwTen& e);
-  void Add(const TEntJwwMoji& e);
-  void Add(const TEntJwwSunpo& e);
-  void Add(const TEntJwwSolid& e);
-  // Ellipses not yet inside the range wait here, so that they are tested
-  // against all the other points first, not against the few seen so far.
-  std::vector<TEntJwwEnko> arcs;
-  std::vector<TEntJwwSolid> solidArcs;
-  // Drops the waiting ellipses the range has come to hold.
-  void Prune();
-  // Takes in the scan of the entities that follow this one's.
-  void Merge(TJwwExtentsScan&& later);
-  // Adds the waiting ellipses; after the last Add or Merge.
-  void Finish();
-};
-
 class TJwwEntStore {
  public:
   std::vector<TEntJwwNo> EntNo;
@@ -139,10 +111,8 @@ class TJwwEntStore {
   void StoreInit();
   // Releases the per-definition arrays and group lists, then StoreInit.
   void StoreFree();
-  // Extents, every step after the choice of the starting point; left: a
-  // lean read's measure of the drawing's own list, taken instead of the
-  // list (its model has no block tree: the placements are made afresh).
-  void ExtentsAddAll(const TJwwExtentsScan* left = nullptr) const;
+  // Extents, every step after the choice of the starting point.
+  void ExtentsAddAll() const;
 
   // ---- entity builders (jws) ----
   // Adders for the drawing's own list (AddEnt...) and for the list of block
@@ -438,9 +408,8 @@ class TJwwData : public TJwwEntStore {
   void BindImageExplode();
   void BindImagePack();
 
-  // Geometry and drawing information. left: what a lean read measured of
-  // the entities it did not keep.
-  void GetMinMaxZahyo(const TJwwExtentsScan* left = nullptr);
+  // Geometry and drawing information.
+  void GetMinMaxZahyo();
   void GetPaperSize(double& px, double& py) const;
 
   // ---- file format: archive, header, reader, writer (jwwB) ----

@@ -20,8 +20,6 @@ int32_t TJwwEntListRef::KindCount(int32_t kind) const {
   }
 }
 
-bool TJwwEntListRef::SlotValid(const TEntJwwNo& s) const { return JwwSlotValid(*this, s); }
-
 namespace {
 template <class T>
 void CutTo(std::vector<T>& v, int32_t n) {

@@ -124,9 +124,6 @@ struct TJwwEntListRef {
 
   // Count of the kind's array, or -1 for a kind outside 1..7.
   int32_t KindCount(int32_t kind) const;
-  // A slot is usable when its kind is 1..7 and its index lies in the used
-  // part of that kind's array (JwwSlotValid).
-  bool SlotValid(const TEntJwwNo& s) const;
   // Cuts every kind's array to its count.
   void TrimToCounts();
   // Empties the slot list and every array; counts 0.

@@ -3,21 +3,26 @@
 #include "core/JwsUnit.h"
 #include "core/JwwAttrSet.h"
 #include "core/JwwUnit.h"
+#include "core/TextVars.h"
 #include "core/UnitGraAtt.h"
 #include "core/UnitVal.h"
+#include "core/jwwtype.h"
 #include "formats/JwcUnit.h"
 #include "formats/JwkUnit.h"
 #include "formats/jwctype.h"
 
 namespace qm {
 
-namespace {
-
-// The worker's start: the JWC text types, which a JWK model copies when it
-// reads, and a display table with its defaults on a white background.
-void StartFresh(TgraAttribute& attr) {
+void StartDisplay(TgraAttribute& attr) {
   JwcTypeInit();
+  JwwTypeInit();
   gBackColorNo = 0;
+  gJwwColorMode = 2;
+  gJwwLtypeMode = 2;
+  gLtypeUnit = 0.035;
+  gJwwDpiFlag = 0;
+  gJwcColorReset = gJwsColorReset = 1;
+  gJwcLtypeReset = gJwsLtypeReset = 1;
   attr.SetDisplayMode(true);
   attr.SetBackColor(gBackColorNo);
   attr.SetDefaultColor();
@@ -25,15 +30,55 @@ void StartFresh(TgraAttribute& attr) {
   attr.SetDefaultWidth();
   attr.SetDefaultTenR();
   attr.SetDefaultLtype();
+  attr.SetDispHojo(1);
+  attr.SetDispKijun(1);
+  attr.SetGrayColor(0xFF808080u);
+  attr.SetAll1Color(false);
   gJwAttr = &attr;
+  gZumenPath.clear();
+  gDrawTimeText.clear();
+  gMemo1.clear();
+  gMemo2.clear();
+  gCurGroupScale = 1.0;
+  gPrtScale = 1.0;
+  gZumenFileDate = NowDateTime();
+  gRefFileName.clear();
+}
+
+namespace {
+
+// The start, with the text variables as the worker's start leaves them.
+void Start(TgraAttribute& attr, const TextVarFiles* vars) {
+  StartDisplay(attr);
+  if (vars == nullptr) return;
+  GetRefFileName(*vars);
+  RefFileOpen(*vars);
+}
+
+// Once the drawing is read: its path, and the text variables sought beside it.
+void Read(const std::u16string& FName, const TextVarFiles* vars) {
+  gZumenPath = FName;
+  if (vars != nullptr) RefFileOpen(*vars);
+}
+
+// The other formats carry no pens or line types of their own: they are shown
+// in the table's defaults.
+template <class Model>
+bool ReadPlain(Model& d, const std::u16string& FName, TgraAttribute& attr, const TextVarFiles* vars) {
+  Start(attr, vars);
+  if (!d.FileIn(FName)) return false;
+  Read(FName, vars);
+  d.SetGAttLayer();
+  d.GetMinMaxZahyo();
+  return true;
 }
 
 }  // namespace
 
-bool ReadForExport(TJwwData& d, const std::u16string& FName, TgraAttribute& attr) {
-  StartFresh(attr);
+bool ReadForExport(TJwwData& d, const std::u16string& FName, TgraAttribute& attr, const TextVarFiles* vars) {
+  Start(attr, vars);
   if (!d.FileIn(FName)) return false;
-  gZumenPath = FName;
+  Read(FName, vars);
   d.BindImageExplode();
   JwwFileColorSet(d, attr);
   JwwFileLtypeSet(d, attr);
@@ -42,22 +87,14 @@ bool ReadForExport(TJwwData& d, const std::u16string& FName, TgraAttribute& attr
   return true;
 }
 
-// The other formats carry no pens or line types of their own: they are shown
-// in the table's defaults.
-namespace {
-template <class Model>
-bool ReadPlain(Model& d, const std::u16string& FName, TgraAttribute& attr) {
-  StartFresh(attr);
-  if (!d.FileIn(FName)) return false;
-  gZumenPath = FName;
-  d.SetGAttLayer();
-  d.GetMinMaxZahyo();
-  return true;
+bool ReadForExport(TJwsData& d, const std::u16string& FName, TgraAttribute& attr, const TextVarFiles* vars) {
+  return ReadPlain(d, FName, attr, vars);
 }
-}  // namespace
-
-bool ReadForExport(TJwsData& d, const std::u16string& FName, TgraAttribute& attr) { return ReadPlain(d, FName, attr); }
-bool ReadForExport(TJwcData& d, const std::u16string& FName, TgraAttribute& attr) { return ReadPlain(d, FName, attr); }
-bool ReadForExport(TJwkData& d, const std::u16string& FName, TgraAttribute& attr) { return ReadPlain(d, FName, attr); }
+bool ReadForExport(TJwcData& d, const std::u16string& FName, TgraAttribute& attr, const TextVarFiles* vars) {
+  return ReadPlain(d, FName, attr, vars);
+}
+bool ReadForExport(TJwkData& d, const std::u16string& FName, TgraAttribute& attr, const TextVarFiles* vars) {
+  return ReadPlain(d, FName, attr, vars);
+}
 
 }  // namespace qm

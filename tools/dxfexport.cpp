@@ -23,6 +23,7 @@
 #include "core/Func_2.h"
 #include "core/JwsUnit.h"
 #include "core/JwwUnit.h"
+#include "core/TextVars.h"
 #include "core/UnitGraAtt.h"
 #include "core/UnitVal.h"
 #include "dxf/DxfSave.h"
@@ -207,11 +208,11 @@ int WriteFailed(const char* out) {
 }
 
 template <class Model>
-int Export(const char* kind, const char* in, const char* out, int32_t ver) {
+int Export(const char* kind, const char* in, const char* out, int32_t ver, const qm::TextVarFiles& vars) {
   qm::TgraAttribute attr;
   Model d;
   int rc = 0;
-  if (!qm::ReadForExport(d, U16(in), attr))
+  if (!qm::ReadForExport(d, U16(in), attr, &vars))
     rc = Fail(std::string("cannot read the ") + kind + " (damaged or unsupported): " + in);
   else if (!d.FileOutDXF(U16(out), ver))
     rc = WriteFailed(out);
@@ -221,7 +222,7 @@ int Export(const char* kind, const char* in, const char* out, int32_t ver) {
 
 // A JWW drawing with its bound images in a folder of this run only, which a
 // signal that ends the run removes too.
-int ExportJww(const char* in, const char* out, int32_t ver) {
+int ExportJww(const char* in, const char* out, int32_t ver, const qm::TextVarFiles& vars) {
   qm::TgraAttribute attr;
   TJwwData d;
   RunFolder folder = MakeTempRunFolder("dxfexport-");
@@ -230,7 +231,7 @@ int ExportJww(const char* in, const char* out, int32_t ver) {
     d.BindImageExp = d.BindImageExr = true;
   }
   int rc = 0;
-  if (!qm::ReadForExport(d, U16(in), attr))
+  if (!qm::ReadForExport(d, U16(in), attr, &vars))
     rc = Fail(std::string("cannot read the JWW drawing (damaged or unsupported): ") + in);
   else if (!d.FileOutDXF(U16(out), ver))
     rc = WriteFailed(out);
@@ -282,10 +283,12 @@ int main(int argc, char** argv) {
   // its bound-image folder with it.
   RemoveRunFolderOnSignals();
   const std::u16string in16 = U16(in);
+  // The text variables come from beside the program, as the worker's do.
+  const qm::TextVarFiles vars{qm::FolderPart(ProgramPath(argc > 0 ? argv[0] : nullptr)), FindFileNoCase, ReadAnsiLines};
   // Each model's check tells its own format from the others.
-  if (TJwwData().FileCheck(in16)) return ExportJww(in, out, ver);
-  if (TJwsData().FileCheck(in16)) return Export<TJwsData>("JWS part", in, out, ver);
-  if (TJwcData().FileCheck(in16)) return Export<TJwcData>("JWC drawing", in, out, ver);
-  if (TJwkData().FileCheck(in16)) return Export<TJwkData>("JWK symbol", in, out, ver);
+  if (TJwwData().FileCheck(in16)) return ExportJww(in, out, ver, vars);
+  if (TJwsData().FileCheck(in16)) return Export<TJwsData>("JWS part", in, out, ver, vars);
+  if (TJwcData().FileCheck(in16)) return Export<TJwcData>("JWC drawing", in, out, ver, vars);
+  if (TJwkData().FileCheck(in16)) return Export<TJwkData>("JWK symbol", in, out, ver, vars);
   return Fail(std::string("not a JWW drawing, JWS part, JWC drawing or JWK symbol: ") + in);
 }

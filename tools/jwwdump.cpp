@@ -14,6 +14,7 @@
 
 #include "core/FileIO.h"
 #include "core/Func_2.h"
+#include "core/JwwListView.h"
 #include "core/JwwUnit.h"
 #include "tools/ToolCli.h"
 
@@ -65,7 +66,7 @@ std::string Moji(const TEntJwwMoji& e) {
 void DumpList(const char* prefix, const TJwwEntListRef& l) {
   for (size_t i = 0; i < l.No.size() && i < static_cast<size_t>(l.NoN); ++i) {
     const TEntJwwNo& s = l.No[i];
-    if (!l.SlotValid(s)) {
+    if (!JwwSlotValid(l, s)) {
       std::printf("%sslot %zu kind=%d idx=%d (empty)\n", prefix, i, s.EntType, s.EntNo);
       continue;
     }

@@ -23,13 +23,14 @@
 #include "core/JwwListView.h"
 #include "core/JwwUnit.h"
 #include "core/RunPieces.h"
+#include "core/TextVars.h"
 #include "core/UnitGraAtt.h"
 #include "core/UnitVal.h"
 #include "core/jwwtype.h"
+#include "formats/ExportSetup.h"
 #include "formats/JwcUnit.h"
 #include "formats/JwkUnit.h"
 #include "formats/ZelkUnit.h"
-#include "formats/jwctype.h"
 #include "render/GraUnit.h"
 #include "render/GraUnit2.h"
 #include "worker/LauncherSettings.h"
@@ -37,33 +38,6 @@
 using namespace qm;
 
 namespace {
-
-bool IsSep(char16_t c) { return c == u'/' || c == u'\\'; }
-
-// Delphi's Trim: blanks and control characters off both ends.
-std::u16string Trim(const std::u16string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && s[b] <= u' ') ++b;
-  while (e > b && s[e - 1] <= u' ') --e;
-  return s.substr(b, e - b);
-}
-
-bool StartsWith(const std::u16string& s, const std::u16string& p) {
-  return s.size() >= p.size() && s.compare(0, p.size(), p) == 0;
-}
-
-// Folder part with its trailing separator; '' for a bare name.
-std::u16string FolderPart(const std::u16string& p) {
-  for (size_t i = p.size(); i-- > 0;)
-    if (IsSep(p[i])) return p.substr(0, i + 1);
-  return {};
-}
-
-std::u16string NamePart(const std::u16string& p) {
-  for (size_t i = p.size(); i-- > 0;)
-    if (IsSep(p[i])) return p.substr(i + 1);
-  return p;
-}
 
 std::string WithReason(const std::string& what, int err) { return what + ": " + std::strerror(err); }
 
@@ -125,7 +99,6 @@ void TForm1::FormCreate() {
   Zelk = new TZelkData;
   Zelk->DispMode = false;
   Zelk->HojoMode = true;
-  Zelk->HojoMode = true;
   JwInit();
   papx = 400;
   papy = 400;
@@ -133,24 +106,12 @@ void TForm1::FormCreate() {
 
 void TForm1::JwInit() {
   ResetUnitVal();
-  JwcTypeInit();
-  JwwTypeInit();
+  gJwAttr = new TgraAttribute;
+  StartDisplay(*gJwAttr);
   JWW1 = new TJwwData;
   JWC = new TJwcData;
   JWK = new TJwkData;
   JWS = new TJwsData;
-  gJwAttr = new TgraAttribute;
-  gJwAttr->SetDisplayMode(true);
-  gJwAttr->SetBackColor(gBackColorNo);
-  gJwAttr->SetDefaultColor();
-  gJwAttr->SetDefaultLayer();
-  gJwAttr->SetDefaultWidth();
-  gJwAttr->SetDefaultTenR();
-  gJwAttr->SetDefaultLtype();
-  gJwAttr->SetDispHojo(1);
-  gJwAttr->SetDispKijun(1);
-  gJwAttr->SetGrayColor(0xFF808080u);
-  gJwAttr->SetAll1Color(false);
   GetRefFileName();
   RefFileOpen();
   // Each run keeps its bound images in a private folder of its own.
@@ -253,46 +214,11 @@ void TForm1::EmptyModels() {
   JWK->DataFree();
 }
 
-void TForm1::GetRefFileName() {
-  const std::u16string fn = AppPath + u"Jw_win.jwf";
-  if (!IsFile(fn)) return;
-  std::vector<std::u16string> lines;
-  if (!ReadAnsiLines(fn, lines)) return;
-  for (const auto& line : lines) {
-    const std::u16string s = Trim(UpperCaseLoc(line));
-    if (StartsWith(s, u"END")) break;
-    if (StartsWith(s, u"REF_FILE =")) {
-      gRefFileName = Trim(s.substr(10));
-      break;
-    }
-    if (StartsWith(s, u"REF_FILE=")) {
-      gRefFileName = Trim(s.substr(9));
-      break;
-    }
-  }
-}
+TextVarFiles TForm1::VarFiles() const { return TextVarFiles{AppPath, FindFileNoCase, ReadAnsiLines}; }
 
-void TForm1::RefFileOpen() {
-  if (gRefFileName.empty()) return;
-  std::u16string folder = FolderPart(gRefFileName);
-  const std::u16string name = NamePart(gRefFileName);
-  if (folder.empty()) folder = !gZumenPath.empty() ? FolderPart(gZumenPath) : AppPath;
-  gMojiVarN = 0;
-  gMojiVar.clear();
-  const std::u16string path = FindFileNoCase(folder + name);
-  if (path.empty()) return;
-  std::vector<std::u16string> lines;
-  if (!ReadAnsiLines(path, lines)) return;
-  for (const auto& line : lines) {
-    const size_t tab = line.find(u'\t');
-    if (tab == std::u16string::npos) continue;
-    std::u16string key = line.substr(0, tab);
-    std::u16string value = DeleteCtrlChars(line.substr(tab + 1));
-    if (key.empty() || DeleteSpaces(key) != key || !StartsWith(key, u"%%")) continue;
-    gMojiVar.push_back(TStr2List{std::move(key), std::move(value)});
-    ++gMojiVarN;
-  }
-}
+void TForm1::GetRefFileName() { qm::GetRefFileName(VarFiles()); }
+
+void TForm1::RefFileOpen() { qm::RefFileOpen(VarFiles()); }
 
 void TForm1::Proc(const std::u16string& src, const std::u16string& dst) {
   if (!IsFile(src)) return Fail("not a regular file", src);

@@ -21,6 +21,7 @@ class TZelkData;
 namespace qm {
 class TCanvas;
 class JwwDrawingIO;
+struct TextVarFiles;
 }
 
 // What the form needs of its window.
@@ -123,6 +124,8 @@ class TForm1 {
  private:
   bool WriteDestination(const std::u16string& dst, qm::JwwDrawingIO& io);
   void Fail(const char* why, const std::u16string& path);
+  // The worker's files for the text variables: beside the program.
+  qm::TextVarFiles VarFiles() const;
   void ClearImageOnly(uint32_t argb);
   // The display loaders' shared steps: false unless checked; every model
   // emptied; read(); then the file's path and date.

@@ -5,7 +5,8 @@ add_library(qm_func STATIC
   core/Func_2_num.cpp
   core/Func_2_geom.cpp
   core/Func_2_file.cpp
-  core/UnitVal.cpp)
+  core/UnitVal.cpp
+  core/TextVars.cpp)
 target_link_libraries(qm_func PUBLIC qm_base ICU::uc ICU::i18n Iconv::Iconv)
 
 if(QM_BUILD_TESTS)

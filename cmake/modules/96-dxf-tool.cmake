@@ -6,3 +6,10 @@ if(QM_BUILD_TESTS)
     QM_DXFEXPORT="$<TARGET_FILE:dxfexport>")
   add_dependencies(test_dxfexport_tool dxfexport)
 endif()
+
+# The tool's text variables against the worker's display.
+qm_add_test(test_export_textvars SOURCES tests/worker/test_export_textvars.cpp LIBS qm_worker)
+if(QM_BUILD_TESTS)
+  target_compile_definitions(test_export_textvars PRIVATE QM_DXFEXPORT="$<TARGET_FILE:dxfexport>")
+  add_dependencies(test_export_textvars dxfexport)
+endif()

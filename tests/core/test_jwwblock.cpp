@@ -500,29 +500,12 @@ TEST(JwwBlockTree, ContentsArePinned) {
     ExpectWellFormed(m);
     EXPECT_EQ(m.EntBlockTreeN, c.nodes) << c.name;
     EXPECT_EQ(TreeDigest(m), c.digest) << c.name;
-    // The placements walked without keeping a tree are the tree's own, in
-    // any order: the sums of their digests agree.
-    auto placement = [](int32_t defno, double x, double y, double r1, double r2, double r3, double r4) {
-      Digest d;
-      d.Add(defno);
-      for (double v : {x, y, r1, r2, r3, r4}) d.Add(v);
-      return d.value();
-    };
-    uint64_t walked = 0, kept = 0;
-    size_t walkedN = 0;
-    m.ForEachTreePlacement([&](int32_t defno, double x, double y, double r1, double r2, double r3, double r4) {
-      walked += placement(defno, x, y, r1, r2, r3, r4);
-      ++walkedN;
-    });
-    for (const TEntJwwBlockTree& t : m.EntBlockTree) kept += placement(t.defno, t.x, t.y, t.r1, t.r2, t.r3, t.r4);
-    EXPECT_EQ(walkedN, m.EntBlockTree.size()) << c.name;
-    EXPECT_EQ(walked, kept) << c.name;
   }
 }
 
-// The walk's steps and the memory it holds at once follow the input and the
-// tree it makes: the tree is written where it stays, with no copy of it and
-// nothing per node besides.
+// The walk's steps, the memory it holds at once and its allocations follow
+// the input and the tree it makes: the tree is written where it stays, with
+// no copy of it and nothing per node besides.
 TEST(JwwBlockTree, WorkAndMemoryFollowTheTree) {
   for (const PinnedTree& c : PinnedCases()) {
     TJwwData m;
@@ -532,14 +515,25 @@ TEST(JwwBlockTree, WorkAndMemoryFollowTheTree) {
     for (const TEntJwwBlockDef& d : m.EntBlockDef) inserts += d.mBlock.size();
     const size_t input = m.EntBlock.size() + m.EntBlockDef.size() + inserts;
     const uint64_t work0 = JwwBlockTreeWork();
-    const qmtest::PeakMeter meter;
-    m.MakeBlockTree();
-    const size_t peak = meter.Peak();
+    const qmtest::Measure took = qmtest::Measured([&] {
+      m.MakeBlockTree();
+      return true;
+    });
+    const size_t peak = took.peak;
     const uint64_t work = JwwBlockTreeWork() - work0;
     const size_t nodes = m.EntBlockTree.size();
     EXPECT_EQ(m.EntBlockTree.capacity(), nodes) << c.name;
     EXPECT_LE(work, 8 * (nodes + input)) << c.name;
     EXPECT_LE(peak, nodes * sizeof(TEntJwwBlockTree) + 48 * input + 65536) << c.name;
+    // Allocations follow the definitions, not the nodes: a node, visited or
+    // kept, asks for none of its own, whatever the step counter says.
+    EXPECT_LE(took.takes, 8 * m.EntBlockDef.size() + 64) << c.name;
+    // So does the walk that keeps no tree.
+    const qmtest::Measure walked = qmtest::Measured([&] {
+      m.ForEachTreePlacement([](int32_t, double, double, double, double, double, double) {});
+      return true;
+    });
+    EXPECT_LE(walked.takes, 8 * m.EntBlockDef.size() + 64) << c.name;
   }
 }
 

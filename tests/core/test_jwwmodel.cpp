@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "core/JwwListView.h"
 #include "core/JwwUnit.h"
 #include "core/UnitVal.h"
 
@@ -273,11 +274,11 @@ TEST(JwwModel, ListRefSeesTheDrawingsArrays) {
   m.Enthd.n1 = 5;
   TJwwEntListRef L = m.MainList();
   EXPECT_EQ(&L.NoN, &m.Enthd.n1);
-  EXPECT_TRUE(L.SlotValid(m.EntNo[0]));
-  EXPECT_FALSE(L.SlotValid(m.EntNo[1]));  // index beyond the count
-  EXPECT_FALSE(L.SlotValid(m.EntNo[2]));  // deleted
-  EXPECT_FALSE(L.SlotValid(m.EntNo[3]));  // unknown kind
-  EXPECT_FALSE(L.SlotValid(m.EntNo[4]));  // no texts
+  EXPECT_TRUE(JwwSlotValid(L, m.EntNo[0]));
+  EXPECT_FALSE(JwwSlotValid(L, m.EntNo[1]));  // index beyond the count
+  EXPECT_FALSE(JwwSlotValid(L, m.EntNo[2]));  // deleted
+  EXPECT_FALSE(JwwSlotValid(L, m.EntNo[3]));  // unknown kind
+  EXPECT_FALSE(JwwSlotValid(L, m.EntNo[4]));  // no texts
   L.TrimToCounts();
   EXPECT_EQ(m.EntLine.size(), 1u);
   L.Clear();
