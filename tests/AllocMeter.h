@@ -1,6 +1,6 @@
 #pragma once
 // Replaces the allocation functions of the test program whose one source file
-// includes it, to meter what a call takes: its peak memory and the number of
+// includes it (the others of that program define QM_ALLOC_METER_SHARED first), to meter what a call takes: its peak memory and the number of
 // allocations it asks for. Past a budget, allocations are refused: a reader
 // looping on a hostile count leaves this trace of its work, and the refusal
 // ends a loop that would not end by itself.
@@ -74,6 +74,7 @@ class PeakMeter {
 
 }  // namespace qmtest
 
+#ifndef QM_ALLOC_METER_SHARED
 void* operator new(size_t n) {
   void* p = qmtest::Take(n);
   if (p == nullptr) throw std::bad_alloc();
@@ -92,3 +93,4 @@ void operator delete(void* p, size_t) noexcept { qmtest::Give(p); }
 void operator delete[](void* p, size_t) noexcept { qmtest::Give(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { qmtest::Give(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { qmtest::Give(p); }
+#endif

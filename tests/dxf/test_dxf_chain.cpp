@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dxf/DxfPointIndex.h"
+#include "tests/AllocMeter.h"
 #include "tests/dxf/test_dxf_util.h"
 
 namespace {
@@ -248,11 +249,16 @@ TEST_F(ChainTest, CrowdedPointStaysFast) {
   const int n = 40000;
   for (int k = 0; k < n; ++k) m->Pw_AddEnt(1, k, 1, 4, 1, 1, 0, 0, 0, std::cos(k * 1e-4) * (k + 1), std::sin(k * 1e-4) * (k + 1), 0);
   const uint64_t before = qm::dxf::gPointIndexSteps;
-  m->Pw_Sort();
+  const qmtest::Measure took = qmtest::Measured([&] {
+    m->Pw_Sort();
+    return true;
+  });
   const uint64_t steps = qm::dxf::gPointIndexSteps - before;
   ASSERT_EQ(m->dpw2n, n / 2);
   EXPECT_EQ(m->dpw2[0].n, 3);
   EXPECT_LT(steps, 100u * n);
+  // Work outside the counted search would still show in what it allocates.
+  EXPECT_LT(took.takes, static_cast<size_t>(n));
 }
 
 }  // namespace

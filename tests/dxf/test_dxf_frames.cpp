@@ -10,6 +10,8 @@
 #include "core/ClipUnit.h"
 #include "dxf/DxfFrameSetup.h"
 #include "dxf/DxfPointIndex.h"
+#define QM_ALLOC_METER_SHARED  // the chain tests own the allocation functions
+#include "tests/AllocMeter.h"
 #include "tests/dxf/test_dxf_util.h"
 
 namespace {
@@ -169,6 +171,7 @@ TEST_F(FrameTest, SameFramesAsTheWalkOnCrowdedLattices) {
   // and 100 copies first, so that such a search fails there instead of running
   // for minutes at 3,000; there the work stays within a bound of the sides'
   // count, and a fourth side then closes one frame.
+  size_t allocs = 0;  // of the last search
   auto openSearch = [&](int copies) {
     m->InitZwhv(true);
     for (int i = 0; i < copies; ++i) {
@@ -177,13 +180,20 @@ TEST_F(FrameTest, SameFramesAsTheWalkOnCrowdedLattices) {
       m->Zw_AddH(10, 10, 0, 10);
     }
     const uint64_t before = qm::dxf::gPointIndexSteps;
+    const size_t takes = qmtest::gTakes.load();
     m->Zw_SearchBox();
     EXPECT_EQ(m->zw_wn, 0) << copies;
+    // A search repeated outside the counted steps would still allocate.
+    allocs = qmtest::gTakes.load() - takes;
     return qm::dxf::gPointIndexSteps - before;
   };
-  const uint64_t small = openSearch(50), twice = openSearch(100);
+  const uint64_t small = openSearch(50);
+  const size_t smallAllocs = allocs;
+  const uint64_t twice = openSearch(100);
   ASSERT_LT(twice, 3 * small);
+  ASSERT_LT(allocs, 3 * smallAllocs + 16);
   EXPECT_LT(openSearch(3000), 100u * 3 * 3000);
+  EXPECT_LT(allocs, 3u * 3000);
   m->Zw_AddV(0, 10, 0, 0);  // the fourth side: one frame
   m->Zw_SearchBox();
   EXPECT_EQ(m->zw_wn, 1);
