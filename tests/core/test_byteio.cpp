@@ -322,6 +322,22 @@ TEST_F(AtomicWrite, WhatIsNoRegularFileIsRefusedAndStays) {
   EXPECT_EQ(TempFilesUnder(dir), std::vector<std::string>{});
 }
 
+// A file read whole is a regular one: a FIFO is refused at once (its open
+// would wait for a writer), a folder too.
+TEST_F(AtomicWrite, AWholeReadRefusesWhatIsNoRegularFile) {
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  fs::create_directory(dir / "folder");
+  for (const fs::path& p : {dir / "fifo", dir / "folder"}) {
+    SCOPED_TRACE(p.string());
+    const int status = InChild([&] {
+      std::vector<uint8_t> v;
+      FileBytes b;
+      return ReadFileBytes(p.string(), v) || ReadFileBytes(p.string(), b) ? 1 : 0;
+    });
+    EXPECT_EQ(status, 0) << "1: read; negative: ended by that signal (a hang ends by the alarm)";
+  }
+}
+
 // A protected source is never replaced, by whatever name the write reaches
 // it, also when it turns up at the destination only while the write runs.
 TEST_F(AtomicWrite, AProtectedSourceIsNeverReplaced) {
