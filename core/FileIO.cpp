@@ -343,6 +343,12 @@ bool ProtectFromWrites(const std::string& path) {
   return true;
 }
 
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb{};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
 bool AtomicFileWriter::fail(int err) {
   tLastWriteError = err;
   ok_ = false;

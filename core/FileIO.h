@@ -68,6 +68,9 @@ std::string WriteErrorText(int err);
 // checked when a write starts and again at its commit. For a program's
 // sources, called before its work starts. False when path cannot be looked at.
 bool ProtectFromWrites(const std::string& path);
+// Whether two paths name one file (links followed): false when either
+// cannot be looked at.
+bool SameFile(const std::string& a, const std::string& b);
 
 // A file written piece by piece into a temporary file beside path, which
 // commit() puts in place only when every write and the close succeeded; the

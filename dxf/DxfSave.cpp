@@ -96,10 +96,7 @@ class AtomicFile final : public DxfSink {
 bool SameFile(const std::u16string& a, const std::u16string& b) {
   if (a.empty() || b.empty()) return false;
   const std::string na = ToNative(a), nb = ToNative(b);
-  if (na == nb) return true;
-  struct stat sa {}, sb {};
-  return ::stat(na.c_str(), &sa) == 0 && ::stat(nb.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
+  return na == nb || qm::SameFile(na, nb);
 }
 
 void CopyImageFiles(const TDXFmodel& m) {

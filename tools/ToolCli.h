@@ -31,12 +31,6 @@ inline std::string OpenProblem(const char* path) {
   return err != 0 ? std::strerror(err) : regular ? "" : "not a regular file";
 }
 
-// The same file however it is named (links followed).
-inline bool SameFile(const char* a, const char* b) {
-  struct stat sa {}, sb{};
-  return ::stat(a, &sa) == 0 && ::stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
 class Cli {
  public:
   // usage: the "usage: ..." line with its newline; help: what follows it for --help.

@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
 
   if (const std::string why = qmtool::OpenProblem(inPath.c_str()); !why.empty())
     return Fail("cannot open the drawing: " + inPath + ": " + why);
-  if (qmtool::SameFile(inPath.c_str(), out.c_str())) return Fail("the PNG file would replace the drawing: " + out);
+  if (qm::SameFile(inPath, out)) return Fail("the PNG file would replace the drawing: " + out);
   // Nor may it later, by whatever name or link the write comes to it.
   qm::ProtectFromWrites(inPath);
 
