@@ -10,13 +10,13 @@ class TJwsData;
 namespace qm {
 class TGraph2;
 
-// Most entities one drawing draws through block inserts: half as many
-// again as ten thousand inserts of a hundred entities, which are drawn in
-// full, and a few seconds of drawing; a block tree at its own cap can ask
-// for a hundred million (a million nodes over a hundred entities).
+// Most entities one drawing draws through block inserts: a fifth more than
+// ten thousand inserts of a hundred entities, which are drawn in full, and
+// about three seconds of drawing; a block tree at its own cap can ask for a
+// hundred million (a million nodes over a hundred entities).
 // Past it, each remaining insert is drawn as the one dot it would leave
 // under a pixel. The drawing's own entities are never counted.
-inline constexpr uint64_t kJwwDrawInsertCap = 1500000;
+inline constexpr uint64_t kJwwDrawInsertCap = 1200000;
 
 // What one drawing drew through block inserts, and whether it was cut.
 struct TJwwDrawCut {
