@@ -2,7 +2,7 @@
 # Installs what is missing, builds both programs and the tools to look at and
 # export a drawing, makes a sample drawing with zero-length texts and converts
 # it through the worker, the way the launcher would: prints the worker's log,
-# how many texts were removed, and where the tools are.
+# how many texts were removed, and where the programs and the tools are.
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/deps.sh
@@ -32,8 +32,12 @@ offset=$(( (10#${tz:1:2} * 3600 + 10#${tz:3:2} * 60) * (${tz:0:1}1) ))
 launch=$(awk -v t="$now" -v o="$offset" 'BEGIN { printf "%.8f", (t + o) / 86400 + 25569 }')
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then export QT_QPA_PLATFORM=offscreen; fi
-# Where the user's ways to look at and export a drawing lie, last of all.
-tools() {
+# Where the programs and the user's ways to look at and export a drawing lie,
+# last of all.
+where() {
+  echo "== programs =="
+  echo "Quillmere:    $(pwd)/$build/bin/Quillmere"
+  echo "QuillmereSub: $(pwd)/$build/bin/QuillmereSub"
   echo "== tools =="
   echo "jwwrender: $(pwd)/$build/jwwrender"
   echo "dxfexport: $(pwd)/$build/dxfexport"
@@ -46,7 +50,7 @@ status=0
 echo "== result =="
 if [ "$status" -ne 0 ] || [ ! -f "$dst" ]; then
   echo "conversion failed (exit status $status)"
-  tools
+  where
   exit 1
 fi
 before=$("$build/makesample" --texts "$src")
@@ -54,4 +58,4 @@ after=$("$build/makesample" --texts "$dst")
 echo "source:      $src ($before texts)"
 echo "destination: $dst ($after texts)"
 echo "zero-length texts removed: $((before - after))"
-tools
+where
