@@ -9,12 +9,17 @@
 
 #include "dxf/JwDxfSamples.h"
 #include "tests/dxf/JwDxfTestUtil.h"
+#include "tests/pins/PinTable.h"
 
 namespace {
 
 using jwdxftest::JwDxfTest;
 
 class JwDxfTreeBoxes : public JwDxfTest {};
+
+const pins::Table kBoxPins = {
+#include "tests/pins/treebox_pins.inc"
+};
 
 uint64_t BoxDigest(const TDXFmodel& m) {
   uint64_t h = 14695981039346656037ull;
@@ -150,6 +155,7 @@ std::map<int32_t, Box> BruteBoxes(const TJwwData& d, const TDXFmodel& m) {
 }
 
 TEST_F(JwDxfTreeBoxes, EveryPlacedSamplePointWidensItsBox) {
+  pins::Checker pins(kBoxPins, "treebox_pins.inc");
   Build(jww);
   for (int g = 1; g <= 3; ++g) jww.EntLgrp[g].adScale = g;
   gDxfPapX = 841;
@@ -171,7 +177,7 @@ TEST_F(JwDxfTreeBoxes, EveryPlacedSamplePointWidensItsBox) {
     EXPECT_EQ(v.x2, w->second.x1 + 5) << i;
     EXPECT_EQ(v.y2, w->second.y1 + 5) << i;
   }
-  EXPECT_EQ(BoxDigest(*m), 15451460750685771478ull);
+  pins.Check("viewport boxes", BoxDigest(*m));
 }
 
 }  // namespace
