@@ -767,13 +767,13 @@ TEST_F(JwwLean, TheTreeIsThePlacementsItsRulesGive) {
     std::sort(walked.begin(), walked.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_TRUE(walked == expected) << walked.size() << " placements walked, " << expected.size() << " expected";
+    if (std::string(s.name).find("node limit") != std::string::npos) {
+      // The case means what it says: cut, and a definition reached past the cut.
+      EXPECT_EQ(want.tree.size(), static_cast<size_t>(kJwwBlockTreeMaxNodes));
+      EXPECT_TRUE(want.used[4]);
+      EXPECT_EQ(m.EntBlockDef[4].ref_no, 4);
+    }
   }
-  // The cases mean what they say.
-  TJwwData cut;
-  TreeSources()[4].make(cut);
-  const TreeByRules limited(cut);
-  EXPECT_EQ(limited.tree.size(), static_cast<size_t>(kJwwBlockTreeMaxNodes));
-  EXPECT_TRUE(limited.used[4]);
 }
 
 // Texts and inserts are kept whole; the other kinds only as slots; no block
