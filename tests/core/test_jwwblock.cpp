@@ -9,6 +9,7 @@
 #include "bench/BenchDrawings.h"
 #include "core/JwwUnit.h"
 #include "tests/AllocMeter.h"
+#include "tests/pins/PinTable.h"
 
 namespace {
 
@@ -431,14 +432,13 @@ struct PinnedTree {
   const char* name;
   std::function<void(TJwwData&)> build;
   int32_t nodes;
-  uint64_t digest;
 };
 
 std::vector<PinnedTree> PinnedCases() {
   return {
-      {"nested, filled to the limit", [](TJwwData& m) { benchdraw::Nested(m, 3, 100, 100); }, 1000000, 0x7098046c6734a032ull},
-      {"nested, small", [](TJwwData& m) { benchdraw::Nested(m, 2, 7, 3); }, 57, 0x278ece499f36828aull},
-      {"plan", [](TJwwData& m) { benchdraw::Plan(m, 20); }, 140, 0x8121eb572509b5f2ull},
+      {"nested, filled to the limit", [](TJwwData& m) { benchdraw::Nested(m, 3, 100, 100); }, 1000000},
+      {"nested, small", [](TJwwData& m) { benchdraw::Nested(m, 2, 7, 3); }, 57},
+      {"plan", [](TJwwData& m) { benchdraw::Plan(m, 20); }, 140},
       {"explosion from three inserts, cut at the limit",
        [](TJwwData& m) {
          AddDef(m, Def(1000, u"R", {Insert(1, 1, 2), Insert(2000, -3, 4, 2, 1, 0.25)}));
@@ -453,7 +453,7 @@ std::vector<PinnedTree> PinnedCases() {
          AddTop(m, Insert(2000, 1, 1));
          AddTop(m, Insert(1000, -5, 5, 3, 3, 1.5));
        },
-       1000000, 0xffcc15d870dd3341ull},
+       1000000},
       {"cycles, missing numbers and short arrays",
        [](TJwwData& m) {
          AddDef(m, Def(1, u"A", {Insert(2, 1, 0, 2, 2, 0.3), Insert(1, 0, 1), Insert(9)}));
@@ -468,9 +468,9 @@ std::vector<PinnedTree> PinnedCases() {
          AddTop(m, Insert(2, -1, -1, 1, 2, 0.7));
          AddTop(m, Insert(1));
        },
-       31, 0x9589ad227de20cfaull},
-      {"random, small", [](TJwwData& m) { RandomTree(m, 7, 12, 2, 6); }, 31, 0x0330043f03d208f3ull},
-      {"random, cut at the limit", [](TJwwData& m) { RandomTree(m, 11, 60, 8, 25); }, 1000000, 0x5d874b89925114a0ull},
+       31},
+      {"random, small", [](TJwwData& m) { RandomTree(m, 7, 12, 2, 6); }, 31},
+      {"random, cut at the limit", [](TJwwData& m) { RandomTree(m, 11, 60, 8, 25); }, 1000000},
       {"one definition of nearly as many inserts as the limit",
        [](TJwwData& m) {
          std::vector<TEntJwwBlock> wide;
@@ -481,25 +481,30 @@ std::vector<PinnedTree> PinnedCases() {
          AddTop(m, Insert(1, 0, 0, 2, 2, 0.5));
          AddTop(m, Insert(1, 9, 9));
        },
-       1000000, 0xe5644be1b9101b25ull},
+       1000000},
       {"more inserts in the drawing than the limit",
        [](TJwwData& m) {
          AddDef(m, Def(1, u"A", {Insert(2)}));
          AddDef(m, Def(2, u"B"));
          for (int j = 0; j < kJwwBlockTreeMaxNodes + 2; ++j) AddTop(m, Insert(1, j, 0));
        },
-       1000002, 0x5cd478b32ae010c7ull},
+       1000002},
   };
 }
 
+const pins::Table kTreePins = {
+#include "tests/pins/tree_pins.inc"
+};
+
 TEST(JwwBlockTree, ContentsArePinned) {
+  pins::Checker pins(kTreePins, "tree_pins.inc");
   for (const PinnedTree& c : PinnedCases()) {
     TJwwData m;
     c.build(m);
     m.MakeBlockTree();
     ExpectWellFormed(m);
     EXPECT_EQ(m.EntBlockTreeN, c.nodes) << c.name;
-    EXPECT_EQ(TreeDigest(m), c.digest) << c.name;
+    pins.Check(c.name, TreeDigest(m));
   }
 }
 

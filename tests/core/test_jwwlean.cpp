@@ -414,6 +414,368 @@ TEST_F(JwwLean, TreePlacementsAreTheNodesOfTheTree) {
   }
 }
 
+// ---- The block tree against a walk of the definitions made here ----
+
+// A node as the walk below makes it, with where it was made: the index of
+// its parent among the nodes made and its place in the parent's definition.
+struct Placed {
+  TEntJwwAttr att;
+  int32_t level = 0, defno = -1;
+  uint32_t no = 0;
+  double x = 0, y = 0, r1 = 0, r2 = 0, r3 = 0, r4 = 0;
+  size_t parentMade = SIZE_MAX;  // none: an insert of the drawing's own list
+  size_t at = 0;                 // place in the drawing's list or the parent's definition
+};
+
+// The tree by its rules, walked recursively over the definitions. The
+// drawing's inserts first, each with its own matrix (scale along the
+// definition's axes, then turn); then each node's children, made together
+// when it is expanded, depth first, each placed by the parent's matrix times
+// its insert's own. A node whose number names no definition, or whose
+// definition already stands above it, keeps no children. The first
+// definition of a number wins; counts past the end of an array are not
+// trusted. The expansion that meets the node limit keeps its first children
+// only, and nothing is expanded after it. The tree lists the nodes level by
+// level, a level's nodes in the order of their parents, children in
+// definition order. Marked: every definition the drawing's inserts reach,
+// also past the limit, numbered in list order.
+class TreeByRules {
+ public:
+  explicit TreeByRules(const TJwwData& m) : m_(m) {
+    defN_ = std::min(m.EntBlockDef.size(), static_cast<size_t>(std::max(m.EntBlockDefN, 0)));
+    const size_t tops = std::min(m.EntBlock.size(), static_cast<size_t>(std::max(m.EntBlockN, 0)));
+    cap_ = std::max(tops, static_cast<size_t>(kJwwBlockTreeMaxNodes));
+    onPath_.assign(defN_, false);
+    for (size_t j = 0; j < tops; ++j) {
+      const TEntJwwBlock& b = m.EntBlock[j];
+      Placed p;
+      p.att = b.att;
+      p.no = b.nNumber;
+      p.defno = Find(b.nNumber);
+      p.x = b.DPKijunTen_x;
+      p.y = b.DPKijunTen_y;
+      Own(b, p.r1, p.r2, p.r3, p.r4);
+      p.at = j;
+      made_.push_back(p);
+    }
+    for (size_t j = 0; j < tops; ++j) Expand(j);
+    Lay(tops);
+    Mark(tops);
+  }
+
+  std::vector<TEntJwwBlockTree> tree;
+  std::vector<bool> used;
+  std::vector<int32_t> newNo;
+  int32_t usedN = 0;
+
+ private:
+  static void Own(const TEntJwwBlock& b, double& c11, double& c12, double& c21, double& c22) {
+    const double a = b.radKaitenKaku;
+    c11 = std::cos(a) * b.dBairitsuX;
+    c12 = -std::sin(a) * b.dBairitsuY;
+    c21 = std::sin(a) * b.dBairitsuX;
+    c22 = std::cos(a) * b.dBairitsuY;
+  }
+  int32_t Find(uint32_t no) const {
+    for (size_t i = 0; i < defN_; ++i)
+      if (m_.EntBlockDef[i].nNumber == no) return static_cast<int32_t>(i);
+    return -1;
+  }
+  size_t Inserts(const TEntJwwBlockDef& d) const {
+    return std::min(d.mBlock.size(), static_cast<size_t>(std::max(d.mBlockN, 0)));
+  }
+
+  void Expand(size_t k) {
+    const Placed P = made_[k];
+    if (full_ || P.defno < 0 || onPath_[static_cast<size_t>(P.defno)]) return;
+    const TEntJwwBlockDef& D = m_.EntBlockDef[static_cast<size_t>(P.defno)];
+    size_t n = Inserts(D);
+    if (n == 0) return;
+    if (made_.size() + n > cap_) {
+      n = cap_ - made_.size();
+      full_ = true;
+    }
+    const size_t first = made_.size();
+    for (size_t l = 0; l < n; ++l) {
+      const TEntJwwBlock& I = D.mBlock[l];
+      double c11, c12, c21, c22;
+      Own(I, c11, c12, c21, c22);
+      Placed c;
+      c.att = D.att;
+      c.level = P.level + 1;
+      c.no = I.nNumber;
+      c.defno = Find(I.nNumber);
+      c.x = (P.r1 * I.DPKijunTen_x + P.x) + P.r2 * I.DPKijunTen_y;
+      c.y = (P.r3 * I.DPKijunTen_x + P.y) + P.r4 * I.DPKijunTen_y;
+      c.r1 = P.r1 * c11 + P.r2 * c21;
+      c.r2 = P.r1 * c12 + P.r2 * c22;
+      c.r3 = P.r3 * c11 + P.r4 * c21;
+      c.r4 = P.r3 * c12 + P.r4 * c22;
+      c.parentMade = k;
+      c.at = l;
+      made_.push_back(c);
+    }
+    onPath_[static_cast<size_t>(P.defno)] = true;
+    for (size_t l = 0; l < n; ++l) Expand(first + l);
+    onPath_[static_cast<size_t>(P.defno)] = false;
+  }
+
+  void Lay(size_t tops) {
+    std::vector<std::vector<size_t>> levels;
+    for (size_t i = 0; i < made_.size(); ++i) {
+      const size_t l = static_cast<size_t>(made_[i].level);
+      if (l >= levels.size()) levels.resize(l + 1);
+      levels[l].push_back(i);
+    }
+    std::vector<size_t> index(made_.size());
+    size_t next = 0;
+    for (size_t l = 0; l < levels.size(); ++l) {
+      std::vector<size_t>& v = levels[l];
+      auto key = [&](size_t i) {
+        return std::pair(made_[i].parentMade == SIZE_MAX ? 0 : index[made_[i].parentMade], made_[i].at);
+      };
+      std::sort(v.begin(), v.end(), [&](size_t a, size_t b) { return key(a) < key(b); });
+      for (size_t i : v) index[i] = next++;
+    }
+    EXPECT_TRUE(levels.empty() || levels[0].size() == tops);
+    tree.resize(made_.size());
+    for (size_t i = 0; i < made_.size(); ++i) {
+      const Placed& p = made_[i];
+      TEntJwwBlockTree& t = tree[index[i]];
+      t.att = p.att;
+      t.level = p.level;
+      t.parent = p.parentMade == SIZE_MAX ? -1 : static_cast<int32_t>(index[p.parentMade]);
+      t.no = p.no;
+      t.defno = p.defno;
+      t.x = p.x;
+      t.y = p.y;
+      t.r1 = p.r1;
+      t.r2 = p.r2;
+      t.r3 = p.r3;
+      t.r4 = p.r4;
+    }
+  }
+
+  void Mark(size_t tops) {
+    used.assign(m_.EntBlockDef.size(), false);
+    std::vector<int32_t> todo;
+    auto reach = [&](uint32_t no) {
+      const int32_t d = Find(no);
+      if (d >= 0 && !used[static_cast<size_t>(d)]) {
+        used[static_cast<size_t>(d)] = true;
+        todo.push_back(d);
+      }
+    };
+    for (size_t j = 0; j < tops; ++j) reach(m_.EntBlock[j].nNumber);
+    while (!todo.empty()) {
+      const TEntJwwBlockDef& D = m_.EntBlockDef[static_cast<size_t>(todo.back())];
+      todo.pop_back();
+      for (size_t l = 0; l < Inserts(D); ++l) reach(D.mBlock[l].nNumber);
+    }
+    newNo.assign(m_.EntBlockDef.size(), -1);
+    for (size_t i = 0; i < used.size(); ++i)
+      if (used[i]) newNo[i] = usedN++;
+  }
+
+  const TJwwData& m_;
+  size_t defN_ = 0, cap_ = 0;
+  bool full_ = false;
+  std::vector<bool> onPath_;
+  std::vector<Placed> made_;
+};
+
+// A value's bits; every NaN alike, as which operand's NaN an operation
+// passes on is the compiler's choice.
+uint64_t Bits(double v) {
+  if (std::isnan(v)) v = kNaN;
+  uint64_t b;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+
+// What a node differs in from the expected one; empty when nothing.
+std::string NodeDiff(const TEntJwwBlockTree& got, const TEntJwwBlockTree& want) {
+  std::string d;
+  auto field = [&](const char* name, bool same, double g, double w) {
+    if (!same) d += std::string(" ") + name + " " + std::to_string(g) + " (want " + std::to_string(w) + ")";
+  };
+  const TEntJwwAttr &a = got.att, &b = want.att;
+  field("att", a.lGroup == b.lGroup && a.nPenStyle == b.nPenStyle && a.nPenColor == b.nPenColor &&
+                   a.nPenWidth == b.nPenWidth && a.nLayer == b.nLayer && a.nGLayer == b.nGLayer && a.sFlg == b.sFlg,
+        a.lGroup, b.lGroup);
+  field("level", got.level == want.level, got.level, want.level);
+  field("parent", got.parent == want.parent, got.parent, want.parent);
+  field("no", got.no == want.no, got.no, want.no);
+  field("defno", got.defno == want.defno, got.defno, want.defno);
+  field("x", Bits(got.x) == Bits(want.x), got.x, want.x);
+  field("y", Bits(got.y) == Bits(want.y), got.y, want.y);
+  field("r1", Bits(got.r1) == Bits(want.r1), got.r1, want.r1);
+  field("r2", Bits(got.r2) == Bits(want.r2), got.r2, want.r2);
+  field("r3", Bits(got.r3) == Bits(want.r3), got.r3, want.r3);
+  field("r4", Bits(got.r4) == Bits(want.r4), got.r4, want.r4);
+  return d;
+}
+
+TEntJwwAttr TreeAtt(uint32_t k) {
+  TEntJwwAttr a = Att(static_cast<uint8_t>(1 + k % 9), static_cast<uint16_t>(1 + k % 8), static_cast<uint16_t>(k % 16),
+                      static_cast<uint16_t>(k / 16 % 16));
+  a.lGroup = k;
+  return a;
+}
+
+TEntJwwBlock Placing(uint32_t no, double x, double y, double sx, double sy, double turn, uint32_t att = 0) {
+  TEntJwwBlock b = Insert(no, x, y);
+  b.dBairitsuX = sx;
+  b.dBairitsuY = sy;
+  b.radKaitenKaku = turn;
+  b.att = TreeAtt(att);
+  return b;
+}
+
+// A definition of number no holding inserts; its attribute tells it apart.
+void Holding(TJwwData& m, uint32_t no, std::vector<TEntJwwBlock> inserts) {
+  TEntJwwBlockDef& d = AddDef(m, no, u"D" + qm::IntStr(static_cast<int32_t>(no)));
+  d.att = TreeAtt(1000 + no);
+  for (const TEntJwwBlock& b : inserts) Add(d.List(), b);
+}
+
+void Top(TJwwData& m, const TEntJwwBlock& b) { Add(m.MainList(), b); }
+
+// The drawing's inserts, as the tree's callers build them.
+const std::vector<Source>& TreeSources() {
+  static const std::vector<Source> s = {
+      {"turns, mirrors and uneven scales composed over three levels",
+       [](TJwwData& m) {
+         NewDrawing(m, 700);
+         Holding(m, 1, {Placing(2, 1, 2, 2, 0.5, 0.3, 1), Placing(3, -4, 0.5, 1, 1, 2.5, 2)});
+         Holding(m, 2, {Placing(3, 3, -1, -1, 3, -1.1, 3)});
+         Holding(m, 3, {Placing(4, 0.25, 7, 0.125, -2, 4.0, 4)});
+         Holding(m, 4, {});
+         Top(m, Placing(1, 10, 20, 1.5, 0.25, 0.7, 5));
+         Top(m, Placing(2, -3, 8, -2, 2, -0.4, 6));
+       }},
+      {"breadth first over several parents and levels",
+       [](TJwwData& m) {
+         NewDrawing(m, 700);
+         Holding(m, 1, {Placing(2, 1, 0, 1, 1, 0), Placing(3, 2, 0, 1, 1, 0), Placing(2, 3, 0, 1, 1, 0)});
+         Holding(m, 2, {Placing(3, 0, 1, 1, 1, 0), Placing(3, 0, 2, 1, 1, 0)});
+         Holding(m, 3, {Placing(4, 5, 5, 1, 1, 0)});
+         Holding(m, 4, {});
+         Top(m, Placing(1, 0, 0, 1, 1, 0));
+         Top(m, Placing(2, 100, 0, 1, 1, 0));
+         Top(m, Placing(1, 200, 0, 1, 1, 0));
+         Top(m, Placing(3, 300, 0, 1, 1, 0));
+       }},
+      {"definitions that place themselves, directly and in a ring",
+       [](TJwwData& m) {
+         NewDrawing(m, 700);
+         Holding(m, 1, {Placing(1, 1, 0, 1, 1, 0.1), Placing(2, 0, 1, 2, 2, 0)});
+         Holding(m, 2, {Placing(3, 1, 1, 1, 1, 0.2), Placing(2, 2, 2, 1, 1, 0)});
+         Holding(m, 3, {Placing(1, 3, 3, 0.5, 0.5, 0.3), Placing(4, 0, 0, 1, 1, 0)});
+         Holding(m, 4, {});
+         Top(m, Placing(1, 0, 0, 1, 1, 0));
+         Top(m, Placing(3, 10, 10, 1, 1, 1));
+         Top(m, Placing(2, 20, 20, 1, 1, 2));
+       }},
+      {"missing and repeated numbers, counts past the arrays, a deleted slot",
+       [](TJwwData& m) {
+         NewDrawing(m, 700);
+         Holding(m, 5, {Placing(99, 1, 1, 1, 1, 0), Placing(6, 2, 2, 1, 1, 0.5)});
+         Holding(m, 5, {Placing(6, 7, 7, 1, 1, 0)});  // a second 5: never used
+         Holding(m, 6, {Placing(7, 1, 0, 1, 1, 0)});
+         Holding(m, 7, {Placing(6, 0, 1, 1, 1, 0)});
+         Holding(m, 8, {Placing(6, 0, 0, 1, 1, 0)});  // past the definition count
+         m.EntBlockDef[2].mBlockN = 9;                // more than the array holds
+         m.EntBlockDefN = 4;
+         Top(m, Placing(5, 0, 0, 1, 1, 0));
+         Top(m, Placing(99, 1, 1, 1, 1, 0));
+         Top(m, Placing(8, 2, 2, 1, 1, 0));
+         Top(m, Placing(6, 3, 3, 1, 1, 0));
+         m.EntNo[static_cast<size_t>(m.Enthd.n1 - 1)].EntType = kJwwEntDeleted;  // the last insert's slot
+         m.EntBlockN = static_cast<int32_t>(m.EntBlock.size()) + 3;            // more than the array holds
+       }},
+      {"cut at the node limit in the middle of an expansion",
+       [](TJwwData& m) {
+         // 1 + 1000 + 1000 x 999 placements from the first insert: the
+         // limit falls inside the last expansion of definition 2.
+         NewDrawing(m, 700);
+         std::vector<TEntJwwBlock> many, more;
+         for (int k = 0; k < 1000; ++k) many.push_back(Placing(2, k, k % 7, 1 + k % 3, 1, k * 0.01));
+         for (int k = 0; k < 999; ++k) more.push_back(Placing(3, k % 37, k / 37, 1, -1, k * 0.02));
+         Holding(m, 1, many);
+         Holding(m, 2, more);
+         Holding(m, 3, {});
+         Holding(m, 4, {Placing(5, 1, 1, 1, 1, 0)});  // reached, past the limit
+         Holding(m, 5, {});
+         Top(m, Placing(1, 0, 0, 2, 2, 0.5));
+         Top(m, Placing(4, 9, 9, 1, 1, 0));
+       }},
+      {"nested", [](TJwwData& d) { benchdraw::Nested(d, 3, 7, 5); }},
+      {"random-1", [](TJwwData& d) { RandomDrawing(d, 301); }},
+      {"random-2", [](TJwwData& d) { RandomDrawing(d, 302); }},
+      {"random-3", [](TJwwData& d) { RandomDrawing(d, 303); }},
+  };
+  return s;
+}
+
+// The tree, the placements walked without one and the marks, against the
+// walk above; and that walk against a tree worked out by hand.
+TEST_F(JwwLean, TheTreeIsThePlacementsItsRulesGive) {
+  {
+    TJwwData m;
+    NewDrawing(m, 700);
+    Holding(m, 1, {Placing(2, 1, 1, 1, 1, 0)});
+    Holding(m, 2, {});
+    Top(m, Placing(1, 10, 20, 2, 3, 0));
+    const TreeByRules want(m);
+    ASSERT_EQ(want.tree.size(), 2u);
+    const TEntJwwBlockTree& t = want.tree[1];
+    EXPECT_EQ(t.level, 1);
+    EXPECT_EQ(t.parent, 0);
+    EXPECT_EQ(std::vector<double>({t.x, t.y, t.r1, t.r2, t.r3, t.r4}), std::vector<double>({12, 23, 2, -0.0, 0, 3}));
+    EXPECT_TRUE(std::signbit(t.r2));
+  }
+  using Node = std::array<uint64_t, 7>;
+  auto node = [](int32_t defno, double x, double y, double r1, double r2, double r3, double r4) {
+    return Node{static_cast<uint64_t>(defno), Bits(x), Bits(y), Bits(r1), Bits(r2), Bits(r3), Bits(r4)};
+  };
+  for (const Source& s : TreeSources()) {
+    SCOPED_TRACE(s.name);
+    TJwwData m;
+    s.make(m);
+    m.MakeBlockTree();
+    const TreeByRules want(m);
+    ASSERT_EQ(m.EntBlockTreeN, static_cast<int32_t>(want.tree.size()));
+    ASSERT_EQ(m.EntBlockTree.size(), want.tree.size());
+    for (size_t i = 0; i < want.tree.size(); ++i) {
+      const std::string d = NodeDiff(m.EntBlockTree[i], want.tree[i]);
+      if (!d.empty()) {
+        ADD_FAILURE() << "node " << i << ":" << d;
+        break;
+      }
+    }
+    for (size_t i = 0; i < m.EntBlockDef.size(); ++i) {
+      EXPECT_EQ(m.EntBlockDef[i].ref_flag, want.used[i]) << "definition " << i;
+      EXPECT_EQ(m.EntBlockDef[i].ref_no, want.newNo[i]) << "definition " << i;
+    }
+    EXPECT_EQ(m.EntBlockNum, want.usedN);
+    std::vector<Node> walked, expected;
+    m.ForEachTreePlacement([&](int32_t defno, double x, double y, double r1, double r2, double r3, double r4) {
+      walked.push_back(node(defno, x, y, r1, r2, r3, r4));
+    });
+    for (const TEntJwwBlockTree& t : want.tree) expected.push_back(node(t.defno, t.x, t.y, t.r1, t.r2, t.r3, t.r4));
+    std::sort(walked.begin(), walked.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_TRUE(walked == expected) << walked.size() << " placements walked, " << expected.size() << " expected";
+    if (std::string(s.name).find("node limit") != std::string::npos) {
+      // The case means what it says: cut, and a definition reached past the cut.
+      EXPECT_EQ(want.tree.size(), static_cast<size_t>(kJwwBlockTreeMaxNodes));
+      EXPECT_TRUE(want.used[4]);
+      EXPECT_EQ(m.EntBlockDef[4].ref_no, 4);
+    }
+  }
+}
+
 // Texts and inserts are kept whole; the other kinds only as slots; no block
 // tree.
 TEST_F(JwwLean, TheModelKeepsTextsInsertsAndEverySlot) {

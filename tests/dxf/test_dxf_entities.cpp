@@ -222,6 +222,17 @@ TEST(DxfEntities, EllipseInAC1009IsAPolyline) {
     // The ellipse took one handle: the line has the next.
     EXPECT_EQ(HandleOf(recs.back()), HandleOf(recs[0]) + 1);
     EXPECT_EQ(recs[1].Get(10), "10.0");
+    EXPECT_EQ(recs[1].Get(20), "0.0");
+    // Every vertex lies on the ellipse, and on the arc's quarter when cut.
+    for (const Record& r : recs) {
+      if (r.type != "VERTEX") continue;
+      const double x = std::stod(r.Get(10)), y = std::stod(r.Get(20));
+      EXPECT_NEAR((x / 10) * (x / 10) + (y / 5) * (y / 5), 1, 1e-9) << x << "," << y;
+      if (da != 0) {
+        EXPECT_GE(x, -1e-9);
+        EXPECT_GE(y, -1e-9);
+      }
+    }
   }
   FreeDxfModel();
 }
@@ -273,7 +284,15 @@ TEST(DxfEntities, EllipsesWithoutAxisBecomeZeroCircles) {
         EXPECT_EQ(recs.size(), 2u);
       }
       if (form == "POLYLINE" && c.r == 0) {
-        EXPECT_EQ(recs[1].Get(10), "4.0");  // every vertex at the centre
+        // Every vertex at the centre, in both coordinates.
+        size_t vertices = 0;
+        for (const Record& v : recs) {
+          if (v.type != "VERTEX") continue;
+          ++vertices;
+          EXPECT_EQ(v.Get(10), "4.0") << vertices;
+          EXPECT_EQ(v.Get(20), "5.0") << vertices;
+        }
+        EXPECT_GT(vertices, 0u);
       }
       if (form != "CIRCLE") continue;
       EXPECT_EQ(recs[0].Get(10), "4.0");

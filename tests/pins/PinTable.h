@@ -2,11 +2,11 @@
 // Hashes of outputs checked against a literal table. A case missing from the
 // table, or one whose hash changed, fails and prints its line in source form.
 //
-// scripts/record-pins.sh records every table anew: it runs the binary with
-// QM_RECORD_PINS naming the folder of the tables, and each checker writes its
-// table there whole and sorted, says how many entries changed, were added
-// and were removed, and fails nothing for a hash that moved. QM_PRINT_PINS=1
-// prints every line of every table instead.
+// scripts/record-pins.sh records every table anew: it runs each binary that
+// holds tables with QM_RECORD_PINS naming the folder of the tables, and each
+// checker writes its table there whole and sorted, says how many entries
+// changed, were added and were removed, and fails nothing for a hash that
+// moved. QM_PRINT_PINS=1 prints every line of every table instead.
 #include <gtest/gtest.h>
 
 #include <cstdint>
