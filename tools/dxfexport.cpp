@@ -93,8 +93,9 @@ const qmtool::Cli kCli("dxfexport", kUsage, kHelp);
 
 int Fail(const std::string& what) { return kCli.Fail(what); }
 
+// No errno when the export itself failed, before any file was made.
 std::string WithReason(const std::string& what, int err) {
-  return err != 0 ? what + ": " + qm::WriteErrorText(err) : what;
+  return what + ": " + (err != 0 ? qm::WriteErrorText(err) : std::string("the drawing could not be exported"));
 }
 
 // ---- option values ----
@@ -204,7 +205,7 @@ bool ParseVersion(std::string s, int32_t& v) {
 // ---- the export ----
 
 int WriteFailed(const char* out) {
-  return Fail(WithReason(std::string("cannot write the DXF file: ") + out, qm::dxf::LastSaveError()));
+  return Fail(WithReason("cannot write the DXF file: " + qmtool::Shown(out), qm::dxf::LastSaveError()));
 }
 
 template <class Model>
