@@ -276,7 +276,7 @@ int main(int argc, char** argv) {
   const char* out = pos[1].c_str();
 
   if (const std::string why = qmtool::OpenProblem(in); !why.empty())
-    return Fail(std::string("cannot open the drawing: ") + in + ": " + why);
+    return Fail("cannot open the drawing: " + qmtool::Shown(in) + ": " + why);
   if (qm::SameFile(in, out)) return Fail(std::string("the DXF file would replace the drawing: ") + out);
   // Nor may any file the export writes, by whatever name or link it comes to it.
   qm::ProtectFromWrites(in);

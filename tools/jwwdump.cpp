@@ -185,7 +185,7 @@ const qmtool::Cli kCli("jwwdump", kUsage);
 // standard error).
 bool Dump(const std::string& path, bool header) {
   if (const std::string why = qmtool::OpenProblem(path.c_str()); !why.empty()) {
-    kCli.Fail("cannot open the drawing: " + path + ": " + why);
+    kCli.Fail("cannot open the drawing: " + qmtool::Shown(path) + ": " + why);
     return false;
   }
   TJwwData m;

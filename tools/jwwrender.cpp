@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
   const std::u16string in = qm::FromNative(inPath);
 
   if (const std::string why = qmtool::OpenProblem(inPath.c_str()); !why.empty())
-    return Fail("cannot open the drawing: " + inPath + ": " + why);
+    return Fail("cannot open the drawing: " + qmtool::Shown(inPath) + ": " + why);
   if (qm::SameFile(inPath, out)) return Fail("the image file would replace the drawing: " + out);
   // Nor may it later, by whatever name or link the write comes to it.
   qm::ProtectFromWrites(inPath);

@@ -113,7 +113,7 @@ const qmtool::Cli kCli("makesample", kUsage, kHelp);
 // The texts of a drawing, or -1 after saying why it cannot be read.
 int CountTexts(const std::string& path) {
   if (const std::string why = qmtool::OpenProblem(path.c_str()); !why.empty()) {
-    kCli.Fail("cannot open the drawing: " + path + ": " + why);
+    kCli.Fail("cannot open the drawing: " + qmtool::Shown(path) + ": " + why);
     return -1;
   }
   TJwwData d;
