@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -104,8 +105,8 @@ QByteArray ImageFormat(const std::string& out, std::string& why) {
   const size_t slash = out.rfind('/');
   const std::string base = out.substr(slash == std::string::npos ? 0 : slash + 1);
   const size_t dot = base.rfind('.');
-  const QByteArray ext =
-      dot == std::string::npos || dot == 0 ? QByteArray("png") : QByteArray::fromStdString(base.substr(dot + 1)).toLower();
+  const QByteArray ext = dot == std::string::npos || dot == 0 ? QByteArray("png")
+                                                              : QByteArray::fromStdString(base.substr(dot + 1)).toLower();
   const QList<QByteArray> formats = QImageWriter::supportedImageFormats();
   if (!ext.isEmpty() && formats.contains(ext)) return ext;
   std::string known;
@@ -187,8 +188,9 @@ int main(int argc, char** argv) {
   if (!encoded)
     return Fail("cannot write the image file: " + qmtool::Shown(out) + ": the picture cannot be encoded as " +
                 format.toUpper().toStdString() + " (" + writer.errorString().toStdString() + ")");
-  if (!qm::WriteFileAtomic(out, {reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size())},
-                           qm::Replace::Yes))
+  const std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                                      static_cast<size_t>(bytes.size()));
+  if (!qm::WriteFileAtomic(out, data, qm::Replace::Yes))
     return Fail("cannot write the image file: " + qmtool::Shown(out) + ": " + qm::WriteErrorText(qm::LastWriteError()));
   return 0;
 }

@@ -55,8 +55,8 @@ bool LocalXAnswers(int n) {
   sockaddr_un a{};
   a.sun_family = AF_UNIX;
   std::memcpy(a.sun_path + 1, path.data(), path.size());
-  const bool abstract =
-      ::connect(fd, reinterpret_cast<sockaddr*>(&a), static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size())) == 0;
+  const auto len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size());
+  const bool abstract = ::connect(fd, reinterpret_cast<sockaddr*>(&a), len) == 0;
   ::close(fd);
   struct stat st {};
   return abstract || ::stat(path.c_str(), &st) == 0;
