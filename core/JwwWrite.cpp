@@ -130,8 +130,7 @@ bool JwwWriteDrawing(TJwwData& m, int32_t ver, ByteWriter& w) {
 
 bool JwwWriteFile(const std::u16string& FName, Replace mode, size_t expect,
                   const std::function<bool(ByteWriter&)>& write) {
-  if (FName.empty()) return false;
-  AtomicFileWriter file(ToNative(FName), mode);
+  AtomicFileWriter file(ToNative(FName), mode);  // refuses an empty name, with its reason
   if (!file.ok()) return false;
   if (expect > 0) file.expect(expect);
   // One reused buffer streams the file through.

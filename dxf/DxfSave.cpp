@@ -116,7 +116,7 @@ void CopyImageFiles(const TDXFmodel& m) {
 int LastSaveError() { return tLastSaveError; }
 
 bool SaveDxfFile(TDXFmodel& m, const std::u16string& src, const std::u16string& dst, const SaveOptions& opt) {
-  tLastSaveError = 0;
+  tLastSaveError = dst.empty() ? ENOENT : 0;  // as the system says of an empty name
   if (dst.empty() || m.Ver < kDxfVerAC1009 || m.Ver > kDxfVerAC1021) return false;
   if (SameFile(src, dst)) {
     tLastSaveError = kWriteProtectedFile;

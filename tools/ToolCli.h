@@ -31,6 +31,9 @@ inline std::string OpenProblem(const char* path) {
   return err != 0 ? std::strerror(err) : regular ? "" : "not a regular file";
 }
 
+// A file's name as a message shows it: an empty one as ''.
+inline std::string Shown(const std::string& path) { return path.empty() ? "''" : path; }
+
 class Cli {
  public:
   // usage: the "usage: ..." line with its newline; help: what follows it for --help.
@@ -40,6 +43,22 @@ class Cli {
   int Fail(const std::string& what) const {
     std::fprintf(stderr, "%s: %s\n", name_, what.c_str());
     return kFailed;
+  }
+
+  // Sends what was printed on its way; a failure's reason is kept for
+  // EndOutput, as a failed write inside printf leaves none behind.
+  void Flush() const {
+    errno = 0;
+    if (std::fflush(stdout) != 0 && errno != 0) outErr_ = errno;
+  }
+
+  // Standard output written out: status, or the failure with its reason
+  // when not all that was printed there reached it.
+  int EndOutput(int status) const {
+    Flush();
+    if (!std::ferror(stdout)) return status;
+    return Fail(std::string("cannot write to standard output: ") +
+                (outErr_ != 0 ? std::strerror(outErr_) : "a write failed"));
   }
 
   int BadUsage(const std::string& what) const {
@@ -71,7 +90,7 @@ class Cli {
       if (a == "--help" || a == "-h") {
         std::fputs(usage_, stdout);
         std::fputs(help_, stdout);
-        return kDone;
+        return EndOutput(kDone);
       }
       bool tookNext = false;
       const std::string err = option ? option(a, i + 1 < argc ? argv[i + 1] : nullptr, tookNext)
@@ -98,6 +117,7 @@ class Cli {
   const char* name_;
   const char* usage_;
   const char* help_;
+  mutable int outErr_ = 0;
 };
 
 }  // namespace qmtool

@@ -93,8 +93,9 @@ const qmtool::Cli kCli("dxfexport", kUsage, kHelp);
 
 int Fail(const std::string& what) { return kCli.Fail(what); }
 
+// No errno when the export itself failed, before any file was made.
 std::string WithReason(const std::string& what, int err) {
-  return err != 0 ? what + ": " + qm::WriteErrorText(err) : what;
+  return what + ": " + (err != 0 ? qm::WriteErrorText(err) : std::string("the drawing could not be exported"));
 }
 
 // ---- option values ----
@@ -204,7 +205,7 @@ bool ParseVersion(std::string s, int32_t& v) {
 // ---- the export ----
 
 int WriteFailed(const char* out) {
-  return Fail(WithReason(std::string("cannot write the DXF file: ") + out, qm::dxf::LastSaveError()));
+  return Fail(WithReason("cannot write the DXF file: " + qmtool::Shown(out), qm::dxf::LastSaveError()));
 }
 
 template <class Model>
@@ -275,7 +276,7 @@ int main(int argc, char** argv) {
   const char* out = pos[1].c_str();
 
   if (const std::string why = qmtool::OpenProblem(in); !why.empty())
-    return Fail(std::string("cannot open the drawing: ") + in + ": " + why);
+    return Fail("cannot open the drawing: " + qmtool::Shown(in) + ": " + why);
   if (qm::SameFile(in, out)) return Fail(std::string("the DXF file would replace the drawing: ") + out);
   // Nor may any file the export writes, by whatever name or link it comes to it.
   qm::ProtectFromWrites(in);

@@ -185,7 +185,7 @@ const qmtool::Cli kCli("jwwdump", kUsage);
 // standard error).
 bool Dump(const std::string& path, bool header) {
   if (const std::string why = qmtool::OpenProblem(path.c_str()); !why.empty()) {
-    kCli.Fail("cannot open the drawing: " + path + ": " + why);
+    kCli.Fail("cannot open the drawing: " + qmtool::Shown(path) + ": " + why);
     return false;
   }
   TJwwData m;
@@ -232,9 +232,9 @@ int main(int argc, char** argv) {
   bool all = true;
   for (const std::string& p : paths) {
     if (paths.size() > 1) std::printf("==> %s <==\n", p.c_str());
-    std::fflush(stdout);  // the dump and its messages in the order they came
+    kCli.Flush();  // the dump and its messages in the order they came
     all &= Dump(p, header);
-    std::fflush(stdout);
+    kCli.Flush();
   }
-  return all ? qmtool::kDone : qmtool::kFailed;
+  return kCli.EndOutput(all ? qmtool::kDone : qmtool::kFailed);
 }

@@ -1,13 +1,16 @@
-// jwwrender [--] IN OUT.png [WIDTH HEIGHT]: loads a drawing as the worker's
-// loaders do and saves what the worker's display draws of it as a PNG
-// (2000 x 1400 pixels unless given). Exit status 0 when the PNG was written,
-// 1 when it was not (the reason on standard error), 2 for a bad command line.
+// jwwrender [--] IN OUT.png|.jpg|... [WIDTH HEIGHT]: loads a drawing as the
+// worker's loaders do and saves what the worker's display draws of it as an
+// image (2000 x 1400 pixels unless given), in the format OUT's extension
+// names. Exit status 0 when the image was written, 1 when it was not (the
+// reason on standard error), 2 for a bad command line.
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageWriter>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -45,8 +48,16 @@ class TRenderView : public TFormView {
   std::unique_ptr<qm::TQtCanvas> canvas_;
 };
 
-constexpr const char* kUsage = "usage: jwwrender [--] IN OUT.png [WIDTH HEIGHT]\n";
-const qmtool::Cli kCli("jwwrender", kUsage);
+constexpr const char* kUsage = "usage: jwwrender [--] IN OUT.png|.jpg|... [WIDTH HEIGHT]\n";
+constexpr const char* kHelp =
+    "Draws a JWW drawing, JWS part, JWC drawing, JWK symbol or Zelk drawing as\n"
+    "the worker shows it, WIDTH x HEIGHT pixels (2000 x 1400 unless given), and\n"
+    "saves the picture as OUT in the format its extension names: .png, .jpg,\n"
+    ".bmp or any other this machine's Qt writes (PNG when OUT has none).\n"
+    "\n"
+    "Exit status: 0 when the image was written, 1 when it was not (the reason\n"
+    "on standard error), 2 for a bad command line.\n";
+const qmtool::Cli kCli("jwwrender", kUsage, kHelp);
 
 int Fail(const std::string& msg) { return kCli.Fail(msg); }
 
@@ -88,13 +99,29 @@ bool Load(TForm1& f, int type, const std::u16string& in) {
   }
 }
 
+// The image format OUT's extension names, in lower case ("png" when it has
+// none); "" in why when a writer here takes it, else why not.
+QByteArray ImageFormat(const std::string& out, std::string& why) {
+  const size_t slash = out.rfind('/');
+  const std::string base = out.substr(slash == std::string::npos ? 0 : slash + 1);
+  const size_t dot = base.rfind('.');
+  const QByteArray ext = dot == std::string::npos || dot == 0 ? QByteArray("png")
+                                                              : QByteArray::fromStdString(base.substr(dot + 1)).toLower();
+  const QList<QByteArray> formats = QImageWriter::supportedImageFormats();
+  if (!ext.isEmpty() && formats.contains(ext)) return ext;
+  std::string known;
+  for (const QByteArray& f : formats) known += (known.empty() ? "" : ", ") + f.toStdString();
+  why = "'." + ext.toStdString() + "' names no image format written here (" + known + ")";
+  return ext;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> pos;
   if (const int end = kCli.Read(argc, argv, pos); end >= 0) return end;
   if (pos.size() == 3) return kCli.BadUsage("missing HEIGHT");
-  if (const std::string err = qmtool::Cli::CountError(pos, {"the drawing", "the PNG file"}, 2, 4); !err.empty())
+  if (const std::string err = qmtool::Cli::CountError(pos, {"the drawing", "the image file"}, 2, 4); !err.empty())
     return kCli.BadUsage(err);
   int w = 2000, h = 1400;
   if (pos.size() == 4 && (!ParseSize(pos[2], w) || !ParseSize(pos[3], h)))
@@ -104,8 +131,8 @@ int main(int argc, char** argv) {
   const std::u16string in = qm::FromNative(inPath);
 
   if (const std::string why = qmtool::OpenProblem(inPath.c_str()); !why.empty())
-    return Fail("cannot open the drawing: " + inPath + ": " + why);
-  if (qm::SameFile(inPath, out)) return Fail("the PNG file would replace the drawing: " + out);
+    return Fail("cannot open the drawing: " + qmtool::Shown(inPath) + ": " + why);
+  if (qm::SameFile(inPath, out)) return Fail("the image file would replace the drawing: " + out);
   // Nor may it later, by whatever name or link the write comes to it.
   qm::ProtectFromWrites(inPath);
 
@@ -114,8 +141,11 @@ int main(int argc, char** argv) {
   char* qtArgv[] = {progName, nullptr};
   int qtArgc = 1;
   QGuiApplication app(qtArgc, qtArgv);
+  std::string badFormat;
+  const QByteArray format = ImageFormat(out, badFormat);
+  if (!badFormat.empty()) return Fail("cannot write the image file: " + qmtool::Shown(out) + ": " + badFormat);
   qm::InstallImageCodec();
-  // A signal that ends the run takes its run folder and its temporary PNG with it.
+  // A signal that ends the run takes its run folder and its temporary image with it.
   RemoveRunFolderOnSignals();
 
   TRenderView view;
@@ -147,16 +177,20 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "jwwrender: %s: drawing cut after %llu entities drawn through block inserts (of about %llu); "
                  "the rest of the inserts are drawn as dots\n",
-                 argv[1], static_cast<unsigned long long>(form.DrawCut.drawn),
+                 inPath.c_str(), static_cast<unsigned long long>(form.DrawCut.drawn),
                  static_cast<unsigned long long>(form.DrawCut.wanted));
 
-  QByteArray png;
-  QBuffer buf(&png);
-  const bool encoded = buf.open(QIODevice::WriteOnly) && view.Image().save(&buf, "PNG");
+  QByteArray bytes;
+  QBuffer buf(&bytes);
+  QImageWriter writer(&buf, format);
+  const bool encoded = buf.open(QIODevice::WriteOnly) && writer.write(view.Image());
   form.FormClose();
-  if (!encoded) return Fail("cannot encode the picture");
-  if (!qm::WriteFileAtomic(out, {reinterpret_cast<const uint8_t*>(png.constData()), static_cast<size_t>(png.size())},
-                           qm::Replace::Yes))
-    return Fail("cannot write the PNG file: " + out + ": " + qm::WriteErrorText(qm::LastWriteError()));
+  if (!encoded)
+    return Fail("cannot write the image file: " + qmtool::Shown(out) + ": the picture cannot be encoded as " +
+                format.toUpper().toStdString() + " (" + writer.errorString().toStdString() + ")");
+  const std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                                      static_cast<size_t>(bytes.size()));
+  if (!qm::WriteFileAtomic(out, data, qm::Replace::Yes))
+    return Fail("cannot write the image file: " + qmtool::Shown(out) + ": " + qm::WriteErrorText(qm::LastWriteError()));
   return 0;
 }

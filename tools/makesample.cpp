@@ -2,15 +2,16 @@
 // zero-length (temporary) texts among its real ones, or counts the texts of
 // a drawing so a conversion can be checked.
 //
-//   makesample OUT.jww          write the sample (version 700)
-//   makesample --texts IN.jww   print the number of text entities
+//   makesample [--] OUT.jww          write the sample (version 700)
+//   makesample --texts [--] IN.jww   print the number of text entities
 #include <cstdio>
-#include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/FileIO.h"
 #include "core/Func_2.h"
 #include "core/JwwUnit.h"
+#include "tools/ToolCli.h"
 
 namespace {
 
@@ -97,9 +98,33 @@ bool WriteSample(const char* path) {
   return d.FileOut(qm::FromNative(path), 700);
 }
 
-int CountTexts(const char* path) {
+constexpr const char* kUsage = "usage: makesample [--] OUT.jww | makesample --texts [--] IN.jww\n";
+constexpr const char* kHelp =
+    "Writes the sample drawing, a small JWW plan (version 700) with a few\n"
+    "zero-length (temporary) texts among its real ones, as OUT.jww; a file\n"
+    "there is replaced. With --texts, prints the number of text entities of\n"
+    "the JWW drawing IN.jww (in block definitions too), so that a conversion\n"
+    "can be checked.\n"
+    "\n"
+    "Exit status: 0 when done, 1 when the file could not be written or read\n"
+    "(the reason on standard error), 2 for a bad command line.\n";
+const qmtool::Cli kCli("makesample", kUsage, kHelp);
+
+// The texts of a drawing, or -1 after saying why it cannot be read.
+int CountTexts(const std::string& path) {
+  if (const std::string why = qmtool::OpenProblem(path.c_str()); !why.empty()) {
+    kCli.Fail("cannot open the drawing: " + qmtool::Shown(path) + ": " + why);
+    return -1;
+  }
   TJwwData d;
-  if (!d.FileCheck(qm::FromNative(path)) || !d.FileIn(qm::FromNative(path))) return -1;
+  if (!d.FileCheck(qm::FromNative(path))) {
+    kCli.Fail("not a JWW drawing of version 220..700: " + path);
+    return -1;
+  }
+  if (!d.FileIn(qm::FromNative(path))) {
+    kCli.Fail("cannot read the JWW drawing (damaged or unsupported): " + path);
+    return -1;
+  }
   int n = 0;
   for (int32_t i = 0; i < d.Enthd.n1 && i < static_cast<int32_t>(d.EntNo.size()); ++i) n += d.EntNo[i].EntType == kJwwEntMoji;
   for (const auto& def : d.EntBlockDef)
@@ -110,22 +135,27 @@ int CountTexts(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "--texts") == 0) {
-    const int n = CountTexts(argv[2]);
-    if (n < 0) {
-      std::fprintf(stderr, "makesample: %s: not a readable JWW drawing\n", argv[2]);
-      return 1;
-    }
+  bool texts = false;
+  std::vector<std::string> pos;
+  const int end = kCli.Read(argc, argv, pos, [&texts](const std::string& a, const char*, bool&) {
+    if (a != "--texts") return "unknown option " + a;
+    texts = true;
+    return std::string();
+  });
+  if (end >= 0) return end;
+  if (const std::string err = qmtool::Cli::CountError(pos, {texts ? "the drawing" : "the file to write"}, 1, 1);
+      !err.empty())
+    return kCli.BadUsage(err);
+  if (texts) {
+    const int n = CountTexts(pos[0]);
+    if (n < 0) return qmtool::kFailed;
     std::printf("%d\n", n);
-    return 0;
+    return kCli.EndOutput(qmtool::kDone);
   }
-  if (argc != 2 || argv[1][0] == '-') {
-    std::fprintf(stderr, "usage: makesample OUT.jww | makesample --texts IN.jww\n");
-    return 2;
+  if (!WriteSample(pos[0].c_str())) {
+    const int err = qm::LastWriteError();
+    return kCli.Fail("cannot write the drawing: " + qmtool::Shown(pos[0]) + ": " +
+                     (err != 0 ? qm::WriteErrorText(err) : std::string("the sample could not be made")));
   }
-  if (!WriteSample(argv[1])) {
-    std::fprintf(stderr, "makesample: cannot write %s\n", argv[1]);
-    return 1;
-  }
-  return 0;
+  return qmtool::kDone;
 }

@@ -5,7 +5,8 @@
 // at once, while the main thread loads the window module (and with it Qt,
 // whose loading alone takes longer than converting a small drawing). The
 // copy is put in place only once the window is up, so a Qt that cannot start
-// leaves no destination, as before.
+// leaves no destination, as before. Where no window can be shown at all the
+// module is left out and the run goes on without it.
 #include <dlfcn.h>
 #include <malloc.h>
 #include <pthread.h>
@@ -22,6 +23,7 @@
 #include "core/FileIO.h"
 #include "core/Func_2.h"
 #include "core/RunPieces.h"
+#include "worker/DisplayReach.h"
 #include "worker/RunFolder.h"
 #include "worker/Unit1.h"
 #include "worker/WindowModule.h"
@@ -153,8 +155,10 @@ int main(int argc, char** argv) {
   HoldOutsideSignals(true);
 
   bool shown = false;
-  std::string why;
-  const std::string module = WindowModulePath();
+  // Where no window can be shown, Qt would end the process, the run with
+  // it: the module is then not loaded at all.
+  std::string why = WhyNoWindow();
+  const std::string module = why.empty() ? WindowModulePath() : std::string();
   void* lib = module.empty() ? nullptr : ::dlopen(module.c_str(), RTLD_LAZY | RTLD_LOCAL);
   auto* entry = lib ? reinterpret_cast<QmWorkerWindowEntryFn>(::dlsym(lib, kQmWorkerWindowEntry)) : nullptr;
   if (entry != nullptr) {
@@ -171,7 +175,7 @@ int main(int argc, char** argv) {
       return l.data();
     };
     shown = entry(&host) == 0;
-  } else {
+  } else if (why.empty()) {
     why = lib ? "no entry" : (module.empty() ? "no program path" : ::dlerror());
   }
   // Without a window the conversion still ends and counts.

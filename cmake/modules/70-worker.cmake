@@ -20,7 +20,7 @@ if(QM_BUILD_GUI)
     LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin
     CXX_VISIBILITY_PRESET hidden
     AUTOMOC OFF)
-  add_executable(QuillmereSub worker/main.cpp)
+  add_executable(QuillmereSub worker/main.cpp worker/DisplayReach.cpp)
   target_link_libraries(QuillmereSub PRIVATE qm_worker ${CMAKE_DL_LIBS} Threads::Threads)
   set_target_properties(QuillmereSub PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin
@@ -59,3 +59,6 @@ endif()
 # The signal handler on a run stopped while its temporary file is made.
 qm_add_test(test_runfolder_signals SOURCES tests/worker/test_runfolder_signals.cpp
   LIBS qm_runfolder ${CMAKE_DL_LIBS} Threads::Threads)
+
+# Whether the worker may start its window, against sockets made by the test.
+qm_add_test(test_display_reach SOURCES tests/worker/test_display_reach.cpp worker/DisplayReach.cpp LIBS qm_worker)

@@ -1,10 +1,11 @@
-# The three tools side by side, as a user runs them: their command lines,
+# The tools side by side, as a user runs them: their command lines,
 # their messages, and the files they refuse to write.
 if(QM_BUILD_GUI AND QM_BUILD_TESTS)
   qm_add_test(test_tools SOURCES tests/worker/test_tools.cpp LIBS qm_worker)
   target_compile_definitions(test_tools PRIVATE
     QM_JWWRENDER_EXE="$<TARGET_FILE:jwwrender>"
     QM_DXFEXPORT_EXE="$<TARGET_FILE:dxfexport>"
-    QM_JWWDUMP_EXE="$<TARGET_FILE:jwwdump>")
-  add_dependencies(test_tools jwwrender dxfexport jwwdump)
+    QM_JWWDUMP_EXE="$<TARGET_FILE:jwwdump>"
+    QM_MAKESAMPLE_EXE="$<TARGET_FILE:makesample>")
+  add_dependencies(test_tools jwwrender dxfexport jwwdump makesample)
 endif()

@@ -84,6 +84,54 @@ TEST(JwwRender, SaysWhereTheDrawingOfInsertsWasCut) {
       EXPECT_NE(r.err.find("the rest of the inserts are drawn as dots"), std::string::npos) << r.err;
     }
   }
+  // After "--" the drawing is still the one named, not the "--".
+  const auto r = wt::Run(QM_JWWRENDER_EXE, {"--", cases[0].in, dir.str("o.png")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("jwwrender: " + cases[0].in + ": "), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("--"), std::string::npos) << r.err;
+}
+
+// The picture goes out in the format the name's extension gives, in any
+// letter case; a name without one gets PNG. An extension no writer takes is
+// refused before anything is drawn, and nothing is written.
+TEST(JwwRender, WritesTheFormatItsExtensionNames) {
+  wt::TempDir dir;
+  const std::string in = QM_FIXTURE_DIR "/jww/real-v600-a.jww";
+  struct Case {
+    const char* name;
+    std::string head;
+  };
+  const Case cases[] = {{"o.png", "\x89PNG"}, {"o.jpg", "\xFF\xD8\xFF"}, {"o.JPEG", "\xFF\xD8\xFF"},
+                        {"o.bmp", "BM"},       {"o", "\x89PNG"},         {"o.x.Png", "\x89PNG"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string out = dir.str(c.name);
+    const auto r = wt::Run(QM_JWWRENDER_EXE, {in, out, "320", "240"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(wt::ReadBytes(out).substr(0, c.head.size()), c.head);
+    const QImage img(QString::fromStdString(out));
+    EXPECT_EQ(img.width(), 320);
+    EXPECT_EQ(img.height(), 240);
+  }
+  wt::WriteBytes(dir.str("old.gif"), "someone's file");
+  for (const std::string name : {"o.gif", "o.txt", "o.", "old.gif"}) {
+    SCOPED_TRACE(name);
+    const std::string out = dir.str(name);
+    const bool existed = std::filesystem::exists(out);
+    const auto r = wt::Run(QM_JWWRENDER_EXE, {in, out});
+    EXPECT_EQ(r.status, 1);
+    const std::string ext = name.substr(name.rfind('.'));
+    EXPECT_NE(r.err.find("jwwrender: cannot write the image file: " + out + ": '" + ext +
+                         "' names no image format written here ("),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("png"), std::string::npos) << r.err;  // what is written instead
+    EXPECT_EQ(std::filesystem::exists(out), existed);
+  }
+  EXPECT_EQ(wt::ReadBytes(dir.str("old.gif")), "someone's file");
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++files;
+  EXPECT_EQ(files, std::size(cases) + 1);
 }
 
 TEST(JwwRender, FailsWithAMessageAndNoFile) {

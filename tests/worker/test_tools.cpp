@@ -1,7 +1,7 @@
-// The three tools side by side, each run as a user runs it from a folder of
-// its own that must stay empty: their command lines agree, failures name
-// the file and the reason, and no write of theirs takes the drawing's place
-// or goes where a file that is no regular file lies.
+// The tools side by side, each run as a user runs it from a folder of its
+// own that must stay empty: their command lines agree, failures name the
+// file and the reason, and no write of theirs takes the drawing's place or
+// goes where a file that is no regular file lies.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -27,6 +27,7 @@ namespace fs = std::filesystem;
 const std::string kRender = QM_JWWRENDER_EXE;
 const std::string kExport = QM_DXFEXPORT_EXE;
 const std::string kDump = QM_JWWDUMP_EXE;
+const std::string kSample = QM_MAKESAMPLE_EXE;
 
 std::string Name(const std::string& exe) { return fs::path(exe).filename().string(); }
 
@@ -83,12 +84,12 @@ TEST_F(Tools, CommandLinesAgree) {
   const std::string a = jww(), png = dir.str("o.png"), dxf = dir.str("o.dxf");
   const std::string noFile = ": -missing.jww: " + std::string(std::strerror(ENOENT));
   const std::vector<CliCase> cases = {
-      {kRender, {"--help"}, 0, "usage: jwwrender [--] IN OUT.png [WIDTH HEIGHT]"},
-      {kRender, {"-h"}, 0, "usage: jwwrender [--] IN OUT.png [WIDTH HEIGHT]"},
+      {kRender, {"--help"}, 0, "usage: jwwrender [--] IN OUT.png|.jpg|... [WIDTH HEIGHT]"},
+      {kRender, {"-h"}, 0, "usage: jwwrender [--] IN OUT.png|.jpg|... [WIDTH HEIGHT]"},
       {kRender, {a, png, "--colour"}, 2, "jwwrender: unknown option --colour"},
       {kRender, {"-x", a, png}, 2, "jwwrender: unknown option -x"},
-      {kRender, {}, 2, "jwwrender: missing the drawing and the PNG file"},
-      {kRender, {a}, 2, "jwwrender: missing the PNG file"},
+      {kRender, {}, 2, "jwwrender: missing the drawing and the image file"},
+      {kRender, {a}, 2, "jwwrender: missing the image file"},
       {kRender, {a, png, "640"}, 2, "jwwrender: missing HEIGHT"},
       {kRender, {a, png, "640", "480", "1"}, 2, "jwwrender: extra argument '1'"},
       {kRender, {a, png, "0", "480"}, 2, "jwwrender: WIDTH and HEIGHT must be whole numbers from 1 to 20000"},
@@ -112,6 +113,17 @@ TEST_F(Tools, CommandLinesAgree) {
       {kDump, {"-"}, 2, "jwwdump: '-' is no file: standard input is not read (name a file called - as ./-)"},
       {kDump, {"--", "-missing.jww"}, 1, "jwwdump: cannot open the drawing" + noFile},
       {kDump, {"--", "--help"}, 1, "jwwdump: cannot open the drawing: --help: " + std::string(std::strerror(ENOENT))},
+      {kSample, {"--help"}, 0, "usage: makesample [--] OUT.jww | makesample --texts [--] IN.jww"},
+      {kSample, {"-h"}, 0, "usage: makesample [--] OUT.jww | makesample --texts [--] IN.jww"},
+      {kSample, {}, 2, "makesample: missing the file to write"},
+      {kSample, {"--texts"}, 2, "makesample: missing the drawing"},
+      {kSample, {dir.str("s.jww"), dir.str("t.jww")}, 2, "makesample: extra argument '" + dir.str("t.jww") + "'"},
+      {kSample, {"--texts", a, a}, 2, "makesample: extra argument '" + a + "'"},
+      {kSample, {"--colour", dir.str("s.jww")}, 2, "makesample: unknown option --colour"},
+      {kSample, {dir.str("s.jww"), "-x"}, 2, "makesample: unknown option -x"},
+      {kSample, {"-"}, 2, "makesample: '-' is no file: standard input is not read (name a file called - as ./-)"},
+      {kSample, {"--texts", "--", "-missing.jww"}, 1, "makesample: cannot open the drawing" + noFile},
+      {kSample, {"--", "--texts", a}, 2, "makesample: extra argument '" + a + "'"},
   };
   for (const CliCase& c : cases) {
     std::string shown = Name(c.exe);
@@ -137,7 +149,8 @@ TEST_F(Tools, CommandLinesAgree) {
   }
   EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"a.jww", "cwd"}));
   // --help says the same as -h, and dxfexport's names every option.
-  for (const std::string& exe : {kRender, kExport, kDump}) EXPECT_EQ(Run(exe, {"-h"}).out, Run(exe, {"--help"}).out);
+  for (const std::string& exe : {kRender, kExport, kDump, kSample})
+    EXPECT_EQ(Run(exe, {"-h"}).out, Run(exe, {"--help"}).out);
   EXPECT_NE(Run(kExport, {"--help"}).out.find("--frame-paper-size="), std::string::npos);
 }
 
@@ -172,7 +185,25 @@ TEST_F(Tools, FailuresNameTheFileAndTheReason) {
       {kRender, {dir.str("cut.jww"), png}, 1,
        "jwwrender: cannot read the JWW drawing (damaged or unsupported): " + dir.str("cut.jww")},
       {kRender, {jww(), dir.str("nowhere/o.png")}, 1,
-       reason("jwwrender: cannot write the PNG file: " + dir.str("nowhere/o.png"), ENOENT)},
+       reason("jwwrender: cannot write the image file: " + dir.str("nowhere/o.png"), ENOENT)},
+      {kRender, {jww(), ""}, 1, reason("jwwrender: cannot write the image file: ''", ENOENT)},
+      {kExport, {jww(), dir.str("nowhere/o.dxf")}, 1,
+       reason("dxfexport: cannot write the DXF file: " + dir.str("nowhere/o.dxf"), ENOENT)},
+      {kExport, {jww(), ""}, 1, reason("dxfexport: cannot write the DXF file: ''", ENOENT)},
+      {kSample, {dir.str("nowhere/s.jww")}, 1,
+       reason("makesample: cannot write the drawing: " + dir.str("nowhere/s.jww"), ENOENT)},
+      {kSample, {""}, 1, reason("makesample: cannot write the drawing: ''", ENOENT)},
+      {kSample, {folder}, 1, reason("makesample: cannot write the drawing: " + folder, EISDIR)},
+      {kSample, {fifo}, 1, "makesample: cannot write the drawing: " + fifo + ": not a regular file"},
+      {kSample, {"--texts", missing}, 1, reason("makesample: cannot open the drawing: " + missing, ENOENT)},
+      {kSample, {"--texts", ""}, 1, reason("makesample: cannot open the drawing: ''", ENOENT)},
+      {kDump, {""}, 1, reason("jwwdump: cannot open the drawing: ''", ENOENT)},
+      {kExport, {"", dir.str("o.dxf")}, 1, reason("dxfexport: cannot open the drawing: ''", ENOENT)},
+      {kSample, {"--texts", folder}, 1, reason("makesample: cannot open the drawing: " + folder, EISDIR)},
+      {kSample, {"--texts", fifo}, 1, "makesample: cannot open the drawing: " + fifo + ": not a regular file"},
+      {kSample, {"--texts", text}, 1, "makesample: not a JWW drawing of version 220..700: " + text},
+      {kSample, {"--texts", dir.str("cut.jww")}, 1,
+       "makesample: cannot read the JWW drawing (damaged or unsupported): " + dir.str("cut.jww")},
       {kDump, {missing}, 1, reason("jwwdump: cannot open the drawing: " + missing, ENOENT)},
       {kDump, {folder}, 1, reason("jwwdump: cannot open the drawing: " + folder, EISDIR)},
       {kDump, {text}, 1, "jwwdump: not a JWW drawing of version 220..700: " + text},
@@ -189,6 +220,44 @@ TEST_F(Tools, FailuresNameTheFileAndTheReason) {
     EXPECT_EQ(Own(r, c.exe), std::vector<std::string>{c.line});
   }
   EXPECT_FALSE(fs::exists(png));
+  EXPECT_EQ(wt::ReadBytes(text), "not a drawing");
+  EXPECT_TRUE(fs::is_empty(folder));
+}
+
+// What goes to standard output is checked as well: output that cannot all
+// be written is a failure, with its reason.
+TEST_F(Tools, OutputThatCannotBeWrittenIsAFailure) {
+  const std::string sample = dir.str("s.jww");
+  ASSERT_EQ(Run(kSample, {sample}).status, 0);
+  const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+      {kDump, {jww()}}, {kSample, {"--texts", sample}}, {kDump, {"--help"}}, {kExport, {"--help"}},
+      {kRender, {"--help"}}, {kSample, {"--help"}},
+  };
+  for (const auto& [exe, args] : cases) {
+    SCOPED_TRACE(Name(exe) + " " + args[0]);
+    std::vector<std::string> sh = {"-c", "exec \"$0\" \"$@\" >/dev/full", exe};
+    sh.insert(sh.end(), args.begin(), args.end());
+    const wt::RunResult r = Run("/bin/sh", sh);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(Own(r, exe),
+              std::vector<std::string>{Name(exe) + ": cannot write to standard output: " + std::strerror(ENOSPC)});
+  }
+}
+
+// The sample run.sh converts, and the count it checks the conversion with.
+TEST_F(Tools, MakesampleWritesTheSampleAndCountsItsTexts) {
+  const std::string sample = dir.str("-s.jww");
+  wt::WriteBytes(sample, "replaced");
+  const wt::RunResult w = Run(kSample, {"--", sample});
+  ASSERT_EQ(w.status, 0) << w.err;
+  EXPECT_EQ(w.out + w.err, "");
+  TJwwData d;
+  ASSERT_TRUE(d.FileIn(qm::FromNative(sample)));
+  EXPECT_EQ(d.Enthd.jwVer, 700);
+  const wt::RunResult n = Run(kSample, {"--texts", "--", sample});
+  EXPECT_EQ(n.status, 0) << n.err;
+  EXPECT_EQ(n.out, "6\n");  // four in the plan, two in its block
+  EXPECT_EQ(n.err, "");
 }
 
 // ---- Several drawings to jwwdump --------------------------------------------
@@ -227,7 +296,7 @@ struct Writer {
 };
 
 const std::vector<Writer> kWriters = {
-    {kRender, "PNG", ".png", "\x89PNG"},
+    {kRender, "image", ".png", "\x89PNG"},
     {kExport, "DXF", ".dxf", "999\r\n"},
 };
 

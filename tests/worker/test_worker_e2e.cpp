@@ -9,11 +9,13 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 
@@ -398,6 +400,93 @@ TEST_F(Worker, WithoutItsWindowModuleItStillConverts) {
   ASSERT_EQ(both.size(), 1u);
   EXPECT_EQ(both[0].rfind("QuillmereSub: launch check failed: CHECK5: the destination exists: " + dst, 0), 0u);
   EXPECT_NE(both[0].find("; the window could not be shown ("), std::string::npos) << both[0];
+}
+
+// A local X display number that nothing serves, neither in the abstract
+// namespace nor in /tmp/.X11-unix; -1 when none is found.
+int UnservedLocalDisplay() {
+  for (int n = 700; n < 1000; ++n) {
+    const std::string path = "/tmp/.X11-unix/X" + std::to_string(n);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::memcpy(a.sun_path + 1, path.data(), path.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool served = ::connect(fd, reinterpret_cast<sockaddr*>(&a),
+                                  static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size())) == 0;
+    ::close(fd);
+    if (!served && !fs::exists(path)) return n;
+  }
+  return -1;
+}
+
+// A TCP X display on this machine whose port nothing listens on.
+int UnservedTcpDisplay() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int found = -1;
+  for (int n = 240; n < 340 && found < 0; ++n) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(6000 + n));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) found = n;  // taken, never listened on
+  }
+  ::close(fd);
+  return found;
+}
+
+// With its window module beside it but nowhere to show a window, the worker
+// converts as it does without the module, and says in its one line that no
+// window was shown. Qt is never started, so it cannot end the run.
+TEST_F(Worker, WithNoDisplayItStillConverts) {
+  const int local = UnservedLocalDisplay(), tcp = UnservedTcpDisplay();
+  ASSERT_GE(local, 0);
+  ASSERT_GE(tcp, 0);
+  const std::string src = Write(dir.str("src.jww"), 700);
+  int removed = 0;
+  const std::vector<std::string> expect = Without(Dump(src), "str=\"ZERO", &removed);
+  ASSERT_EQ(removed, 4);
+  struct Case {
+    const char* name;
+    std::vector<std::string> env;
+  };
+  const Case cases[] = {
+      {"nothing set", {}},
+      {"a local display nothing serves", {"DISPLAY=:" + std::to_string(local)}},
+      {"a TCP display nothing serves", {"DISPLAY=127.0.0.1:" + std::to_string(tcp) + ".0"}},
+      {"X named, no display", {"QT_QPA_PLATFORM=xcb"}},
+  };
+  int k = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dst = dir.str("dst" + std::to_string(k++) + ".jww");
+    std::vector<std::string> args = {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM",
+                                     "-u", "XDG_SESSION_TYPE"};
+    args.insert(args.end(), c.env.begin(), c.env.end());
+    for (const std::string& a : {exe(), kToken, LaunchTime(), src, dst}) args.push_back(a);
+    const wt::RunResult r = wt::Run("/usr/bin/env", args);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, 0);
+    ASSERT_FALSE(r.lines().empty());
+    EXPECT_EQ(r.lines().back(), "CHECK5:OK");
+    ASSERT_TRUE(fs::exists(dst));
+    EXPECT_EQ(Dump(dst), expect);
+    // Its own line and nothing else: Qt was not started to say anything.
+    ASSERT_EQ(r.errLines().size(), 1u) << r.err;
+    const std::string line = r.errLines()[0];
+    EXPECT_EQ(line.rfind("QuillmereSub: the window could not be shown (no display", 0), 0u) << line;
+    EXPECT_EQ(line.back(), ')') << line;
+    EXPECT_FALSE(fs::exists(dir.str("app/TEMP")));
+    if (k == 1) {
+      // Nothing written and no window: still one line, the reason first.
+      std::vector<std::string> again(args.begin(), args.end() - 1);
+      again.push_back(dst);
+      const wt::RunResult n = wt::Run("/usr/bin/env", again);
+      EXPECT_EQ(n.status, 1);
+      ASSERT_EQ(n.errLines().size(), 1u) << n.err;
+      EXPECT_EQ(n.errLines()[0], "QuillmereSub: launch check failed: CHECK5: the destination exists: " + dst + ": " +
+                                     std::strerror(EEXIST) + "; the window could not be shown (no display)");
+    }
+  }
 }
 
 // The conversion runs while Qt starts; a Qt that cannot start (here: no such
