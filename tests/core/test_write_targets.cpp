@@ -226,7 +226,8 @@ TEST_F(WriteTargets, EveryDestinationKeepsWhatItShould) {
       if (ok != (c.err == 0)) ::_exit(53);
       if (!ok && LastWriteError() != c.err) ::_exit(54);
       if (!ok && WriteErrorText(LastWriteError()) != std::strerror(c.err)) ::_exit(55);
-      if (ok && c.replace == Replace::No && c.links != Links::Kept && gRefused == 0) ::_exit(56);  // the other path never ran
+      // A new file where links are refused: the refused call was made.
+      if (ok && c.replace == Replace::No && c.links != Links::Kept && gRefused == 0) ::_exit(56);
       ::_exit(0);
     }
     ::close(meanwhile[1]);

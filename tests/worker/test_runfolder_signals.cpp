@@ -1,6 +1,7 @@
-// A run ended by a signal while the temporary file of its destination is
-// being made: the handler of any thread waits for the file and removes it
-// with the run folder, and the clean-up runs once.
+// A run ended by a signal: the handler of any thread waits for a temporary
+// file being made and removes those of every write under way with the run
+// folder, all of it, and the clean-up runs once. A folder of another run is
+// never touched.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
