@@ -7,6 +7,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,7 +18,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <mutex>
+#include <semaphore>
 #include <utility>
 
 namespace qm {
@@ -145,51 +148,142 @@ bool ReadFileBytes(const std::string& path, FileBytes& out, uint64_t maxSize) {
   return ok;
 }
 
-// One slot: 0 free, 1 a file being made under it, 2 names a pending file, 3
-// the name is a signal handler's. The name is written only while the slot is
-// 0 or 1, which the handler never reads, so it never sees one half written.
-static char gPendingTemp[PATH_MAX];
-static std::atomic<int> gPendingState{0};
-static_assert(std::atomic<int>::is_always_lock_free);
+namespace {
 
-// Holds the slot while one write runs (the first of concurrent writes only).
-// The file is made under the slot, so that a handler on another thread never
-// misses a file that already exists.
+// Every signal whose handler removes the pending files held back on this
+// thread while it lives; the errno of the work inside is kept.
+class HoldEndingSignals {
+ public:
+  HoldEndingSignals() {
+    sigset_t set;
+    ::sigemptyset(&set);
+    for (int s : {SIGTERM, SIGINT, SIGHUP, SIGBUS, SIGABRT}) ::sigaddset(&set, s);
+    ::pthread_sigmask(SIG_BLOCK, &set, &old_);
+  }
+  ~HoldEndingSignals() {
+    const int err = errno;
+    ::pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    errno = err;
+  }
+  HoldEndingSignals(const HoldEndingSignals&) = delete;
+  HoldEndingSignals& operator=(const HoldEndingSignals&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
+}  // namespace
+
+// The temporary files of the writes under way, one slot each: 0 free, 1 a
+// file being made under it, 2 names a pending file, 3 the name is a signal
+// handler's. A name is written only while its slot is 0 or 1, which the
+// handler never reads, so it never sees one half written.
+struct PendingName {
+  std::atomic<int> state{0};
+  char name[PATH_MAX];
+};
+static_assert(std::atomic<int>::is_always_lock_free);
+static PendingName gPending[kMaxPendingWrites];
+// Free slots: a write past the last one waits for one to come free.
+static std::counting_semaphore<kMaxPendingWrites> gFreeSlots(kMaxPendingWrites);
+
+namespace {
+
+constexpr char kTempLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr size_t kTempRandom = 12;
+
+// Into out: folder, then "." + 12 random letters and digits + ".tmp".
+void TempName(char* out, const std::string& folder) {
+  uint8_t rnd[kTempRandom];
+  if (::getrandom(rnd, sizeof rnd, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof rnd)) {
+    // No entropy yet (early boot): the clock and a counter still differ per try.
+    static std::atomic<uint64_t> counter{0};
+    timespec ts {};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    uint64_t x = (static_cast<uint64_t>(ts.tv_nsec) ^ (static_cast<uint64_t>(::getpid()) << 32)) +
+                 counter.fetch_add(0x9E3779B97F4A7C15ull);
+    for (uint8_t& r : rnd) {
+      x ^= x >> 29;
+      x *= 0xBF58476D1CE4E5B9ull;
+      r = static_cast<uint8_t>(x >> 56);
+    }
+  }
+  std::memcpy(out, folder.data(), folder.size());
+  char* p = out + folder.size();
+  *p++ = '.';
+  for (uint8_t r : rnd) *p++ = kTempLetters[r % (sizeof kTempLetters - 1)];
+  std::memcpy(p, ".tmp", 5);
+}
+
+}  // namespace
+
+// Holds a slot while one write runs. The file is made under the slot, so
+// that a handler on another thread never misses a file that already exists.
 class PendingSlot {
  public:
-  // mkostemp on the template `name`, which then holds the name made.
-  int Make(std::string& name) {
-    int free = 0;
-    if (name.size() >= sizeof gPendingTemp || !gPendingState.compare_exchange_strong(free, 1))
-      return ::mkostemp(name.data(), O_CLOEXEC);
-    std::memcpy(gPendingTemp, name.c_str(), name.size() + 1);
-    const int fd = ::mkostemp(gPendingTemp, O_CLOEXEC);
-    if (fd < 0) {
-      gPendingState.store(0);
-      return fd;
+  // Makes a new file of a random name in folder (which ends in '/' or is
+  // empty), mode 0666 under the umask; name then holds the name made.
+  // -1 and errno when it cannot be made.
+  int Make(const std::string& folder, std::string& name) {
+    if (folder.size() + kTempRandom + 6 > PATH_MAX) {
+      errno = ENAMETOOLONG;
+      return -1;
     }
-    name.assign(gPendingTemp);
-    gPendingState.store(2);
-    owner_ = true;
+    gFreeSlots.acquire();
+    // Held back on this thread while the file is made: its handler would
+    // wait for the file being made.
+    const HoldEndingSignals hold;
+    for (PendingName& p : gPending) {
+      int free = 0;
+      if (p.state.compare_exchange_strong(free, 1)) {
+        slot_ = &p;
+        break;
+      }
+    }
+    if (slot_ == nullptr) {  // a handler has taken slots: the process is ending
+      gFreeSlots.release();
+      errno = EINTR;
+      return -1;
+    }
+    int fd = -1;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      TempName(slot_->name, folder);
+      fd = ::open(slot_->name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      if (fd >= 0 || errno != EEXIST) break;
+    }
+    if (fd < 0) {
+      const int err = errno;
+      slot_->state.store(0);
+      slot_ = nullptr;
+      gFreeSlots.release();
+      errno = err;
+      return -1;
+    }
+    name.assign(slot_->name);
+    slot_->state.store(2);
     return fd;
   }
   ~PendingSlot() {
-    // A name a handler took stays its own.
+    // A name a handler took stays its own, and so does its slot.
     int named = 2;
-    if (owner_) gPendingState.compare_exchange_strong(named, 0);
+    if (slot_ != nullptr && slot_->state.compare_exchange_strong(named, 0)) gFreeSlots.release();
   }
 
  private:
-  bool owner_ = false;
+  PendingName* slot_ = nullptr;
 };
 
-const char* PendingTempFile() {
+int RemovePendingTempFiles() {
+  int removed = 0;
   // A file being made is waited for, briefly: the handler may run on
   // another thread than the one that makes it.
-  for (int i = 0; i < 1000 && gPendingState.load() == 1; ++i) ::poll(nullptr, 0, 1);
-  int state = 2;
-  if (gPendingState.compare_exchange_strong(state, 3) || state == 3) return gPendingTemp;
-  return nullptr;
+  int waits = 1000;
+  for (PendingName& p : gPending) {
+    while (p.state.load() == 1 && waits-- > 0) ::poll(nullptr, 0, 1);
+    int state = 2;
+    if ((p.state.compare_exchange_strong(state, 3) || state == 3) && ::unlink(p.name) == 0) ++removed;
+  }
+  return removed;
 }
 
 MappedFile::~MappedFile() { close(); }
@@ -247,28 +341,6 @@ bool MappedFile::open(const std::string& path, uint64_t maxSize) {
 
 namespace {
 
-// Every signal whose handler removes the pending file held back on this
-// thread while it lives; the errno of the work inside is kept.
-class HoldEndingSignals {
- public:
-  HoldEndingSignals() {
-    sigset_t set;
-    ::sigemptyset(&set);
-    for (int s : {SIGTERM, SIGINT, SIGHUP, SIGBUS, SIGABRT}) ::sigaddset(&set, s);
-    ::pthread_sigmask(SIG_BLOCK, &set, &old_);
-  }
-  ~HoldEndingSignals() {
-    const int err = errno;
-    ::pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-    errno = err;
-  }
-  HoldEndingSignals(const HoldEndingSignals&) = delete;
-  HoldEndingSignals& operator=(const HoldEndingSignals&) = delete;
-
- private:
-  sigset_t old_;
-};
-
 thread_local int tLastWriteError = 0;
 
 std::mutex gProtectedMutex;
@@ -290,9 +362,11 @@ int CheckReplaceable(const struct stat& st) {
 // The file a write to path puts in place: path with every link at its end
 // followed to where the chain ends (a name not there yet is made). Nothing
 // is opened, so a FIFO or device is never blocked on. 0 or why not.
-int ResolveDestination(const std::string& path, Replace mode, std::string& target) {
+// found is what lies there (st_nlink 0 when nothing does).
+int ResolveDestination(const std::string& path, Replace mode, std::string& target, struct stat& found) {
   constexpr int kMaxLinks = 40;  // as many as the kernel follows
   std::string p = path;
+  found = {};
   for (int links = 0;; ++links) {
     struct stat st {};
     if (::lstat(p.c_str(), &st) != 0) {
@@ -303,6 +377,7 @@ int ResolveDestination(const std::string& path, Replace mode, std::string& targe
     if (mode == Replace::No) return EEXIST;
     if (!S_ISLNK(st.st_mode)) {
       if (const int err = CheckReplaceable(st)) return err;
+      found = st;
       break;
     }
     if (links == kMaxLinks) return ELOOP;
@@ -317,6 +392,47 @@ int ResolveDestination(const std::string& path, Replace mode, std::string& targe
   }
   target = std::move(p);
   return 0;
+}
+
+// 0 when the process may write the file at path, else why not: a rename
+// would replace a read-only file, or another user's, without a word.
+int CheckWritable(const std::string& path) {
+  return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
+}
+
+// The new file takes the owner, group and mode of the one it replaces; an
+// owner or group the process may not give stays its own. The mode comes
+// last, as a change of owner clears the set-id bits; a set-id bit whose
+// owner or group could not be kept is dropped.
+void KeepIdentity(int fd, const struct stat& of) {
+  if (::fchown(fd, of.st_uid, of.st_gid) != 0) ::fchown(fd, static_cast<uid_t>(-1), of.st_gid);
+  mode_t mode = of.st_mode & 07777;
+  struct stat now {};
+  if (::fstat(fd, &now) == 0) {
+    if (now.st_uid != of.st_uid) mode &= ~static_cast<mode_t>(S_ISUID);
+    if (now.st_gid != of.st_gid) mode &= ~static_cast<mode_t>(S_ISGID);
+  }
+  ::fchmod(fd, mode);
+}
+
+// Puts tmp in place at target, which must not be there: 0 or why not
+// (EEXIST when something is). Nothing at target is ever replaced, also
+// where the file system has no hard links.
+int CommitNew(const std::string& tmp, const std::string& target) {
+  if (::link(tmp.c_str(), target.c_str()) == 0) {
+    ::unlink(tmp.c_str());
+    return 0;
+  }
+  if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) return errno;
+  // No hard links here (FAT, exFAT, many network and FUSE mounts).
+  if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // Nor a rename that refuses to replace: look, then rename. A file that
+  // another program makes at target between the two is replaced.
+  struct stat st {};
+  if (::lstat(target.c_str(), &st) == 0) return EEXIST;
+  if (errno != ENOENT) return errno;
+  return ::rename(tmp.c_str(), target.c_str()) == 0 ? 0 : errno;
 }
 
 }  // namespace
@@ -361,27 +477,30 @@ AtomicFileWriter::AtomicFileWriter(const std::string& path, Replace mode) : path
     fail(ENOENT);
     return;
   }
-  if (const int err = ResolveDestination(path, mode, target_)) {
+  struct stat found {};
+  if (const int err = ResolveDestination(path, mode, target_, found)) {
     fail(err);
     return;
   }
-  tmp_ = target_ + ".tmp-XXXXXX";
-  {
-    // Held back on this thread while the file is made: its handler would
-    // wait for the file being made.
-    const HoldEndingSignals hold;
-    pending_ = std::make_unique<PendingSlot>();
-    fd_ = pending_->Make(tmp_);
-    if (fd_ < 0) {
-      fail(errno);
-      pending_.reset();
+  if (found.st_nlink != 0) {
+    if (const int err = CheckWritable(target_)) {
+      fail(err);
       return;
     }
   }
-  // mkostemp makes the file 0600; give it the usual mode under the umask.
-  mode_t um = ::umask(0);
-  ::umask(um);
-  ::fchmod(fd_, 0666 & ~um);
+  const size_t slash = target_.rfind('/');
+  pending_ = std::make_unique<PendingSlot>();
+  fd_ = pending_->Make(slash == std::string::npos ? std::string() : target_.substr(0, slash + 1), tmp_);
+  if (fd_ < 0) {
+    fail(errno);
+    pending_.reset();
+    return;
+  }
+  // Taken before anything is written: a private file stays private.
+  if (found.st_nlink != 0) {
+    KeepIdentity(fd_, found);
+    keptFrom_ = {found.st_dev, found.st_ino};
+  }
 }
 
 AtomicFileWriter::~AtomicFileWriter() { abandon(); }
@@ -439,19 +558,26 @@ bool AtomicFileWriter::commit() {
   int err = 0;
   // Room taken beyond what was written goes back.
   if (reserved_ && ::ftruncate(fd, static_cast<off_t>(written_)) != 0) err = errno;
-  if (::close(fd) != 0 && err == 0) err = errno;
-  if (err == 0 && mode_ == Replace::Yes) {
+  if (mode_ == Replace::Yes && err == 0) {
     // What lies there now is looked at again: it may have changed since the start.
     struct stat st {};
-    if (::lstat(target_.c_str(), &st) == 0) err = S_ISLNK(st.st_mode) ? kWriteNotRegularFile : CheckReplaceable(st);
-    else if (errno != ENOENT) err = errno;
-    if (err == 0 && ::rename(tmp_.c_str(), target_.c_str()) != 0) err = errno;
-  } else if (err == 0) {
-    // link() refuses an existing destination, so a file that appeared
-    // meanwhile is never replaced.
-    if (::link(tmp_.c_str(), target_.c_str()) != 0) err = errno;
-    else ::unlink(tmp_.c_str());
+    if (::lstat(target_.c_str(), &st) == 0) {
+      err = S_ISLNK(st.st_mode) ? kWriteNotRegularFile : CheckReplaceable(st);
+      if (err == 0) err = CheckWritable(target_);
+      if (err == 0 && std::make_pair(uint64_t(st.st_dev), uint64_t(st.st_ino)) != keptFrom_) KeepIdentity(fd, st);
+    } else if (errno != ENOENT) {
+      err = errno;
+    }
   }
+  struct stat made {};
+  if (err == 0 && ::fstat(fd, &made) != 0) err = errno;
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err == 0 && mode_ == Replace::Yes) {
+    if (::rename(tmp_.c_str(), target_.c_str()) != 0) err = errno;
+  } else if (err == 0) {
+    err = CommitNew(tmp_, target_);
+  }
+  if (err == 0) committed_ = {made.st_dev, made.st_ino};
   if (err != 0) {
     ::unlink(tmp_.c_str());
     fail(err);

@@ -1,10 +1,11 @@
 #pragma once
-// Whole-file reading and crash-safe writing. Paths in the models are UTF-16;
-// on disk they are UTF-8.
+// Whole-file reading, and writing that never leaves a file half-written
+// under its name. Paths in the models are UTF-16; on disk they are UTF-8.
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qm {
@@ -55,8 +56,8 @@ enum class Replace { Yes, No };
 
 // Why the last AtomicFileWriter or WriteFileAtomic of this thread failed: an
 // errno value (EEXIST for a destination Replace::No refused, EISDIR for a
-// folder, ELOOP for links that never end), one of the refusals below, or 0
-// when nothing failed.
+// folder, ELOOP for links that never end, EACCES for a file the process may
+// not write), one of the refusals below, or 0 when nothing failed.
 int LastWriteError();
 inline constexpr int kWriteNotRegularFile = 0x10001;  // a FIFO, device, socket or link put there meanwhile
 inline constexpr int kWriteProtectedFile = 0x10002;   // a file named to ProtectFromWrites
@@ -88,6 +89,9 @@ class AtomicFileWriter {
   // goes back at the commit. A hint only: nothing fails for it.
   void expect(uint64_t bytes);
   bool commit();
+  // Device and inode of the file the commit put in place (0, 0 before one
+  // succeeded): for a caller that keeps a record of the files it made.
+  std::pair<uint64_t, uint64_t> committedFile() const { return committed_; }
 
  private:
   void abandon();
@@ -100,23 +104,46 @@ class AtomicFileWriter {
   bool ok_ = true;
   bool reserved_ = false;
   uint64_t written_ = 0;
+  // Device and inode of the file being replaced whose owner, group and mode
+  // the new file took; (0, 0) when none.
+  std::pair<uint64_t, uint64_t> keptFrom_{0, 0};
+  std::pair<uint64_t, uint64_t> committed_{0, 0};
 };
 
-// Writes data to a temporary file beside path and renames it into place only
-// when every write and the close succeeded. With Replace::No nothing at path
-// is ever overwritten, a link neither (the call fails instead). With
-// Replace::Yes a link at path stays and the file it leads to is replaced (or
-// made, when there is none); a destination that is no regular file (a
-// folder, FIFO, device or socket) is refused without being opened. On
-// failure nothing but the call's own temporary file is touched, and that is
-// removed; LastWriteError() says why.
+// Writes data to a temporary file in path's folder and renames it into place
+// only when every write and the close succeeded. With Replace::No nothing at
+// path is ever overwritten, a link neither (the call fails instead), also on
+// a file system without hard links; only where it has neither hard links
+// nor a rename that refuses to replace is a file that another program makes
+// at path in the instant between the last look and the rename replaced.
+// With Replace::Yes a link at path stays
+// and the file it leads to is replaced (or made, when there is none); a
+// destination that is no regular file (a folder, FIFO, device or socket) is
+// refused without being opened, and so is a file the process may not write
+// (EACCES, as cp refuses it). The file that replaces another keeps its mode,
+// and its owner and group where the process may set them (a set-id bit only
+// with its owner or group); a new file gets mode 0666 under the umask. The temporary file is named "." plus 12 random
+// letters and digits plus ".tmp" (17 bytes), so any name the folder allows
+// can be written. On failure nothing but the call's own temporary file is
+// touched, and that is removed; LastWriteError() says why.
+//
+// What is promised: after a failed write, or one a signal ended through a
+// handler that calls RemovePendingTempFiles, the destination is either
+// complete or as it was before, and no temporary file is left (a process
+// killed outright, as by SIGKILL, may leave its hidden temporary file).
+// Nothing is synced to the disk, so a power cut or a system crash may lose
+// what was written in its last seconds, as it may after cp.
 bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> data, Replace mode);
-// The temporary file an AtomicFileWriter is filling right now, else nullptr, so
-// that a signal handler can unlink it (async-signal-safe to call). One being
-// made on another thread is waited for, for up to about a second. For a
-// handler that then ends the process: the name it gives stays as it is from
-// then on, and later writes are no longer named.
-const char* PendingTempFile();
+
+// How many writes may be under way at once in a process; one more waits
+// until one of them ends.
+inline constexpr int kMaxPendingWrites = 64;
+// Removes the temporary file of every AtomicFileWriter under way on any
+// thread and gives how many it removed; async-signal-safe, for a signal
+// handler that then ends the process. One being made on another thread is
+// waited for, for up to about a second in all. The writes it finds are left
+// to the ending process: their temporary files are not named again.
+int RemovePendingTempFiles();
 
 // While one lives, every AtomicFileWriter commit on its thread first calls
 // wait(context): for a program whose files may appear only once something

@@ -1,9 +1,10 @@
 // Layer states for display, and the bound-image files of a drawing.
 //
 // Bound-image names are read from drawings, so they are never trusted as
-// paths: only a plain file-name component reaches the disk, files are made
-// with O_EXCL | O_NOFOLLOW inside the folder, and this process only ever
-// replaces or deletes files it created itself (checked by device and inode).
+// paths: only a plain file-name component reaches the disk, files are put
+// in place inside the folder by the atomic writer without replacing what is
+// there (a link neither), and this process only ever removes files it
+// created itself (checked by device and inode) to write them again.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "core/FileIO.h"
@@ -105,21 +107,10 @@ bool OwnedByUs(int dirfd, const std::string& key, const std::string& name) {
   return S_ISREG(st.st_mode) && SameFile(IdOf(st), it->second);
 }
 
-bool WriteAll(int fd, const uint8_t* p, size_t n) {
-  while (n > 0) {
-    ssize_t w = ::write(fd, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
-  return true;
-}
-
-// A new file in the folder, open for writing; replaces only a file of ours.
-// Finish with Commit (keeps it and records it as ours) or Abort (removes it).
+// A new file in the folder, written through the atomic writer (so a file
+// cut short never shows under its name); replaces only a file of ours.
+// Finish with Commit (puts it in place and records it as ours) or Abort
+// (leaves nothing).
 class NewFile {
  public:
   NewFile(const std::u16string& folder, const std::u16string& name)
@@ -127,59 +118,46 @@ class NewFile {
     if (!JwwBindImageNameSafe(name) || dir_.fd() < 0) return;
     key_ = Key(dir_.fd(), name_);
     if (key_.empty()) return;
-    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-    int fd = ::openat(dir_.fd(), name_.c_str(), flags, 0644);
-    if (fd < 0 && errno == EEXIST && OwnedByUs(dir_.fd(), key_, name_)) {
-      if (::unlinkat(dir_.fd(), name_.c_str(), 0) == 0) {
-        Created().erase(key_);
-        fd = ::openat(dir_.fd(), name_.c_str(), flags, 0644);
-      }
+    struct stat st {};
+    if (::fstatat(dir_.fd(), name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      if (!OwnedByUs(dir_.fd(), key_, name_) || ::unlinkat(dir_.fd(), name_.c_str(), 0) != 0) return;
+      Created().erase(key_);
     }
-    fd_ = fd;
-  }
-  ~NewFile() {
-    if (fd_ >= 0) Abort();
+    // Replace::No: a link or a file another program put there meanwhile is
+    // never written over.
+    const std::string path = folder_.back() == '/' ? folder_ + name_ : folder_ + "/" + name_;
+    out_ = std::make_unique<qm::AtomicFileWriter>(path, qm::Replace::No);
+    if (!out_->ok()) out_.reset();
   }
   NewFile(const NewFile&) = delete;
   NewFile& operator=(const NewFile&) = delete;
 
-  bool ok() const { return fd_ >= 0; }
-  bool Write(const uint8_t* p, size_t n) { return fd_ >= 0 && WriteAll(fd_, p, n); }
+  bool ok() const { return out_ != nullptr && out_->ok(); }
+  bool Write(const uint8_t* p, size_t n) { return ok() && out_->write(p, n); }
   bool Commit() {
-    if (fd_ < 0) return false;
+    if (!ok()) return false;
+    bool done;
+    {
+      // A program's own wait before its files appear is for what it
+      // hands over, not for these working files.
+      const qm::CommitWait none(nullptr, nullptr);
+      done = out_->commit();
+    }
+    const auto [dev, ino] = out_->committedFile();
+    out_.reset();
     struct stat st {};
-    if (::fstat(fd_, &st) != 0) {
-      Abort();
-      return false;
-    }
-    const int rc = ::close(fd_);
-    fd_ = -1;
-    if (rc != 0) {
-      UnlinkIfStill(st);
-      return false;
-    }
+    if (!done || ::fstatat(dir_.fd(), name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    // Recorded only when the name still holds the file put there.
+    if (!S_ISREG(st.st_mode) || st.st_dev != dev || st.st_ino != ino) return false;
     Created()[key_] = IdOf(st);
     return true;
   }
-  void Abort() {
-    if (fd_ < 0) return;
-    struct stat st {};
-    if (::fstat(fd_, &st) == 0) UnlinkIfStill(st);
-    ::close(fd_);
-    fd_ = -1;
-  }
+  void Abort() { out_.reset(); }
 
  private:
-  // Removes the name when it still names the open file.
-  void UnlinkIfStill(const struct stat& mine) {
-    struct stat now {};
-    if (::fstatat(dir_.fd(), name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == mine.st_dev &&
-        now.st_ino == mine.st_ino)
-      ::unlinkat(dir_.fd(), name_.c_str(), 0);
-  }
   std::string folder_, name_, key_;
   Dir dir_;
-  int fd_ = -1;
+  std::unique_ptr<qm::AtomicFileWriter> out_;
 };
 
 // Opens folder + name for reading: a safe name, no link, a regular file.

@@ -100,45 +100,98 @@ bool Arm(const std::string& run, const std::string& temp) {
   return true;
 }
 
+// The ending signals held back on this thread while one lives.
+class HoldEndingSignals {
+ public:
+  HoldEndingSignals() {
+    sigset_t set;
+    ::sigemptyset(&set);
+    for (int s : {SIGTERM, SIGINT, SIGHUP, SIGBUS, SIGABRT}) ::sigaddset(&set, s);
+    ::pthread_sigmask(SIG_BLOCK, &set, &old_);
+  }
+  ~HoldEndingSignals() {
+    const int err = errno;
+    ::pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    errno = err;
+  }
+  HoldEndingSignals(const HoldEndingSignals&) = delete;
+  HoldEndingSignals& operator=(const HoldEndingSignals&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
 // A new folder of its own under parent, made only by this process (0700).
-// The handler is armed for it (and for temp) before anything is made, so a
-// signal between making it and arming cannot leave it behind.
+// The handler is armed for it (and for temp) only once it is made, with the
+// ending signals held over both: a name another run took is never armed,
+// and a signal between making and arming cannot leave the folder behind.
 std::string MakeArmedDir(const std::string& parent, const char* prefix, const std::string& temp, bool makeTemp) {
   static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   std::random_device rd;
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name = parent + "/" + prefix;
     for (int i = 0; i < 6; ++i) name += kChars[rd() % (sizeof kChars - 1)];
-    if (!Arm(name, temp)) break;
+    const HoldEndingSignals hold;
     if (makeTemp && ::mkdir(temp.c_str(), 0777) != 0 && errno != EEXIST) break;
-    if (::mkdir(name.c_str(), 0700) == 0) return name;
+    if (::mkdir(name.c_str(), 0700) == 0) {
+      if (Arm(name, temp)) return name;
+      ::rmdir(name.c_str());
+      break;
+    }
     if (errno != EEXIST) break;
   }
-  Disarm();
   return {};
 }
 
-// Async-signal-safe: raw directory reads, unlinkat and rmdir only.
-void RemoveArmedFolders() {
-  int armed = 1;
-  if (!gArmState.compare_exchange_strong(armed, 2)) return;
-  const int fd = ::open(gRunPath, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd >= 0) {
-    alignas(8) static char buf[8192];
+// Deeper than the programs ever write into a run folder (bound images and
+// the writer's temporary files lie in it directly), so a bound stack of
+// buffers does: no allocation in the handler.
+constexpr int kMaxRemoveDepth = 8;
+
+// Async-signal-safe: raw directory reads, openat and unlinkat only. Empties
+// the folder open at fd, folders in it down to kMaxRemoveDepth levels.
+void EmptyFolder(int fd, int depth) {
+  alignas(8) static char bufs[kMaxRemoveDepth][8192];
+  char* buf = bufs[depth];
+  // Reading on from where a removal left off may pass over an entry: read
+  // again until a pass removes nothing.
+  for (int pass = 0; pass < 64; ++pass) {
+    bool removed = false;
+    ::lseek(fd, 0, SEEK_SET);
     for (;;) {
-      const long n = ::syscall(SYS_getdents64, fd, buf, sizeof buf);
+      const long n = ::syscall(SYS_getdents64, fd, buf, sizeof bufs[0]);
       if (n <= 0) break;
       for (long at = 0; at < n;) {
         // linux_dirent64: inode (8), offset (8), record length (2), type (1), name.
         unsigned short len;
         std::memcpy(&len, buf + at + 16, sizeof len);
         const char* name = buf + at + 19;
-        if (!(name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))) {
-          if (::unlinkat(fd, name, 0) != 0) ::unlinkat(fd, name, AT_REMOVEDIR);
-        }
         at += len;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+        if (::unlinkat(fd, name, 0) == 0) {
+          removed = true;
+          continue;
+        }
+        if (depth + 1 < kMaxRemoveDepth) {
+          const int sub = ::openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+          if (sub >= 0) {
+            EmptyFolder(sub, depth + 1);
+            ::close(sub);
+          }
+        }
+        if (::unlinkat(fd, name, AT_REMOVEDIR) == 0) removed = true;
       }
     }
+    if (!removed) break;
+  }
+}
+
+void RemoveArmedFolders() {
+  int armed = 1;
+  if (!gArmState.compare_exchange_strong(armed, 2)) return;
+  const int fd = ::open(gRunPath, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd >= 0) {
+    EmptyFolder(fd, 0);
     ::close(fd);
   }
   ::rmdir(gRunPath);
@@ -157,7 +210,7 @@ void OnEndingSignal(int sig) {
   }
   RemoveArmedFolders();
   // A destination being written is only its temporary file yet.
-  if (const char* t = qm::PendingTempFile()) ::unlink(t);
+  qm::RemovePendingTempFiles();
   // Then end as the signal would have ended us.
   ::signal(sig, SIG_DFL);
   ::raise(sig);

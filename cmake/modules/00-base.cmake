@@ -21,3 +21,4 @@ function(qm_add_test name)
 endfunction()
 
 qm_add_test(test_base SOURCES tests/core/test_byteio.cpp LIBS qm_base)
+qm_add_test(test_write_targets SOURCES tests/core/test_write_targets.cpp LIBS qm_base)

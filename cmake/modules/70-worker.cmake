@@ -46,6 +46,13 @@ if(QM_BUILD_GUI AND QM_BUILD_TESTS)
     QM_WORKER_WINDOW="$<TARGET_FILE:QuillmereSubWindow>"
     QM_JWWDUMP_EXE="$<TARGET_FILE:jwwdump>")
   add_dependencies(test_worker_e2e QuillmereSub jwwdump)
+  # Makes the worker see a file system without hard links.
+  add_library(qm_nolinks_preload SHARED tests/worker/nolinks_preload.cpp)
+  target_compile_options(qm_nolinks_preload PRIVATE -fno-sanitize=all)
+  target_link_options(qm_nolinks_preload PRIVATE -fno-sanitize=all)
+  target_link_libraries(qm_nolinks_preload PRIVATE ${CMAKE_DL_LIBS})
+  target_compile_definitions(test_worker_e2e PRIVATE QM_NOLINKS_PRELOAD="$<TARGET_FILE:qm_nolinks_preload>")
+  add_dependencies(test_worker_e2e qm_nolinks_preload)
 endif()
 
 # The worker on a large drawing against a plain copy, and its start-up time.

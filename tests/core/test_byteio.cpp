@@ -10,7 +10,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "core/ByteIO.h"
@@ -77,25 +79,15 @@ TEST_F(AtomicWrite, WritesAndReplacesOnlyWhenAsked) {
 
 namespace {
 
-std::string gExpectTemp;  // set before the fork, read by the child's handler
-
-// In the child: a signal during the write finds the temporary file named,
-// removes it, and reports whether it was the write's own.
-void OnFileTooLarge(int) {
-  const char* t = PendingTempFile();
-  const bool ours = t != nullptr && std::strncmp(t, gExpectTemp.c_str(), gExpectTemp.size()) == 0;
-  if (t != nullptr) ::unlink(t);
-  ::_exit(ours ? 0 : 3);
-}
+// In the child: a signal during the write finds the temporary file named
+// and removes it, and no other.
+void OnFileTooLarge(int) { ::_exit(RemovePendingTempFiles() == 1 ? 0 : 3); }
 
 }  // namespace
 
 TEST_F(AtomicWrite, TheFileBeingWrittenIsNamedForASignalHandler) {
   const std::string p = (dir / "x.bin").string();
-  EXPECT_EQ(PendingTempFile(), nullptr);
   ASSERT_TRUE(WriteFileAtomic(p, std::vector<uint8_t>{1, 2}, Replace::Yes));
-  EXPECT_EQ(PendingTempFile(), nullptr);
-  gExpectTemp = (dir / "big.bin").string() + ".tmp-";
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::signal(SIGXFSZ, OnFileTooLarge);
@@ -108,7 +100,7 @@ TEST_F(AtomicWrite, TheFileBeingWrittenIsNamedForASignalHandler) {
   int st = 0;
   ASSERT_EQ(::waitpid(pid, &st, 0), pid);
   ASSERT_TRUE(WIFEXITED(st));
-  EXPECT_EQ(WEXITSTATUS(st), 0) << "3: no or another name; 4: no signal";
+  EXPECT_EQ(WEXITSTATUS(st), 0) << "3: none or more removed; 4: no signal";
   EXPECT_EQ(entries(), 1u);  // only x.bin: the temporary file went with the signal
 }
 
@@ -177,11 +169,13 @@ TEST_F(AtomicWrite, MissingFolderFailsAndLeavesNothing) {
 
 namespace {
 
-// Every temporary file left anywhere under dir.
+// Every temporary file left anywhere under dir: "." + 12 letters or digits + ".tmp".
 std::vector<std::string> TempFilesUnder(const fs::path& dir) {
   std::vector<std::string> left;
-  for (const auto& e : fs::recursive_directory_iterator(dir))
-    if (e.path().filename().string().find(".tmp-") != std::string::npos) left.push_back(e.path().string());
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    const std::string n = e.path().filename().string();
+    if (n.size() == 17 && n[0] == '.' && n.ends_with(".tmp")) left.push_back(e.path().string());
+  }
   return left;
 }
 
@@ -441,4 +435,34 @@ TEST_F(AtomicWrite, EveryFailureSaysWhy) {
       {ENOSPC, std::strerror(ENOSPC)},
   };
   for (const Case& c : texts) EXPECT_EQ(WriteErrorText(c.err), c.text) << c.err;
+}
+
+// Every write under way is named for a signal handler, as many as a process
+// may have at once; one more waits until one of them ends.
+TEST_F(AtomicWrite, EveryWriteUnderWayIsNamedForASignalHandler) {
+  const int status = InChild([&] {
+    std::vector<std::unique_ptr<AtomicFileWriter>> open;
+    for (int i = 0; i < kMaxPendingWrites; ++i) {
+      open.push_back(std::make_unique<AtomicFileWriter>((dir / ("w" + std::to_string(i))).string(), Replace::No));
+      if (!open.back()->ok()) return 1;
+    }
+    std::atomic<bool> made{false};
+    std::thread extra([&] {
+      AtomicFileWriter w((dir / "extra").string(), Replace::No);
+      made = w.ok();
+      w.commit();
+    });
+    ::usleep(100000);  // time enough for the extra write to be made, were it not held
+    if (made) return 2;
+    open.back().reset();  // a slot comes free
+    extra.join();
+    if (!made) return 3;
+    if (TempFilesUnder(dir).size() != static_cast<size_t>(kMaxPendingWrites - 1)) return 4;
+    if (RemovePendingTempFiles() != kMaxPendingWrites - 1) return 5;
+    return TempFilesUnder(dir).empty() ? 0 : 6;
+  });
+  EXPECT_EQ(status, 0) << "1: a write could not start; 2: one write too many was not held; 3: it never ran; "
+                          "4-6: the handler missed some";
+  EXPECT_EQ(TempFilesUnder(dir), std::vector<std::string>{});
+  EXPECT_EQ(entries(), 1u);  // the extra one, put in place
 }

@@ -1,8 +1,11 @@
 // Layer states for display, and the bound-image files of a drawing.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -250,6 +253,36 @@ TEST_F(JwwImageTest, OwnFileMayBeReplaced) {
   EXPECT_FALSE(JwwBindImageRemove(F(), u"a.bmp"));
   EXPECT_FALSE(JwwBindImageOwned(F(), u"a.bmp"));
   EXPECT_EQ(ReadAll(folder_ / "a.bmp"), Bytes("other"));
+}
+
+namespace {
+
+// In the child: a bound image cut short by the file-size limit is only a
+// temporary file yet, which a signal handler finds and removes.
+void OnImageTooLarge(int) { ::_exit(qm::RemovePendingTempFiles() == 1 ? 0 : 3); }
+
+}  // namespace
+
+// A bound image cut short, by an error or by a signal, never shows under its
+// name, and its temporary file goes too.
+TEST_F(JwwImageTest, AnImageCutShortLeavesNothing) {
+  for (const bool signalled : {false, true}) {
+    SCOPED_TRACE(signalled);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      std::signal(SIGXFSZ, signalled ? OnImageTooLarge : SIG_IGN);
+      rlimit lim{4096, 4096};
+      ::setrlimit(RLIMIT_FSIZE, &lim);
+      const bool made = JwwBindImageCreate(F(), u"big.png", std::vector<uint8_t>(100000, 7));
+      ::_exit(made ? 1 : signalled ? 4 : 0);
+    }
+    int st = 0;
+    ASSERT_EQ(::waitpid(pid, &st, 0), pid);
+    ASSERT_TRUE(WIFEXITED(st));
+    EXPECT_EQ(WEXITSTATUS(st), 0) << "1: written; 3: none or more removed; 4: not stopped";
+    EXPECT_TRUE(fs::is_empty(folder_));
+  }
 }
 
 TEST_F(JwwImageTest, OtherSpellingOfTheFolderFindsOwnFiles) {

@@ -542,16 +542,10 @@ TEST(DxfFileWrite, ImageCopiesBesideTheFile) {
 
 namespace {
 
-std::string gImageTemp;  // set before the fork, read by the child's handler
-
 // In the child: the copy the file-size limit stops is only its temporary
-// file, which a signal handler finds and removes.
-void OnImageTooLarge(int) {
-  const char* t = qm::PendingTempFile();
-  const bool ours = t != nullptr && std::strncmp(t, gImageTemp.c_str(), gImageTemp.size()) == 0;
-  if (t != nullptr) ::unlink(t);
-  ::_exit(ours ? 0 : 3);
-}
+// file, which a signal handler finds and removes (the drawing is in place
+// by then, so it is the one write under way).
+void OnImageTooLarge(int) { ::_exit(qm::RemovePendingTempFiles() == 1 ? 0 : 3); }
 
 }  // namespace
 
@@ -563,7 +557,6 @@ TEST(DxfFileWrite, AnImageCopyCutShortLeavesNoImage) {
   fs::create_directory(dir / "out");
   WriteAll(dir / "pics" / "a.png", std::string(1 << 20, 'p'));
   const std::u16string outDir = qm::FromNative((dir / "out").string() + "/");
-  gImageTemp = (dir / "out" / "a.png").string() + ".tmp-";
   for (bool signalled : {false, true}) {
     SCOPED_TRACE(signalled);
     const pid_t pid = ::fork();

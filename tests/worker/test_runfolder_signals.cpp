@@ -1,17 +1,25 @@
-// A run ended by a signal while the temporary file of its destination is
-// being made: the handler of any thread waits for the file and removes it
-// with the run folder, and the clean-up runs once.
+// A run ended by a signal: the handler of any thread waits for a temporary
+// file being made and removes those of every write under way with the run
+// folder, all of it, and the clean-up runs once. A folder of another run is
+// never touched.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <cstdarg>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,10 +41,18 @@ int gTidPipe = -1;
 
 // Takes the place of the C library's for this program, so the test can stop
 // the writer inside its make step.
-extern "C" int mkostemp(char* tmpl, int flags) {
-  using Fn = int (*)(char*, int);
-  static const Fn real = reinterpret_cast<Fn>(::dlsym(RTLD_NEXT, "mkostemp"));
-  const int fd = real(tmpl, flags);
+extern "C" int open(const char* path, int flags, ...) {
+  using Fn = int (*)(const char*, int, ...);
+  static const Fn real = reinterpret_cast<Fn>(::dlsym(RTLD_NEXT, "open"));
+  mode_t mode = 0;
+  if ((flags & (O_CREAT | O_TMPFILE)) != 0) {
+    va_list ap;
+    va_start(ap, flags);
+    mode = static_cast<mode_t>(va_arg(ap, int));
+    va_end(ap);
+  }
+  const int fd = real(path, flags, mode);
+  if ((flags & O_EXCL) == 0) return fd;
   if (gStopInMake && fd >= 0) {
     gStopInMake = false;
     const pid_t tid = static_cast<pid_t>(::syscall(SYS_gettid));
@@ -47,6 +63,33 @@ extern "C" int mkostemp(char* tmpl, int flags) {
 }
 
 namespace {
+
+// Set in the child only: the next run folder made finds its name taken by
+// another run's folder, with a file in it, and a signal comes right then.
+bool gCollideInMkdir = false;
+
+}  // namespace
+
+extern "C" int mkdir(const char* path, mode_t mode) {
+  using Fn = int (*)(const char*, mode_t);
+  static const Fn real = reinterpret_cast<Fn>(::dlsym(RTLD_NEXT, "mkdir"));
+  const char* slash = std::strrchr(path, '/');
+  if (!gCollideInMkdir || slash == nullptr || std::strncmp(slash + 1, "run-", 4) != 0) return real(path, mode);
+  gCollideInMkdir = false;
+  if (real(path, 0700) != 0) ::_exit(93);
+  const std::string theirs = std::string(path) + "/theirs";
+  const int fd = ::creat(theirs.c_str(), 0600);
+  if (fd < 0) ::_exit(94);
+  ::close(fd);
+  ::raise(SIGTERM);
+  errno = EEXIST;
+  return -1;
+}
+
+namespace {
+
+// The writer's temporary files: "." + 12 letters or digits + ".tmp".
+bool IsTempName(const std::string& n) { return n.size() == 17 && n[0] == '.' && n.ends_with(".tmp"); }
 
 class RunFolderSignals : public ::testing::Test {
  protected:
@@ -115,7 +158,7 @@ TEST_F(RunFolderSignals, ASignalWhileTheTemporaryFileIsMadeLeavesNothing) {
     ::close(tidPipe[0]);
     // The temporary file exists now, its name not yet given to the writer.
     size_t temps = 0;
-    for (const auto& e : fs::directory_iterator(dir)) temps += e.path().filename().string().find(".tmp-") != std::string::npos;
+    for (const auto& e : fs::directory_iterator(dir)) temps += IsTempName(e.path().filename().string());
     EXPECT_EQ(temps, 1u);
     ASSERT_TRUE(fs::exists(dir / "TEMP"));
     for (int sig : c.toProcess) ::kill(pid, sig);
@@ -131,6 +174,92 @@ TEST_F(RunFolderSignals, ASignalWhileTheTemporaryFileIsMadeLeavesNothing) {
     EXPECT_EQ(left, std::vector<std::string>{});
     for (const std::string& name : left) fs::remove_all(dir / name);  // the next case starts clean
   }
+}
+
+// Runs body in a child with the handler armed, a hang ended by the alarm;
+// gives how the child ended (the signal that ended it, negated).
+int SignalledChild(const std::function<void()>& body) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::alarm(60);
+    RemoveRunFolderOnSignals();
+    body();
+    ::_exit(92);  // the signal never came
+  }
+  int st = 0;
+  if (pid < 0 || ::waitpid(pid, &st, 0) != pid) return -1000;
+  return WIFSIGNALED(st) ? -WTERMSIG(st) : WEXITSTATUS(st);
+}
+
+std::vector<std::string> Left(const fs::path& dir) {
+  std::vector<std::string> left;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) left.push_back(fs::relative(e.path(), dir).string());
+  std::sort(left.begin(), left.end());
+  return left;
+}
+
+// Two writes under way at once on two threads: a signal removes the
+// temporary files of both.
+TEST_F(RunFolderSignals, ASignalRemovesTheTemporaryFileOfEveryWrite) {
+  const int how = SignalledChild([&] {
+    RunFolder f = MakeRunFolder(qm::FromNative((dir / "TEMP").string()));
+    if (f.path.empty()) ::_exit(91);
+    static std::atomic<int> ready{0};
+    auto write = [&](const char* name) {
+      qm::AtomicFileWriter w((dir / name).string(), qm::Replace::Yes);
+      const std::vector<uint8_t> data(1000, 7);
+      if (!w.ok() || !w.write(data.data(), data.size())) ::_exit(95);
+      ++ready;
+      for (;;) ::pause();  // the commit never comes
+    };
+    HoldOutsideSignals(true);  // taken on the main thread, not on a writer
+    std::thread(write, "one.bin").detach();
+    std::thread(write, "two.bin").detach();
+    HoldOutsideSignals(false);
+    while (ready.load() < 2) ::poll(nullptr, 0, 1);
+    ::kill(::getpid(), SIGTERM);
+    for (;;) ::pause();
+  });
+  EXPECT_EQ(how, -SIGTERM);
+  EXPECT_EQ(Left(dir), std::vector<std::string>{});
+}
+
+// What lies in the run folder goes with it, folders in it too.
+TEST_F(RunFolderSignals, ASignalEmptiesTheRunFolderAllTheWayDown) {
+  const int how = SignalledChild([&] {
+    RunFolder f = MakeRunFolder(qm::FromNative((dir / "TEMP").string()));
+    if (f.path.empty()) ::_exit(91);
+    const fs::path run = qm::ToNative(f.path);
+    fs::create_directories(run / "a" / "b" / "c");
+    for (const fs::path& p : {run / "img.png", run / "a" / "x", run / "a" / "b" / "y", run / "a" / "b" / "c" / "z"}) {
+      const int fd = ::creat(p.c_str(), 0600);
+      if (fd < 0) ::_exit(96);
+      ::close(fd);
+    }
+    ::symlink("/", (run / "a" / "root").c_str());  // a link is removed, never followed
+    ::raise(SIGTERM);
+  });
+  EXPECT_EQ(how, -SIGTERM);
+  EXPECT_EQ(Left(dir), std::vector<std::string>{});
+}
+
+// A run folder's name that another run has taken: a signal right then never
+// empties that run's folder.
+TEST_F(RunFolderSignals, AFolderOfAnotherRunIsNeverTouched) {
+  fs::create_directory(dir / "TEMP");
+  const int how = SignalledChild([&] {
+    gCollideInMkdir = true;
+    MakeRunFolder(qm::FromNative((dir / "TEMP").string()));
+    // The signal comes with the name that was taken; a folder of this
+    // run's own is made after it only if the signal waits.
+    ::_exit(97);
+  });
+  EXPECT_EQ(how, -SIGTERM);
+  const std::vector<std::string> left = Left(dir);
+  ASSERT_EQ(left.size(), 3u) << "TEMP, the other run's folder and its file";
+  EXPECT_EQ(left[0], "TEMP");
+  EXPECT_TRUE(left[1].starts_with("TEMP/run-"));
+  EXPECT_EQ(left[2], left[1] + "/theirs");
 }
 
 }  // namespace

@@ -731,4 +731,44 @@ TEST_F(Worker, ABoundImageThatCannotBeStoredMeansNoCopy) {
   EXPECT_TRUE(fs::exists(dst));
 }
 
+// On a file system without hard links (a USB stick, many network mounts) the
+// copy is written all the same, bound images too, and an existing
+// destination is still refused.
+TEST_F(Worker, ConvertsWhereTheFileSystemHasNoHardLinks) {
+  const std::string real = qmfixture::Path("real-v700-blocks.jww");
+  ASSERT_TRUE(qmfixture::Have("real-v700-blocks.jww"));
+  const std::string withImage = WriteWithImage(dir.str("img.jww"), dir, 5000);
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  // The preloaded library comes before the sanitizer's, which it lets be.
+  const std::string asanOptions =
+      std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") + "verify_asan_link_order=0";
+  for (const bool noNoReplace : {false, true}) {
+    SCOPED_TRACE(noNoReplace ? "no link(), no RENAME_NOREPLACE" : "no link()");
+    for (const std::string& src : {real, withImage}) {
+      SCOPED_TRACE(src);
+      const std::string dst = dir.str(std::string(noNoReplace ? "b-" : "a-") + fs::path(src).filename().string());
+      const std::string plain = dst + ".plain.jww";
+      ASSERT_EQ(Convert(src, plain).status, 0);
+      std::vector<std::string> args{std::string("LD_PRELOAD=") + QM_NOLINKS_PRELOAD, asanOptions};
+      if (noNoReplace) args.push_back("QM_NO_NOREPLACE=1");
+      args.insert(args.end(), {exe(), kToken, LaunchTime(), src, dst});
+      wt::RunResult r = wt::Run("/usr/bin/env", args);
+      EXPECT_EQ(r.status, 0) << r.err;
+      ASSERT_TRUE(fs::exists(dst));
+      EXPECT_EQ(Dump(dst), Dump(plain));
+      // Run again: the destination is there now.
+      const std::string before = Hash(dst);
+      r = wt::Run("/usr/bin/env", args);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(Hash(dst), before);
+      std::vector<std::string> temps;
+      for (const auto& e : fs::directory_iterator(dir.str(""))) {
+        const std::string n = e.path().filename().string();
+        if (n[0] == '.') temps.push_back(n);
+      }
+      EXPECT_EQ(temps, std::vector<std::string>{});
+    }
+  }
+}
+
 }  // namespace
