@@ -145,10 +145,14 @@ int main(int argc, char** argv) {
   form.dispSub(type, w, h);
   if (form.DrawCut.cut)
     std::fprintf(stderr,
-                 "jwwrender: %s: drawing cut after %llu entities drawn through block inserts (of about %llu); "
+                 "jwwrender: %s: drawing cut after %llu entities drawn through block inserts (of about %llu), %s; "
                  "the rest of the inserts are drawn as dots\n",
                  argv[1], static_cast<unsigned long long>(form.DrawCut.drawn),
-                 static_cast<unsigned long long>(form.DrawCut.wanted));
+                 static_cast<unsigned long long>(form.DrawCut.wanted),
+                 form.DrawCut.byCap ? "the most it draws through them"
+                                    : ("their work past the budget of a " + std::to_string(w) + " x " +
+                                       std::to_string(h) + " picture")
+                                          .c_str());
 
   QByteArray png;
   QBuffer buf(&png);
