@@ -3,13 +3,16 @@
 // of the canvas through few bytes, each drawn by jwwrender as a process.
 //
 //   draw_work_bench [weights] [drawings] [keep]     (both when none given)
+//   draw_work_bench only WORD                        (the weights whose name holds WORD)
 //
 // weights: each kind drawn onto a 2000 x 1400 bitmap through the meter,
 // processor nanoseconds per unit it counts (the weights of render/JwwDraw.cpp
-// round these up). drawings: the drawings written into a temporary folder
+// come from these). drawings: the drawings written into a temporary folder
 // (kept with "keep"), each run as `jwwrender IN OUT.png` at 2000 x 1400,
 // with the file's size, wall and processor time (user + system) of the
-// process, and its cut line. Every one should finish in under 5 s.
+// process, and its cut line. The crafted ones should each finish in about
+// as long as the million points, which must draw in full, and in under 5 s
+// on a quiet machine; the last, three million entities, is mostly reading.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>

@@ -58,6 +58,11 @@ double TWorkMeterCanvas::SegmentPx(double x1, double y1, double x2, double y2) c
   return Finite(std::hypot(d[0], d[1]) * (u1 - u0));
 }
 
+double TWorkMeterCanvas::RectPx(const TRectF& r) const {
+  return SegmentPx(r.Left, r.Top, r.Right, r.Top) + SegmentPx(r.Right, r.Top, r.Right, r.Bottom) +
+         SegmentPx(r.Right, r.Bottom, r.Left, r.Bottom) + SegmentPx(r.Left, r.Bottom, r.Left, r.Top);
+}
+
 double TWorkMeterCanvas::PolyPx(const TPointF* p, int32_t n, bool closed) const {
   double len = 0;
   for (int32_t i = 1; i < n; ++i) len += SegmentPx(p[i - 1].X, p[i - 1].Y, p[i].X, p[i].Y);
@@ -132,7 +137,7 @@ double TWorkMeterCanvas::Area(const Bounds& b) const {
   return w > 0 && h > 0 ? w * h : 0;
 }
 
-void TWorkMeterCanvas::Stroke(double len) {
+void TWorkMeterCanvas::AddStroke(double len) {
   const TStrokeStyle& s = TCanvas::Stroke();
   const double t = Finite(s.thickness);
   if (s.dash != TDashKind::Solid)
@@ -162,7 +167,7 @@ void TWorkMeterCanvas::Clear(uint32_t argb) {
 void TWorkMeterCanvas::DrawLine(double x1, double y1, double x2, double y2) {
   work_.calls += 1;
   work_.segments += 1;
-  Stroke(SegmentPx(x1, y1, x2, y2));
+  AddStroke(SegmentPx(x1, y1, x2, y2));
   Sync();
   inner_.DrawLine(x1, y1, x2, y2);
 }
@@ -175,19 +180,17 @@ void TWorkMeterCanvas::DrawDot(double x, double y, uint32_t argb) {
 
 void TWorkMeterCanvas::DrawRect(const TRectF& r) {
   work_.calls += 1;
-  const TPointF p[4] = {{r.Left, r.Top}, {r.Right, r.Top}, {r.Right, r.Bottom}, {r.Left, r.Bottom}};
   work_.segments += 4;
-  Stroke(PolyPx(p, 4, true));
+  AddStroke(RectPx(r));
   Sync();
   inner_.DrawRect(r);
 }
 
 void TWorkMeterCanvas::DrawRoundRect(const TRectF& r, double rx, double ry) {
   work_.calls += 1;
-  const TPointF p[4] = {{r.Left, r.Top}, {r.Right, r.Top}, {r.Right, r.Bottom}, {r.Left, r.Bottom}};
   work_.segments += 4;
   work_.curves += 1;
-  Stroke(PolyPx(p, 4, true));
+  AddStroke(RectPx(r));
   Sync();
   inner_.DrawRoundRect(r, rx, ry);
 }
@@ -195,7 +198,7 @@ void TWorkMeterCanvas::DrawRoundRect(const TRectF& r, double rx, double ry) {
 void TWorkMeterCanvas::DrawEllipse(const TRectF& r) {
   work_.calls += 1;
   work_.curves += 1;
-  Stroke(ArcPx((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2, r.Width() / 2, r.Height() / 2, 360));
+  AddStroke(ArcPx((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2, r.Width() / 2, r.Height() / 2, 360));
   Sync();
   inner_.DrawEllipse(r);
 }
@@ -203,7 +206,7 @@ void TWorkMeterCanvas::DrawEllipse(const TRectF& r) {
 void TWorkMeterCanvas::DrawArc(double cx, double cy, double rx, double ry, double startDeg, double sweepDeg) {
   work_.calls += 1;
   work_.curves += 1;
-  Stroke(ArcPx(cx, cy, rx, ry, sweepDeg));
+  AddStroke(ArcPx(cx, cy, rx, ry, sweepDeg));
   Sync();
   inner_.DrawArc(cx, cy, rx, ry, startDeg, sweepDeg);
 }
@@ -211,7 +214,7 @@ void TWorkMeterCanvas::DrawArc(double cx, double cy, double rx, double ry, doubl
 void TWorkMeterCanvas::DrawPolyline(const TPointF* p, int32_t n) {
   work_.calls += 1;
   work_.segments += std::max(n - 1, 0);
-  Stroke(PolyPx(p, n, false));
+  AddStroke(PolyPx(p, n, false));
   Sync();
   inner_.DrawPolyline(p, n);
 }
@@ -219,7 +222,7 @@ void TWorkMeterCanvas::DrawPolyline(const TPointF* p, int32_t n) {
 void TWorkMeterCanvas::DrawPolygon(const TPointF* p, int32_t n) {
   work_.calls += 1;
   work_.segments += std::max(n, 0);
-  Stroke(PolyPx(p, n, true));
+  AddStroke(PolyPx(p, n, true));
   Sync();
   inner_.DrawPolygon(p, n);
 }
@@ -227,7 +230,7 @@ void TWorkMeterCanvas::DrawPolygon(const TPointF* p, int32_t n) {
 void TWorkMeterCanvas::DrawPath(const TCanvasPath& path) {
   work_.calls += 1;
   Pieces(path);
-  Stroke(PathPx(path));
+  AddStroke(PathPx(path));
   Sync();
   inner_.DrawPath(path);
 }

@@ -61,10 +61,11 @@ class TWorkMeterCanvas final : public TCanvas {
 
  private:
   // A stroke of len pixels in the stroke in force.
-  void Stroke(double len);
+  void AddStroke(double len);
   // The length on the canvas of the segment between two points drawn in.
   double SegmentPx(double x1, double y1, double x2, double y2) const;
   double PolyPx(const TPointF* p, int32_t n, bool closed) const;
+  double RectPx(const TRectF& r) const;
   // An elliptic outline's length, or 0 when its box misses the canvas.
   double ArcPx(double cx, double cy, double rx, double ry, double sweepDeg) const;
   double PathPx(const TCanvasPath& path) const;

@@ -22,7 +22,7 @@ endif()
 qm_add_test(test_render
   SOURCES tests/render/test_graunit.cpp tests/render/test_canvas.cpp
           tests/render/test_graprim.cpp tests/render/test_grapen.cpp
-          tests/render/test_gramarker.cpp
+          tests/render/test_gramarker.cpp tests/render/test_workmeter.cpp
   LIBS qm_render)
 
 # Painting tests: their own main starts a QGuiApplication on the offscreen platform.
