@@ -845,7 +845,7 @@ void Drawer::DrawAll(int32_t slots) {
   tree_ = UsedPart(st_.EntBlockTree, st_.EntBlockTreeN);
   viewOk_ = std::isfinite(gViewScale) && gViewScale > 0 && AllFinite(gViewMinX, gViewMinY, gViewMaxX, gViewMaxY);
   // Nodes whose placements draw nothing more: shown as one dot, or wholly
-  // beyond the view (kSettled), or past the cap (kCut). Every node comes
+  // beyond the view (kSettled), or past the budget or the cap (kCut). Every node comes
   // after its parent.
   enum : uint8_t { kOpen, kSettled, kCut };
   std::vector<uint8_t> done(tree_.size(), kOpen);
