@@ -295,4 +295,40 @@ inline void DimGroups(TJwwData& j, int n) {
   j.AddEntPost();
 }
 
+// Small drawings that ask much of the canvas through inserts: a tree of
+// `fan` inserts per level over `levels` levels, every insert at the
+// origin, over one entity as large as an A1 sheet (centred on the origin).
+// `image` names the picture of kSheetImage, as a picture text names it.
+enum class SheetKind { Line, Solid, Image, Text, DashedCircle, ArcSolid, Dimension };
+inline void SheetTree(TJwwData& d, SheetKind kind, int levels, int fan, const std::u16string& image = u"") {
+  const double x0 = -841.0 / 2, y0 = -594.0 / 2, x1 = 841.0 / 2, y1 = 594.0 / 2;
+  const std::u16string font = u"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF";
+  d.DataDefaultSet();
+  d.Enthd.jwVer = 700;
+  d.AddEntPre();
+  for (int l = 0; l <= levels; ++l) d.AddBlkDef(0, 0, 0, 1, 1, 0, 0, 1, u"L" + qm::IntStr(l));
+  switch (kind) {
+    case SheetKind::Line: d.AddBlkLine(0, 0, 0, 0, 1, 1, 0, 0, x0, y0, x1, y1); break;
+    case SheetKind::Solid: d.AddBlkSolid(0, 0, 0, 0, 1, 1, 0, 0, 0, x0, y0, x1, y0, x1, y1, x0, y1); break;
+    case SheetKind::Image:
+      d.AddBlkMoji(0, 0, 0, 0, 1, 1, 0, 0, 0, x0, y0, x1, y0, 5, 5, 0, 0, u"", u"^@BM" + image + u",841,594");
+      break;
+    // 2,000 characters across the sheet, each under two pixels wide at
+    // 2000 x 1400.
+    case SheetKind::Text:
+      d.AddBlkMoji(0, 0, 0, 0, 2, 1, 0, 0, 0, x0, 0, x1, 0, 0.4, 4, 0, 0, font, std::u16string(2000, u'\u5B57'));
+      break;
+    case SheetKind::DashedCircle: d.AddBlkArc(0, 0, 0, 0, 1, 2, 0, 0, 0, 0, 280, 1, 0, 360, 0); break;
+    case SheetKind::ArcSolid: d.AddBlkSolidA(0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 280, 1, 0, 0, 300); break;
+    case SheetKind::Dimension:
+      d.AddBlkSunpo(0, 0, 0, 0, 1, 1, 0, 0, x0, 0, x1, 0, 1, 1, 0, 0, 0, -20, 5, 20, 5, 8, 8, 0, 0, font, u"841");
+      break;
+  }
+  for (int l = 1; l <= levels; ++l)
+    for (int k = 0; k < fan; ++k) d.AddBlkBlock(l, 0, 0, 0, 1, 1, 0, 0, l - 1, 0, 0, 1, 1, 0);
+  for (int l = 0; l <= levels; ++l) d.AddBlkDefPost(l);
+  d.AddEntBlock(0, 0, 0, 1, 1, 0, 0, levels, 0, 0, 1, 1, 0);
+  d.AddEntPost();
+}
+
 }  // namespace benchdraw

@@ -17,7 +17,9 @@
 #include "core/UnitVal.h"
 #include "render/GraUnit2.h"
 #include "render/JwImage.h"
+#include "render/TextDraw.h"
 #include "render/TextExpr.h"
+#include "render/WorkMeter.h"
 #include <unordered_map>
 
 namespace qm {
@@ -36,6 +38,45 @@ int LayerNo(const TEntJwwAttr& a) { return a.nGLayer * 16 + a.nLayer; }
 bool gCulling = true;
 bool gInsertDots = true;
 uint64_t gInsertCap = kJwwDrawInsertCap;
+uint64_t gWorkBudget = 0;
+
+// The work of each kind, in units of about a nanosecond of drawing onto
+// the antialiased Qt canvas, whatever the kind. Measured by
+// draw_work_bench on a 2000 x 1400 bitmap (processor time over what the
+// meter counts); each weight is near the dearer cases of its kind:
+//   a drawing call                    50  (a dot: 47 ns)
+//   a straight piece of a shape      300  (a 3-pixel line 300 ns; a
+//                                          73-point circle 26 us)
+//   a curve (ellipse, arc, corner)  3500  (a filled disc of radius 3: 3.7 us)
+//   a pixel of a thin stroke          60  (34-60 ns)
+//   a wide stroke, per pixel of its
+//   length and of its area     2000, 300  (costs grow with length and
+//                                          overlap: 0.5-6.8 us a pixel of
+//                                          length at 3 px wide, 12 at 30)
+//   a pixel of a dashed stroke        50  (47 ns; 41 a pixel of area at 3 px)
+//   a pixel a fill covers              1  (0.6-0.8 ns)
+//   a pixel of a curved fill's edge   80  (a disc of radius 25: 17 us)
+//   a pixel a picture covers           8  (3.9 ns, 8.6 turned)
+//   a character, a pixel of it  12000, 6  (2.3 us Latin, 8.4 with kanji,
+//                                          15 at 20 px; 4.7-7.3 ns a pixel)
+//   a step of text layout            300  (294 ns with its dot)
+//   an entity an insert walks        150  (190-280 ns with its dot)
+//   a node drawn                     150  (130 ns)
+// Dimensions count each of their parts as an entity.
+struct Weights {
+  double call, segment, curve, stroke, wideLen, widePx, dash, fill, edge, image, glyph, glyphPx, layout, entity,
+      node;
+};
+constexpr Weights kWeights{50, 300, 3500, 60, 2000, 300, 50, 1, 80, 8, 12000, 6, 300, 150, 150};
+constexpr uint64_t kSunpoParts = 6;
+
+// The work metered so far, in units.
+double Units(const TCanvasWork& w, uint64_t layout) {
+  const Weights& k = kWeights;
+  return w.calls * k.call + w.segments * k.segment + w.curves * k.curve + w.strokePx * k.stroke +
+         w.wideLen * k.wideLen + w.widePx * k.widePx + w.dashPx * k.dash + w.fillPx * k.fill + w.edgePx * k.edge +
+         w.imagePx * k.image + w.glyphs * k.glyph + w.glyphPx * k.glyphPx + static_cast<double>(layout) * k.layout;
+}
 
 // Entities wholly beyond one edge of the view draw nothing: they are left
 // before their pen is chosen.
@@ -285,6 +326,7 @@ struct DefInfo {
   Reach full;  // with every definition it places, however deep
   int8_t fullState = 0;  // 0 not yet, 1 being made, 2 made
   uint64_t entities = 0;  // records its own list holds: the work of drawing it once
+  double walk = 0;        // the fixed units of walking them once
   int8_t lastState = 0;   // 0 not yet looked for, 1 none, 2 found
   Dot last;  // the dot its own list would leave last under a pixel
 };
@@ -616,6 +658,7 @@ DefInfo& Drawer::Def(int32_t defno) {
     d.live.Build(l);
     AddOwn(d.own, l, d.live);
     d.entities = l.line.size() + l.enko.size() + l.ten.size() + l.moji.size() + l.sunpo.size() + l.solid.size();
+    d.walk = static_cast<double>(d.entities + l.sunpo.size() * (kSunpoParts - 1)) * kWeights.entity;
   }
   return d;
 }
@@ -802,12 +845,30 @@ void Drawer::DrawAll(int32_t slots) {
   tree_ = UsedPart(st_.EntBlockTree, st_.EntBlockTreeN);
   viewOk_ = std::isfinite(gViewScale) && gViewScale > 0 && AllFinite(gViewMinX, gViewMinY, gViewMaxX, gViewMaxY);
   // Nodes whose placements draw nothing more: shown as one dot, or wholly
-  // beyond the view (kSettled), or past the cap (kCut). Every node comes
+  // beyond the view (kSettled), or past the budget or the cap (kCut). Every node comes
   // after its parent.
   enum : uint8_t { kOpen, kSettled, kCut };
   std::vector<uint8_t> done(tree_.size(), kOpen);
+  TCanvas* const canvas = g_.C;
+  cut.budget = gWorkBudget ? gWorkBudget : JwwDrawWorkBudget(canvas->Width(), canvas->Height());
+  if (tree_.empty()) return;
   const double margin = PixelMargin();
   const uint64_t cap = gInsertCap;
+  // The work of the inserts is metered where it reaches the canvas, and
+  // read between nodes: a node begun is drawn whole.
+  TWorkMeterCanvas meter(*canvas);
+  struct Restore {
+    TGraph2& g;
+    TWorkMeterCanvas& m;
+    TCanvas* c;
+    ~Restore() { m.Sync(), g.C = c; }
+  } restore{g_, meter, canvas};
+  g_.C = &meter;
+  const uint64_t layout0 = TextLayoutWork();
+  const double budget = static_cast<double>(cut.budget);
+  double walked = 0;  // fixed units of the nodes and entities walked
+  uint64_t nodesDrawn = 0;
+  auto spent = [&] { return walked + Units(meter.Work(), TextLayoutWork() - layout0); };
   for (size_t i = 0; i < tree_.size(); ++i) {
     const TEntJwwBlockTree& n = tree_[i];
     const bool lf = n.att.nPenStyle & kOwnGroupScale;
@@ -819,6 +880,7 @@ void Drawer::DrawAll(int32_t slots) {
       continue;
     }
     if (!valid) continue;
+    walked += kWeights.node;
     const Place p{n.x, n.y, n.r1, n.r2, n.r3, n.r4};
     const Reach& full = FullReach(n.defno);
     if (!full.Unbounded()) {
@@ -843,22 +905,34 @@ void Drawer::DrawAll(int32_t slots) {
       const Box ob = d.own.World(p);
       if (!ob.bad && (ob.Empty() || ob.Beyond(margin))) continue;
     }
-    // Past the cap the node and all it places are its one dot. The first
-    // node drawn is never cut: its work is its definition's, which the
-    // file itself holds.
-    if (cut.cut || (cut.drawn > 0 && cut.drawn + d.entities > cap)) {
-      if (!cut.cut) cut.wanted = cut.drawn;
-      cut.cut = true;
+    // Past the budget or the cap the node and all it places are its one
+    // dot. The first node drawn is never cut: its work is its
+    // definition's, which the file itself holds.
+    if (!cut.cut && nodesDrawn > 0) {
+      const bool capped = cut.drawn > 0 && cut.drawn + d.entities > cap;
+      const double now = capped ? 0 : spent();
+      if (capped || now >= budget) {
+        cut.work = static_cast<uint64_t>(capped ? spent() : now);
+        cut.cut = true;
+        cut.byCap = capped;
+        cut.wanted = cut.drawn;
+      }
+    }
+    if (cut.cut) {
       cut.wanted += d.entities;
       NodeDot(i);
       done[i] = kCut;
       continue;
     }
+    ++nodesDrawn;
     cut.drawn += d.entities;
+    walked += d.walk;
     const TBlockTrans t{.sc = 1.0, .bx = n.x, .by = n.y, .b1 = n.r1, .b2 = n.r2, .b3 = n.r3, .b4 = n.r4};
     DrawList(DefListView(st_.EntBlockDef[static_cast<size_t>(n.defno)]), d.live, &t, lf);
   }
   if (!cut.cut) cut.wanted = cut.drawn;
+  // Up to the cut: what the dots of the rest cost is bounded by the tree.
+  if (!cut.cut) cut.work = static_cast<uint64_t>(std::min(spent(), 1.8e19));
 }
 
 // Decoded images are kept for one drawing only.
@@ -873,6 +947,12 @@ struct ImageCaching {
 void SetJwwDrawCulling(bool on) { gCulling = on; }
 void SetJwwDrawInsertDots(bool on) { gInsertDots = on; }
 void SetJwwDrawInsertCap(uint64_t cap) { gInsertCap = cap ? cap : kJwwDrawInsertCap; }
+void SetJwwDrawWorkBudget(uint64_t budget) { gWorkBudget = budget; }
+
+uint64_t JwwDrawWorkBudget(int32_t w, int32_t h) {
+  const uint64_t px = static_cast<uint64_t>(std::max(w, 0)) * static_cast<uint64_t>(std::max(h, 0));
+  return std::max(kJwwDrawWorkFloor, px * kJwwDrawWorkPerPixel);
+}
 
 TJwwDrawCut GLDrawALL(TGraph2& g, const TJwwData& m) {
   if (!gJwAttr) return {};

@@ -21,6 +21,7 @@
 #include "formats/JwcUnit.h"
 #include "formats/JwkUnit.h"
 #include "formats/ZelkUnit.h"
+#include "render/JwwDraw.h"
 #include "tools/ToolCli.h"
 #include "worker/ImageCanvas.h"
 #include "worker/RunFolder.h"
@@ -175,10 +176,16 @@ int main(int argc, char** argv) {
   form.dispSub(type, w, h);
   if (form.DrawCut.cut)
     std::fprintf(stderr,
-                 "jwwrender: %s: drawing cut after %llu entities drawn through block inserts (of about %llu); "
+                 "jwwrender: %s: drawing cut after %llu entities drawn through block inserts (of about %llu): %s; "
                  "the rest of the inserts are drawn as dots\n",
                  inPath.c_str(), static_cast<unsigned long long>(form.DrawCut.drawn),
-                 static_cast<unsigned long long>(form.DrawCut.wanted));
+                 static_cast<unsigned long long>(form.DrawCut.wanted),
+                 form.DrawCut.byCap ? ("they reached the most it draws through inserts (" +
+                                       std::to_string(qm::kJwwDrawInsertCap) + " entities)")
+                                          .c_str()
+                                    : ("their work reached the budget of a " + std::to_string(w) + " x " +
+                                       std::to_string(h) + " picture")
+                                          .c_str());
 
   QByteArray bytes;
   QBuffer buf(&bytes);

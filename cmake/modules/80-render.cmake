@@ -8,7 +8,8 @@ add_library(qm_render STATIC
   render/GraPrim.cpp
   render/GraPen.cpp
   render/GraMarker.cpp
-  render/GraUnit2.cpp)
+  render/GraUnit2.cpp
+  render/WorkMeter.cpp)
 target_include_directories(qm_render PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(qm_render PUBLIC qm_attr qm_func)
 
@@ -21,7 +22,7 @@ endif()
 qm_add_test(test_render
   SOURCES tests/render/test_graunit.cpp tests/render/test_canvas.cpp
           tests/render/test_graprim.cpp tests/render/test_grapen.cpp
-          tests/render/test_gramarker.cpp
+          tests/render/test_gramarker.cpp tests/render/test_workmeter.cpp
   LIBS qm_render)
 
 # Painting tests: their own main starts a QGuiApplication on the offscreen platform.

@@ -87,3 +87,13 @@ if(QM_BUILD_GUI AND QM_BUILD_TESTS)
   target_compile_definitions(test_jwwrender_signals PRIVATE QM_JWWRENDER_EXE="$<TARGET_FILE:jwwrender>")
   add_dependencies(test_jwwrender_signals jwwrender)
 endif()
+
+# What each kind of drawing work costs, and crafted drawings that ask much
+# of the canvas through inserts, each drawn by jwwrender.
+if(QM_BUILD_BENCH AND QM_BUILD_GUI)
+  add_executable(draw_work_bench bench/draw_work_bench.cpp)
+  target_link_libraries(draw_work_bench PRIVATE qm_worker qm_worker_image Qt6::Gui ZLIB::ZLIB)
+  target_include_directories(draw_work_bench PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_definitions(draw_work_bench PRIVATE QM_JWWRENDER_EXE="$<TARGET_FILE:jwwrender>")
+  add_dependencies(draw_work_bench jwwrender)
+endif()

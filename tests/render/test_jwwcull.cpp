@@ -24,9 +24,13 @@
 #include "render/GraUnit2.h"
 #include "render/JwwDraw.h"
 #include "render/QtCanvas.h"
+#include "render/QtImageCodec.h"
 #include "render/RecordCanvas.h"
+#include "render/TextDraw.h"
+#include "render/WorkMeter.h"
 #include "tests/FixtureFile.h"
 #include "tests/render/DrawTestUtil.h"
+#include "tests/render/image_fixtures.h"
 
 using namespace qmtest;
 
@@ -82,6 +86,7 @@ class JwwCull : public ::testing::Test {
     qm::SetJwwDrawCulling(true);
     qm::SetJwwDrawInsertDots(true);
     qm::SetJwwDrawInsertCap(0);
+    qm::SetJwwDrawWorkBudget(0);
     delete gJwAttr;
     gJwAttr = nullptr;
     qm::ResetUnitVal();
@@ -595,6 +600,17 @@ void FitView(TJwwData& d, int w, int h) {
   gViewMinY = cy - h / 2 / gViewScale, gViewMaxY = cy + h / 2 / gViewScale;
 }
 
+// The paper of the drawing on a canvas of w x h, as the display shows a
+// JWW drawing.
+void PaperView(TJwwData& d, int w, int h) {
+  FitView(d, w, h);
+  double px, py;
+  d.GetPaperSize(px, py);
+  gViewScale = std::min(w / (px * 1.05), h / (py * 1.05));
+  gViewMinX = -w / 2 / gViewScale, gViewMaxX = w / 2 / gViewScale;
+  gViewMinY = -h / 2 / gViewScale, gViewMaxY = h / 2 / gViewScale;
+}
+
 struct Drawn {
   qm::TJwwDrawCut cut;
   uint64_t calls, dots, hash;
@@ -660,21 +676,24 @@ TEST_F(JwwCull, InsertsPastTheCapAreDotsAndTheCutIsReported) {
 }
 
 // A million entities through inserts, ten thousand inserts of a hundred,
-// are drawn in full under the cap that is in force: call for call as
-// without it.
+// are drawn in full as the display shows them, under the cap and the
+// budget in force: call for call as without them.
 TEST_F(JwwCull, AMillionEntitiesThroughInsertsAreNotCut) {
   TJwwData d;
   benchdraw::Nested(d, 2, 100, 100);
   ASSERT_EQ(d.EntBlockTreeN, 10101);
-  FitView(d, 2000, 1400);
+  PaperView(d, 2000, 1400);
   const Drawn capped = DrawCounted(d, true);
   qm::SetJwwDrawInsertCap(std::numeric_limits<uint64_t>::max());
+  qm::SetJwwDrawWorkBudget(std::numeric_limits<uint64_t>::max());
   const Drawn uncapped = DrawCounted(d, true);
   EXPECT_FALSE(capped.cut.cut);
   EXPECT_EQ(capped.cut.drawn, 1000000u);
   EXPECT_EQ(capped.calls, uncapped.calls);
   EXPECT_EQ(capped.hash, uncapped.hash);
   EXPECT_GE(capped.calls, 1000000u);
+  // With room to spare: a drawing a little larger is not cut either.
+  EXPECT_LT(capped.cut.work, capped.cut.budget / 10 * 9);
 }
 
 // The two drawings of the issue, their trees at the cap of a million
@@ -691,14 +710,125 @@ TEST_F(JwwCull, NestedTreesAtTheirCapDrawBoundedWork) {
     benchdraw::Nested(d, 3, 100, c.points);
     ASSERT_GE(d.EntBlockTreeN, 1000000);
     FitView(d, 2000, 1400);
+    // The work budget cuts these sooner; the cap alone is meant here.
+    qm::SetJwwDrawWorkBudget(std::numeric_limits<uint64_t>::max());
     const Drawn k = DrawCounted(d, false);
+    qm::SetJwwDrawWorkBudget(0);
+    const Drawn budgeted = DrawCounted(d, false);
+    EXPECT_TRUE(budgeted.cut.cut);
+    EXPECT_LE(budgeted.cut.drawn, k.cut.drawn);
     EXPECT_TRUE(k.cut.cut);
+    EXPECT_TRUE(k.cut.byCap);
     EXPECT_LE(k.cut.drawn, qm::kJwwDrawInsertCap);
     EXPECT_GT(k.cut.drawn, qm::kJwwDrawInsertCap - static_cast<uint64_t>(c.points));
     EXPECT_GE(k.cut.wanted, c.wantedAtLeast);
     // A call or two for each entity drawn, a dot at most for each node left.
     EXPECT_LE(k.calls, 2 * k.cut.drawn + static_cast<uint64_t>(d.EntBlockTreeN));
     EXPECT_GT(k.dots, 0u);
+  }
+}
+
+// What the canvas was asked for, priced at what each kind was measured to
+// cost on the Qt canvas (processor nanoseconds, on a quiet machine), and
+// the layout of texts, which the canvas never sees.
+struct Asked {
+  qm::TCanvasWork w;
+  uint64_t layout = 0;
+  double Nanoseconds() const {
+    return w.calls * 47 + w.segments * 200 + w.curves * 3200 + w.strokePx * 50 + w.wideLen * 480 +
+           w.widePx * 160 + w.dashPx * 47 + w.fillPx * 0.6 + w.edgePx * 80 + w.imagePx * 3.9 + w.glyphs * 8400 +
+           w.glyphPx * 5.9 + static_cast<double>(layout) * 250;
+  }
+};
+
+// A small drawing whose inserts each draw an entity as large as the sheet,
+// or a long text, about a million times over: the canvas is asked for a
+// bounded work, a few seconds' worth at 2000 x 1400, and the rest is a dot
+// per insert. The same drawing at the same size cuts at the same place.
+TEST_F(JwwCull, InsertsAskTheCanvasForBoundedWork) {
+  ScratchDir dir;
+  WriteBytes(dir.path / "q.png", Encode(QuadImage(64, 64), "png"));
+  // Pictures are decoded as the programs decode them; without a codec
+  // they would draw nothing and cost nothing.
+  qm::TQtImageCodec codec;
+  qm::SetImageCodec(&codec);
+  struct Unset {
+    ~Unset() { qm::SetImageCodec(nullptr); }
+  } unset;
+  using K = benchdraw::SheetKind;
+  struct Case {
+    const char* name;
+    K kind;
+    int levels, fan;
+  };
+  const Case cases[] = {
+      {"line", K::Line, 3, 100},        {"solid", K::Solid, 3, 100},
+      {"image", K::Image, 3, 100},      {"text", K::Text, 2, 100},
+      {"dashed circle", K::DashedCircle, 3, 100}, {"arc solid", K::ArcSolid, 3, 100},
+      {"dimension", K::Dimension, 3, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TJwwData d;
+    benchdraw::SheetTree(d, c.kind, c.levels, c.fan, dir.u16("q.png"));
+    FitView(d, 2000, 1400);
+    auto draw = [&](Asked& a) {
+      HashCanvas hc(2000, 1400, false);
+      qm::TWorkMeterCanvas meter(hc);
+      TGraph2 g(&meter);
+      const uint64_t l0 = qm::TextLayoutWork();
+      const qm::TJwwDrawCut cut = qm::GLDrawALL(g, d);
+      a = {meter.Work(), qm::TextLayoutWork() - l0};
+      return std::pair{cut, hc.count};
+    };
+    Asked a, again;
+    const auto [cut, calls] = draw(a);
+    const uint64_t leaves = static_cast<uint64_t>(std::pow(c.fan, c.levels));
+    EXPECT_TRUE(cut.cut);
+    EXPECT_FALSE(cut.byCap);
+    EXPECT_EQ(cut.budget, 2000u * 1400 * qm::kJwwDrawWorkPerPixel);
+    EXPECT_GT(cut.wanted, leaves / 10 * 9);  // the tree holds nearly all of them
+    EXPECT_GT(cut.drawn, 0u);
+    EXPECT_LT(cut.drawn, leaves);
+    if (c.kind == K::Image) EXPECT_GT(a.w.imagePx, 0);  // the picture reached the canvas
+    // The meter sees the work: it is spent up to the budget, and past it
+    // by no more than one insert's.
+    EXPECT_GE(cut.work, cut.budget);
+    EXPECT_LE(cut.work, cut.budget + cut.budget / 50);
+    // Seconds at most; about a million times that with the cap alone.
+    EXPECT_LT(a.Nanoseconds() + static_cast<double>(cut.drawn) * 190, 7e9);
+    if (c.kind != K::Line && c.kind != K::Text) continue;
+    const auto [cut2, calls2] = draw(again);
+    EXPECT_EQ(cut2.drawn, cut.drawn);
+    EXPECT_EQ(cut2.work, cut.work);
+    EXPECT_EQ(calls2, calls);
+  }
+}
+
+// Real drawings, shown whole or zoomed on one insert, at the display's
+// size, a thumbnail's and a poster's: never cut, with room to spare.
+TEST_F(JwwCull, RealDrawingsDrawInFullAtAnySize) {
+  for (const Drawing& dr : Drawings()) {
+    if (dr.name == "every kind") continue;
+    SCOPED_TRACE(dr.name);
+    TJwwData d;
+    ASSERT_TRUE(dr.make(d));
+    struct View {
+      int w, h;
+      bool paper;
+    };
+    for (const View& v :
+         {View{2000, 1400, true}, View{2000, 1400, false}, View{160, 112, false}, View{8000, 5600, false}}) {
+      SCOPED_TRACE(std::to_string(v.w) + (v.paper ? " paper" : " extents"));
+      if (v.paper)
+        PaperView(d, v.w, v.h);
+      else
+        FitView(d, v.w, v.h);
+      const Drawn k = DrawCounted(d, false);
+      EXPECT_FALSE(k.cut.cut);
+      EXPECT_EQ(k.cut.budget, qm::JwwDrawWorkBudget(v.w, v.h));
+      EXPECT_LT(k.cut.work, k.cut.budget / 2);
+    }
   }
 }
 

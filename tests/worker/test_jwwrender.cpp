@@ -57,8 +57,9 @@ TEST(JwwRender, TakesJwcDrawingsAndJwkSymbols) {
 }
 
 // Block trees at their cap of a million nodes, over definitions of ten and
-// a hundred points: the picture is written, and standard error says where
-// the drawing of the inserts was cut. A real drawing is not cut.
+// a hundred points, and one over a line across the sheet: the picture is
+// written, and standard error says where the drawing of the inserts was
+// cut, and by what. A real drawing is not cut.
 TEST(JwwRender, SaysWhereTheDrawingOfInsertsWasCut) {
   wt::TempDir dir;
   for (const int points : {10, 100}) {
@@ -66,21 +67,35 @@ TEST(JwwRender, SaysWhereTheDrawingOfInsertsWasCut) {
     benchdraw::Nested(d, 3, 100, points);
     ASSERT_TRUE(d.FileOut(dir.u16("n" + std::to_string(points) + ".jww"), 700));
   }
+  {
+    TJwwData d;
+    benchdraw::SheetTree(d, benchdraw::SheetKind::Line, 3, 100);
+    ASSERT_TRUE(d.FileOut(dir.u16("lines.jww"), 700));
+  }
   struct Case {
     std::string in;
     bool cut;
+    std::vector<std::string> args = {};
   };
-  const Case cases[] = {{dir.str("n10.jww"), true}, {dir.str("n100.jww"), true},
-                        {QM_FIXTURE_DIR "/jww/real-v700-blocks.jww", false}};
+  const std::string budget = "their work reached the budget of a 2000 x 1400 picture";
+  const Case cases[] = {{dir.str("n10.jww"), true},
+                        {dir.str("n100.jww"), true},
+                        {dir.str("lines.jww"), true},
+                        {QM_FIXTURE_DIR "/jww/real-v700-blocks.jww", false},
+                        {QM_FIXTURE_DIR "/jww/real-v700-blocks.jww", false, {"160", "112"}},
+                        {QM_FIXTURE_DIR "/jww/real-v700-blocks.jww", false, {"5000", "3500"}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in);
     const std::string out = dir.str("o.png");
-    const auto r = wt::Run(QM_JWWRENDER_EXE, {c.in, out});
+    std::vector<std::string> args = {c.in, out};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto r = wt::Run(QM_JWWRENDER_EXE, args);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(QImage(QString::fromStdString(out)).width(), 2000);
+    EXPECT_EQ(QImage(QString::fromStdString(out)).width(), c.args.empty() ? 2000 : std::stoi(c.args[0]));
     const std::string said = c.in + ": drawing cut after ";
     EXPECT_EQ(r.err.find(said) != std::string::npos, c.cut) << r.err;
     if (c.cut) {
+      if (c.in == dir.str("lines.jww")) EXPECT_NE(r.err.find(budget), std::string::npos) << r.err;
       EXPECT_NE(r.err.find("the rest of the inserts are drawn as dots"), std::string::npos) << r.err;
     }
   }

@@ -1,0 +1,486 @@
+// The drawing work of block inserts: what one unit of each kind the work
+// meter counts costs on the Qt canvas, and crafted drawings that ask much
+// of the canvas through few bytes, each drawn by jwwrender as a process.
+//
+//   draw_work_bench [weights] [drawings] [keep]     (both when none given)
+//   draw_work_bench only WORD                        (the weights whose name holds WORD)
+//
+// weights: each kind drawn onto a 2000 x 1400 bitmap through the meter,
+// processor nanoseconds per unit it counts (the weights of render/JwwDraw.cpp
+// come from these). drawings: the drawings written into a temporary folder
+// (kept with "keep"), each run as `jwwrender IN OUT.png` at 2000 x 1400,
+// with the file's size, wall and processor time (user + system) of the
+// process, and its cut line. The crafted ones should each finish in about
+// as long as the million points, which must draw in full, and in under 5 s
+// on a quiet machine; the last, three million entities, is mostly reading.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bench/BenchDrawings.h"
+#include "core/FileIO.h"
+#include "core/JwwUnit.h"
+#include "core/UnitGraAtt.h"
+#include "core/UnitVal.h"
+#include "render/GraUnit2.h"
+#include "render/JwwDraw.h"
+#include "render/QtCanvas.h"
+#include "render/QtImageCodec.h"
+#include "render/TextDraw.h"
+#include "render/WorkMeter.h"
+#include "worker/ImageCanvas.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+double Cpu() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+constexpr int kW = 2000, kH = 1400;
+
+// ---- weights ----
+
+// Runs draw on a fresh meter over the bitmap; ns per unit of what quantity
+// picks out of the meter's counts.
+std::string gOnly;
+void Kind(const char* name, QImage& img, qm::TQtCanvas& qc, const std::function<void(qm::TCanvas&)>& setup,
+          const std::function<void(qm::TCanvas&)>& draw, const std::function<double(const qm::TCanvasWork&)>& q) {
+  if (!gOnly.empty() && std::string(name).find(gOnly) == std::string::npos) return;
+  qm::TWorkMeterCanvas m(qc);
+  setup(m);
+  qc.BeginScene();
+  const double c0 = Cpu();
+  draw(m);
+  qc.EndScene();
+  const double s = Cpu() - c0;
+  const double units = q(m.Work());
+  std::printf("%-34s %12.0f units %8.3f s  %8.3f ns/unit\n", name, units, s, units > 0 ? s * 1e9 / units : 0);
+  std::fflush(stdout);
+  (void)img;
+}
+
+void Weights() {
+  QImage img(kW, kH, QImage::Format_ARGB32_Premultiplied);
+  img.fill(0xFFFFFFFFu);
+  qm::TQtCanvas qc(img);
+  auto pen = [](double t, qm::TDashKind d) {
+    return [t, d](qm::TCanvas& c) {
+      qm::TStrokeStyle s;
+      s.thickness = static_cast<float>(t);
+      s.dash = d;
+      s.cap = qm::TCapStyle::Round;
+      c.SetStroke(s);
+      c.SetFillColor(0xFF336699u);
+    };
+  };
+  auto calls = [](const qm::TCanvasWork& w) { return w.calls; };
+  Kind(
+      "dot (per call)", img, qc, pen(1, qm::TDashKind::Solid),
+      [](qm::TCanvas& c) {
+        for (int i = 0; i < 2000000; ++i) c.DrawDot(i % kW, (i / kW) % kH, 0xFF000000u);
+      },
+      calls);
+  Kind(
+      "short line 3 px (per call)", img, qc, pen(1, qm::TDashKind::Solid),
+      [](qm::TCanvas& c) {
+        for (int i = 0; i < 1000000; ++i) c.DrawLine(i % kW, (i / kW) % kH, i % kW + 2, (i / kW) % kH + 2);
+      },
+      calls);
+  auto sheetLines = [](int n) {
+    return [n](qm::TCanvas& c) {
+      for (int i = 0; i < n; ++i) c.DrawLine(0, i % kH, kW, kH - i % kH);
+    };
+  };
+  Kind("thin stroke px", img, qc, pen(1, qm::TDashKind::Solid), sheetLines(20000),
+       [](const qm::TCanvasWork& w) { return w.strokePx; });
+  Kind("wide stroke px (3 px)", img, qc, pen(3, qm::TDashKind::Solid), sheetLines(2000),
+       [](const qm::TCanvasWork& w) { return w.widePx; });
+  Kind(
+      "wide stroke px (3 px, across)", img, qc, pen(3, qm::TDashKind::Solid),
+      [](qm::TCanvas& c) {
+        for (int i = 0; i < 2000; ++i) c.DrawLine(0, i % kH, kW, i % kH);
+      },
+      [](const qm::TCanvasWork& w) { return w.widePx; });
+  Kind(
+      "wide stroke px (3 px, 20 px long)", img, qc, pen(3, qm::TDashKind::Solid),
+      [](qm::TCanvas& c) {
+        for (int i = 0; i < 200000; ++i) c.DrawLine(i % kW, (i / kW) % kH, i % kW + 12, (i / kW) % kH + 16);
+      },
+      [](const qm::TCanvasWork& w) { return w.widePx; });
+  Kind(
+      "wide stroke px (3 px, 200 px long)", img, qc, pen(3, qm::TDashKind::Solid),
+      [](qm::TCanvas& c) {
+        for (int i = 0; i < 20000; ++i) c.DrawLine(i % kW, (i / kW) % kH, i % kW + 120, (i / kW) % kH + 160);
+      },
+      [](const qm::TCanvasWork& w) { return w.widePx; });
+  Kind(
+      "wide circle px (3 px, r 5)", img, qc, pen(3, qm::TDashKind::Solid),
+      [](qm::TCanvas& c) {
+        for (int i = 0; i < 200000; ++i)
+          c.DrawEllipse(TRectF{double(i % kW), double((i / kW) % kH), i % kW + 10.0, (i / kW) % kH + 10.0});
+      },
+      [](const qm::TCanvasWork& w) { return w.widePx; });
+  Kind("wide stroke px (8 px)", img, qc, pen(8, qm::TDashKind::Solid), sheetLines(400),
+       [](const qm::TCanvasWork& w) { return w.widePx; });
+  Kind("wide stroke px (30 px)", img, qc, pen(30, qm::TDashKind::Solid), sheetLines(100),
+       [](const qm::TCanvasWork& w) { return w.widePx; });
+  Kind(
+      "thin stroke px (20 px long, spread)", img, qc, pen(1, qm::TDashKind::Solid),
+      [](qm::TCanvas& c) {
+        for (int i = 0; i < 500000; ++i) c.DrawLine(i % kW, (i / kW) % kH, i % kW + 12, (i / kW) % kH + 16);
+      },
+      [](const qm::TCanvasWork& w) { return w.strokePx; });
+  Kind(
+      "thin stroke px (200 px long, spread)", img, qc, pen(1, qm::TDashKind::Solid),
+      [](qm::TCanvas& c) {
+        for (int i = 0; i < 100000; ++i)
+          c.DrawLine((i * 37) % kW, (i * 53) % kH, (i * 37) % kW + 120, (i * 53) % kH + 160);
+      },
+      [](const qm::TCanvasWork& w) { return w.strokePx; });
+  Kind(
+      "thin stroke px (across, one a call)", img, qc, pen(1, qm::TDashKind::Solid),
+      [](qm::TCanvas& c) {
+        for (int i = 0; i < 5000; ++i) {
+          c.DrawLine(0, i % kH, kW, kH - i % kH);
+          c.DrawDot(0, 0, 0xFF000000u);
+        }
+      },
+      [](const qm::TCanvasWork& w) { return w.strokePx; });
+  Kind(
+      "circle polyline r 25 (per vertex)", img, qc, pen(1, qm::TDashKind::Solid),
+      [](qm::TCanvas& c) {
+        TPointF p[73];
+        for (int i = 0; i < 20000; ++i) {
+          const double cx = (i * 37) % kW, cy = (i * 53) % kH;
+          for (int k = 0; k < 73; ++k)
+            p[k] = {cx + 25 * std::cos(k * 0.0872664626), cy + 25 * std::sin(k * 0.0872664626)};
+          c.DrawPolyline(p, 73);
+        }
+      },
+      [](const qm::TCanvasWork& w) { return w.strokePx; });
+  Kind(
+      "disc path r 25 (per call)", img, qc, pen(1, qm::TDashKind::Solid),
+      [](qm::TCanvas& c) {
+        qm::TCanvasPath path;
+        for (int i = 0; i < 20000; ++i) {
+          const double cx = (i * 37) % kW, cy = (i * 53) % kH;
+          path.Clear();
+          path.MoveTo(cx + 25, cy);
+          path.ArcTo(cx, cy, 25, 25, 0, 360);
+          path.Close();
+          c.FillPath(path);
+        }
+      },
+      calls);
+  Kind(
+      "disc path r 3 (per call)", img, qc, pen(1, qm::TDashKind::Solid),
+      [](qm::TCanvas& c) {
+        qm::TCanvasPath path;
+        for (int i = 0; i < 100000; ++i) {
+          const double cx = (i * 37) % kW, cy = (i * 53) % kH;
+          path.Clear();
+          path.MoveTo(cx + 3, cy);
+          path.ArcTo(cx, cy, 3, 3, 0, 360);
+          path.Close();
+          c.FillPath(path);
+        }
+      },
+      calls);
+  Kind(
+      "small quad fill (per call)", img, qc, pen(1, qm::TDashKind::Solid),
+      [](qm::TCanvas& c) {
+        for (int i = 0; i < 200000; ++i) {
+          const double x = (i * 37) % kW, y = (i * 53) % kH;
+          const TPointF p[4] = {{x, y}, {x + 5, y}, {x + 5, y + 5}, {x, y + 5}};
+          c.FillPolygon(p, 4);
+        }
+      },
+      calls);
+  Kind("dashed stroke px", img, qc, pen(1, qm::TDashKind::Dash), sheetLines(10000),
+       [](const qm::TCanvasWork& w) { return w.dashPx; });
+  Kind("dash-dot stroke px (3 px)", img, qc, pen(3, qm::TDashKind::DashDot), sheetLines(4000),
+       [](const qm::TCanvasWork& w) { return w.dashPx; });
+  Kind(
+      "circle outline px", img, qc, pen(1, qm::TDashKind::Solid),
+      [](qm::TCanvas& c) {
+        for (int i = 0; i < 20000; ++i) c.DrawEllipse(TRectF{300, 0, 1700, 1400});
+      },
+      [](const qm::TCanvasWork& w) { return w.strokePx; });
+  Kind(
+      "fill px (polygon over the sheet)", img, qc, pen(1, qm::TDashKind::Solid),
+      [](qm::TCanvas& c) {
+        const TPointF p[4] = {{-10, -10}, {kW + 10, -10}, {kW + 10, kH + 10}, {-10, kH + 10}};
+        for (int i = 0; i < 1000; ++i) c.FillPolygon(p, 4);
+      },
+      [](const qm::TCanvasWork& w) { return w.fillPx; });
+  Kind(
+      "fill px (ellipse path)", img, qc, pen(1, qm::TDashKind::Solid),
+      [](qm::TCanvas& c) {
+        qm::TCanvasPath path;
+        path.MoveTo(1700, 700);
+        path.ArcTo(1000, 700, 700, 700, 0, 360);
+        path.Close();
+        for (int i = 0; i < 1000; ++i) c.FillPath(path);
+      },
+      [](const qm::TCanvasWork& w) { return w.fillPx; });
+  auto bmp = std::make_shared<TBitmap>(64, 64);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) bmp->SetPixel(x, y, 0xFF000000u | static_cast<uint32_t>(x * 4 << 16 | y * 4 << 8));
+  Kind(
+      "stretched image px", img, qc, pen(1, qm::TDashKind::Solid),
+      [&](qm::TCanvas& c) {
+        for (int i = 0; i < 60; ++i) c.DrawBitmap(*bmp, TRectF{0, 0, 64, 64}, TRectF{0, 0, kW, kH}, 1.0);
+      },
+      [](const qm::TCanvasWork& w) { return w.imagePx; });
+  Kind(
+      "turned stretched image px", img, qc,
+      [&](qm::TCanvas& c) { c.SetMatrix(qm::TMatrix::Rotation(0.3) * qm::TMatrix::Translation(600, -300)); },
+      [&](qm::TCanvas& c) {
+        for (int i = 0; i < 60; ++i) c.DrawBitmap(*bmp, TRectF{0, 0, 64, 64}, TRectF{0, 0, kW, kH}, 1.0);
+      },
+      [](const qm::TCanvasWork& w) { return w.imagePx; });
+  auto glyphs = [](double size, int n, bool latin = false) {
+    return [size, n, latin](qm::TCanvas& c) {
+      qm::TFontSpec f;
+      f.family = u"ＭＳ ゴシック";
+      f.size = size;
+      c.SetFont(f);
+      c.SetFillColor(0xFF000000u);
+      const std::u16string s[3] = {u"A", u"漢", u"g"};
+      for (int i = 0; i < n; ++i) {
+        const double x = (i * 37) % (kW - static_cast<int>(size)), y = (i * 53) % (kH - static_cast<int>(size));
+        c.FillGlyph(TRectF{x, y, x + 2 * size, y + 2 * size}, s[latin ? 0 : i % 3]);
+      }
+    };
+  };
+  Kind(
+      "glyph 6 px (per character)", img, qc, [](qm::TCanvas&) {}, glyphs(6, 300000),
+      [](const qm::TCanvasWork& w) { return w.glyphs; });
+  Kind(
+      "glyph 6 px, latin only", img, qc, [](qm::TCanvas&) {}, glyphs(6, 300000, true),
+      [](const qm::TCanvasWork& w) { return w.glyphs; });
+  Kind(
+      "glyph 20 px (per character)", img, qc, [](qm::TCanvas&) {}, glyphs(20, 200000),
+      [](const qm::TCanvasWork& w) { return w.glyphs; });
+  Kind(
+      "glyph 300 px (per glyph px)", img, qc, [](qm::TCanvas&) {}, glyphs(300, 2000),
+      [](const qm::TCanvasWork& w) { return w.glyphPx; });
+  Kind(
+      "glyph 1000 px (per glyph px)", img, qc, [](qm::TCanvas&) {}, glyphs(1000, 200),
+      [](const qm::TCanvasWork& w) { return w.glyphPx; });
+
+  // Work before the canvas: the walk of entities and nodes, and text layout.
+  gJwAttr = new TgraAttribute;
+  gJwAttr->SetDisplayMode(true);
+  gJwAttr->SetDefaultColor();
+  gJwAttr->SetDefaultLayer();
+  gViewWidth = kW, gViewHeight = kH, gViewScale = 1;
+  gViewMinX = 0, gViewMinY = 0, gViewMaxX = kW, gViewMaxY = kH;
+  {
+    TGraph2 g(&qc);
+    const uint64_t l0 = qm::TextLayoutWork();
+    std::u16string s(2000, u'W');
+    const double c0 = Cpu();
+    for (int i = 0; i < 500; ++i) g.GLAText3(10, 700, 1990, 700, 4, 0.4, 0.5, 0, u"", s);
+    const double t = Cpu() - c0;
+    const double steps = static_cast<double>(qm::TextLayoutWork() - l0);
+    std::printf("%-34s %12.0f steps %8.3f s  %8.3f ns/step (dots included)\n", "text layout (glyphs under 2 px)", steps,
+                t, t * 1e9 / steps);
+  }
+  auto walk = [&](const char* name, int nodes, int per) {
+    TJwwData d;
+    d.DataDefaultSet();
+    d.Enthd.jwVer = 700;
+    d.AddEntPre();
+    d.AddBlkDef(0, 0, 0, 1, 1, 0, 0, 1, u"tiny");
+    d.AddBlkDef(0, 0, 0, 1, 1, 0, 0, 1, u"many");
+    // Lines too short to be more than dots, spread so the insert is seen.
+    // Lines too short to be more than dots, spread so the insert is seen;
+    // one line alone is two pixels long, and its inserts are spread.
+    const double len = per > 1 ? 0.1 : 2;
+    for (int k = 0; k < per; ++k)
+      d.AddBlkLine(0, 0, 0, 0, 1, 1, 0, 0, (k * 7) % kW, (k * 13) % kH, (k * 7) % kW + len, (k * 13) % kH);
+    for (int k = 0; k < nodes; ++k)
+      d.AddBlkBlock(1, 0, 0, 0, 1, 1, 0, 0, 0, (k % 1000) * 1.9, (k / 1000) * 2.7, 1, 1, 0);
+    d.AddBlkDefPost(0);
+    d.AddBlkDefPost(1);
+    d.AddEntBlock(0, 0, 0, 1, 1, 0, 0, 1, 0, 0, 1, 1, 0);
+    d.AddEntPost();
+    d.SetGAttLayer();
+    qm::SetJwwDrawInsertCap(UINT64_MAX);
+    qm::SetJwwDrawWorkBudget(UINT64_MAX);
+    TGraph2 g(&qc);
+    qc.BeginScene();
+    const double c0 = Cpu();
+    const qm::TJwwDrawCut cut = qm::GLDrawALL(g, d);
+    const double t = Cpu() - c0;
+    qc.EndScene();
+    std::printf("%-34s %12llu ents  %8.3f s  %8.3f ns/entity, %llu units\n", name,
+                static_cast<unsigned long long>(cut.drawn), t, t * 1e9 / static_cast<double>(cut.drawn),
+                static_cast<unsigned long long>(cut.work));
+    qm::SetJwwDrawInsertCap(0);
+    qm::SetJwwDrawWorkBudget(0);
+  };
+  walk("entity walk (dot lines, 1 node)", 1, 1000000);
+  walk("node + entity (1 dot line each)", 500000, 1);
+  std::fflush(stdout);
+}
+
+// ---- drawings ----
+
+std::string Gzip(const std::string& in) {
+  std::string out(compressBound(in.size()) + 64, '\0');
+  z_stream z{};
+  deflateInit2(&z, 9, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+  z.avail_in = static_cast<uInt>(in.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+// A 64 x 64 PNG bound into the drawing as pic.png, from the folder dir.
+void BindImage(TJwwData& d, const fs::path& dir) {
+  QImage q(64, 64, QImage::Format_ARGB32);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) q.setPixel(x, y, 0xFF000000u | static_cast<uint32_t>(x * 4 << 16 | y * 4 << 8 | 128));
+  q.save(QString::fromStdString((dir / "pic.png").string()), "PNG");
+  std::ifstream f(dir / "pic.png", std::ios::binary);
+  const std::string png((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  const std::string gz = Gzip(png);
+  std::ofstream(dir / "img" / "pic.png.gz", std::ios::binary) << gz;
+  d.BindImageFolder = qm::FromNative((dir / "img").string() + "/");
+  d.BindImageExp = true;
+  d.BindImageExr = true;
+  d.BindImage.push_back(TBindImageType{u"pic.png.gz", static_cast<int32_t>(gz.size()), false});
+  d.BindImageN = 1;
+}
+
+struct Drawing {
+  const char* name;
+  benchdraw::SheetKind kind;
+  int levels, fan;
+};
+using K = benchdraw::SheetKind;
+// The table's rows, then a dashed circle, a filled arc solid and a
+// dimension at every leaf; levels 0 and -1 are the two drawings below.
+constexpr Drawing kDrawings[] = {
+    {"line-across", K::Line, 3, 100},
+    {"solid-over", K::Solid, 3, 100},
+    {"image-over", K::Image, 3, 100},
+    {"text-10000", K::Text, 2, 100},
+    {"image-1000", K::Image, 3, 10},
+    {"dashed-circles", K::DashedCircle, 3, 100},
+    {"arc-solids", K::ArcSolid, 3, 100},
+    {"dimensions", K::Dimension, 3, 100},
+    // Drawings that must draw in full: a million points through ten
+    // thousand inserts, and three million entities of every kind.
+    {"million-points", K::Line, 0, 0},
+    {"large-3M", K::Line, -1, 0},
+};
+
+struct Run {
+  double wall, cpu;
+  std::string err;
+};
+
+Run RunRender(const std::string& in, const std::string& out) {
+  const std::string errFile = out + ".err";
+  const auto t0 = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int fd = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(fd, 2);
+    execl(QM_JWWRENDER_EXE, "jwwrender", in.c_str(), out.c_str(), nullptr);
+    _exit(127);
+  }
+  int status = 0;
+  rusage ru{};
+  wait4(pid, &status, 0, &ru);
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  const double cpu = static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+                     static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+  // Qt's notes on its environment aside.
+  std::ifstream f(errFile);
+  std::string err, line;
+  while (std::getline(f, line))
+    if (line.rfind("QStandardPaths:", 0) != 0) err += (err.empty() ? "" : " / ") + line;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) err += " [exit " + std::to_string(status) + "]";
+  return {wall, cpu, err};
+}
+
+void DrawingsRun(bool keep) {
+  std::string tmpl = (fs::temp_directory_path() / "qm-workbench-XXXXXX").string();
+  const fs::path dir = ::mkdtemp(tmpl.data());
+  double load[3] = {0, 0, 0};
+  if (getloadavg(load, 3) > 0) std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+  std::printf("%-16s %8s %8s %8s  %s\n", "drawing", "KB", "wall s", "cpu s", "standard error");
+  for (const Drawing& k : kDrawings) {
+    const fs::path sub = dir / k.name;
+    fs::create_directories(sub / "img");
+    const std::string in = (sub / (std::string(k.name) + ".jww")).string();
+    {
+      TJwwData d;
+      if (k.levels == 0)
+        benchdraw::Nested(d, 2, 100, 100);
+      else if (k.levels < 0)
+        benchdraw::Large(d, 3000000);
+      else
+        benchdraw::SheetTree(d, k.kind, k.levels, k.fan, u"%temp%pic.png");
+      if (k.kind == K::Image) BindImage(d, sub);
+      if (!d.FileOut(qm::FromNative(in), 700)) {
+        std::printf("%-16s cannot be written\n", k.name);
+        continue;
+      }
+    }
+    const double kb = static_cast<double>(fs::file_size(in)) / 1024;
+    const Run r = RunRender(in, (sub / "out.png").string());
+    std::printf("%-16s %8.1f %8.2f %8.2f  %s\n", k.name, kb, r.wall, r.cpu,
+                r.err.empty() ? "(not cut)" : r.err.c_str());
+    std::fflush(stdout);
+  }
+  if (keep)
+    std::printf("kept in %s\n", dir.c_str());
+  else
+    fs::remove_all(dir);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  bool weights = false, drawings = false, keep = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    weights |= a == "weights" || a == "only", drawings |= a == "drawings", keep |= a == "keep";
+  }
+  if (!weights && !drawings) weights = drawings = true;
+  if (argc > 2 && std::string(argv[1]) == "only") gOnly = argv[2];
+  int qargc = 1;
+  QGuiApplication app(qargc, argv);
+  qm::InstallImageCodec();
+  if (weights) Weights();
+  if (drawings) DrawingsRun(keep);
+  return 0;
+}

@@ -1,0 +1,317 @@
+#include "render/WorkMeter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace qm {
+
+namespace {
+
+// Numbers that are no finite values measure nothing: the back ends draw
+// nothing of them either.
+double Finite(double v) { return std::isfinite(v) ? v : 0; }
+
+}  // namespace
+
+TWorkMeterCanvas::TWorkMeterCanvas(TCanvas& inner) : inner_(inner) {
+  SetStroke(inner.Stroke());
+  SetFill(inner.Fill());
+  SetFont(inner.Font());
+  SetMatrix(inner.Matrix());
+}
+
+void TWorkMeterCanvas::Sync() {
+  inner_.SetStroke(TCanvas::Stroke());
+  inner_.SetFill(Fill());
+  inner_.SetFont(Font());
+  inner_.SetMatrix(Matrix());
+}
+
+double TWorkMeterCanvas::LinearScale() const {
+  const TMatrix& m = Matrix();
+  return Finite(std::sqrt(std::fabs(m.m11 * m.m22 - m.m12 * m.m21)));
+}
+
+// Clipped to the canvas widened by the stroke's reach, as a rasteriser
+// clips before it walks the pixels.
+double TWorkMeterCanvas::SegmentPx(double x1, double y1, double x2, double y2) const {
+  const TMatrix& m = Matrix();
+  double ax, ay, bx, by;
+  m.Map(x1, y1, ax, ay);
+  m.Map(x2, y2, bx, by);
+  if (!AllFinite(ax, ay, bx, by)) return 0;
+  const double t = TCanvas::Stroke().thickness / 2.0 + 1;
+  const double lo[2] = {-t, -t}, hi[2] = {Width() + t, Height() + t};
+  const double p[2] = {ax, ay}, d[2] = {bx - ax, by - ay};
+  double u0 = 0, u1 = 1;
+  for (int k = 0; k < 2; ++k) {
+    if (d[k] == 0) {
+      if (p[k] < lo[k] || p[k] > hi[k]) return 0;
+      continue;
+    }
+    double a = (lo[k] - p[k]) / d[k], b = (hi[k] - p[k]) / d[k];
+    if (a > b) std::swap(a, b);
+    u0 = std::max(u0, a), u1 = std::min(u1, b);
+    if (u0 > u1) return 0;
+  }
+  return Finite(std::hypot(d[0], d[1]) * (u1 - u0));
+}
+
+double TWorkMeterCanvas::RectPx(const TRectF& r) const {
+  return SegmentPx(r.Left, r.Top, r.Right, r.Top) + SegmentPx(r.Right, r.Top, r.Right, r.Bottom) +
+         SegmentPx(r.Right, r.Bottom, r.Left, r.Bottom) + SegmentPx(r.Left, r.Bottom, r.Left, r.Top);
+}
+
+double TWorkMeterCanvas::PolyPx(const TPointF* p, int32_t n, bool closed) const {
+  double len = 0;
+  for (int32_t i = 1; i < n; ++i) len += SegmentPx(p[i - 1].X, p[i - 1].Y, p[i].X, p[i].Y);
+  if (closed && n > 2) len += SegmentPx(p[n - 1].X, p[n - 1].Y, p[0].X, p[0].Y);
+  return len;
+}
+
+double TWorkMeterCanvas::ArcPx(double cx, double cy, double rx, double ry, double sweepDeg) const {
+  Bounds b;
+  AddRect(b, TRectF{cx - rx, cy - ry, cx + rx, cy + ry});
+  const double t = TCanvas::Stroke().thickness / 2.0 + 1;
+  if (!(b.x0 <= Width() + t && b.x1 >= -t && b.y0 <= Height() + t && b.y1 >= -t)) return 0;
+  const double sweep = std::min(std::fabs(Finite(sweepDeg)), 360.0) / 360;
+  const double whole = std::numbers::pi * (std::fabs(rx) + std::fabs(ry)) * LinearScale();
+  // However large, an outline crosses the canvas over a bounded length.
+  return Finite(std::min(whole * sweep, 4.0 * (Width() + Height() + 2)));
+}
+
+double TWorkMeterCanvas::PathPx(const TCanvasPath& path) const {
+  double len = 0, x = 0, y = 0, sx = 0, sy = 0;
+  for (const TCanvasPath::Elem& e : path.Elems()) {
+    switch (e.op) {
+      case TCanvasPath::Op::MoveTo:
+        x = sx = e.v[0], y = sy = e.v[1];
+        break;
+      case TCanvasPath::Op::LineTo:
+        len += SegmentPx(x, y, e.v[0], e.v[1]);
+        x = e.v[0], y = e.v[1];
+        break;
+      case TCanvasPath::Op::ArcTo: {
+        len += ArcPx(e.v[0], e.v[1], e.v[2], e.v[3], e.v[5]);
+        const double end = (e.v[4] + e.v[5]) * std::numbers::pi / 180;
+        x = e.v[0] + e.v[2] * std::cos(end), y = e.v[1] + e.v[3] * std::sin(end);
+        break;
+      }
+      case TCanvasPath::Op::Close:
+        len += SegmentPx(x, y, sx, sy);
+        x = sx, y = sy;
+        break;
+    }
+  }
+  return len;
+}
+
+void TWorkMeterCanvas::AddPoint(Bounds& b, double x, double y) const {
+  double ox, oy;
+  Matrix().Map(x, y, ox, oy);
+  if (!AllFinite(ox, oy)) return;
+  b.x0 = std::min(b.x0, ox), b.y0 = std::min(b.y0, oy);
+  b.x1 = std::max(b.x1, ox), b.y1 = std::max(b.y1, oy);
+}
+
+void TWorkMeterCanvas::AddRect(Bounds& b, const TRectF& r) const {
+  AddPoint(b, r.Left, r.Top);
+  AddPoint(b, r.Right, r.Top);
+  AddPoint(b, r.Left, r.Bottom);
+  AddPoint(b, r.Right, r.Bottom);
+}
+
+void TWorkMeterCanvas::AddPath(Bounds& b, const TCanvasPath& path) const {
+  for (const TCanvasPath::Elem& e : path.Elems()) {
+    if (e.op == TCanvasPath::Op::ArcTo)
+      AddRect(b, TRectF{e.v[0] - e.v[2], e.v[1] - e.v[3], e.v[0] + e.v[2], e.v[1] + e.v[3]});
+    else if (e.op != TCanvasPath::Op::Close)
+      AddPoint(b, e.v[0], e.v[1]);
+  }
+}
+
+double TWorkMeterCanvas::Area(const Bounds& b) const {
+  const double w = std::min(b.x1, static_cast<double>(Width())) - std::max(b.x0, 0.0);
+  const double h = std::min(b.y1, static_cast<double>(Height())) - std::max(b.y0, 0.0);
+  return w > 0 && h > 0 ? w * h : 0;
+}
+
+void TWorkMeterCanvas::AddStroke(double len) {
+  const TStrokeStyle& s = TCanvas::Stroke();
+  const double t = Finite(s.thickness);
+  if (s.dash != TDashKind::Solid)
+    work_.dashPx += len * std::max(1.0, t);
+  else if (t > 1.5)
+    work_.wideLen += len, work_.widePx += len * t;
+  else
+    work_.strokePx += len;
+}
+
+void TWorkMeterCanvas::Pieces(const TCanvasPath& path) {
+  for (const TCanvasPath::Elem& e : path.Elems()) {
+    if (e.op == TCanvasPath::Op::ArcTo)
+      work_.curves += 1;
+    else if (e.op != TCanvasPath::Op::MoveTo)
+      work_.segments += 1;
+  }
+}
+
+void TWorkMeterCanvas::Clear(uint32_t argb) {
+  work_.calls += 1;
+  work_.fillPx += static_cast<double>(Width()) * Height();
+  Sync();
+  inner_.Clear(argb);
+}
+
+void TWorkMeterCanvas::DrawLine(double x1, double y1, double x2, double y2) {
+  work_.calls += 1;
+  work_.segments += 1;
+  AddStroke(SegmentPx(x1, y1, x2, y2));
+  Sync();
+  inner_.DrawLine(x1, y1, x2, y2);
+}
+
+void TWorkMeterCanvas::DrawDot(double x, double y, uint32_t argb) {
+  work_.calls += 1;
+  Sync();
+  inner_.DrawDot(x, y, argb);
+}
+
+void TWorkMeterCanvas::DrawRect(const TRectF& r) {
+  work_.calls += 1;
+  work_.segments += 4;
+  AddStroke(RectPx(r));
+  Sync();
+  inner_.DrawRect(r);
+}
+
+void TWorkMeterCanvas::DrawRoundRect(const TRectF& r, double rx, double ry) {
+  work_.calls += 1;
+  work_.segments += 4;
+  work_.curves += 1;
+  AddStroke(RectPx(r));
+  Sync();
+  inner_.DrawRoundRect(r, rx, ry);
+}
+
+void TWorkMeterCanvas::DrawEllipse(const TRectF& r) {
+  work_.calls += 1;
+  work_.curves += 1;
+  AddStroke(ArcPx((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2, r.Width() / 2, r.Height() / 2, 360));
+  Sync();
+  inner_.DrawEllipse(r);
+}
+
+void TWorkMeterCanvas::DrawArc(double cx, double cy, double rx, double ry, double startDeg, double sweepDeg) {
+  work_.calls += 1;
+  work_.curves += 1;
+  AddStroke(ArcPx(cx, cy, rx, ry, sweepDeg));
+  Sync();
+  inner_.DrawArc(cx, cy, rx, ry, startDeg, sweepDeg);
+}
+
+void TWorkMeterCanvas::DrawPolyline(const TPointF* p, int32_t n) {
+  work_.calls += 1;
+  work_.segments += std::max(n - 1, 0);
+  AddStroke(PolyPx(p, n, false));
+  Sync();
+  inner_.DrawPolyline(p, n);
+}
+
+void TWorkMeterCanvas::DrawPolygon(const TPointF* p, int32_t n) {
+  work_.calls += 1;
+  work_.segments += std::max(n, 0);
+  AddStroke(PolyPx(p, n, true));
+  Sync();
+  inner_.DrawPolygon(p, n);
+}
+
+void TWorkMeterCanvas::DrawPath(const TCanvasPath& path) {
+  work_.calls += 1;
+  Pieces(path);
+  AddStroke(PathPx(path));
+  Sync();
+  inner_.DrawPath(path);
+}
+
+void TWorkMeterCanvas::FillRect(const TRectF& r) {
+  work_.calls += 1;
+  Bounds b;
+  AddRect(b, r);
+  work_.fillPx += Area(b);
+  work_.segments += 4;
+  Sync();
+  inner_.FillRect(r);
+}
+
+void TWorkMeterCanvas::FillEllipse(const TRectF& r) {
+  work_.calls += 1;
+  Bounds b;
+  AddRect(b, r);
+  work_.fillPx += Area(b);
+  work_.curves += 1;
+  work_.edgePx += ArcPx((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2, r.Width() / 2, r.Height() / 2, 360);
+  Sync();
+  inner_.FillEllipse(r);
+}
+
+void TWorkMeterCanvas::FillPolygon(const TPointF* p, int32_t n) {
+  work_.calls += 1;
+  Bounds b;
+  for (int32_t i = 0; i < n; ++i) AddPoint(b, p[i].X, p[i].Y);
+  work_.fillPx += Area(b);
+  work_.segments += std::max(n, 0);
+  Sync();
+  inner_.FillPolygon(p, n);
+}
+
+void TWorkMeterCanvas::FillPath(const TCanvasPath& path) {
+  work_.calls += 1;
+  Bounds b;
+  AddPath(b, path);
+  work_.fillPx += Area(b);
+  Pieces(path);
+  work_.edgePx += PathPx(path);
+  Sync();
+  inner_.FillPath(path);
+}
+
+// A glyph fills about its em square, however large the box it is given.
+void TWorkMeterCanvas::FillText(const TRectF& r, const std::u16string& s, bool wordWrap, double opacity,
+                                TTextAlign hAlign, TTextAlign vAlign) {
+  work_.calls += 1;
+  const double n = static_cast<double>(s.size());
+  Bounds b;
+  AddRect(b, r);
+  const double em = Finite(Font().size) * LinearScale();
+  work_.glyphs += n;
+  work_.glyphPx += std::min(Area(b), Finite(n * em * em));
+  Sync();
+  inner_.FillText(r, s, wordWrap, opacity, hAlign, vAlign);
+}
+
+void TWorkMeterCanvas::FillGlyph(const TRectF& r, const std::u16string& s) {
+  work_.calls += 1;
+  Bounds b;
+  AddRect(b, r);
+  const TMatrix& m = Matrix();
+  // The em square through the matrix: glyphs are stretched to their boxes.
+  const double em = Finite(Font().size);
+  const double area = em * em * Finite(std::fabs(m.m11 * m.m22 - m.m12 * m.m21));
+  work_.glyphs += 1;
+  work_.glyphPx += std::min(Area(b), Finite(area));
+  Sync();
+  inner_.FillGlyph(r, s);
+}
+
+void TWorkMeterCanvas::DrawBitmap(const TBitmap& bmp, const TRectF& src, const TRectF& dst, double opacity) {
+  work_.calls += 1;
+  Bounds b;
+  AddRect(b, dst);
+  work_.imagePx += Area(b);
+  Sync();
+  inner_.DrawBitmap(bmp, src, dst, opacity);
+}
+
+}  // namespace qm

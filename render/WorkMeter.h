@@ -1,0 +1,89 @@
+#pragma once
+// A canvas that passes every call on to another one and meters the work
+// each asks of it: what a back end's rasteriser pays, measured on the
+// canvas (pixels clipped to it) from the call's own numbers, never timed.
+// Put it in place of a renderer's canvas while the work is to be metered;
+// it takes the other canvas's state on creation and gives it every change
+// before each call, so what reaches the pixels is the same.
+#include <cstdint>
+
+#include "render/Canvas.h"
+
+namespace qm {
+
+// What the metered calls asked for, by kind.
+struct TCanvasWork {
+  double calls = 0;     // drawing calls, dots among them
+  double segments = 0;  // straight pieces of outlines and fills: lines, polyline and polygon edges
+  double curves = 0;    // ellipses, arcs and rounded corners, outlined or filled
+  double edgePx = 0;    // the pixels of the curved edges of fills
+  double strokePx = 0;  // solid strokes up to 1.5 pixels wide: their length in pixels
+  double wideLen = 0;   // wider solid strokes: their length in pixels ...
+  double widePx = 0;    // ... and length times width
+  double dashPx = 0;    // dashed strokes: length times width (at least 1)
+  double fillPx = 0;    // fills: the pixels their bounding boxes cover
+  double imagePx = 0;   // pictures: the pixels they are stretched over
+  double glyphs = 0;    // characters
+  double glyphPx = 0;   // the pixels their boxes cover
+};
+
+class TWorkMeterCanvas final : public TCanvas {
+ public:
+  explicit TWorkMeterCanvas(TCanvas& inner);
+  // Gives the inner canvas the state in force (also done before each call).
+  void Sync();
+
+  const TCanvasWork& Work() const { return work_; }
+  TCanvas& Inner() const { return inner_; }
+
+  int32_t Width() const override { return inner_.Width(); }
+  int32_t Height() const override { return inner_.Height(); }
+  void BeginScene() override { inner_.BeginScene(); }
+  void EndScene() override { inner_.EndScene(); }
+  void Clear(uint32_t argb) override;
+  void DrawLine(double x1, double y1, double x2, double y2) override;
+  void DrawDot(double x, double y, uint32_t argb) override;
+  void DrawRect(const TRectF& r) override;
+  void DrawRoundRect(const TRectF& r, double rx, double ry) override;
+  void DrawEllipse(const TRectF& r) override;
+  void DrawArc(double cx, double cy, double rx, double ry, double startDeg, double sweepDeg) override;
+  void DrawPolyline(const TPointF* p, int32_t n) override;
+  void DrawPolygon(const TPointF* p, int32_t n) override;
+  void DrawPath(const TCanvasPath& path) override;
+  void FillRect(const TRectF& r) override;
+  void FillEllipse(const TRectF& r) override;
+  void FillPolygon(const TPointF* p, int32_t n) override;
+  void FillPath(const TCanvasPath& path) override;
+  void FillText(const TRectF& r, const std::u16string& s, bool wordWrap, double opacity, TTextAlign hAlign,
+                TTextAlign vAlign) override;
+  void FillGlyph(const TRectF& r, const std::u16string& s) override;
+  void DrawBitmap(const TBitmap& b, const TRectF& src, const TRectF& dst, double opacity) override;
+
+ private:
+  // A stroke of len pixels in the stroke in force.
+  void AddStroke(double len);
+  // The length on the canvas of the segment between two points drawn in.
+  double SegmentPx(double x1, double y1, double x2, double y2) const;
+  double PolyPx(const TPointF* p, int32_t n, bool closed) const;
+  double RectPx(const TRectF& r) const;
+  // An elliptic outline's length, or 0 when its box misses the canvas.
+  double ArcPx(double cx, double cy, double rx, double ry, double sweepDeg) const;
+  double PathPx(const TCanvasPath& path) const;
+  // The segments and curves of a path.
+  void Pieces(const TCanvasPath& path);
+  // The pixels of the canvas a box of points drawn in covers.
+  struct Bounds {
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+  };
+  void AddPoint(Bounds& b, double x, double y) const;
+  void AddRect(Bounds& b, const TRectF& r) const;
+  void AddPath(Bounds& b, const TCanvasPath& path) const;
+  double Area(const Bounds& b) const;
+  // How much the matrix stretches lengths and areas.
+  double LinearScale() const;
+
+  TCanvas& inner_;
+  TCanvasWork work_;
+};
+
+}  // namespace qm
