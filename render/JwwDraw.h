@@ -20,12 +20,12 @@ class TGraph2;
 inline constexpr uint64_t kJwwDrawInsertCap = 1200000;
 
 // The work the inserts may ask of the canvas, in units of about a
-// nanosecond of drawing (render/JwwDraw.cpp weighs each kind): a thousand
-// for each pixel of the canvas, near three seconds at 2000 x 1400, which
-// is ten times what the largest drawings that must draw in full ask
-// there. A canvas under a million pixels still gets a million pixels'
-// worth, so a thumbnail of such a drawing, whose entities are mostly
-// dots then, draws in full too: about a second, whatever its size.
+// nanosecond of drawing (render/JwwDraw.cpp weighs each kind): two thousand
+// for each pixel of the canvas, 5.6 billion at 2000 x 1400, where the
+// largest drawing through inserts that must draw in full (ten thousand
+// inserts of a hundred points) asks about 4.1 billion. A canvas under half
+// a million pixels still gets that much, so a thumbnail of such a drawing,
+// whose entities are mostly dots then, draws in full too.
 inline constexpr uint64_t kJwwDrawWorkPerPixel = 2000;
 inline constexpr uint64_t kJwwDrawWorkFloor = 1000000000;
 // The budget for a canvas of w x h pixels.
