@@ -148,31 +148,18 @@ bool ReadFileBytes(const std::string& path, FileBytes& out, uint64_t maxSize) {
   return ok;
 }
 
-namespace {
+HoldEndingSignals::HoldEndingSignals() {
+  sigset_t set;
+  ::sigemptyset(&set);
+  for (int s : {SIGTERM, SIGINT, SIGHUP, SIGBUS, SIGABRT}) ::sigaddset(&set, s);
+  ::pthread_sigmask(SIG_BLOCK, &set, &old_);
+}
 
-// Every signal whose handler removes the pending files held back on this
-// thread while it lives; the errno of the work inside is kept.
-class HoldEndingSignals {
- public:
-  HoldEndingSignals() {
-    sigset_t set;
-    ::sigemptyset(&set);
-    for (int s : {SIGTERM, SIGINT, SIGHUP, SIGBUS, SIGABRT}) ::sigaddset(&set, s);
-    ::pthread_sigmask(SIG_BLOCK, &set, &old_);
-  }
-  ~HoldEndingSignals() {
-    const int err = errno;
-    ::pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-    errno = err;
-  }
-  HoldEndingSignals(const HoldEndingSignals&) = delete;
-  HoldEndingSignals& operator=(const HoldEndingSignals&) = delete;
-
- private:
-  sigset_t old_;
-};
-
-}  // namespace
+HoldEndingSignals::~HoldEndingSignals() {
+  const int err = errno;
+  ::pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  errno = err;
+}
 
 // The temporary files of the writes under way, one slot each: 0 free, 1 a
 // file being made under it, 2 names a pending file, 3 the name is a signal

@@ -1,6 +1,8 @@
 #pragma once
 // Whole-file reading, and writing that never leaves a file half-written
 // under its name. Paths in the models are UTF-16; on disk they are UTF-8.
+#include <signal.h>
+
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -144,6 +146,21 @@ inline constexpr int kMaxPendingWrites = 64;
 // waited for, for up to about a second in all. The writes it finds are left
 // to the ending process: their temporary files are not named again.
 int RemovePendingTempFiles();
+
+// The signals whose handler removes the pending temporary files (SIGTERM,
+// SIGINT, SIGHUP, SIGBUS, SIGABRT) held back on this thread while one
+// lives, so a step and the naming of what it made are never split by
+// them. The errno of the work inside is kept.
+class HoldEndingSignals {
+ public:
+  HoldEndingSignals();
+  ~HoldEndingSignals();
+  HoldEndingSignals(const HoldEndingSignals&) = delete;
+  HoldEndingSignals& operator=(const HoldEndingSignals&) = delete;
+
+ private:
+  sigset_t old_;
+};
 
 // While one lives, every AtomicFileWriter commit on its thread first calls
 // wait(context): for a program whose files may appear only once something

@@ -100,26 +100,7 @@ bool Arm(const std::string& run, const std::string& temp) {
   return true;
 }
 
-// The ending signals held back on this thread while one lives.
-class HoldEndingSignals {
- public:
-  HoldEndingSignals() {
-    sigset_t set;
-    ::sigemptyset(&set);
-    for (int s : {SIGTERM, SIGINT, SIGHUP, SIGBUS, SIGABRT}) ::sigaddset(&set, s);
-    ::pthread_sigmask(SIG_BLOCK, &set, &old_);
-  }
-  ~HoldEndingSignals() {
-    const int err = errno;
-    ::pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-    errno = err;
-  }
-  HoldEndingSignals(const HoldEndingSignals&) = delete;
-  HoldEndingSignals& operator=(const HoldEndingSignals&) = delete;
-
- private:
-  sigset_t old_;
-};
+using qm::HoldEndingSignals;
 
 // A new folder of its own under parent, made only by this process (0700).
 // The handler is armed for it (and for temp) only once it is made, with the

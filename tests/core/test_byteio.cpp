@@ -17,9 +17,14 @@
 
 #include "core/ByteIO.h"
 #include "core/FileIO.h"
+#include "tests/WriteTestUtil.h"
 
 namespace fs = std::filesystem;
 using namespace qm;
+using qmtest::Bytes;
+using qmtest::InChild;
+using qmtest::Put;
+using qmtest::Slurp;
 
 TEST(ByteIO, LittleEndianRoundTrip) {
   ByteWriter w;
@@ -174,36 +179,9 @@ std::vector<std::string> TempFilesUnder(const fs::path& dir) {
   std::vector<std::string> left;
   for (const auto& e : fs::recursive_directory_iterator(dir)) {
     const std::string n = e.path().filename().string();
-    if (n.size() == 17 && n[0] == '.' && n.ends_with(".tmp")) left.push_back(e.path().string());
+    if (qmtest::IsWriterTempName(n)) left.push_back(e.path().string());
   }
   return left;
-}
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-
-void Put(const fs::path& p, const std::string& bytes) {
-  std::ofstream f(p, std::ios::binary | std::ios::trunc);
-  f << bytes;
-}
-
-std::span<const uint8_t> Bytes(const std::string& s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
-
-// Runs body in a child process and gives its exit status (-signal when a
-// signal ended it). A write that blocks is ended by the alarm, so a hang
-// fails the test instead of stalling it; a protection the child sets up
-// goes with it.
-int InChild(const std::function<int()>& body) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::alarm(60);
-    ::_exit(body());
-  }
-  int st = 0;
-  if (pid < 0 || ::waitpid(pid, &st, 0) != pid) return -1000;
-  return WIFEXITED(st) ? WEXITSTATUS(st) : -WTERMSIG(st);
 }
 
 }  // namespace

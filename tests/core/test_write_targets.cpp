@@ -19,9 +19,14 @@
 #include <string>
 
 #include "core/FileIO.h"
+#include "tests/WriteTestUtil.h"
 
 namespace fs = std::filesystem;
 using namespace qm;
+using qmtest::Bytes;
+using qmtest::InChild;
+using qmtest::Put;
+using qmtest::Slurp;
 
 namespace {
 
@@ -64,36 +69,13 @@ constexpr uid_t kNobody = 65534;
 constexpr gid_t kOtherGroup = 4242;
 constexpr uid_t kOtherUser = 4243;
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-
-void Put(const fs::path& p, const std::string& bytes) {
-  std::ofstream f(p, std::ios::binary | std::ios::trunc);
-  f << bytes;
-}
-
-std::span<const uint8_t> Bytes(const std::string& s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
-
 std::vector<std::string> TempFilesIn(const fs::path& dir) {
   std::vector<std::string> left;
   for (const auto& e : fs::directory_iterator(dir)) {
     const std::string n = e.path().filename().string();
-    if (n.size() == 17 && n[0] == '.' && n.ends_with(".tmp")) left.push_back(n);
+    if (qmtest::IsWriterTempName(n)) left.push_back(n);
   }
   return left;
-}
-
-int InChild(const std::function<int()>& body) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::alarm(60);
-    ::_exit(body());
-  }
-  int st = 0;
-  if (pid < 0 || ::waitpid(pid, &st, 0) != pid) return -1000;
-  return WIFEXITED(st) ? WEXITSTATUS(st) : -WTERMSIG(st);
 }
 
 // Gives up root for good, as an ordinary user runs the program.

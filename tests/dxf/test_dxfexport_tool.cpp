@@ -25,6 +25,7 @@
 #include "formats/jwctype.h"
 #include "tests/dxf/DxfTestModel.h"
 #include "tests/dxf/DxfTestRead.h"
+#include "tests/WriteTestUtil.h"
 #include "tests/dxf/JwDxfTestUtil.h"
 
 namespace {
@@ -570,7 +571,7 @@ TEST(DxfExportTool, AnExportEndedBySignalLeavesNothingBehind) {
     // before the drawing is read).
     bool writing = false;
     for (int i = 0; i < 600000 && !writing; ++i) {
-      for (const std::string& n : Names(outDir)) writing |= n.size() == 17 && n[0] == '.' && n.ends_with(".tmp");
+      for (const std::string& n : Names(outDir)) writing |= qmtest::IsWriterTempName(n);
       if (!writing) std::this_thread::sleep_for(std::chrono::microseconds(100));
       int st = 0;
       if (!writing && ::waitpid(c.pid, &st, WNOHANG) == c.pid) FAIL() << "the export ended before it was caught";

@@ -790,7 +790,9 @@ TEST_F(JwwCull, InsertsAskTheCanvasForBoundedWork) {
     EXPECT_GT(cut.wanted, leaves / 10 * 9);  // the tree holds nearly all of them
     EXPECT_GT(cut.drawn, 0u);
     EXPECT_LT(cut.drawn, leaves);
-    if (c.kind == K::Image) EXPECT_GT(a.w.imagePx, 0);  // the picture reached the canvas
+    if (c.kind == K::Image) {
+      EXPECT_GT(a.w.imagePx, 0);  // the picture reached the canvas
+    }
     // The meter sees the work: it is spent up to the budget, and past it
     // by no more than one insert's.
     EXPECT_GE(cut.work, cut.budget);

@@ -95,7 +95,9 @@ TEST(JwwRender, SaysWhereTheDrawingOfInsertsWasCut) {
     const std::string said = c.in + ": drawing cut after ";
     EXPECT_EQ(r.err.find(said) != std::string::npos, c.cut) << r.err;
     if (c.cut) {
-      if (c.in == dir.str("lines.jww")) EXPECT_NE(r.err.find(budget), std::string::npos) << r.err;
+      if (c.in == dir.str("lines.jww")) {
+        EXPECT_NE(r.err.find(budget), std::string::npos) << r.err;
+      }
       EXPECT_NE(r.err.find("the rest of the inserts are drawn as dots"), std::string::npos) << r.err;
     }
   }

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "core/FileIO.h"
+#include "tests/WriteTestUtil.h"
 #include "worker/RunFolder.h"
 
 namespace fs = std::filesystem;
@@ -89,7 +90,7 @@ extern "C" int mkdir(const char* path, mode_t mode) {
 namespace {
 
 // The writer's temporary files: "." + 12 letters or digits + ".tmp".
-bool IsTempName(const std::string& n) { return n.size() == 17 && n[0] == '.' && n.ends_with(".tmp"); }
+bool IsTempName(const std::string& n) { return qmtest::IsWriterTempName(n); }
 
 class RunFolderSignals : public ::testing::Test {
  protected:

@@ -1,0 +1,49 @@
+#pragma once
+// What the tests of the atomic writer share: its temporary names, files as
+// strings, and a body run in a child process under a hang guard.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <span>
+#include <string>
+
+namespace qmtest {
+
+// The writer's temporary files: "." + 12 letters or digits + ".tmp".
+inline bool IsWriterTempName(const std::string& n) { return n.size() == 17 && n[0] == '.' && n.ends_with(".tmp"); }
+
+inline std::string Slurp(const std::filesystem::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+inline void Put(const std::filesystem::path& p, const std::string& bytes) {
+  std::ofstream f(p, std::ios::binary | std::ios::trunc);
+  f << bytes;
+}
+
+inline std::span<const uint8_t> Bytes(const std::string& s) {
+  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
+// Runs body in a child process and gives its exit status (-signal when a
+// signal ended it). A write that blocks is ended by the alarm, so a hang
+// fails the test instead of stalling it; a protection the child sets up
+// goes with it.
+inline int InChild(const std::function<int()>& body) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::alarm(60);
+    ::_exit(body());
+  }
+  int st = 0;
+  if (pid < 0 || ::waitpid(pid, &st, 0) != pid) return -1000;
+  return WIFEXITED(st) ? WEXITSTATUS(st) : -WTERMSIG(st);
+}
+
+}  // namespace qmtest
