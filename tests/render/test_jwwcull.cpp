@@ -741,10 +741,10 @@ struct Asked {
   }
 };
 
-// A small drawing whose inserts each draw an entity as large as the sheet,
-// or a long text, about a million times over: the canvas is asked for a
-// bounded work, a few seconds' worth at 2000 x 1400, and the rest is a dot
-// per insert. The same drawing at the same size cuts at the same place.
+// A small drawing whose inserts each draw an entity as large as the sheet
+// ninety thousand times over, or a long text ten thousand times: the canvas
+// is asked for a bounded work, a second or two's worth here, and the rest is
+// a dot per insert. The same drawing at the same size cuts at the same place.
 TEST_F(JwwCull, InsertsAskTheCanvasForBoundedWork) {
   ScratchDir dir;
   WriteBytes(dir.path / "q.png", Encode(QuadImage(64, 64), "png"));
@@ -762,18 +762,21 @@ TEST_F(JwwCull, InsertsAskTheCanvasForBoundedWork) {
     int levels, fan;
   };
   const Case cases[] = {
-      {"line", K::Line, 3, 100},        {"solid", K::Solid, 3, 100},
-      {"image", K::Image, 3, 100},      {"text", K::Text, 2, 100},
-      {"dashed circle", K::DashedCircle, 3, 100}, {"arc solid", K::ArcSolid, 3, 100},
-      {"dimension", K::Dimension, 3, 100},
+      {"line", K::Line, 2, 300},        {"solid", K::Solid, 2, 300},
+      {"image", K::Image, 2, 300},      {"text", K::Text, 2, 100},
+      {"dashed circle", K::DashedCircle, 2, 300}, {"arc solid", K::ArcSolid, 2, 300},
+      {"dimension", K::Dimension, 2, 300},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TJwwData d;
     benchdraw::SheetTree(d, c.kind, c.levels, c.fan, dir.u16("q.png"));
-    FitView(d, 2000, 1400);
+    // A quarter of the display's bitmap, whose budget is a quarter too:
+    // the same cuts at a quarter of the work, so checked builds stay quick.
+    constexpr int32_t kW = 1000, kH = 700;
+    FitView(d, kW, kH);
     auto draw = [&](Asked& a) {
-      HashCanvas hc(2000, 1400, false);
+      HashCanvas hc(kW, kH, false);
       qm::TWorkMeterCanvas meter(hc);
       TGraph2 g(&meter);
       const uint64_t l0 = qm::TextLayoutWork();
@@ -786,7 +789,7 @@ TEST_F(JwwCull, InsertsAskTheCanvasForBoundedWork) {
     const uint64_t leaves = static_cast<uint64_t>(std::pow(c.fan, c.levels));
     EXPECT_TRUE(cut.cut);
     EXPECT_FALSE(cut.byCap);
-    EXPECT_EQ(cut.budget, 2000u * 1400 * qm::kJwwDrawWorkPerPixel);
+    EXPECT_EQ(cut.budget, uint64_t{kW} * kH * qm::kJwwDrawWorkPerPixel);
     EXPECT_GT(cut.wanted, leaves / 10 * 9);  // the tree holds nearly all of them
     EXPECT_GT(cut.drawn, 0u);
     EXPECT_LT(cut.drawn, leaves);
@@ -797,7 +800,7 @@ TEST_F(JwwCull, InsertsAskTheCanvasForBoundedWork) {
     // by no more than one insert's.
     EXPECT_GE(cut.work, cut.budget);
     EXPECT_LE(cut.work, cut.budget + cut.budget / 50);
-    // Seconds at most; about a million times that with the cap alone.
+    // Seconds at most; many times that with the cap alone, which cuts none.
     EXPECT_LT(a.Nanoseconds() + static_cast<double>(cut.drawn) * 190, 7e9);
     if (c.kind != K::Line && c.kind != K::Text) continue;
     const auto [cut2, calls2] = draw(again);

@@ -78,8 +78,10 @@ TEST(JwwRender, SaysWhereTheDrawingOfInsertsWasCut) {
     std::vector<std::string> args = {};
   };
   const std::string budget = "their work reached the budget of a 2000 x 1400 picture";
-  const Case cases[] = {{dir.str("n10.jww"), true},
-                        {dir.str("n100.jww"), true},
+  // The nested trees at a quarter of the display's size: cut just the
+  // same, at a quarter of the work, so checked builds stay quick.
+  const Case cases[] = {{dir.str("n10.jww"), true, {"1000", "700"}},
+                        {dir.str("n100.jww"), true, {"1000", "700"}},
                         {dir.str("lines.jww"), true},
                         {QM_FIXTURE_DIR "/jww/real-v700-blocks.jww", false},
                         {QM_FIXTURE_DIR "/jww/real-v700-blocks.jww", false, {"160", "112"}},
@@ -102,7 +104,7 @@ TEST(JwwRender, SaysWhereTheDrawingOfInsertsWasCut) {
     }
   }
   // After "--" the drawing is still the one named, not the "--".
-  const auto r = wt::Run(QM_JWWRENDER_EXE, {"--", cases[0].in, dir.str("o.png")});
+  const auto r = wt::Run(QM_JWWRENDER_EXE, {"--", cases[0].in, dir.str("o.png"), "1000", "700"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("jwwrender: " + cases[0].in + ": "), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("--"), std::string::npos) << r.err;
