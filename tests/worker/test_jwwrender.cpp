@@ -91,7 +91,9 @@ TEST(JwwRender, SaysWhereTheDrawingOfInsertsWasCut) {
     const std::string out = dir.str("o.png");
     std::vector<std::string> args = {c.in, out};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    const auto r = wt::Run(QM_JWWRENDER_EXE, args);
+    // A drawing step of some seconds, many times that in a checked build on
+    // a loaded machine: the kill guard is for a hang only.
+    const auto r = wt::Run(QM_JWWRENDER_EXE, args, 0, 600);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(QImage(QString::fromStdString(out)).width(), c.args.empty() ? 2000 : std::stoi(c.args[0]));
     const std::string said = c.in + ": drawing cut after ";
