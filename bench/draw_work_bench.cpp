@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchClock.h"
 #include "bench/BenchDrawings.h"
 #include "core/FileIO.h"
 #include "core/JwwUnit.h"
@@ -48,12 +49,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-double Cpu() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
 constexpr int kW = 2000, kH = 1400;
 
 // ---- weights ----
@@ -67,10 +62,10 @@ void Kind(const char* name, QImage& img, qm::TQtCanvas& qc, const std::function<
   qm::TWorkMeterCanvas m(qc);
   setup(m);
   qc.BeginScene();
-  const double c0 = Cpu();
+  const double c0 = benchclock::CpuSeconds();
   draw(m);
   qc.EndScene();
-  const double s = Cpu() - c0;
+  const double s = benchclock::CpuSeconds() - c0;
   const double units = q(m.Work());
   std::printf("%-34s %12.0f units %8.3f s  %8.3f ns/unit\n", name, units, s, units > 0 ? s * 1e9 / units : 0);
   std::fflush(stdout);
@@ -171,7 +166,8 @@ void Weights() {
         for (int i = 0; i < 20000; ++i) {
           const double cx = (i * 37) % kW, cy = (i * 53) % kH;
           for (int k = 0; k < 73; ++k)
-            p[k] = {cx + 25 * std::cos(k * 0.0872664626), cy + 25 * std::sin(k * 0.0872664626)};
+            p[k] = {static_cast<float>(cx + 25 * std::cos(k * 0.0872664626)),
+                    static_cast<float>(cy + 25 * std::sin(k * 0.0872664626))};
           c.DrawPolyline(p, 73);
         }
       },
@@ -208,7 +204,7 @@ void Weights() {
       "small quad fill (per call)", img, qc, pen(1, qm::TDashKind::Solid),
       [](qm::TCanvas& c) {
         for (int i = 0; i < 200000; ++i) {
-          const double x = (i * 37) % kW, y = (i * 53) % kH;
+          const float x = static_cast<float>((i * 37) % kW), y = static_cast<float>((i * 53) % kH);
           const TPointF p[4] = {{x, y}, {x + 5, y}, {x + 5, y + 5}, {x, y + 5}};
           c.FillPolygon(p, 4);
         }
@@ -298,9 +294,9 @@ void Weights() {
     TGraph2 g(&qc);
     const uint64_t l0 = qm::TextLayoutWork();
     std::u16string s(2000, u'W');
-    const double c0 = Cpu();
+    const double c0 = benchclock::CpuSeconds();
     for (int i = 0; i < 500; ++i) g.GLAText3(10, 700, 1990, 700, 4, 0.4, 0.5, 0, u"", s);
-    const double t = Cpu() - c0;
+    const double t = benchclock::CpuSeconds() - c0;
     const double steps = static_cast<double>(qm::TextLayoutWork() - l0);
     std::printf("%-34s %12.0f steps %8.3f s  %8.3f ns/step (dots included)\n", "text layout (glyphs under 2 px)", steps,
                 t, t * 1e9 / steps);
@@ -329,9 +325,9 @@ void Weights() {
     qm::SetJwwDrawWorkBudget(UINT64_MAX);
     TGraph2 g(&qc);
     qc.BeginScene();
-    const double c0 = Cpu();
+    const double c0 = benchclock::CpuSeconds();
     const qm::TJwwDrawCut cut = qm::GLDrawALL(g, d);
-    const double t = Cpu() - c0;
+    const double t = benchclock::CpuSeconds() - c0;
     qc.EndScene();
     std::printf("%-34s %12llu ents  %8.3f s  %8.3f ns/entity, %llu units\n", name,
                 static_cast<unsigned long long>(cut.drawn), t, t * 1e9 / static_cast<double>(cut.drawn),

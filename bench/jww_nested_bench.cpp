@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchClock.h"
 #include "bench/BenchDrawings.h"
 #include "bench/BenchView.h"
 #include "core/FileIO.h"
@@ -35,11 +36,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-double CpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
+using benchclock::CpuSeconds;
 
 // VmHWM or VmRSS of this process, in MiB.
 double StatusMB(const char* key) {
