@@ -463,7 +463,11 @@ TEST_F(Worker, WithNoDisplayItStillConverts) {
                                      "-u", "XDG_SESSION_TYPE"};
     args.insert(args.end(), c.env.begin(), c.env.end());
     for (const std::string& a : {exe(), kToken, LaunchTime(), src, dst}) args.push_back(a);
-    const wt::RunResult r = wt::Run("/usr/bin/env", args);
+    // Started in a folder of its own, which it leaves as it found it.
+    const std::string cwd = dir.str("cwd-nodisplay");
+    fs::create_directories(cwd);
+    const wt::RunResult r = wt::Finish(wt::Start("/usr/bin/env", args, 0, 0, cwd));
+    EXPECT_TRUE(fs::is_empty(cwd));
     EXPECT_EQ(r.signal, 0);
     EXPECT_EQ(r.status, 0);
     ASSERT_FALSE(r.lines().empty());
@@ -752,7 +756,11 @@ TEST_F(Worker, ConvertsWhereTheFileSystemHasNoHardLinks) {
       std::vector<std::string> args{std::string("LD_PRELOAD=") + QM_NOLINKS_PRELOAD, asanOptions};
       if (noNoReplace) args.push_back("QM_NO_NOREPLACE=1");
       args.insert(args.end(), {exe(), kToken, LaunchTime(), src, dst});
-      wt::RunResult r = wt::Run("/usr/bin/env", args);
+      // Started in a folder of its own, which it leaves as it found it.
+      const std::string cwd = dir.str("cwd-nolinks");
+      fs::create_directories(cwd);
+      wt::RunResult r = wt::Finish(wt::Start("/usr/bin/env", args, 0, 0, cwd));
+      EXPECT_TRUE(fs::is_empty(cwd));
       EXPECT_EQ(r.status, 0) << r.err;
       ASSERT_TRUE(fs::exists(dst));
       EXPECT_EQ(Dump(dst), Dump(plain));
