@@ -277,6 +277,11 @@ class TCanvas {
   virtual void DrawBitmap(const TBitmap& b, const TRectF& src, const TRectF& dst,
                           double opacity) = 0;
 
+  // Work done for this canvas that no drawing call shows (gaps of a dash
+  // walk, chords, decoding). Only a meter counts it.
+  enum class OffWork : uint8_t { DashPiece, Chord, DecodePx, PictureSrcPx };
+  virtual void AddWork(OffWork /*kind*/, double /*n*/) {}
+
  protected:
   enum : uint32_t {
     kDirtyStroke = 1,

@@ -40,43 +40,12 @@ bool gInsertDots = true;
 uint64_t gInsertCap = kJwwDrawInsertCap;
 uint64_t gWorkBudget = 0;
 
-// The work of each kind, in units of about a nanosecond of drawing onto
-// the antialiased Qt canvas, whatever the kind. Measured by
-// draw_work_bench on a 2000 x 1400 bitmap (processor time over what the
-// meter counts); each weight is near the dearer cases of its kind:
-//   a drawing call                    50  (a dot: 47 ns)
-//   a straight piece of a shape      300  (a 3-pixel line 300 ns; a
-//                                          73-point circle 26 us)
-//   a curve (ellipse, arc, corner)  3500  (a filled disc of radius 3: 3.7 us)
-//   a pixel of a thin stroke          60  (34-60 ns)
-//   a wide stroke, per pixel of its
-//   length and of its area     2000, 300  (costs grow with length and
-//                                          overlap: 0.5-6.8 us a pixel of
-//                                          length at 3 px wide, 12 at 30)
-//   a pixel of a dashed stroke        50  (47 ns; 41 a pixel of area at 3 px)
-//   a pixel a fill covers              1  (0.6-0.8 ns)
-//   a pixel of a curved fill's edge   80  (a disc of radius 25: 17 us)
-//   a pixel a picture covers           8  (3.9 ns, 8.6 turned)
-//   a character, a pixel of it  12000, 6  (2.3 us Latin, 8.4 with kanji,
-//                                          15 at 20 px; 4.7-7.3 ns a pixel)
-//   a step of text layout            300  (294 ns with its dot)
-//   an entity an insert walks        150  (190-280 ns with its dot)
-//   a node drawn                     150  (130 ns)
-// Dimensions count each of their parts as an entity.
-struct Weights {
-  double call, segment, curve, stroke, wideLen, widePx, dash, fill, edge, image, glyph, glyphPx, layout, entity,
-      node;
-};
-constexpr Weights kWeights{50, 300, 3500, 60, 2000, 300, 50, 1, 80, 8, 12000, 6, 300, 150, 150};
+// Fixed units of each entity an insert walks (190-280 ns with its dot;
+// dimensions count each of their parts as one) and each node drawn
+// (130 ns); what reaches the canvas is weighed by WorkUnits.
+constexpr double kEntityWork = 150, kNodeWork = 150;
 constexpr uint64_t kSunpoParts = 6;
 
-// The work metered so far, in units.
-double Units(const TCanvasWork& w, uint64_t layout) {
-  const Weights& k = kWeights;
-  return w.calls * k.call + w.segments * k.segment + w.curves * k.curve + w.strokePx * k.stroke +
-         w.wideLen * k.wideLen + w.widePx * k.widePx + w.dashPx * k.dash + w.fillPx * k.fill + w.edgePx * k.edge +
-         w.imagePx * k.image + w.glyphs * k.glyph + w.glyphPx * k.glyphPx + static_cast<double>(layout) * k.layout;
-}
 
 // Entities wholly beyond one edge of the view draw nothing: they are left
 // before their pen is chosen.
@@ -658,7 +627,7 @@ DefInfo& Drawer::Def(int32_t defno) {
     d.live.Build(l);
     AddOwn(d.own, l, d.live);
     d.entities = l.line.size() + l.enko.size() + l.ten.size() + l.moji.size() + l.sunpo.size() + l.solid.size();
-    d.walk = static_cast<double>(d.entities + l.sunpo.size() * (kSunpoParts - 1)) * kWeights.entity;
+    d.walk = static_cast<double>(d.entities + l.sunpo.size() * (kSunpoParts - 1)) * kEntityWork;
   }
   return d;
 }
@@ -868,7 +837,7 @@ void Drawer::DrawAll(int32_t slots) {
   const double budget = static_cast<double>(cut.budget);
   double walked = 0;  // fixed units of the nodes and entities walked
   uint64_t nodesDrawn = 0;
-  auto spent = [&] { return walked + Units(meter.Work(), TextLayoutWork() - layout0); };
+  auto spent = [&] { return walked + WorkUnits(meter.Work(), TextLayoutWork() - layout0); };
   for (size_t i = 0; i < tree_.size(); ++i) {
     const TEntJwwBlockTree& n = tree_[i];
     const bool lf = n.att.nPenStyle & kOwnGroupScale;
@@ -880,7 +849,7 @@ void Drawer::DrawAll(int32_t slots) {
       continue;
     }
     if (!valid) continue;
-    walked += kWeights.node;
+    walked += kNodeWork;
     const Place p{n.x, n.y, n.r1, n.r2, n.r3, n.r4};
     const Reach& full = FullReach(n.defno);
     if (!full.Unbounded()) {

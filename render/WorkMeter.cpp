@@ -12,7 +12,41 @@ namespace {
 // nothing of them either.
 double Finite(double v) { return std::isfinite(v) ? v : 0; }
 
+// The work of each kind, in units of about a nanosecond of drawing onto
+// the antialiased Qt canvas, whatever the kind. Measured by
+// draw_work_bench on a 2000 x 1400 bitmap (processor time over what the
+// meter counts); each weight is near the dearer cases of its kind:
+//   a drawing call                    50  (a dot: 47 ns)
+//   a straight piece of a shape      300  (a 3-pixel line 300 ns; a
+//                                          73-point circle 26 us)
+//   a curve (ellipse, arc, corner)  3500  (a filled disc of radius 3: 3.7 us)
+//   a pixel of a thin stroke          60  (34-60 ns)
+//   a wide stroke, per pixel of its
+//   length and of its area     2000, 300  (costs grow with length and
+//                                          overlap: 0.5-6.8 us a pixel of
+//                                          length at 3 px wide, 12 at 30)
+//   a pixel of a dashed stroke        50  (47 ns; 41 a pixel of area at 3 px)
+//   a pixel a fill covers              1  (0.6-0.8 ns)
+//   a pixel of a curved fill's edge   80  (a disc of radius 25: 17 us)
+//   a pixel a picture covers           8  (3.9 ns, 8.6 turned)
+//   a character, a pixel of it  12000, 6  (2.3 us Latin, 8.4 with kanji,
+//                                          15 at 20 px; 4.7-7.3 ns a pixel)
+//   a step of text layout            300  (294 ns with its dot)
+struct Weights {
+  double call, segment, curve, stroke, wideLen, widePx, dash, fill, edge, image, glyph, glyphPx, layout, dashPiece,
+      chord, decode, pictureSrc;
+};
+constexpr Weights kWeights{50, 300, 3500, 60, 2000, 300, 50, 1, 80, 8, 12000, 6, 300, 0, 0, 0, 0};
+
 }  // namespace
+
+double WorkUnits(const TCanvasWork& w, uint64_t layout) {
+  const Weights& k = kWeights;
+  return w.calls * k.call + w.segments * k.segment + w.curves * k.curve + w.strokePx * k.stroke +
+         w.wideLen * k.wideLen + w.widePx * k.widePx + w.dashPx * k.dash + w.fillPx * k.fill + w.edgePx * k.edge +
+         w.imagePx * k.image + w.glyphs * k.glyph + w.glyphPx * k.glyphPx + static_cast<double>(layout) * k.layout +
+         w.dashPieces * k.dashPiece + w.chords * k.chord + w.decodePx * k.decode + w.pictureSrcPx * k.pictureSrc;
+}
 
 TWorkMeterCanvas::TWorkMeterCanvas(TCanvas& inner) : inner_(inner) {
   SetStroke(inner.Stroke());
@@ -312,6 +346,15 @@ void TWorkMeterCanvas::DrawBitmap(const TBitmap& bmp, const TRectF& src, const T
   work_.imagePx += Area(b);
   Sync();
   inner_.DrawBitmap(bmp, src, dst, opacity);
+}
+
+void TWorkMeterCanvas::AddWork(OffWork kind, double n) {
+  switch (kind) {
+    case OffWork::DashPiece: work_.dashPieces += n; break;
+    case OffWork::Chord: work_.chords += n; break;
+    case OffWork::DecodePx: work_.decodePx += n; break;
+    case OffWork::PictureSrcPx: work_.pictureSrcPx += n; break;
+  }
 }
 
 }  // namespace qm

@@ -25,7 +25,15 @@ struct TCanvasWork {
   double imagePx = 0;   // pictures: the pixels they are stretched over
   double glyphs = 0;    // characters
   double glyphPx = 0;   // the pixels their boxes cover
+  double dashPieces = 0;  // pieces of dash patterns walked, gaps among them
+  double chords = 0;      // chords curves were walked along
+  double decodePx = 0;    // source pixels of pictures decoded
+  double pictureSrcPx = 0;  // source pixels pictures read while scaled or drawn
 };
+
+// The work metered, in units of about a nanosecond; layout counts the steps
+// of text layout.
+double WorkUnits(const TCanvasWork& w, uint64_t layout);
 
 class TWorkMeterCanvas final : public TCanvas {
  public:
@@ -58,6 +66,7 @@ class TWorkMeterCanvas final : public TCanvas {
                 TTextAlign vAlign) override;
   void FillGlyph(const TRectF& r, const std::u16string& s) override;
   void DrawBitmap(const TBitmap& b, const TRectF& src, const TRectF& dst, double opacity) override;
+  void AddWork(OffWork kind, double n) override;
 
  private:
   // A stroke of len pixels in the stroke in force.
