@@ -9,6 +9,7 @@
 #include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <limits.h>
@@ -148,10 +149,38 @@ bool ReadFileBytes(const std::string& path, FileBytes& out, uint64_t maxSize) {
   return ok;
 }
 
+namespace {
+
+struct SignalList {
+  int sig[64];
+  size_t n = 0;
+};
+
+SignalList MakeEndingSignals() {
+  SignalList l;
+  for (int s : {SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGUSR1, SIGSEGV, SIGUSR2,
+                SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSYS})
+    l.sig[l.n++] = s;
+  // The C library keeps the lowest few for itself; SIGRTMIN says where ours begin.
+  for (int s = SIGRTMIN; s <= SIGRTMAX && l.n < std::size(l.sig); ++s) l.sig[l.n++] = s;
+  return l;
+}
+
+}  // namespace
+
+std::span<const int> EndingSignals() {
+  static const SignalList list = MakeEndingSignals();
+  return {list.sig, list.n};
+}
+
+bool IsFaultSignal(int sig) {
+  return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL || sig == SIGTRAP || sig == SIGSYS;
+}
+
 HoldEndingSignals::HoldEndingSignals() {
   sigset_t set;
   ::sigemptyset(&set);
-  for (int s : {SIGTERM, SIGINT, SIGHUP, SIGBUS, SIGABRT}) ::sigaddset(&set, s);
+  for (int s : EndingSignals()) ::sigaddset(&set, s);
   ::pthread_sigmask(SIG_BLOCK, &set, &old_);
 }
 
@@ -209,7 +238,8 @@ void TempName(char* out, const std::string& folder) {
 class PendingSlot {
  public:
   // Makes a new file of a random name in folder (which ends in '/' or is
-  // empty), mode 0666 under the umask; name then holds the name made.
+  // empty), mode 0600 (nothing for group and others until its content is
+  // complete); name then holds the name made.
   // -1 and errno when it cannot be made.
   int Make(const std::string& folder, std::string& name) {
     if (folder.size() + kTempRandom + 6 > PATH_MAX) {
@@ -235,7 +265,7 @@ class PendingSlot {
     int fd = -1;
     for (int attempt = 0; attempt < 100; ++attempt) {
       TempName(slot_->name, folder);
-      fd = ::open(slot_->name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      fd = ::open(slot_->name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
       if (fd >= 0 || errno != EEXIST) break;
     }
     if (fd < 0) {
@@ -329,6 +359,8 @@ bool MappedFile::open(const std::string& path, uint64_t maxSize) {
 namespace {
 
 thread_local int tLastWriteError = 0;
+thread_local std::string tLastWriteFolder;  // the folder that refused the last failed write
+thread_local int tNewFileMode = -1;         // of NewFileMode; -1: 0666
 
 std::mutex gProtectedMutex;
 std::vector<std::pair<dev_t, ino_t>> gProtected;
@@ -387,17 +419,92 @@ int CheckWritable(const std::string& path) {
   return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
-// The new file takes the owner, group and mode of the one it replaces; an
-// owner or group the process may not give stays its own. The mode comes
-// last, as a change of owner clears the set-id bits; a set-id bit whose
-// owner or group could not be kept is dropped.
-void KeepIdentity(int fd, const struct stat& of) {
+constexpr char kAclAttr[] = "system.posix_acl_access";
+
+// The process's umask, read without changing it: setting it to read it
+// would change it for every thread meanwhile.
+mode_t CurrentUmask() {
+  const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+  char buf[4096];
+  size_t got = 0;
+  if (fd >= 0) {
+    for (;;) {
+      const ssize_t r = ::read(fd, buf + got, sizeof buf - 1 - got);
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) break;
+      got += static_cast<size_t>(r);
+    }
+    ::close(fd);
+  }
+  buf[got] = 0;
+  if (const char* at = std::strstr(buf, "\nUmask:")) {
+    char* end = nullptr;
+    const long m = std::strtol(at + 8, &end, 8);
+    if (end != at + 8 && m >= 0 && m <= 0777) return static_cast<mode_t>(m);
+  }
+  return 077;  // unknown: no one but the owner gains the file
+}
+
+// The access ACL of the file at path as it stands; empty when it has none
+// (or its file system keeps none).
+std::vector<uint8_t> ReadAcl(const std::string& path) {
+  std::vector<uint8_t> acl;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    const ssize_t n = ::lgetxattr(path.c_str(), kAclAttr, nullptr, 0);
+    if (n <= 0) return {};
+    acl.resize(static_cast<size_t>(n));
+    const ssize_t got = ::lgetxattr(path.c_str(), kAclAttr, acl.data(), acl.size());
+    if (got >= 0) {
+      acl.resize(static_cast<size_t>(got));
+      return acl;
+    }
+    if (errno != ERANGE) return {};  // ERANGE: it grew meanwhile
+  }
+  return {};
+}
+
+// The permissions of the owning group's entry of an ACL (4-byte header,
+// then 8-byte entries: tag, permissions, id, little-endian); 0 when it
+// has none.
+mode_t AclGroupObj(const std::vector<uint8_t>& acl) {
+  constexpr uint16_t kGroupObj = 0x04;
+  for (size_t at = 4; at + 8 <= acl.size(); at += 8) {
+    const uint16_t tag = static_cast<uint16_t>(acl[at] | (acl[at + 1] << 8));
+    if (tag == kGroupObj) return static_cast<mode_t>(acl[at + 2] & 7);
+  }
+  return 0;
+}
+
+// The new file takes the owner and group of the one it replaces; an owner
+// or group the process may not give stays its own. Gives the mode the new
+// file gets at its commit: a set-id bit whose owner or group could not be
+// kept is dropped.
+mode_t KeepOwner(int fd, const struct stat& of) {
   if (::fchown(fd, of.st_uid, of.st_gid) != 0) ::fchown(fd, static_cast<uid_t>(-1), of.st_gid);
   mode_t mode = of.st_mode & 07777;
   struct stat now {};
   if (::fstat(fd, &now) == 0) {
     if (now.st_uid != of.st_uid) mode &= ~static_cast<mode_t>(S_ISUID);
     if (now.st_gid != of.st_gid) mode &= ~static_cast<mode_t>(S_ISGID);
+  }
+  return mode;
+}
+
+// The final rights of a file that replaces another: its access ACL as it
+// stood (none when it had none: one the folder's default ACL gave the new
+// file would let others in), then its mode. The mode comes last, as a
+// change of owner clears the set-id bits; with an ACL its group bits are
+// the ACL's mask, as the ACL just set them. Where the ACL cannot be set,
+// the group gets what its own entry gave it, never the mask, which would
+// hand it what only named users and groups had.
+void ApplyKeptRights(int fd, mode_t mode, const std::vector<uint8_t>& acl) {
+  if (!acl.empty()) {
+    if (::fsetxattr(fd, kAclAttr, acl.data(), acl.size(), 0) != 0) {
+      const mode_t group = AclGroupObj(acl) & ((mode >> 3) & 7);
+      mode = (mode & ~static_cast<mode_t>(S_IRWXG)) | (group << 3);
+    }
+  } else {
+    ::fremovexattr(fd, kAclAttr);  // ENODATA, the usual answer, is no failure
   }
   ::fchmod(fd, mode);
 }
@@ -425,6 +532,14 @@ int CommitNew(const std::string& tmp, const std::string& target) {
 }  // namespace
 
 int LastWriteError() { return tLastWriteError; }
+
+std::string LastWriteFolder() { return tLastWriteFolder; }
+
+std::string WriteFailureText(int err) {
+  if (err != 0 && err == tLastWriteError && !tLastWriteFolder.empty())
+    return "the folder " + tLastWriteFolder + ": " + WriteErrorText(err);
+  return WriteErrorText(err);
+}
 
 std::string WriteErrorText(int err) {
   switch (err) {
@@ -454,12 +569,41 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 bool AtomicFileWriter::fail(int err) {
   tLastWriteError = err;
+  tLastWriteFolder.clear();
   ok_ = false;
   return false;
 }
 
-AtomicFileWriter::AtomicFileWriter(const std::string& path, Replace mode) : path_(path), mode_(mode) {
+namespace {
+
+// Answers by which the folder, not the file, refuses a file to be made or named in it.
+bool FolderRefusal(int err) { return err == EACCES || err == EPERM || err == EROFS || err == ENOENT || err == ENOTDIR; }
+
+// The folder of target as a message names it.
+std::string FolderOf(const std::string& target) {
+  const size_t slash = target.rfind('/');
+  if (slash == 0) return "/";
+  if (slash != std::string::npos) return target.substr(0, slash);
+  char cwd[PATH_MAX];
+  return ::getcwd(cwd, sizeof cwd) != nullptr ? std::string(cwd) : std::string(".");
+}
+
+}  // namespace
+
+bool AtomicFileWriter::failInFolder(int err) {
+  fail(err);
+  if (FolderRefusal(err)) tLastWriteFolder = FolderOf(target_);
+  return false;
+}
+
+NewFileMode::NewFileMode(mode_t mode) : prev_(tNewFileMode) { tNewFileMode = static_cast<int>(mode & 0777); }
+
+NewFileMode::~NewFileMode() { tNewFileMode = prev_; }
+
+AtomicFileWriter::AtomicFileWriter(const std::string& path, Replace mode)
+    : path_(path), mode_(mode), newMode_(tNewFileMode >= 0 ? static_cast<mode_t>(tNewFileMode) : 0666) {
   tLastWriteError = 0;
+  tLastWriteFolder.clear();
   if (path.empty()) {
     fail(ENOENT);
     return;
@@ -479,15 +623,19 @@ AtomicFileWriter::AtomicFileWriter(const std::string& path, Replace mode) : path
   pending_ = std::make_unique<PendingSlot>();
   fd_ = pending_->Make(slash == std::string::npos ? std::string() : target_.substr(0, slash + 1), tmp_);
   if (fd_ < 0) {
-    fail(errno);
+    failInFolder(errno);
     pending_.reset();
     return;
   }
-  // Taken before anything is written: a private file stays private.
-  if (found.st_nlink != 0) {
-    KeepIdentity(fd_, found);
-    keptFrom_ = {found.st_dev, found.st_ino};
-  }
+  // The owner and group before anything is written; the rights only once
+  // the content is complete.
+  if (found.st_nlink != 0) keep(fd_, found);
+}
+
+void AtomicFileWriter::keep(int fd, const struct stat& of) {
+  keptMode_ = KeepOwner(fd, of);
+  keptAcl_ = ReadAcl(target_);
+  keptFrom_ = {of.st_dev, of.st_ino};
 }
 
 AtomicFileWriter::~AtomicFileWriter() { abandon(); }
@@ -551,23 +699,34 @@ bool AtomicFileWriter::commit() {
     if (::lstat(target_.c_str(), &st) == 0) {
       err = S_ISLNK(st.st_mode) ? kWriteNotRegularFile : CheckReplaceable(st);
       if (err == 0) err = CheckWritable(target_);
-      if (err == 0 && std::make_pair(uint64_t(st.st_dev), uint64_t(st.st_ino)) != keptFrom_) KeepIdentity(fd, st);
+      if (err == 0 && std::make_pair(uint64_t(st.st_dev), uint64_t(st.st_ino)) != keptFrom_) {
+        keep(fd, st);
+      }
     } else if (errno != ENOENT) {
       err = errno;
     }
   }
+  if (err == 0) {
+    if (keptFrom_ != std::pair<uint64_t, uint64_t>{0, 0}) ApplyKeptRights(fd, keptMode_, keptAcl_);
+    else ::fchmod(fd, newMode_ & ~CurrentUmask());
+  }
   struct stat made {};
   if (err == 0 && ::fstat(fd, &made) != 0) err = errno;
   if (::close(fd) != 0 && err == 0) err = errno;
+  bool named = false;  // the failure, if any, is the naming's
   if (err == 0 && mode_ == Replace::Yes) {
+    named = true;
     if (::rename(tmp_.c_str(), target_.c_str()) != 0) err = errno;
   } else if (err == 0) {
+    named = true;
     err = CommitNew(tmp_, target_);
   }
   if (err == 0) committed_ = {made.st_dev, made.st_ino};
   if (err != 0) {
     ::unlink(tmp_.c_str());
-    fail(err);
+    // A folder that no longer lets names be put in it is the cause, not the file.
+    if (named && (err == EACCES || err == EROFS)) failInFolder(err);
+    else fail(err);
   }
   pending_.reset();
   return err == 0;

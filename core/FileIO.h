@@ -2,6 +2,7 @@
 // Whole-file reading, and writing that never leaves a file half-written
 // under its name. Paths in the models are UTF-16; on disk they are UTF-8.
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <memory>
@@ -66,6 +67,13 @@ inline constexpr int kWriteProtectedFile = 0x10002;   // a file named to Protect
 // The reason in words: the system's text for an errno value, the writer's
 // own for its refusals.
 std::string WriteErrorText(int err);
+// The folder that refused the last failed write of this thread (the file
+// could not be made or named in it: no write permission, a read-only file
+// system, no such folder), "" when something else failed.
+std::string LastWriteFolder();
+// WriteErrorText, naming the folder when err is the last failure of this
+// thread and the folder was its cause: "the folder /x/y: Permission denied".
+std::string WriteFailureText(int err);
 // From now on no atomic write of this process replaces the file at path (as
 // device and inode, so also when reached through a link or another name),
 // checked when a write starts and again at its commit. For a program's
@@ -98,17 +106,22 @@ class AtomicFileWriter {
  private:
   void abandon();
   bool fail(int err);
+  bool failInFolder(int err);
+  void keep(int fd, const struct stat& of);
   std::string path_, tmp_;
   std::string target_;  // path with its links followed: what the commit replaces
   std::unique_ptr<class PendingSlot> pending_;  // names tmp_ for a signal handler
   Replace mode_;
+  mode_t newMode_;  // of a new file, before the umask
   int fd_ = -1;
   bool ok_ = true;
   bool reserved_ = false;
   uint64_t written_ = 0;
-  // Device and inode of the file being replaced whose owner, group and mode
-  // the new file took; (0, 0) when none.
+  // Device and inode of the file being replaced whose owner, group, mode and
+  // access ACL the new file takes; (0, 0) when none.
   std::pair<uint64_t, uint64_t> keptFrom_{0, 0};
+  mode_t keptMode_ = 0;
+  std::vector<uint8_t> keptAcl_;  // as it stood; empty when none
   std::pair<uint64_t, uint64_t> committed_{0, 0};
 };
 
@@ -118,23 +131,38 @@ class AtomicFileWriter {
 // a file system without hard links; only where it has neither hard links
 // nor a rename that refuses to replace is a file that another program makes
 // at path in the instant between the last look and the rename replaced.
-// With Replace::Yes a link at path stays
-// and the file it leads to is replaced (or made, when there is none); a
-// destination that is no regular file (a folder, FIFO, device or socket) is
-// refused without being opened, and so is a file the process may not write
-// (EACCES, as cp refuses it). The file that replaces another keeps its mode,
-// and its owner and group where the process may set them (a set-id bit only
-// with its owner or group); a new file gets mode 0666 under the umask. The temporary file is named "." plus 12 random
-// letters and digits plus ".tmp" (17 bytes), so any name the folder allows
-// can be written. On failure nothing but the call's own temporary file is
-// touched, and that is removed; LastWriteError() says why.
+// With Replace::Yes a link at path stays and the file it leads to is
+// replaced (or made, when there is none); a destination that is no regular
+// file (a folder, FIFO, device or socket) is refused without being opened,
+// and so is a file the process may not write (EACCES, as cp refuses it).
 //
-// What is promised: after a failed write, or one a signal ended through a
-// handler that calls RemovePendingTempFiles, the destination is either
-// complete or as it was before, and no temporary file is left (a process
-// killed outright, as by SIGKILL, may leave its hidden temporary file).
-// Nothing is synced to the disk, so a power cut or a system crash may lose
-// what was written in its last seconds, as it may after cp.
+// Rights: the temporary file is made 0600 and given at once the owner and
+// group of the file it replaces, where the process may set them; while it
+// is filled no one but its owner may open it. Only once its content is
+// complete, just before the rename, does it get its final rights: those of
+// the file it replaces (its access ACL as it stood, none when it had none,
+// and its mode, a set-id bit only with its owner or group), or for a new
+// file mode 0666 (or that of a NewFileMode) under the umask, read without
+// changing it (077 taken where it cannot be read). Where the replaced
+// file's ACL cannot be set (a file system without ACLs), the group bits
+// come from the ACL's owning-group entry, not its mask, so no one may read
+// the new file who could not read the old one. Should another file stand
+// at path by the commit, its owner and rights are taken instead.
+//
+// The temporary file is named "." plus 12 random letters and digits plus
+// ".tmp" (17 bytes), so any name the folder allows can be written. On
+// failure nothing but the call's own temporary file is touched, and that is
+// removed; LastWriteError() says why, LastWriteFolder() whether the folder
+// was the cause.
+//
+// What is promised: after a failed write, or one that a signal of
+// EndingSignals() ended in a program whose handler calls
+// RemovePendingTempFiles, the destination is either complete or as it was
+// before, and no temporary file is left. Only SIGKILL, and a fault the
+// process cannot take (a stack overflow), end it leaving its hidden
+// temporary file. Nothing is synced to the disk, so a power cut or a
+// system crash may lose what was written in its last seconds, as it may
+// after cp.
 bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> data, Replace mode);
 
 // How many writes may be under way at once in a process; one more waits
@@ -147,10 +175,24 @@ inline constexpr int kMaxPendingWrites = 64;
 // to the ending process: their temporary files are not named again.
 int RemovePendingTempFiles();
 
-// The signals whose handler removes the pending temporary files (SIGTERM,
-// SIGINT, SIGHUP, SIGBUS, SIGABRT) held back on this thread while one
-// lives, so a step and the naming of what it made are never split by
-// them. The errno of the work inside is kept.
+// Every signal whose default action ends the process, which a program that
+// writes through the writer takes to remove what is pending before it ends
+// as the signal would: SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT,
+// SIGBUS, SIGFPE, SIGUSR1, SIGSEGV, SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT,
+// SIGXCPU, SIGVTALRM, SIGPROF, SIGIO (SIGPOLL), SIGPWR, SIGSYS and the
+// real-time signals. Not in it: SIGKILL and SIGSTOP, which no process can
+// take, and SIGPIPE and SIGXFSZ, which such a program ignores so that the
+// write fails with its reason (EPIPE, EFBIG) and is cleaned up as any
+// failed write.
+std::span<const int> EndingSignals();
+// Of those, the ones a thread may bring on itself by a fault (SIGSEGV,
+// SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS): held back while one is caused,
+// the kernel ends the process with them at once, unhandled.
+bool IsFaultSignal(int sig);
+
+// The signals of EndingSignals() held back on this thread while one lives,
+// so a step and the naming of what it made are never split by them. The
+// errno of the work inside is kept.
 class HoldEndingSignals {
  public:
   HoldEndingSignals();
@@ -160,6 +202,21 @@ class HoldEndingSignals {
 
  private:
   sigset_t old_;
+};
+
+// While one lives, a new file that an AtomicFileWriter made on its thread
+// puts in place gets mode (its permission bits) under the umask instead of
+// 0666 under the umask: for a copy that takes its source's bits, as cp
+// does. A file replaced keeps its own. The previous one is back when it ends.
+class NewFileMode {
+ public:
+  explicit NewFileMode(mode_t mode);
+  ~NewFileMode();
+  NewFileMode(const NewFileMode&) = delete;
+  NewFileMode& operator=(const NewFileMode&) = delete;
+
+ private:
+  int prev_;
 };
 
 // While one lives, every AtomicFileWriter commit on its thread first calls

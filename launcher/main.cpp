@@ -7,8 +7,12 @@
 
 #include "core/FileIO.h"
 #include "launcher/Unit1.h"
+#include "worker/RunFolder.h"
 
 int main(int argc, char** argv) {
+  // The settings file is written through the atomic writer: an ending
+  // signal takes its temporary file with it.
+  RemoveRunFolderOnSignals();
   // Our arguments are file names; Qt must not take any of them for its own
   // options (a drawing called "-style" is still a drawing).
   std::vector<std::u16string> args;

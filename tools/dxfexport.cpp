@@ -95,7 +95,7 @@ int Fail(const std::string& what) { return kCli.Fail(what); }
 
 // No errno when the export itself failed, before any file was made.
 std::string WithReason(const std::string& what, int err) {
-  return what + ": " + (err != 0 ? qm::WriteErrorText(err) : std::string("the drawing could not be exported"));
+  return what + ": " + (err != 0 ? qm::WriteFailureText(err) : std::string("the drawing could not be exported"));
 }
 
 // ---- option values ----

@@ -198,6 +198,6 @@ int main(int argc, char** argv) {
   const std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes.constData()),
                                       static_cast<size_t>(bytes.size()));
   if (!qm::WriteFileAtomic(out, data, qm::Replace::Yes))
-    return Fail("cannot write the image file: " + qmtool::Shown(out) + ": " + qm::WriteErrorText(qm::LastWriteError()));
+    return Fail("cannot write the image file: " + qmtool::Shown(out) + ": " + qm::WriteFailureText(qm::LastWriteError()));
   return 0;
 }

@@ -12,6 +12,7 @@
 #include "core/Func_2.h"
 #include "core/JwwUnit.h"
 #include "tools/ToolCli.h"
+#include "worker/RunFolder.h"
 
 namespace {
 
@@ -135,6 +136,8 @@ int CountTexts(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // An ending signal takes the sample's temporary file with it.
+  RemoveRunFolderOnSignals();
   bool texts = false;
   std::vector<std::string> pos;
   const int end = kCli.Read(argc, argv, pos, [&texts](const std::string& a, const char*, bool&) {
@@ -155,7 +158,7 @@ int main(int argc, char** argv) {
   if (!WriteSample(pos[0].c_str())) {
     const int err = qm::LastWriteError();
     return kCli.Fail("cannot write the drawing: " + qmtool::Shown(pos[0]) + ": " +
-                     (err != 0 ? qm::WriteErrorText(err) : std::string("the sample could not be made")));
+                     (err != 0 ? qm::WriteFailureText(err) : std::string("the sample could not be made")));
   }
   return qmtool::kDone;
 }

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <span>
 #include <string_view>
 #include <system_error>
 
@@ -183,7 +184,11 @@ void RemoveArmedFolders() {
 std::atomic<bool> gEnding{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
-void OnEndingSignal(int sig) {
+// What each fault signal did before the handler came (a sanitizer's report,
+// or the default), filled in before the handler is installed.
+struct sigaction gBefore[_NSIG];
+
+void OnEndingSignal(int sig, siginfo_t* info, void*) {
   // A signal taken on another thread meanwhile waits for the first to end
   // the process: the clean-up runs once.
   if (gEnding.exchange(true)) {
@@ -192,29 +197,57 @@ void OnEndingSignal(int sig) {
   RemoveArmedFolders();
   // A destination being written is only its temporary file yet.
   qm::RemovePendingTempFiles();
-  // Then end as the signal would have ended us.
-  ::signal(sig, SIG_DFL);
+  if (qm::IsFaultSignal(sig) && sig != SIGTRAP && sig != SIGSYS && info != nullptr && info->si_code > 0) {
+    // A fault of the code itself: the instruction runs again on return and
+    // faults again, now under what was there before, so a sanitizer still
+    // reports it and the default still dumps its core.
+    struct sigaction before = gBefore[sig];
+    if (before.sa_handler == SIG_IGN) before.sa_handler = SIG_DFL;
+    ::sigaction(sig, &before, nullptr);
+    return;
+  }
+  // Then end as the signal would have ended us, core dump and all.
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  ::sigemptyset(&dfl.sa_mask);
+  ::sigaction(sig, &dfl, nullptr);
   ::raise(sig);
+  sigset_t self;
+  ::sigemptyset(&self);
+  ::sigaddset(&self, sig);
+  ::pthread_sigmask(SIG_UNBLOCK, &self, nullptr);
+  ::_exit(128 + sig);  // not reached
 }
 
 }  // namespace
 
 void RemoveRunFolderOnSignals() {
   struct sigaction sa {};
-  sa.sa_handler = OnEndingSignal;
+  sa.sa_sigaction = OnEndingSignal;
+  sa.sa_flags = SA_SIGINFO | SA_ONSTACK;
   ::sigemptyset(&sa.sa_mask);
-  // SIGBUS: the source is read through a mapping, which faults if another
-  // program cuts the file short meanwhile. SIGABRT: a window toolkit that
-  // cannot start aborts while the conversion may be under way.
-  constexpr int kEnding[] = {SIGTERM, SIGINT, SIGHUP, SIGBUS, SIGABRT};
-  for (int s : kEnding) ::sigaddset(&sa.sa_mask, s);  // one handler at a time
-  for (int s : kEnding) ::sigaction(s, &sa, nullptr);
+  const std::span<const int> ending = qm::EndingSignals();
+  for (int s : ending) ::sigaddset(&sa.sa_mask, s);  // one handler at a time
+  for (int s : ending) {
+    struct sigaction before {};
+    ::sigaction(s, &sa, &before);
+    // Installed twice, the first one's record stays: the handler never
+    // hands a fault to itself.
+    if (before.sa_sigaction != OnEndingSignal) gBefore[s] = before;
+  }
+  // A write to a closed pipe or past the file-size limit then fails with
+  // its reason, and the writer cleans up as after any failure.
+  ::signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGXFSZ, SIG_IGN);
 }
 
 void HoldOutsideSignals(bool hold) {
   sigset_t set;
   ::sigemptyset(&set);
-  for (int s : {SIGTERM, SIGINT, SIGHUP}) ::sigaddset(&set, s);
+  // Not the faults: one the thread causes while it holds them would end
+  // the process at once, before any clean-up or a sanitizer's report.
+  for (int s : qm::EndingSignals())
+    if (!qm::IsFaultSignal(s)) ::sigaddset(&set, s);
   ::pthread_sigmask(hold ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
 }
 

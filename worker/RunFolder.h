@@ -21,19 +21,25 @@ RunFolder MakeRunFolder(const std::u16string& appTemp);
 // folder, named prefix and six random characters, for a program without a
 // "TEMP" folder beside it. The signal handler below removes it as well.
 RunFolder MakeTempRunFolder(const char* prefix);
-// From now on SIGTERM, SIGINT, SIGHUP, SIGBUS and SIGABRT first remove the
-// folder of the last MakeRunFolder or MakeTempRunFolder with what lies in
-// it, folders in it down to eight levels (the programs write one), and
-// "TEMP" when that leaves it empty, and the temporary files of every write
-// under way (qm::RemovePendingTempFiles), then end the process as the
-// signal would. A folder is known to the handler only once this run made
-// it, so another run's folder is never touched. The clean-up runs once, on
-// the first thread that takes one of them; a thread that takes another
-// meanwhile waits for the end. For the program, not for a library user.
+// From now on every signal of qm::EndingSignals() first removes the folder
+// of the last MakeRunFolder or MakeTempRunFolder with what lies in it,
+// folders in it down to eight levels (the programs write one), and "TEMP"
+// when that leaves it empty, and the temporary files of every write under
+// way (qm::RemovePendingTempFiles), then ends the process with the signal's
+// own status: its default action back and the signal raised again, so a
+// core dump still happens where one would. A fault of the code itself
+// (SIGSEGV, SIGBUS, SIGFPE, SIGILL) is handed on instead to what handled it
+// before (a sanitizer, or the default). SIGPIPE and SIGXFSZ are ignored, so
+// the write fails with its reason. A folder is known to the handler only
+// once this run made it, so another run's folder is never touched. The
+// clean-up runs once, on the first thread that takes one of them; a thread
+// that takes another meanwhile waits for the end. For the program, not for
+// a library user.
 void RemoveRunFolderOnSignals();
-// SIGTERM, SIGINT and SIGHUP held back on the calling thread (hold) or let
-// through again. A program converting on another thread holds them on the
-// rest, so they stop the conversion where it is instead of ending the
+// The signals of qm::EndingSignals() that come from outside (all but the
+// faults a thread causes itself) held back on the calling thread (hold) or
+// let through again. A program converting on another thread holds them on
+// the rest, so they stop the conversion where it is instead of ending the
 // process only after it has run on.
 void HoldOutsideSignals(bool hold);
 // Removes the private folder with whatever this run left in it, then the

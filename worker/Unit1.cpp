@@ -232,15 +232,20 @@ void TForm1::Proc(const std::u16string& src, const std::u16string& dst) {
   else if (Settings.cb2 == 2) opt = kJwwOutUtf16;
   else opt = JWW1->MojiEncode ? kJwwOutUtf16 : 0;
   JWW1->SetFileOutOption(opt);
+  // The copy is as private as its source, as cp makes it.
+  struct stat st {};
+  const mode_t mode = ::stat(ToNative(src).c_str(), &st) == 0 ? (st.st_mode & 0777) : 0666;
+  const NewFileMode asSource(mode);
   written_ = WriteDestination(dst, copy);
   if (!written_) {
     const std::u16string folder = FolderPart(dst).empty() ? u"./" : FolderPart(dst);
     const std::string nf = ToNative(folder);
     if (!IsFolder(folder)) Fail("the destination folder does not exist", folder);
-    else if (::access(nf.c_str(), W_OK | X_OK) != 0) Fail("the destination folder is not writable", folder);
+    else if (::access(nf.c_str(), W_OK | X_OK) != 0)
+      reason_ = WithReason("the destination folder is not writable: " + U8(folder), errno);
     else if (PathTaken(dst)) Fail("the destination appeared meanwhile", dst);
     else if (const int err = LastWriteError())
-      reason_ = "the copy could not be written: " + U8(dst) + ": " + WriteErrorText(err);
+      reason_ = "the copy could not be written: " + U8(dst) + ": " + WriteFailureText(err);
     else Fail("the copy could not be written", dst);
   }
 }

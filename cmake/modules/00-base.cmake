@@ -22,3 +22,4 @@ endfunction()
 
 qm_add_test(test_base SOURCES tests/core/test_byteio.cpp LIBS qm_base)
 qm_add_test(test_write_targets SOURCES tests/core/test_write_targets.cpp LIBS qm_base)
+qm_add_test(test_write_rights SOURCES tests/core/test_write_rights.cpp LIBS qm_base ${CMAKE_DL_LIBS})

@@ -12,7 +12,7 @@ if(QM_BUILD_GUI)
   target_link_libraries(qm_launcher_ui PUBLIC qm_launcher_func qm_settings qm_token Qt6::Widgets)
 
   add_executable(Quillmere launcher/main.cpp)
-  target_link_libraries(Quillmere PRIVATE qm_launcher_ui)
+  target_link_libraries(Quillmere PRIVATE qm_launcher_ui qm_runfolder)
   set_target_properties(Quillmere PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 
   # The shortcut for dropping files on the program, pointing at this build.

@@ -31,7 +31,7 @@ endif()
 
 # Writes the bundled sample drawing (and counts texts) for the run command.
 add_executable(makesample tools/makesample.cpp)
-target_link_libraries(makesample PRIVATE qm_jww)
+target_link_libraries(makesample PRIVATE qm_jww qm_runfolder)
 
 qm_add_test(test_worker
   SOURCES tests/worker/test_worker_refvars.cpp tests/worker/test_worker_colors.cpp

@@ -471,10 +471,11 @@ TEST(DxfExportTool, FailuresGiveTheSystemsReason) {
     std::string says;  // what the message names the file by
     bool aboutInput;
     int reason;
+    std::string folder = {};  // named as the cause; '' when the file is
   };
   const std::vector<Case> cases = {
       {"missing folder", jww.string(), (dir / "no-such-folder" / "a.dxf").string(), "cannot write the DXF file",
-       false, ENOENT},
+       false, ENOENT, (dir / "no-such-folder").string()},
       {"a folder that is a file", jww.string(), (dir / "plain-file" / "a.dxf").string(), "cannot write the DXF file",
        false, ENOTDIR},
       {"missing input", (dir / "missing.jww").string(), (dir / "a.dxf").string(), "cannot open the drawing", true,
@@ -486,7 +487,8 @@ TEST(DxfExportTool, FailuresGiveTheSystemsReason) {
     const ToolRun run = Tool({c.in, c.out}, dir.path());
     EXPECT_EQ(run.status, 1) << c.name;
     const std::string& file = c.aboutInput ? c.in : c.out;
-    EXPECT_EQ(run.err, "dxfexport: " + c.says + ": " + file + ": " + std::strerror(c.reason) + "\n")
+    const std::string folder = c.folder.empty() ? std::string() : "the folder " + c.folder + ": ";
+    EXPECT_EQ(run.err, "dxfexport: " + c.says + ": " + file + ": " + folder + std::strerror(c.reason) + "\n")
         << c.name;
   }
   EXPECT_FALSE(fs::exists(dir / "a.dxf"));
@@ -510,7 +512,8 @@ TEST(DxfExportTool, FailuresGiveTheSystemsReason) {
                            fs::perms::others_exec);
   const ToolRun run = Tool({jww.string(), out.string()}, logs, {}, uid, exe.string());
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "dxfexport: cannot write the DXF file: " + out.string() + ": " + std::strerror(EACCES) + "\n");
+  EXPECT_EQ(run.err, "dxfexport: cannot write the DXF file: " + out.string() + ": the folder " + locked.string() +
+                         ": " + std::strerror(EACCES) + "\n");
   EXPECT_TRUE(fs::is_empty(locked));
 }
 
