@@ -563,7 +563,7 @@ TEST(DxfExportTool, AnExportEndedBySignalLeavesNothingBehind) {
     EXPECT_EQ(dxftest::Of(recs, "ENTITIES", "IMAGE").size(), 1u);
     EXPECT_EQ(Names(tmp), std::vector<std::string>{});
   }
-  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGUSR2, SIGALRM, SIGPROF}) {
     SCOPED_TRACE(sig);
     const fs::path outDir = dir / ("out" + std::to_string(sig));
     const fs::path tmp = dir / ("tmp" + std::to_string(sig));

@@ -32,7 +32,7 @@ std::vector<std::string> Entries(const fs::path& dir) {
 }
 
 TEST(JwwRenderSignals, EndedWhileItDrawsItLeavesNothingBehind) {
-  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGUSR1, SIGALRM, SIGVTALRM}) {
     SCOPED_TRACE(sig);
     wt::TempDir dir;
     fs::create_directories(dir.path() / "app");

@@ -336,7 +336,7 @@ pid_t ThreadNamed(pid_t pid, const std::string& name) {
 TEST_F(Worker, EndedByASignalItLeavesNothingBehind) {
   const std::string src = Write(dir.str("src.jww"), 600);
   const std::string dst = dir.str("dst.jww");
-  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGBUS}) {
+  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGBUS, SIGUSR1, SIGALRM, SIGRTMIN + 1}) {
     SCOPED_TRACE(sig);
     const std::vector<std::string> args = {kToken, LaunchTime(), src, dst};
     long logged = static_cast<long>(exe().size()) + 1;
