@@ -18,6 +18,7 @@ if(QM_BUILD_GUI AND QM_BUILD_TESTS)
     QM_WORKER_EXE="$<TARGET_FILE:QuillmereSub>"
     QM_JWWRENDER_EXE="$<TARGET_FILE:jwwrender>"
     QM_DXFEXPORT_EXE="$<TARGET_FILE:dxfexport>"
-    QM_MAKESAMPLE_EXE="$<TARGET_FILE:makesample>")
-  add_dependencies(test_write_endings QuillmereSub jwwrender dxfexport makesample)
+    QM_MAKESAMPLE_EXE="$<TARGET_FILE:makesample>"
+    QM_LAUNCHER_EXE="$<TARGET_FILE:Quillmere>")
+  add_dependencies(test_write_endings Quillmere QuillmereSub jwwrender dxfexport makesample)
 endif()

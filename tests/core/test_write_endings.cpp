@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -257,6 +258,49 @@ TEST_F(Programs, TheWorkersCopyTakesItsSourcesBitsUnderTheUmask) {
   struct stat st {};
   ASSERT_EQ(::stat(dir.str("plan.dxf").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
+// The launcher writes its settings through the writer too: it takes every
+// ending signal, ignores SIGPIPE and SIGXFSZ, and ends with the signal's
+// own status.
+TEST(WriteEndings, TheLauncherTakesEveryEndingSignal) {
+  wt::TempDir home;
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, 0);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::setenv("HOME", home.str().c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", QtRuntime().str().c_str(), 1);
+    ::execl(QM_LAUNCHER_EXE, QM_LAUNCHER_EXE, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  // The masks of taken and ignored signals, once the handler is armed.
+  auto mask = [&](const char* key) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/status");
+    for (std::string l; std::getline(f, l);)
+      if (l.rfind(key, 0) == 0) return std::stoull(l.substr(std::strlen(key)), nullptr, 16);
+    return 0ull;
+  };
+  auto bit = [](int sig) { return 1ull << (sig - 1); };
+  unsigned long long want = 0;
+  for (int sig : qm::EndingSignals()) want |= bit(sig);
+  unsigned long long caught = 0, ignored = 0;
+  for (int i = 0; i < 6000 && (caught & want) != want; ++i) {
+    ::poll(nullptr, 0, 10);
+    caught = mask("SigCgt:");
+    ignored = mask("SigIgn:");
+  }
+  EXPECT_EQ(caught & want, want) << std::hex << caught;
+  EXPECT_EQ(ignored & (bit(SIGPIPE) | bit(SIGXFSZ)), bit(SIGPIPE) | bit(SIGXFSZ)) << std::hex << ignored;
+  ::kill(pid, SIGUSR1);
+  int st = 0;
+  ASSERT_EQ(::waitpid(pid, &st, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(st));
+  EXPECT_EQ(WTERMSIG(st), SIGUSR1);
 }
 
 }  // namespace
