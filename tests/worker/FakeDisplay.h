@@ -96,10 +96,15 @@ class FakeServer {
   FakeServer(const FakeServer&) = delete;
   FakeServer& operator=(const FakeServer&) = delete;
 
-  // What each client sent so far, in the order they came.
+  // What each client sent so far, in the order they came; those that sent
+  // nothing (another test looking whether the display number is taken) are
+  // left out.
   std::vector<std::string> Received() {
     std::lock_guard<std::mutex> g(m_);
-    return received_;
+    std::vector<std::string> r;
+    for (const std::string& s : received_)
+      if (!s.empty()) r.push_back(s);
+    return r;
   }
 
  private:
