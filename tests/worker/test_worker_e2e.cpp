@@ -494,6 +494,44 @@ TEST_F(Worker, WithNoDisplayItStillConverts) {
   }
 }
 
+// On a real X display the worker shows its window as ever: the check lets
+// Qt start, the window comes up and takes the log, and nothing is said on
+// standard error.
+TEST_F(Worker, OnARealDisplayItShowsItsWindow) {
+  if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "no Xvfb on this machine";
+  int n = -1;
+  for (int k = 850; k < 1000 && n < 0; ++k)
+    if (!wt::LocalXTaken(k) && !fs::exists("/tmp/.X" + std::to_string(k) + "-lock")) n = k;
+  ASSERT_GE(n, 0);
+  const std::string display = ":" + std::to_string(n);
+  wt::Child server = wt::Start("/usr/bin/Xvfb", {display, "-nolisten", "tcp", "-screen", "0", "640x480x24"});
+  ASSERT_GT(server.pid, 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!wt::LocalXTaken(n) && std::chrono::steady_clock::now() < deadline) ::usleep(20000);
+  if (!wt::LocalXTaken(n)) {
+    ::kill(server.pid, SIGTERM);
+    FAIL() << "Xvfb did not start: " << wt::Finish(server, 60).err;
+  }
+  const std::string src = Write(dir.str("src.jww"), 700);
+  int srcTexts = 0, removed = 0;
+  const std::vector<std::string> expect = Without(Dump(src, &srcTexts), "str=\"ZERO", &removed);
+  const std::string dst = dir.str("dst.jww");
+  const wt::RunResult r =
+      wt::Run("/usr/bin/env", {"-u", "WAYLAND_DISPLAY", "-u", "XAUTHORITY", "QT_QPA_PLATFORM=xcb",
+                               "DISPLAY=" + display, exe(), kToken, LaunchTime(), src, dst},
+              0, 90);
+  ::kill(server.pid, SIGTERM);
+  wt::Finish(server, 60);
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(OwnErrors(r), std::vector<std::string>{}) << r.err;
+  ASSERT_FALSE(r.lines().empty());
+  EXPECT_EQ(r.lines().back(), "CHECK5:OK");
+  ASSERT_TRUE(fs::exists(dst));
+  EXPECT_EQ(Dump(dst), expect);
+  EXPECT_FALSE(fs::exists(dir.str("app/TEMP")));
+}
+
 // Each display Qt could not use: an X server that takes the connection and
 // never answers its set-up (locally and over TCP), a Wayland socket that
 // never answers (where Qt would look for it, with a Wayland plugin there),
