@@ -516,9 +516,13 @@ TEST_F(Worker, OnARealDisplayItShowsItsWindow) {
   int srcTexts = 0, removed = 0;
   const std::vector<std::string> expect = Without(Dump(src, &srcTexts), "str=\"ZERO", &removed);
   const std::string dst = dir.str("dst.jww");
+  // Qt's X platform keeps a D-Bus connection whose buffer the system's
+  // library never frees; a checked build must not count that as ours.
+  wt::WriteBytes(dir.str("lsan.supp"), "leak:libdbus-1.so\n");
   const wt::RunResult r =
       wt::Run("/usr/bin/env", {"-u", "WAYLAND_DISPLAY", "-u", "XAUTHORITY", "QT_QPA_PLATFORM=xcb",
-                               "DISPLAY=" + display, exe(), kToken, LaunchTime(), src, dst},
+                               "DISPLAY=" + display, "LSAN_OPTIONS=suppressions=" + dir.str("lsan.supp"), exe(),
+                               kToken, LaunchTime(), src, dst},
               0, 90);
   ::kill(server.pid, SIGTERM);
   wt::Finish(server, 60);
