@@ -77,6 +77,25 @@ inline int ListenLocalX(int from, int& fd) {
   return -1;
 }
 
+// A local X display number that nothing serves, held as such: its abstract
+// name is bound and never listened on, so a client is refused there and no
+// other test can start a server on it meanwhile. The number, or -1.
+inline int ReserveUnservedLocalX(int from, int& fd) {
+  for (int n = from; n < from + 300; ++n) {
+    if (LocalXTaken(n)) continue;
+    fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const std::string name = "/tmp/.X11-unix/X" + std::to_string(n);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::memcpy(a.sun_path + 1, name.data(), name.size());
+    const auto len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), len) == 0) return n;
+    ::close(fd);
+  }
+  fd = -1;
+  return -1;
+}
+
 // Accepts every client on a listening socket (which it then owns) and
 // answers the first bytes each one sends with `reply`; after that it keeps
 // the connection open and silent until the client hangs up or the server

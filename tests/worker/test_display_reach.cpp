@@ -72,8 +72,7 @@ class DisplayReach : public ::testing::Test {
     authX = wt::ListenLocalX(failX + 1, fd);
     if (authX >= 0) servers.push_back(std::make_unique<wt::FakeServer>(fd, "\x02"));
     silentX = wt::ListenLocalX(authX + 1, silentXFd);
-    for (int n = silentX + 1; n < 1000 && deadX < 0; ++n)
-      if (!wt::LocalXTaken(n)) deadX = n;
+    deadX = wt::ReserveUnservedLocalX(silentX + 1, deadXFd);
     okTcp = wt::ListenX11Tcp(140, 190, fd);
     if (okTcp >= 0) servers.push_back(std::make_unique<wt::FakeServer>(fd, "\x01"));
     silentTcp = wt::ListenX11Tcp(190, 240, silentTcpFd);
@@ -101,7 +100,7 @@ class DisplayReach : public ::testing::Test {
   }
   void TearDown() override {
     servers.clear();
-    for (int fd : {silentXFd, silentTcpFd, silentWaylandFd})
+    for (int fd : {silentXFd, deadXFd, silentTcpFd, silentWaylandFd})
       if (fd >= 0) ::close(fd);
   }
   std::vector<std::string> Installed() const { return {dir.str("plugins")}; }
@@ -110,7 +109,7 @@ class DisplayReach : public ::testing::Test {
   std::vector<std::unique_ptr<wt::FakeServer>> servers;  // okX's first
   int okX = -1, failX = -1, authX = -1, silentX = -1, deadX = -1;
   int okTcp = -1, silentTcp = -1, closedTcp = -1;
-  int silentXFd = -1, silentTcpFd = -1, silentWaylandFd = -1;
+  int silentXFd = -1, deadXFd = -1, silentTcpFd = -1, silentWaylandFd = -1;
 };
 
 TEST_F(DisplayReach, AWindowOnlyWhereQtCouldShowOne) {

@@ -403,23 +403,6 @@ TEST_F(Worker, WithoutItsWindowModuleItStillConverts) {
   EXPECT_NE(both[0].find("; the window could not be shown ("), std::string::npos) << both[0];
 }
 
-// A local X display number that nothing serves, neither in the abstract
-// namespace nor in /tmp/.X11-unix; -1 when none is found.
-int UnservedLocalDisplay() {
-  for (int n = 700; n < 1000; ++n) {
-    const std::string path = "/tmp/.X11-unix/X" + std::to_string(n);
-    sockaddr_un a{};
-    a.sun_family = AF_UNIX;
-    std::memcpy(a.sun_path + 1, path.data(), path.size());
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const bool served = ::connect(fd, reinterpret_cast<sockaddr*>(&a),
-                                  static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size())) == 0;
-    ::close(fd);
-    if (!served && !fs::exists(path)) return n;
-  }
-  return -1;
-}
-
 // A TCP X display on this machine whose port nothing listens on.
 int UnservedTcpDisplay() {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -439,7 +422,9 @@ int UnservedTcpDisplay() {
 // converts as it does without the module, and says in its one line that no
 // window was shown. Qt is never started, so it cannot end the run.
 TEST_F(Worker, WithNoDisplayItStillConverts) {
-  const int local = UnservedLocalDisplay(), tcp = UnservedTcpDisplay();
+  // Held unserved for the whole test: no other test starts a server there.
+  int localFd = -1;
+  const int local = wt::ReserveUnservedLocalX(700, localFd), tcp = UnservedTcpDisplay();
   ASSERT_GE(local, 0);
   ASSERT_GE(tcp, 0);
   const std::string src = Write(dir.str("src.jww"), 700);
@@ -492,6 +477,7 @@ TEST_F(Worker, WithNoDisplayItStillConverts) {
                                      std::strerror(EEXIST) + "; the window could not be shown (no display)");
     }
   }
+  ::close(localFd);
 }
 
 // On a real X display the worker shows its window as ever: the check lets
