@@ -179,7 +179,21 @@ void DumpHeader(const TJwwData& m) {
 }
 
 constexpr const char* kUsage = "usage: jwwdump [--no-header] [--] DRAWING.jww...\n";
-const qmtool::Cli kCli("jwwdump", kUsage);
+constexpr const char* kHelp =
+    "Prints each JWW drawing as text: its header values, a line of counts, then\n"
+    "one line per entity slot in file order, each block definition with its own\n"
+    "entities (prefixed with the definition's number), and the bound images. Two\n"
+    "dumps compare line for line, before and after a conversion. Several drawings\n"
+    "are dumped one after the other, each under a line \"==> DRAWING.jww <==\".\n"
+    "\n"
+    "Options:\n"
+    "  --no-header    leave out the header values\n"
+    "  -h, --help     show this text\n"
+    "  --             what follows is no option, even when it starts with '-'\n"
+    "\n"
+    "Exit status: 0 when every drawing was dumped whole, 1 when one was not (the\n"
+    "reason on standard error), 2 for a bad command line.\n";
+const qmtool::Cli kCli("jwwdump", kUsage, kHelp);
 
 // One drawing's dump; false when it could not be dumped whole (the reason on
 // standard error).

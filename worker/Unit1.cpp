@@ -253,8 +253,6 @@ void TForm1::Proc(const std::u16string& src, const std::u16string& dst) {
 // Creates dst in the drawing's version without ever replacing a file there,
 // so one that appeared since the launch checks stays as it was.
 bool TForm1::WriteDestination(const std::u16string& dst, qm::JwwDrawingIO& io) {
-  std::optional<CommitWait> hold;
-  if (destinationWait_) hold.emplace([](void* f) { (*static_cast<std::function<void()>*>(f))(); }, &destinationWait_);
   return io.FileOut(*JWW1, dst, JWW1->Enthd.jwVer, Replace::No);
 }
 

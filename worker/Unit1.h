@@ -96,9 +96,6 @@ class TForm1 {
   // inserts in full, and where.
   qm::TJwwDrawCut DrawCut;
 
-  // Called on the converting thread just before the destination is put in
-  // place, so a program can hold its copy back until its window is up.
-  void SetDestinationWait(std::function<void()> wait) { destinationWait_ = std::move(wait); }
   // For a program that ends right after FormClose: the models' memory is
   // left to the end of the process instead of being freed piece by piece
   // (files and folders are removed as ever).
@@ -135,7 +132,6 @@ class TForm1 {
   void ResetAttrLtypes(int32_t sw);
 
   TFormView& view_;
-  std::function<void()> destinationWait_;
   std::vector<std::u16string> args_;
   RunFolder runFolder_;
   bool written_ = false;

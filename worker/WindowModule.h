@@ -12,9 +12,9 @@ struct QmWorkerWindowHost {
   int version;            // kQmWorkerWindowVersion
   const char* programName;  // argv[0], for Qt
   void* context;
-  // The window is up: the run may now put its destination in place.
+  // The window is up: the program no longer gives up waiting for it.
   void (*windowShown)(void* context);
-  // Waits until the conversion has ended (the window is up by then).
+  // Waits until the conversion has ended.
   void (*waitForRun)(void* context);
   // The log lines so far, in order, as UTF-16.
   size_t (*lineCount)(void* context);

@@ -4,15 +4,17 @@
 // No Qt in the program itself: the conversion starts on a thread of its own
 // at once, while the main thread loads the window module (and with it Qt,
 // whose loading alone takes longer than converting a small drawing). The
-// copy is put in place only once the window is up, so a Qt that cannot start
-// leaves no destination, as before. Where no window can be shown at all the
-// module is left out and the run goes on without it.
+// copy is put in place as soon as it is done, window or not. Where no window
+// can be shown at all the module is left out and the run goes on without
+// it; where one was expected and is not up soon after the run, the worker
+// ends without it.
 #include <dlfcn.h>
 #include <malloc.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -66,39 +68,73 @@ class TRunLog : public TFormView {
   std::vector<std::u16string> lines_;
 };
 
-// A one-way signal from one thread to another: set once, waited for.
-class Flag {
- public:
-  void Set() {
-    {
-      std::lock_guard<std::mutex> g(m_);
-      set_ = true;
-    }
-    cv_.notify_all();
-  }
-  void Wait() {
-    std::unique_lock<std::mutex> l(m_);
-    cv_.wait(l, [this] { return set_; });
-  }
+// How long a window that was expected may take to come up once the run has
+// ended. Qt waits on a display that stops answering for good; the copy is
+// written by then, so only the window is given up.
+constexpr auto kWindowWait = std::chrono::seconds(5);
+constexpr const char* kWindowLate = "it did not come up within 5 s of the end of the run";
 
- private:
-  std::mutex m_;
-  std::condition_variable cv_;
-  bool set_ = false;
-};
-
+// The run's thread and the main thread meet here. The run's thread, once
+// the run has ended, waits for the window or for the main thread to take
+// over the end; when neither comes in time it ends the worker itself.
 struct Run {
   TRunLog log;
-  Flag windowUp;
-  Flag ended;
-  Flag released;  // the main thread takes signals again: the run's thread may go
+  std::mutex m;
+  std::condition_variable cv;
+  bool windowUp = false;  // shown, or none to wait for
+  bool ended = false;
+  bool takenOver = false;  // the main thread ends the worker
+  bool gaveUp = false;     // the run's thread ends it
+  bool released = false;   // the main thread takes signals again: the run's thread may go
   std::thread thread;
   bool joined = false;
+
+  void WindowUp() {
+    {
+      std::lock_guard<std::mutex> g(m);
+      windowUp = true;
+    }
+    cv.notify_all();
+  }
+  void Ended() {
+    {
+      std::lock_guard<std::mutex> g(m);
+      ended = true;
+    }
+    cv.notify_all();
+  }
+  // On the run's thread after the run: true when the window did not come up
+  // in time and the main thread has not taken over, so this thread ends the
+  // worker. Else it stays, taking the signals, until released.
+  bool WaitForWindow() {
+    std::unique_lock<std::mutex> l(m);
+    if (!cv.wait_for(l, kWindowWait, [this] { return windowUp || takenOver; })) {
+      gaveUp = true;
+      return true;
+    }
+    cv.wait(l, [this] { return released; });
+    return false;
+  }
+  // On the main thread: waits for the run's end and takes the end over,
+  // unless the run's thread already did (it then ends the process).
   void Join() {
     if (joined) return;
-    ended.Wait();
+    {
+      std::unique_lock<std::mutex> l(m);
+      cv.wait(l, [this] { return ended; });
+      if (gaveUp) {
+        l.unlock();
+        for (;;) ::pause();
+      }
+      takenOver = true;
+    }
+    cv.notify_all();
     HoldOutsideSignals(false);
-    released.Set();
+    {
+      std::lock_guard<std::mutex> g(m);
+      released = true;
+    }
+    cv.notify_all();
     if (thread.joinable()) thread.join();
     joined = true;
   }
@@ -113,6 +149,24 @@ std::string WindowModulePath() {
   exe.resize(static_cast<size_t>(n));
   const size_t slash = exe.rfind('/');
   return slash == std::string::npos ? std::string() : exe.substr(0, slash + 1) + kQmWorkerWindowFile;
+}
+
+// The one line on standard error, then the form's close and the status.
+// One line when nothing was written, saying why; a window that did not come
+// up is said in it, or alone after a copy.
+int EndRun(TForm1& form, bool shown, const std::string& why) {
+  std::string said = form.DestinationWritten() ? std::string() : form.Complaint();
+  if (!form.DestinationWritten() && said.empty()) said = "QuillmereSub: nothing written";
+  if (!shown) {
+    const std::string window = "the window could not be shown (" + (why.empty() ? std::string("refused") : why) + ")";
+    said = said.empty() ? "QuillmereSub: " + window : said + "; " + window;
+  }
+  if (!said.empty()) {
+    std::fprintf(stderr, "%s\n", said.c_str());
+    std::fflush(stderr);
+  }
+  form.FormClose();  // files, folders and output are all done after it
+  return form.DestinationWritten() ? 0 : 1;
 }
 
 }  // namespace
@@ -132,7 +186,13 @@ int main(int argc, char** argv) {
   if (argc == 5) qm::ProtectFromWrites(argv[3]);
   Run run;
   TForm1 form(run.log, std::move(args));
-  form.SetDestinationWait([&run] { run.windowUp.Wait(); });
+  // The process ends right after the form's close: freeing a large drawing
+  // piece by piece, and what the libraries would do at exit (Qt's most of
+  // all), only give back memory that the end of the process gives back at
+  // once. Checked builds free everything and end as usual, so leaks show.
+#if !defined(__SANITIZE_ADDRESS__)
+  form.LeaveModelsToProcessEnd();
+#endif
   // What the run needs of the dynamic loader is taken before the window
   // module loads, as the loader makes everyone else wait meanwhile: the code
   // page converter and, since a large drawing is read and written on several
@@ -143,10 +203,17 @@ int main(int argc, char** argv) {
   run.thread = std::thread([&form, &run] {
     form.FormCreate();
     form.FormShow();
-    run.ended.Set();
+    run.Ended();
     // Stays, taking the signals, until the main thread takes them again: a
-    // window still starting must not leave the worker deaf to them.
-    run.released.Wait();
+    // window still starting must not leave the worker deaf to them. A window
+    // that never comes up (Qt waiting on a display that stopped answering)
+    // must not keep the worker from ending either: the main thread is then
+    // stuck in Qt, so this one ends the process.
+    if (run.WaitForWindow()) {
+      const int status = EndRun(form, false, kWindowLate);
+      std::fflush(nullptr);
+      ::_exit(status);
+    }
   });
   // Named, so the run's thread can be told apart (a fault's signal goes to it).
   ::pthread_setname_np(run.thread.native_handle(), "convert");
@@ -155,8 +222,8 @@ int main(int argc, char** argv) {
   HoldOutsideSignals(true);
 
   bool shown = false;
-  // Where no window can be shown, Qt would end the process, the run with
-  // it: the module is then not loaded at all.
+  // Where no window can be shown, Qt would end the process or wait for
+  // good: the module is then not loaded at all.
   std::string why = WhyNoWindow();
   const std::string module = why.empty() ? WindowModulePath() : std::string();
   void* lib = module.empty() ? nullptr : ::dlopen(module.c_str(), RTLD_LAZY | RTLD_LOCAL);
@@ -166,7 +233,7 @@ int main(int argc, char** argv) {
     host.version = kQmWorkerWindowVersion;
     host.programName = argc > 0 ? argv[0] : nullptr;
     host.context = &run;
-    host.windowShown = [](void* c) { static_cast<Run*>(c)->windowUp.Set(); };
+    host.windowShown = [](void* c) { static_cast<Run*>(c)->WindowUp(); };
     host.waitForRun = [](void* c) { static_cast<Run*>(c)->Join(); };
     host.lineCount = [](void* c) { return static_cast<Run*>(c)->log.Count(); };
     host.line = [](void* c, size_t i, size_t* len) {
@@ -179,29 +246,9 @@ int main(int argc, char** argv) {
     why = lib ? "no entry" : (module.empty() ? "no program path" : ::dlerror());
   }
   // Without a window the conversion still ends and counts.
-  run.windowUp.Set();
+  run.WindowUp();
   run.Join();
-  // One line on standard error when nothing was written, saying why; a
-  // window that did not come up is said in it, or alone after a copy.
-  std::string said = form.DestinationWritten() ? std::string() : form.Complaint();
-  if (!form.DestinationWritten() && said.empty()) said = "QuillmereSub: nothing written";
-  if (!shown) {
-    const std::string window = "the window could not be shown (" + (why.empty() ? std::string("refused") : why) + ")";
-    said = said.empty() ? "QuillmereSub: " + window : said + "; " + window;
-  }
-  if (!said.empty()) {
-    std::fprintf(stderr, "%s\n", said.c_str());
-    std::fflush(stderr);
-  }
-  // The process ends right here: freeing a large drawing piece by piece, and
-  // what the libraries would do at exit (Qt's most of all), only give back
-  // memory that the end of the process gives back at once. Checked builds
-  // free everything and end as usual, so leaks show.
-#if !defined(__SANITIZE_ADDRESS__)
-  form.LeaveModelsToProcessEnd();
-#endif
-  form.FormClose();  // files, folders and output are all done after it
-  const int status = form.DestinationWritten() ? 0 : 1;
+  const int status = EndRun(form, shown, why);
 #if !defined(__SANITIZE_ADDRESS__)
   std::fflush(nullptr);
   ::_exit(status);

@@ -22,6 +22,10 @@ if(QM_BUILD_GUI)
     AUTOMOC OFF)
   add_executable(QuillmereSub worker/main.cpp worker/DisplayReach.cpp)
   target_link_libraries(QuillmereSub PRIVATE qm_worker ${CMAKE_DL_LIBS} Threads::Threads)
+  # Where Qt's platform plugins are installed: the program tells whether Qt
+  # can start without loading it.
+  set(QM_QT_PLATFORM_PLUGINS "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_PLUGINS}/platforms")
+  target_compile_definitions(QuillmereSub PRIVATE QM_QT_PLATFORM_PLUGINS="${QM_QT_PLATFORM_PLUGINS}")
   set_target_properties(QuillmereSub PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin
     AUTOMOC OFF)
@@ -69,3 +73,6 @@ qm_add_test(test_runfolder_signals SOURCES tests/worker/test_runfolder_signals.c
 
 # Whether the worker may start its window, against sockets made by the test.
 qm_add_test(test_display_reach SOURCES tests/worker/test_display_reach.cpp worker/DisplayReach.cpp LIBS qm_worker)
+if(QM_BUILD_GUI AND QM_BUILD_TESTS)
+  target_compile_definitions(test_display_reach PRIVATE QM_QT_PLATFORM_PLUGINS="${QM_QT_PLATFORM_PLUGINS}")
+endif()

@@ -148,10 +148,18 @@ TEST_F(Tools, CommandLinesAgree) {
     }
   }
   EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"a.jww", "cwd"}));
-  // --help says the same as -h, and dxfexport's names every option.
-  for (const std::string& exe : {kRender, kExport, kDump, kSample})
-    EXPECT_EQ(Run(exe, {"-h"}).out, Run(exe, {"--help"}).out);
+  // --help says the same as -h: what the tool does and its exit statuses,
+  // after the usage line. dxfexport's and jwwdump's name every option.
+  for (const std::string& exe : {kRender, kExport, kDump, kSample}) {
+    SCOPED_TRACE(Name(exe));
+    const std::string help = Run(exe, {"--help"}).out;
+    EXPECT_EQ(Run(exe, {"-h"}).out, help);
+    EXPECT_GT(Run(exe, {"--help"}).lines().size(), 3u);
+    EXPECT_NE(help.find("\nExit status: 0 "), std::string::npos) << help;
+    EXPECT_NE(help.find(" 2 for a bad command line.\n"), std::string::npos) << help;
+  }
   EXPECT_NE(Run(kExport, {"--help"}).out.find("--frame-paper-size="), std::string::npos);
+  EXPECT_NE(Run(kDump, {"--help"}).out.find("  --no-header "), std::string::npos);
 }
 
 TEST_F(Tools, DxfVersionsInAnyLetterCase) {

@@ -24,6 +24,7 @@
 #include "tests/FixtureFile.h"
 #include "core/UnitVal.h"
 #include "tests/worker/DrawingBuilder.h"
+#include "tests/worker/FakeDisplay.h"
 #include "tests/worker/ProcessUtil.h"
 #include "tests/worker/WorkerTestUtil.h"
 #include "worker/LauncherSettings.h"
@@ -402,23 +403,6 @@ TEST_F(Worker, WithoutItsWindowModuleItStillConverts) {
   EXPECT_NE(both[0].find("; the window could not be shown ("), std::string::npos) << both[0];
 }
 
-// A local X display number that nothing serves, neither in the abstract
-// namespace nor in /tmp/.X11-unix; -1 when none is found.
-int UnservedLocalDisplay() {
-  for (int n = 700; n < 1000; ++n) {
-    const std::string path = "/tmp/.X11-unix/X" + std::to_string(n);
-    sockaddr_un a{};
-    a.sun_family = AF_UNIX;
-    std::memcpy(a.sun_path + 1, path.data(), path.size());
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const bool served = ::connect(fd, reinterpret_cast<sockaddr*>(&a),
-                                  static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size())) == 0;
-    ::close(fd);
-    if (!served && !fs::exists(path)) return n;
-  }
-  return -1;
-}
-
 // A TCP X display on this machine whose port nothing listens on.
 int UnservedTcpDisplay() {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -438,7 +422,9 @@ int UnservedTcpDisplay() {
 // converts as it does without the module, and says in its one line that no
 // window was shown. Qt is never started, so it cannot end the run.
 TEST_F(Worker, WithNoDisplayItStillConverts) {
-  const int local = UnservedLocalDisplay(), tcp = UnservedTcpDisplay();
+  // Held unserved for the whole test: no other test starts a server there.
+  int localFd = -1;
+  const int local = wt::ReserveUnservedLocalX(700, localFd), tcp = UnservedTcpDisplay();
   ASSERT_GE(local, 0);
   ASSERT_GE(tcp, 0);
   const std::string src = Write(dir.str("src.jww"), 700);
@@ -491,115 +477,196 @@ TEST_F(Worker, WithNoDisplayItStillConverts) {
                                      std::strerror(EEXIST) + "; the window could not be shown (no display)");
     }
   }
+  ::close(localFd);
 }
 
-// The conversion runs while Qt starts; a Qt that cannot start (here: no such
-// platform) ends the program, and then no copy may be left, finished or not.
-TEST_F(Worker, AQtThatCannotStartLeavesNoCopy) {
+// On a real X display the worker shows its window as ever: the check lets
+// Qt start, the window comes up and takes the log, and nothing is said on
+// standard error.
+TEST_F(Worker, OnARealDisplayItShowsItsWindow) {
+  if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "no Xvfb on this machine";
+  int n = -1;
+  for (int k = 850; k < 1000 && n < 0; ++k)
+    if (!wt::LocalXTaken(k) && !fs::exists("/tmp/.X" + std::to_string(k) + "-lock")) n = k;
+  ASSERT_GE(n, 0);
+  const std::string display = ":" + std::to_string(n);
+  wt::Child server = wt::Start("/usr/bin/Xvfb", {display, "-nolisten", "tcp", "-screen", "0", "640x480x24"});
+  ASSERT_GT(server.pid, 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!wt::LocalXTaken(n) && std::chrono::steady_clock::now() < deadline) ::usleep(20000);
+  if (!wt::LocalXTaken(n)) {
+    ::kill(server.pid, SIGTERM);
+    FAIL() << "Xvfb did not start: " << wt::Finish(server, 60).err;
+  }
   const std::string src = Write(dir.str("src.jww"), 700);
-  const std::string dst = dir.str("out/dst.jww");
-  fs::create_directories(dir.str("out"));
-  const std::string launched = LaunchTime();
-  // env replaces itself with the worker, so what ends is the worker.
-  wt::RunResult r =
-      wt::Run("/usr/bin/env", {"QT_QPA_PLATFORM=no-such-platform", exe(), kToken, launched, src, dst});
-  // How far the run got before Qt gave up is the machine's doing (on a busy
-  // one it may not have started); what it logged is the start of its log.
-  const std::vector<std::string> usual = {exe(), kToken, launched, src, dst,
-                                          "CHECK1:OK", "CHECK2:OK", "CHECK3:OK", "CHECK4:OK", "CHECK5:OK"};
-  ASSERT_LE(r.lines().size(), usual.size());
-  for (size_t i = 0; i < r.lines().size(); ++i) EXPECT_EQ(r.lines()[i], usual[i]) << i;
-  EXPECT_NE(r.status, 0);
-  EXPECT_EQ(r.signal, SIGABRT);
-  EXPECT_TRUE(fs::is_empty(dir.str("out")));
+  int srcTexts = 0, removed = 0;
+  const std::vector<std::string> expect = Without(Dump(src, &srcTexts), "str=\"ZERO", &removed);
+  const std::string dst = dir.str("dst.jww");
+  // Qt's X platform keeps a D-Bus connection whose buffer the system's
+  // library never frees; a checked build must not count that as ours.
+  wt::WriteBytes(dir.str("lsan.supp"), "leak:libdbus-1.so\n");
+  const wt::RunResult r =
+      wt::Run("/usr/bin/env", {"-u", "WAYLAND_DISPLAY", "-u", "XAUTHORITY", "QT_QPA_PLATFORM=xcb",
+                               "DISPLAY=" + display, "LSAN_OPTIONS=suppressions=" + dir.str("lsan.supp"), exe(),
+                               kToken, LaunchTime(), src, dst},
+              0, 90);
+  ::kill(server.pid, SIGTERM);
+  wt::Finish(server, 60);
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(OwnErrors(r), std::vector<std::string>{}) << r.err;
+  ASSERT_FALSE(r.lines().empty());
+  EXPECT_EQ(r.lines().back(), "CHECK5:OK");
+  ASSERT_TRUE(fs::exists(dst));
+  EXPECT_EQ(Dump(dst), expect);
   EXPECT_FALSE(fs::exists(dir.str("app/TEMP")));
 }
 
-// A display server that takes connections and never answers: Qt starting
-// on it waits for good.
-class SilentDisplay {
- public:
-  SilentDisplay() {
-    for (int n = 40; n < 100 && fd_ < 0; ++n) {
-      const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-      sockaddr_in a{};
-      a.sin_family = AF_INET;
-      a.sin_port = htons(static_cast<uint16_t>(6000 + n));
-      a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(fd, 8) == 0) {
-        fd_ = fd;
-        display_ = "127.0.0.1:" + std::to_string(n);
-      } else {
-        ::close(fd);
-      }
-    }
-  }
-  ~SilentDisplay() {
-    for (int c : accepted_) ::close(c);
-    if (fd_ >= 0) ::close(fd_);
-  }
-  const std::string& display() const { return display_; }
-  // True once a program has connected (within the time given).
-  bool WaitForClient(int seconds) {
-    pollfd p{fd_, POLLIN, 0};
-    if (::poll(&p, 1, seconds * 1000) != 1) return false;
-    accepted_.push_back(::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC));
-    return accepted_.back() >= 0;
-  }
+// Each display Qt could not use: an X server that takes the connection and
+// never answers its set-up (locally and over TCP), a Wayland socket that
+// never answers (where Qt would look for it, with a Wayland plugin there),
+// and a platform with no plugin. The worker writes its copy as ever, ends
+// with status 0 and says in its one line that no window was shown: Qt is
+// never started, so it can neither wait for good nor end the run.
+TEST_F(Worker, ADisplayThatDoesNotAnswerStillGetsItsCopy) {
+  int localFd = -1, tcpFd = -1;
+  const int local = wt::ListenLocalX(700, localFd);
+  const int tcp = wt::ListenX11Tcp(40, 100, tcpFd);
+  ASSERT_GE(local, 0);
+  ASSERT_GE(tcp, 0);
+  const std::string runtime = dir.str("xdg");
+  fs::create_directories(runtime);
+  const int waylandFd = wt::ListenLocal(runtime + "/wayland-q", false);
+  ASSERT_GE(waylandFd, 0);
+  // A plugin Qt would fail to load: it must never get that far.
+  wt::WriteBytes(dir.str("plugins/libqwayland-generic.so"), "");
+  const std::string plugins = "QT_QPA_PLATFORM_PLUGIN_PATH=" + dir.str("plugins");
+  const std::string wayland[] = {"XDG_RUNTIME_DIR=" + runtime, "WAYLAND_DISPLAY=wayland-q", plugins};
 
- private:
-  int fd_ = -1;
-  std::string display_;
-  std::vector<int> accepted_;
-};
-
-// Reads the child's standard output until `line` has come (or time is up).
-bool OutputReaches(const wt::Child& c, const std::string& line, int seconds) {
-  std::string got;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  char buf[4096];
-  while (got.find(line + "\n") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-    pollfd p{c.out, POLLIN, 0};
-    if (::poll(&p, 1, 100) != 1) continue;
-    const ssize_t n = ::read(c.out, buf, sizeof buf);
-    if (n <= 0) return false;
-    got.append(buf, static_cast<size_t>(n));
-  }
-  return got.find(line + "\n") != std::string::npos;
-}
-
-// While its window cannot come up, the worker still ends on a signal: with
-// the run over (its checks failed) and with the copy held back until the
-// window is up. Nothing is left behind either way.
-TEST_F(Worker, AWindowThatNeverComesUpLeavesItOpenToSignals) {
-  SilentDisplay x;
-  ASSERT_FALSE(x.display().empty());
   const std::string src = Write(dir.str("src.jww"), 700);
-  fs::create_directories(dir.str("out"));
+  int srcTexts = 0, removed = 0;
+  const std::vector<std::string> expect = Without(Dump(src, &srcTexts), "str=\"ZERO", &removed);
+  ASSERT_EQ(removed, 4);
   struct Case {
     const char* name;
-    std::string dst;
-    const char* last;
+    std::vector<std::string> env;
   };
-  const std::string taken = dir.str("taken.jww");
-  wt::WriteBytes(taken, "someone's file");
-  for (const Case& c : {Case{"checks failed", taken, "CHECK5:NG"}, Case{"copy held", dir.str("out/dst.jww"), "CHECK5:OK"}}) {
+  const Case cases[] = {
+      {"a silent local X display", {"DISPLAY=:" + std::to_string(local)}},
+      {"a silent X display over TCP", {"DISPLAY=127.0.0.1:" + std::to_string(tcp)}},
+      {"a silent Wayland socket, Qt's choice", {wayland[0], wayland[1], wayland[2], "XDG_SESSION_TYPE=wayland"}},
+      {"a silent Wayland socket, Wayland named", {wayland[0], wayland[1], wayland[2], "QT_QPA_PLATFORM=wayland"}},
+      {"an unknown platform", {"QT_QPA_PLATFORM=nonsense"}},
+  };
+  int k = 0;
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    wt::Child child = wt::Start("/usr/bin/env", {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + x.display(), exe(), kToken,
-                                                 LaunchTime(), src, c.dst});
-    ASSERT_GT(child.pid, 0);
-    ASSERT_TRUE(OutputReaches(child, c.last, 60));
-    ASSERT_TRUE(x.WaitForClient(60));
-    ::usleep(50000);  // the run gets as far as it can meanwhile
-    int st = 0;
-    ASSERT_EQ(::waitpid(child.pid, &st, WNOHANG), 0) << "the worker did not wait for its window";
-    ::kill(child.pid, SIGTERM);
-    wt::RunResult r = wt::Finish(child, 60);
-    EXPECT_EQ(r.signal, SIGTERM);
-    EXPECT_TRUE(fs::is_empty(dir.str("out")));
-    EXPECT_EQ(wt::ReadBytes(taken), "someone's file");
+    const std::string dst = dir.str("dst" + std::to_string(k++) + ".jww");
+    std::vector<std::string> args = {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM",
+                                     "-u", "XDG_SESSION_TYPE", "-u", "XDG_RUNTIME_DIR"};
+    args.insert(args.end(), c.env.begin(), c.env.end());
+    for (const std::string& a : {exe(), kToken, LaunchTime(), src, dst}) args.push_back(a);
+    const auto t0 = std::chrono::steady_clock::now();
+    const wt::RunResult r = wt::Run("/usr/bin/env", args, 0, 90);  // a hang guard only
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
+    std::printf("[ worker ] %s: ended after %lld ms\n", c.name, static_cast<long long>(ms.count()));
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, 0);
+    ASSERT_FALSE(r.lines().empty());
+    EXPECT_EQ(r.lines().back(), "CHECK5:OK");
+    ASSERT_TRUE(fs::exists(dst));
+    int dstTexts = 0;
+    EXPECT_EQ(Dump(dst, &dstTexts), expect);
+    EXPECT_EQ(dstTexts, 3);  // of the 6 in the drawing's list
+    ASSERT_EQ(r.errLines().size(), 1u) << r.err;
+    const std::string line = r.errLines()[0];
+    EXPECT_EQ(line.rfind("QuillmereSub: the window could not be shown (no display", 0), 0u) << line;
+    EXPECT_EQ(line.back(), ')') << line;
     EXPECT_FALSE(fs::exists(dir.str("app/TEMP")));
   }
+  for (int fd : {localFd, tcpFd, waylandFd}) ::close(fd);
+}
+
+// An X display that answers the set-up's first byte and then stops: Qt,
+// started on it, waits for good. The copy is in place all the same, and a
+// few seconds after the run the worker ends without its window, with the
+// conversion's status and a line that says so.
+TEST_F(Worker, AWindowThatNeverComesUpIsGivenUp) {
+  int fd = -1;
+  const int n = wt::ListenLocalX(700, fd);
+  ASSERT_GE(n, 0);
+  wt::FakeServer x(fd, "\x01");
+  const std::string src = Write(dir.str("src.jww"), 700);
+  int srcTexts = 0, removed = 0;
+  const std::vector<std::string> expect = Without(Dump(src, &srcTexts), "str=\"ZERO", &removed);
+  const std::string dst = dir.str("dst.jww");
+  const std::string late = "the window could not be shown (it did not come up within 5 s of the end of the run)";
+  struct Case {
+    const char* name;
+    int status;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"copy written", 0, "QuillmereSub: " + late},
+      {"nothing written", 1,
+       "QuillmereSub: launch check failed: CHECK5: the destination exists: " + dst + ": " + std::strerror(EEXIST) +
+           "; " + late},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t before = x.Received().size();
+    const auto t0 = std::chrono::steady_clock::now();
+    const wt::RunResult r = wt::Run("/usr/bin/env", {"-u", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM=xcb",
+                                                     "DISPLAY=:" + std::to_string(n), exe(), kToken, LaunchTime(),
+                                                     src, dst},
+                                    0, 90);  // a hang guard only
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
+    std::printf("[ worker ] %s: ended after %lld ms\n", c.name, static_cast<long long>(ms.count()));
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, c.status);
+    // The check's connection, then Qt's.
+    EXPECT_EQ(x.Received().size(), before + 2);
+    ASSERT_TRUE(fs::exists(dst));
+    int dstTexts = 0;
+    EXPECT_EQ(Dump(dst, &dstTexts), expect);
+    EXPECT_EQ(dstTexts, 3);  // of the 6 in the drawing's list
+    const std::vector<std::string> own = OwnErrors(r);
+    ASSERT_EQ(own.size(), 1u) << r.err;
+    EXPECT_EQ(own[0], c.line);
+    EXPECT_FALSE(fs::exists(dir.str("app/TEMP")));
+  }
+}
+
+// While its window cannot come up, the worker still ends on a signal. Its
+// run is held at the first check by a full standard output while Qt waits
+// on a display that stopped answering; nothing is left behind.
+TEST_F(Worker, AWindowThatNeverComesUpLeavesItOpenToSignals) {
+  int fd = -1;
+  const int n = wt::ListenLocalX(700, fd);
+  ASSERT_GE(n, 0);
+  wt::FakeServer x(fd, "\x01");
+  const std::string src = Write(dir.str("src.jww"), 700);
+  fs::create_directories(dir.str("out"));
+  const std::string dst = dir.str("out/dst.jww");
+  const std::vector<std::string> args = {"-u", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM=xcb",
+                                         "DISPLAY=:" + std::to_string(n), exe(), kToken, LaunchTime(), src, dst};
+  long logged = static_cast<long>(exe().size()) + 1;
+  for (size_t i = 5; i < args.size(); ++i) logged += static_cast<long>(args[i].size()) + 1;
+  wt::Child child = wt::Start("/usr/bin/env", args, 0, logged + 5);  // "CHECK1:OK\n" does not fit
+  ASSERT_GT(child.pid, 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (x.Received().size() < 2 && std::chrono::steady_clock::now() < deadline) ::usleep(10000);
+  ASSERT_EQ(x.Received().size(), 2u) << "Qt did not connect";
+  ::usleep(50000);
+  int st = 0;
+  ASSERT_EQ(::waitpid(child.pid, &st, WNOHANG), 0) << "the worker did not wait";
+  ::kill(child.pid, SIGTERM);
+  wt::RunResult r = wt::Finish(child, 60);
+  EXPECT_EQ(r.signal, SIGTERM);
+  EXPECT_TRUE(fs::is_empty(dir.str("out")));
+  EXPECT_FALSE(fs::exists(dir.str("app/TEMP")));
 }
 
 // Whether the strings of a drawing are in the UTF-16 form.
