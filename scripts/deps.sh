@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
 PKGS=(cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev zlib1g-dev libicu-dev
-      qt6-base-dev qt6-qpa-plugins qt6-image-formats-plugins libfontconfig-dev
+      qt6-base-dev qt6-qpa-plugins xvfb qt6-image-formats-plugins libfontconfig-dev
       fonts-ipafont-gothic fonts-ipafont-mincho python3-ezdxf)
 
 # Another install (a new machine often runs its automatic updates at first
