@@ -174,6 +174,14 @@ class TImageCodec {
   virtual bool ReadSize(std::span<const uint8_t> data, int32_t& width, int32_t& height) = 0;
   // The whole image; null when it cannot be decoded.
   virtual std::shared_ptr<TBitmap> Decode(std::span<const uint8_t> data) = 0;
+  // Whether Decode would give an image, and its size, keeping no pixels
+  // (for an image that is only outlined); a codec may do it for less.
+  virtual bool DecodedSize(std::span<const uint8_t> data, int32_t& width, int32_t& height) {
+    const std::shared_ptr<TBitmap> b = Decode(data);
+    if (!b) return false;
+    width = b->Width(), height = b->Height();
+    return true;
+  }
   // Encodes by the extension (".png", ".bmp", ".jpg", ...; any case); false
   // when the extension names no encoder or encoding fails.
   virtual bool Encode(const TBitmap& bmp, const std::u16string& ext, std::vector<uint8_t>& out) = 0;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -214,13 +215,28 @@ class TGraphBase {
   // dot drawn); 0 when they are to be drawn.
   int32_t JudgeWorld(int32_t n);
 
+  // The bytes of decoded images kept while caching is on; never above
+  // kImageCacheBytes.
+  uint64_t ImageCacheBytes() const { return imgCacheBytes_; }
+  static constexpr uint64_t kImageCacheBytes = uint64_t(256) << 20;
+
  private:
-  std::shared_ptr<const TBitmap> LoadImage(const TJwImageSource& src);
+  // An image file as far as drawing it needs: whether it decodes, its
+  // size, and its pixels when they are to be shown.
+  struct TImageLoad {
+    std::shared_ptr<const TBitmap> bmp;
+    int32_t w = 0, h = 0;
+    bool ok = false;
+  };
+  // wantPixels tells from the image's size whether its pixels will show;
+  // when not, it is decoded only as far as to know that it decodes.
+  TImageLoad LoadImage(const TJwImageSource& src, const std::function<bool(int32_t w, int32_t h)>& wantPixels);
   struct TImageCacheEntry {
     TJwImageSource src;
-    std::shared_ptr<const TBitmap> bmp;
+    TImageLoad img;  // bmp null when it was not kept
   };
   std::vector<TImageCacheEntry> imgCache_;
+  uint64_t imgCacheBytes_ = 0;
   bool imgCacheOn_ = false;
 };
 

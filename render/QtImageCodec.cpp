@@ -6,6 +6,7 @@
 #include <QImageWriter>
 #include <QString>
 #include <algorithm>
+#include <new>
 
 namespace qm {
 
@@ -38,27 +39,62 @@ bool TQtImageCodec::ReadSize(std::span<const uint8_t> data, int32_t& width, int3
   return true;
 }
 
-std::shared_ptr<TBitmap> TQtImageCodec::Decode(std::span<const uint8_t> data) {
+namespace {
+// The image as the reader gives it, in its own format; null when it cannot
+// be decoded or holds too many pixels.
+QImage ReadNative(std::span<const uint8_t> data) {
   QByteArray bytes = Raw(data);
   QBuffer buf(&bytes);
-  if (!buf.open(QIODevice::ReadOnly)) return nullptr;
+  if (!buf.open(QIODevice::ReadOnly)) return {};
   QImageReader reader(&buf);
   // The size the header claims is checked before any pixel is decoded.
-  reader.setAllocationLimit(kMaxDecodePixels / (1024 * 1024) * 4 + 64);
+  reader.setAllocationLimit(TQtImageCodec::kMaxDecodePixels / (1024 * 1024) * 4 + 64);
   const QSize sz = reader.size();
-  if (sz.isValid() && static_cast<int64_t>(sz.width()) * sz.height() > kMaxDecodePixels)
-    return nullptr;
+  if (sz.isValid() && static_cast<int64_t>(sz.width()) * sz.height() > TQtImageCodec::kMaxDecodePixels) return {};
   QImage img;
-  if (!reader.read(&img) || img.isNull()) return nullptr;
-  if (static_cast<int64_t>(img.width()) * img.height() > kMaxDecodePixels) return nullptr;
-  img = img.convertToFormat(QImage::Format_ARGB32);
-  auto out = std::make_shared<TBitmap>(img.width(), img.height());
-  if (out->Empty()) return nullptr;
-  for (int y = 0; y < img.height(); ++y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(img.constScanLine(y));
-    std::copy(row, row + img.width(), out->Bits() + static_cast<size_t>(y) * img.width());
+  if (!reader.read(&img) || img.isNull()) return {};
+  if (static_cast<int64_t>(img.width()) * img.height() > TQtImageCodec::kMaxDecodePixels) return {};
+  return img;
+}
+}  // namespace
+
+std::shared_ptr<TBitmap> TQtImageCodec::Decode(std::span<const uint8_t> data) {
+  try {
+    const QImage img = ReadNative(data);
+    if (img.isNull()) return nullptr;
+    auto out = std::make_shared<TBitmap>(img.width(), img.height());
+    if (out->Empty()) return nullptr;
+    const int w = img.width();
+    // Converted a band of rows at a time straight into the bitmap: a whole
+    // converted copy would double what a large image holds.
+    constexpr int kBand = 64;
+    for (int y0 = 0; y0 < img.height(); y0 += kBand) {
+      const int n = std::min(kBand, img.height() - y0);
+      const QImage band = img.format() == QImage::Format_ARGB32
+                              ? img
+                              : img.copy(0, y0, w, n).convertToFormat(QImage::Format_ARGB32);
+      if (band.isNull()) return nullptr;
+      const int by = img.format() == QImage::Format_ARGB32 ? y0 : 0;
+      for (int y = 0; y < n; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(band.constScanLine(by + y));
+        std::copy(row, row + w, out->Bits() + static_cast<size_t>(y0 + y) * w);
+      }
+    }
+    return out;
+  } catch (const std::bad_alloc&) {
+    return nullptr;  // too large for the memory left: the picture is left out
   }
-  return out;
+}
+
+bool TQtImageCodec::DecodedSize(std::span<const uint8_t> data, int32_t& width, int32_t& height) {
+  try {
+    const QImage img = ReadNative(data);
+    if (img.isNull()) return false;
+    width = img.width(), height = img.height();
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
 }
 
 bool TQtImageCodec::Encode(const TBitmap& bmp, const std::u16string& ext, std::vector<uint8_t>& out) {

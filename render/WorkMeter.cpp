@@ -343,7 +343,15 @@ void TWorkMeterCanvas::DrawBitmap(const TBitmap& bmp, const TRectF& src, const T
   work_.calls += 1;
   Bounds b;
   AddRect(b, dst);
-  work_.imagePx += Area(b);
+  const double shown = Area(b);
+  work_.imagePx += shown;
+  // The source is read over the part of it that lands on the canvas.
+  const double sw = std::min(Finite(std::max(src.Left, src.Right)), double(bmp.Width())) -
+                    std::max(Finite(std::min(src.Left, src.Right)), 0.0);
+  const double sh = std::min(Finite(std::max(src.Top, src.Bottom)), double(bmp.Height())) -
+                    std::max(Finite(std::min(src.Top, src.Bottom)), 0.0);
+  const double whole = (b.x1 - b.x0) * (b.y1 - b.y0);
+  if (sw > 0 && sh > 0 && shown > 0 && whole > 0) work_.pictureSrcPx += sw * sh * std::min(1.0, shown / whole);
   Sync();
   inner_.DrawBitmap(bmp, src, dst, opacity);
 }
