@@ -271,13 +271,14 @@ void Weights() {
     return [&bytes, n, pixels](qm::TCanvas& c) {
       for (int i = 0; i < n; ++i) {
         int32_t w = 0, h = 0;
+        int64_t held = 0;
         if (pixels) {
           const std::shared_ptr<TBitmap> b = qm::GetImageCodec()->Decode(bytes);
-          if (b) w = b->Width(), h = b->Height();
+          if (b) w = b->Width(), h = b->Height(), held = int64_t{w} * h * 4;
         } else {
-          qm::GetImageCodec()->DecodedSize(bytes, w, h);
+          qm::GetImageCodec()->DecodedSize(bytes, w, h, held);
         }
-        c.AddWork(qm::TCanvas::OffWork::DecodePx, double(w) * h);
+        c.AddWork(qm::TCanvas::OffWork::DecodePx, static_cast<double>(held) / 4);
       }
     };
   };

@@ -92,19 +92,19 @@ TGraphBase::TImageLoad TGraphBase::LoadImage(const TJwImageSource& src,
   int64_t w = 0, h = 0;
   if (codec != nullptr && !bytes.empty() && SizeWithinCap(*codec, bytes, w, h)) {
     // Every decode is work, by the pixels it decodes, whether kept or not.
-    C->AddWork(TCanvas::OffWork::DecodePx, static_cast<double>(w * h));
     bool full = hit != nullptr || wantPixels(static_cast<int32_t>(w), static_cast<int32_t>(h));
     if (!full) {
-      // Only outlined: no pixels converted or kept.
+      // Only outlined: no pixels converted or kept, and the work is what
+      // the decoder filled in its own format.
       int32_t dw = 0, dh = 0;
-      out.ok = codec->DecodedSize(bytes, dw, dh);
+      int64_t held = w * h * 4;
+      out.ok = codec->DecodedSize(bytes, dw, dh, held);
       out.w = dw, out.h = dh;
-      if (out.ok && (dw != w || dh != h) && dw > 0 && dh > 0 && wantPixels(dw, dh)) {
-        full = true;
-        C->AddWork(TCanvas::OffWork::DecodePx, static_cast<double>(w * h));
-      }
+      C->AddWork(TCanvas::OffWork::DecodePx, static_cast<double>(held) / 4);
+      full = out.ok && (dw != w || dh != h) && dw > 0 && dh > 0 && wantPixels(dw, dh);
     }
     if (full) {
+      C->AddWork(TCanvas::OffWork::DecodePx, static_cast<double>(w * h));
       out = {};
       if (std::shared_ptr<const TBitmap> b = codec->Decode(bytes)) out = {b, b->Width(), b->Height(), true};
     }
@@ -115,7 +115,7 @@ TGraphBase::TImageLoad TGraphBase::LoadImage(const TJwImageSource& src,
   TImageLoad kept = out;
   if (out.bmp) {
     const uint64_t n = static_cast<uint64_t>(out.w) * static_cast<uint64_t>(out.h) * sizeof(uint32_t);
-    if (imgCacheBytes_ + n <= kImageCacheBytes)
+    if (imgCacheBytes_ + n <= imgCacheLimit_)
       imgCacheBytes_ += n;
     else
       kept.bmp = nullptr;

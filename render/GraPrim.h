@@ -144,8 +144,14 @@ class TGraphBase {
   int32_t GLImage(double x1, double y1, double x2, double y2, int32_t Fm, const TJwImageSource& src);
   int32_t GLImage2(double x1, double y1, double x2, double y2, double drx, double dry, double drr, double dan,
                    const TJwImageSource& src);
-  // While on, each image file is decoded once; off frees the images.
+  // While on, each image file is decoded once, and kept while the images
+  // kept stay within the limit; off frees the images.
   void SetImageCaching(bool on);
+  // The bytes of decoded images kept while caching is on; never above the
+  // limit (kImageCacheBytes unless set).
+  uint64_t ImageCacheBytes() const { return imgCacheBytes_; }
+  static constexpr uint64_t kImageCacheBytes = uint64_t(256) << 20;
+  void SetImageCacheLimit(uint64_t bytes) { imgCacheLimit_ = bytes; }
 
   // ---- Texts (GraText2.cpp), by the renderer's rules ----
   // One character as a glyph box of base-point code Fm (0..8) at (x, y).
@@ -215,10 +221,6 @@ class TGraphBase {
   // dot drawn); 0 when they are to be drawn.
   int32_t JudgeWorld(int32_t n);
 
-  // The bytes of decoded images kept while caching is on; never above
-  // kImageCacheBytes.
-  uint64_t ImageCacheBytes() const { return imgCacheBytes_; }
-  static constexpr uint64_t kImageCacheBytes = uint64_t(256) << 20;
 
  private:
   // An image file as far as drawing it needs: whether it decodes, its
@@ -237,6 +239,7 @@ class TGraphBase {
   };
   std::vector<TImageCacheEntry> imgCache_;
   uint64_t imgCacheBytes_ = 0;
+  uint64_t imgCacheLimit_ = kImageCacheBytes;
   bool imgCacheOn_ = false;
 };
 

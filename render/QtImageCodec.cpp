@@ -52,6 +52,27 @@ QImage ReadNative(std::span<const uint8_t> data) {
   const QSize sz = reader.size();
   if (sz.isValid() && static_cast<int64_t>(sz.width()) * sz.height() > TQtImageCodec::kMaxDecodePixels) return {};
   QImage img;
+  // Read into memory of huge pages where the reader fills an image of its
+  // own format and size in place.
+  const QImage::Format f = reader.imageFormat();
+  if (sz.isValid() && f != QImage::Format_Invalid) {
+    const qsizetype bpl = (static_cast<qsizetype>(sz.width()) * QImage::toPixelFormat(f).bitsPerPixel() + 31) / 32 * 4;
+    const size_t bytes = static_cast<size_t>(bpl) * static_cast<size_t>(sz.height());
+    if (bytes >= (size_t(4) << 20)) {
+      struct Held {
+        void* p;
+        size_t n;
+      };
+      auto* held = new Held{LargeAllocate(bytes), bytes};
+      img = QImage(
+          static_cast<uchar*>(held->p), sz.width(), sz.height(), bpl, f,
+          [](void* h) {
+            LargeFree(static_cast<Held*>(h)->p, static_cast<Held*>(h)->n);
+            delete static_cast<Held*>(h);
+          },
+          held);
+    }
+  }
   if (!reader.read(&img) || img.isNull()) return {};
   if (static_cast<int64_t>(img.width()) * img.height() > TQtImageCodec::kMaxDecodePixels) return {};
   return img;
@@ -86,11 +107,12 @@ std::shared_ptr<TBitmap> TQtImageCodec::Decode(std::span<const uint8_t> data) {
   }
 }
 
-bool TQtImageCodec::DecodedSize(std::span<const uint8_t> data, int32_t& width, int32_t& height) {
+bool TQtImageCodec::DecodedSize(std::span<const uint8_t> data, int32_t& width, int32_t& height, int64_t& bytes) {
   try {
     const QImage img = ReadNative(data);
     if (img.isNull()) return false;
     width = img.width(), height = img.height();
+    bytes = img.sizeInBytes();
     return true;
   } catch (const std::bad_alloc&) {
     return false;
