@@ -41,8 +41,10 @@ bool TQtImageCodec::ReadSize(std::span<const uint8_t> data, int32_t& width, int3
 
 namespace {
 // The image as the reader gives it, in its own format; null when it cannot
-// be decoded or holds too many pixels.
-QImage ReadNative(std::span<const uint8_t> data) {
+// be decoded or holds too many pixels. With into given, a reader that
+// gives 32-bit pixels writes them into *into in place (the image returned
+// then views it).
+QImage ReadNative(std::span<const uint8_t> data, std::shared_ptr<TBitmap>* into = nullptr) {
   QByteArray bytes = Raw(data);
   QBuffer buf(&bytes);
   if (!buf.open(QIODevice::ReadOnly)) return {};
@@ -55,7 +57,12 @@ QImage ReadNative(std::span<const uint8_t> data) {
   // Read into memory of huge pages where the reader fills an image of its
   // own format and size in place.
   const QImage::Format f = reader.imageFormat();
-  if (sz.isValid() && f != QImage::Format_Invalid) {
+  if (into != nullptr && sz.isValid() && (f == QImage::Format_ARGB32 || f == QImage::Format_RGB32)) {
+    *into = std::make_shared<TBitmap>(sz.width(), sz.height());
+    if ((*into)->Empty()) return {};  // no memory for its pixels
+    img = QImage(reinterpret_cast<uchar*>((*into)->Bits()), sz.width(), sz.height(),
+                 static_cast<qsizetype>(sz.width()) * 4, f);
+  } else if (sz.isValid() && f != QImage::Format_Invalid) {
     const qsizetype bpl = (static_cast<qsizetype>(sz.width()) * QImage::toPixelFormat(f).bitsPerPixel() + 31) / 32 * 4;
     const size_t bytes = static_cast<size_t>(bpl) * static_cast<size_t>(sz.height());
     if (bytes >= (size_t(4) << 20)) {
@@ -81,9 +88,25 @@ QImage ReadNative(std::span<const uint8_t> data) {
 
 std::shared_ptr<TBitmap> TQtImageCodec::Decode(std::span<const uint8_t> data) {
   try {
-    const QImage img = ReadNative(data);
+    std::shared_ptr<TBitmap> out;
+    const QImage img = ReadNative(data, &out);
     if (img.isNull()) return nullptr;
-    auto out = std::make_shared<TBitmap>(img.width(), img.height());
+    if (out && img.constBits() == reinterpret_cast<const uchar*>(out->Bits()) && img.width() == out->Width() &&
+        img.height() == out->Height()) {
+      // Read in place; opaque pixels are stored with their alpha set, as
+      // the conversion sets it.
+      if (img.format() == QImage::Format_RGB32) {
+        uint32_t* p = out->Bits();
+        for (size_t i = 0, n = size_t(out->Width()) * size_t(out->Height()); i < n; ++i) p[i] |= 0xFF000000u;
+      } else if (img.format() != QImage::Format_ARGB32) {
+        return nullptr;
+      }
+      return out;
+    }
+    if (!out || out->Width() != img.width() || out->Height() != img.height()) {
+      out.reset();  // the memory read into by mistake, freed before more is taken
+      out = std::make_shared<TBitmap>(img.width(), img.height());
+    }
     if (out->Empty()) return nullptr;
     const int w = img.width();
     // Converted a band of rows at a time straight into the bitmap: a whole

@@ -166,6 +166,53 @@ TEST_F(JwImage, DecodesFromMemoryKeepingOrientation) {
   EXPECT_TRUE(Decode({}).isNull());
 }
 
+// Whatever the reader gives (pixels of one bit, of a palette, opaque or
+// with alpha, small or large), the decoded bitmap holds what Qt's own
+// conversion to ARGB gives, pixel for pixel.
+TEST_F(JwImage, DecodedPixelsAreThoseOfQtsConversion) {
+  auto pattern = [](int w, int h, QImage::Format f) {
+    QImage q = QuadImage(w, h).convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; x += 3) q.setPixel(x, y, qRgba(x * 7 % 256, y * 5 % 256, (x + y) % 256, (x * y) % 256));
+    return q.convertToFormat(f);
+  };
+  struct Case {
+    const char* what;
+    QImage::Format f;
+    const char* codec;
+  };
+  const Case cases[] = {
+      {"alpha PNG", QImage::Format_ARGB32, "png"},   {"opaque PNG", QImage::Format_RGB32, "png"},
+      {"1-bit PNG", QImage::Format_Mono, "png"},     {"palette PNG", QImage::Format_Indexed8, "png"},
+      {"grey PNG", QImage::Format_Grayscale8, "png"}, {"JPEG", QImage::Format_RGB32, "jpg"},
+      {"BMP", QImage::Format_RGB32, "bmp"},
+  };
+  for (const Case& c : cases)
+    for (const QSize sz : {QSize(7, 5), QSize(1500, 1100)}) {
+      SCOPED_TRACE(std::string(c.what) + " " + std::to_string(sz.width()));
+      const std::vector<uint8_t> bytes = Encode(pattern(sz.width(), sz.height(), c.f), c.codec);
+      const QImage want =
+          QImage::fromData(bytes.data(), static_cast<int>(bytes.size())).convertToFormat(QImage::Format_ARGB32);
+      const std::shared_ptr<TBitmap> got = gCodec.Decode(bytes);
+      ASSERT_TRUE(got);
+      ASSERT_EQ(got->Width(), want.width());
+      ASSERT_EQ(got->Height(), want.height());
+      int64_t differ = 0;
+      for (int y = 0; y < want.height(); ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(want.constScanLine(y));
+        for (int x = 0; x < want.width(); ++x) differ += got->Pixel(x, y) != row[x];
+      }
+      EXPECT_EQ(differ, 0);
+      int32_t w = 0, h = 0;
+      int64_t held = 0;
+      EXPECT_TRUE(gCodec.DecodedSize(bytes, w, h, held));
+      EXPECT_EQ(w, want.width());
+      EXPECT_EQ(h, want.height());
+      EXPECT_GT(held, 0);
+      EXPECT_LE(held, int64_t{w} * h * 4 + int64_t{h} * 4);
+    }
+}
+
 TEST_F(JwImage, ImagesClaimingTooManyPixelsAreRefusedBeforeDecoding) {
   // A real 1x1 PNG whose header is rewritten to 30000 x 30000 (900 MP).
   std::vector<uint8_t> png = Encode(QuadImage(1, 1), "png");
