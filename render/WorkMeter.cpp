@@ -29,10 +29,11 @@ double Finite(double v) { return std::isfinite(v) ? v : 0; }
 //   a pixel a fill covers              1  (0.6-0.8 ns)
 //   a pixel of a curved fill's edge   80  (a disc of radius 25: 17 us)
 //   a pixel a picture covers           8  (3.9 ns, 8.6 turned)
-//   a source pixel a picture reads     4  (up to four a pixel covered:
-//                                          2.3-3.9 ns, 4000 x 4000 drawn
-//                                          over the sheet to 40 px)
-//   a pixel decoded (32 bits)         17  (4.9 ns 1-bit, 16.8 colour
+//   a source pixel a picture reads     2  (up to four a pixel covered:
+//                                          1.0-1.8 ns beyond the pixels
+//                                          covered, 4000 x 4000 drawn over
+//                                          the sheet down to 40 px)
+//   a pixel decoded (32 bits)         13  (4.9-8.2 ns 1-bit, 12.6 colour
 //                                          PNG, 4000 x 4000 and larger)
 //   a character, a pixel of it  12000, 6  (2.3 us Latin, 8.4 with kanji,
 //                                          15 at 20 px; 4.7-7.3 ns a pixel)
@@ -41,7 +42,7 @@ struct Weights {
   double call, segment, curve, stroke, wideLen, widePx, dash, fill, edge, image, glyph, glyphPx, layout, dashPiece,
       chord, decode, pictureSrc;
 };
-constexpr Weights kWeights{50, 300, 3500, 60, 2000, 300, 50, 1, 80, 8, 12000, 6, 300, 0, 0, 17, 4};
+constexpr Weights kWeights{50, 300, 3500, 60, 2000, 300, 50, 1, 80, 8, 12000, 6, 300, 0, 0, 13, 2};
 
 }  // namespace
 

@@ -817,7 +817,7 @@ TEST_F(JwwCull, InsertsAskTheCanvasForBoundedWork) {
 // every insert drawn.
 TEST_F(JwwCull, PicturesAreMeteredByTheirDecodingAndTheirSourcePixels) {
   ScratchDir dir;
-  constexpr int kSide = 1000;
+  constexpr int kSide = 2000;
   WriteBytes(dir.path / "big.png", Encode(QuadImage(kSide, kSide), "png"));
   qm::TQtImageCodec codec;
   qm::SetImageCodec(&codec);
@@ -847,9 +847,9 @@ TEST_F(JwwCull, PicturesAreMeteredByTheirDecodingAndTheirSourcePixels) {
     ASSERT_GT(cut.drawn, 0u);
     EXPECT_GE(cut.work, cut.budget);
     const double px = double(kSide) * kSide, drawn = static_cast<double>(cut.drawn);
-    // Each picture drawn reads most of its source here (some falls off
-    // the canvas), the same part every time.
-    EXPECT_GT(w.pictureSrcPx, drawn * px / 2);
+    // Each picture drawn reads a part of its source (some falls off the
+    // canvas, and it is drawn smaller than it is), the same every time.
+    EXPECT_GT(w.pictureSrcPx, drawn * px / 4);
     EXPECT_LE(w.pictureSrcPx, drawn * px);
     srcPerDraw.push_back(w.pictureSrcPx / drawn);
     if (c.cacheLimit == 0) {
@@ -859,7 +859,7 @@ TEST_F(JwwCull, PicturesAreMeteredByTheirDecodingAndTheirSourcePixels) {
       EXPECT_EQ(w.decodePx, px);
       keptDrawn = cut.drawn;
     }
-    // What reached the canvas alone would be far from the budget.
+    // What reached the canvas alone would be well short of the budget.
     qm::TCanvasWork canvasOnly = w;
     canvasOnly.decodePx = canvasOnly.pictureSrcPx = 0;
     EXPECT_LT(qm::WorkUnits(canvasOnly, qm::TextLayoutWork() - l0), 0.75 * static_cast<double>(cut.budget));
