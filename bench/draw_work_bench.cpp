@@ -19,6 +19,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 #include <chrono>
@@ -52,6 +53,9 @@ namespace {
 constexpr int kW = 2000, kH = 1400;
 
 // ---- weights ----
+
+QImage BitPicture(int k);
+QImage SquaresPicture();
 
 // Runs draw on a fresh meter over the bitmap; ns per unit of what quantity
 // picks out of the meter's counts.
@@ -253,6 +257,52 @@ void Weights() {
         for (int i = 0; i < 60; ++i) c.DrawBitmap(*bmp, TRectF{0, 0, 64, 64}, TRectF{0, 0, kW, kH}, 1.0);
       },
       [](const qm::TCanvasWork& w) { return w.imagePx; });
+  // Pictures: decoding by the source's pixels, and reading the source while
+  // it is scaled (over the destination's pixels, counted above).
+  auto png = [](const QImage& q) {
+    QByteArray a;
+    QBuffer buf(&a);
+    buf.open(QIODevice::WriteOnly);
+    q.save(&buf, "PNG");
+    return std::vector<uint8_t>(a.begin(), a.end());
+  };
+  const std::vector<uint8_t> bits = png(BitPicture(0)), squares = png(SquaresPicture());
+  auto decode = [](const std::vector<uint8_t>& bytes, int n, bool pixels) {
+    return [&bytes, n, pixels](qm::TCanvas& c) {
+      for (int i = 0; i < n; ++i) {
+        int32_t w = 0, h = 0;
+        int64_t held = 0;
+        if (pixels) {
+          const std::shared_ptr<TBitmap> b = qm::GetImageCodec()->Decode(bytes);
+          if (b) w = b->Width(), h = b->Height(), held = int64_t{w} * h * 4;
+        } else {
+          qm::GetImageCodec()->DecodedSize(bytes, w, h, held);
+        }
+        c.AddWork(qm::TCanvas::OffWork::DecodePx, static_cast<double>(held) / 4);
+      }
+    };
+  };
+  auto decoded = [](const qm::TCanvasWork& w) { return w.decodePx; };
+  Kind("decode px (8192^2 1-bit PNG)", img, qc, pen(1, qm::TDashKind::Solid), decode(bits, 3, true), decoded);
+  Kind("decode px (4000^2 colour PNG)", img, qc, pen(1, qm::TDashKind::Solid), decode(squares, 3, true), decoded);
+  Kind("decode px (8192^2 1-bit, no pixels)", img, qc, pen(1, qm::TDashKind::Solid), decode(bits, 3, false),
+       decoded);
+  {
+    const std::shared_ptr<TBitmap> big = qm::GetImageCodec()->Decode(squares);
+    auto scaled = [&big](double w, double h, int n) {
+      return [&big, w, h, n](qm::TCanvas& c) {
+        for (int i = 0; i < n; ++i)
+          c.DrawBitmap(*big, TRectF{0, 0, 4000, 4000}, TRectF{(i * 37) % 100 + 0.0, 0, (i * 37) % 100 + w, h}, 1.0);
+      };
+    };
+    auto src = [](const qm::TCanvasWork& w) { return w.pictureSrcPx; };
+    auto dst = [](const qm::TCanvasWork& w) { return w.imagePx; };
+    Kind("picture src px (4000^2 on sheet)", img, qc, pen(1, qm::TDashKind::Solid), scaled(kW, kH, 10), src);
+    Kind("picture dst px (4000^2 on sheet)", img, qc, pen(1, qm::TDashKind::Solid), scaled(kW, kH, 10), dst);
+    Kind("picture src px (4000^2 to 400 px)", img, qc, pen(1, qm::TDashKind::Solid), scaled(400, 400, 200), src);
+    Kind("picture src px (4000^2 to 40 px)", img, qc, pen(1, qm::TDashKind::Solid), scaled(40, 40, 2000), src);
+    Kind("picture src px (4000^2 to 6 px)", img, qc, pen(1, qm::TDashKind::Solid), scaled(6, 6, 20000), src);
+  }
   auto glyphs = [](double size, int n, bool latin = false) {
     return [size, n, latin](qm::TCanvas& c) {
       qm::TFontSpec f;
@@ -399,6 +449,7 @@ constexpr Drawing kDrawings[] = {
 struct Run {
   double wall, cpu;
   std::string err;
+  double peakMB = 0;
 };
 
 Run RunRender(const std::string& in, const std::string& out) {
@@ -423,8 +474,75 @@ Run RunRender(const std::string& in, const std::string& out) {
   while (std::getline(f, line))
     if (line.rfind("QStandardPaths:", 0) != 0) err += (err.empty() ? "" : " / ") + line;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) err += " [exit " + std::to_string(status) + "]";
-  return {wall, cpu, err};
+  return {wall, cpu, err, static_cast<double>(ru.ru_maxrss) / 1024};
 }
+
+// ---- large pictures ----
+
+// A picture bound into the drawing under `name`, from the folder dir.
+void BindPicture(TJwwData& d, const fs::path& dir, const std::string& name, const QImage& q) {
+  q.save(QString::fromStdString((dir / name).string()), "PNG");
+  std::ifstream f(dir / name, std::ios::binary);
+  const std::string png((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  const std::string gz = Gzip(png);
+  std::ofstream(dir / "img" / (name + ".gz"), std::ios::binary) << gz;
+  d.BindImageFolder = qm::FromNative((dir / "img").string() + "/");
+  d.BindImageExp = true;
+  d.BindImageExr = true;
+  d.BindImage.push_back(TBindImageType{qm::FromNative(name + ".gz"), static_cast<int32_t>(gz.size()), false});
+  d.BindImageN = static_cast<int32_t>(d.BindImage.size());
+}
+
+// 8192 x 8192 pixels of one bit, a few KB as a PNG; k tells them apart.
+QImage BitPicture(int k) {
+  QImage q(8192, 8192, QImage::Format_Mono);
+  q.fill(0);
+  for (int y = 0; y < q.height(); ++y)
+    if ((y / (16 + k)) % 2 == 0) std::fill_n(q.scanLine(y), q.bytesPerLine() / 2, uchar(0xF0));
+  return q;
+}
+
+// A 4000 x 4000 picture of coloured squares.
+QImage SquaresPicture() {
+  QImage q(4000, 4000, QImage::Format_RGB32);
+  for (int y = 0; y < q.height(); ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(q.scanLine(y));
+    for (int x = 0; x < q.width(); ++x) row[x] = 0xFF000000u | ((x / 500) * 30u << 16) | ((y / 500) * 30u << 8) | 0x80u;
+  }
+  return q;
+}
+
+// n pictures in the drawing's own list, side by side, each `wide` pixels
+// wide at 2000 x 1400; the paper is A1.
+void OwnPictures(TJwwData& d, const fs::path& dir, int n, double wide) {
+  d.DataDefaultSet();
+  d.Enthd.jwVer = 700;
+  d.Enthd.nZumen = 1;
+  double px = 0, py = 0;
+  d.GetPaperSize(px, py);
+  const double scale = std::min(kW / (px * 1.05), kH / (py * 1.05));
+  const double w = wide / scale;
+  d.AddEntPre();
+  for (int k = 0; k < n; ++k) {
+    const std::string name = "bits" + std::to_string(k) + ".png";
+    BindPicture(d, dir, name, BitPicture(k));
+    const double x = -px / 2 + (k % 4) * (px / 4), y = -py / 2 + (k / 4) * (py / 4);
+    const std::u16string s = u"^@BM%temp%" + qm::FromNative(name) + u"," + qm::DblToStr(w) + u"," + qm::DblToStr(w);
+    d.AddEntMoji(0, 0, 0, 1, 1, 1, 0, 0, x, y, x + w, y, 5, 5, 0, 0, u"", s);
+  }
+  d.AddEntPost();
+}
+
+struct PictureDrawing {
+  const char* name;
+  int pictures;  // 0: the 4000 x 4000 picture through inserts
+  double wide;
+};
+constexpr PictureDrawing kPictureDrawings[] = {
+    {"bits-4", 4, 400},
+    {"bits-12-4px", 12, 4},
+    {"squares-10^4", 0, 0},
+};
 
 void DrawingsRun(bool keep) {
   std::string tmpl = (fs::temp_directory_path() / "qm-workbench-XXXXXX").string();
@@ -453,6 +571,31 @@ void DrawingsRun(bool keep) {
     const double kb = static_cast<double>(fs::file_size(in)) / 1024;
     const Run r = RunRender(in, (sub / "out.png").string());
     std::printf("%-16s %8.1f %8.2f %8.2f  %s\n", k.name, kb, r.wall, r.cpu,
+                r.err.empty() ? "(not cut)" : r.err.c_str());
+    std::fflush(stdout);
+  }
+  // Large pictures: decoded, scaled and kept within bounds.
+  std::printf("%-16s %8s %8s %8s %8s  %s\n", "pictures", "KB", "wall s", "cpu s", "peak MB", "standard error");
+  for (const PictureDrawing& k : kPictureDrawings) {
+    const fs::path sub = dir / k.name;
+    fs::create_directories(sub / "img");
+    const std::string in = (sub / (std::string(k.name) + ".jww")).string();
+    {
+      TJwwData d;
+      if (k.pictures > 0) {
+        OwnPictures(d, sub, k.pictures, k.wide);
+      } else {
+        benchdraw::SheetTree(d, K::Image, 4, 10, u"%temp%squares.png");
+        BindPicture(d, sub, "squares.png", SquaresPicture());
+      }
+      if (!d.FileOut(qm::FromNative(in), 700)) {
+        std::printf("%-16s cannot be written\n", k.name);
+        continue;
+      }
+    }
+    const double kb = static_cast<double>(fs::file_size(in)) / 1024;
+    const Run r = RunRender(in, (sub / "out.png").string());
+    std::printf("%-16s %8.1f %8.2f %8.2f %8.0f  %s\n", k.name, kb, r.wall, r.cpu, r.peakMB,
                 r.err.empty() ? "(not cut)" : r.err.c_str());
     std::fflush(stdout);
   }

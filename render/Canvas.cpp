@@ -1,9 +1,47 @@
 #include "render/Canvas.h"
 
+#include <sys/mman.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <new>
 
 namespace qm {
+
+namespace {
+constexpr size_t kHugePage = size_t(2) << 20;
+// Below this, plain heap memory.
+constexpr size_t kLargeBytes = size_t(4) << 20;
+size_t Rounded(size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
+}  // namespace
+
+void* LargeAllocate(size_t bytes) {
+  if (bytes < kLargeBytes) {
+    if (void* p = std::malloc(bytes ? bytes : 1)) return p;
+    throw std::bad_alloc();
+  }
+  if (bytes > std::numeric_limits<size_t>::max() - 2 * kHugePage) throw std::bad_alloc();
+  // Aligned to a huge page, the slack before and after given back.
+  const size_t len = Rounded(bytes), map = len + kHugePage;
+  void* m = ::mmap(nullptr, map, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (m == MAP_FAILED) throw std::bad_alloc();
+  const uintptr_t base = reinterpret_cast<uintptr_t>(m);
+  const uintptr_t start = (base + kHugePage - 1) / kHugePage * kHugePage;
+  if (start > base) ::munmap(m, start - base);
+  if (start + len < base + map) ::munmap(reinterpret_cast<void*>(start + len), base + map - start - len);
+  void* p = reinterpret_cast<void*>(start);
+  ::madvise(p, len, MADV_HUGEPAGE);
+  return p;
+}
+
+void LargeFree(void* p, size_t bytes) {
+  if (p == nullptr) return;
+  if (bytes < kLargeBytes)
+    std::free(p);
+  else
+    ::munmap(p, Rounded(bytes));
+}
 
 TMatrix TMatrix::Translation(double tx, double ty) {
   TMatrix m;
@@ -60,7 +98,11 @@ TBitmap::TBitmap(int32_t width, int32_t height, uint32_t fill) {
   if (width <= 0 || height <= 0) return;
   const uint64_t n = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
   if (n > std::numeric_limits<uint32_t>::max()) return;
-  px_.assign(static_cast<size_t>(n), fill);
+  try {
+    px_.assign(static_cast<size_t>(n), fill);
+  } catch (const std::bad_alloc&) {
+    return;  // more than the memory left holds: empty
+  }
   w_ = width;
   h_ = height;
 }

@@ -143,6 +143,23 @@ struct TFontSpec {
 enum class TTextAlign : uint8_t { Leading, Center, Trailing };
 
 // ---- Bitmap ----
+// Memory for large pixel arrays: mapped in huge pages where the system
+// gives them, as each small page of a large picture costs a fault when
+// first written. Throws std::bad_alloc when none is left.
+void* LargeAllocate(size_t bytes);
+void LargeFree(void* p, size_t bytes);
+template <class T>
+struct TLargeAllocator {
+  using value_type = T;
+  TLargeAllocator() = default;
+  template <class U>
+  TLargeAllocator(const TLargeAllocator<U>&) {}
+  T* allocate(size_t n) { return static_cast<T*>(LargeAllocate(n * sizeof(T))); }
+  void deallocate(T* p, size_t n) { LargeFree(p, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const TLargeAllocator<U>&) const { return true; }
+};
+
 // Width x Height pixels, rows from the top, each pixel 0xAARRGGBB (not
 // premultiplied). Always a whole, consistent array: a size that is not
 // positive (or too large to hold) gives an empty bitmap.
@@ -162,7 +179,7 @@ class TBitmap {
  private:
   int32_t w_ = 0;
   int32_t h_ = 0;
-  std::vector<uint32_t> px_;
+  std::vector<uint32_t, TLargeAllocator<uint32_t>> px_;
 };
 
 // Decoding and encoding image files in memory.
@@ -174,6 +191,16 @@ class TImageCodec {
   virtual bool ReadSize(std::span<const uint8_t> data, int32_t& width, int32_t& height) = 0;
   // The whole image; null when it cannot be decoded.
   virtual std::shared_ptr<TBitmap> Decode(std::span<const uint8_t> data) = 0;
+  // Whether Decode would give an image, and its size, keeping no pixels
+  // (for an image that is only outlined); a codec may do it for less.
+  // bytes: what the pixels it decoded held.
+  virtual bool DecodedSize(std::span<const uint8_t> data, int32_t& width, int32_t& height, int64_t& bytes) {
+    const std::shared_ptr<TBitmap> b = Decode(data);
+    if (!b) return false;
+    width = b->Width(), height = b->Height();
+    bytes = int64_t{width} * height * 4;
+    return true;
+  }
   // Encodes by the extension (".png", ".bmp", ".jpg", ...; any case); false
   // when the extension names no encoder or encoding fails.
   virtual bool Encode(const TBitmap& bmp, const std::u16string& ext, std::vector<uint8_t>& out) = 0;

@@ -29,18 +29,22 @@ bool SameSource(const TJwImageSource& a, const TJwImageSource& b) {
   return a.bytes.data() == b.bytes.data() && a.bytes.size() == b.bytes.size() && a.bound == b.bound && a.path == b.path && a.boundFolder == b.boundFolder && a.boundName == b.boundName;
 }
 
+// The size the header shows (or the codec reads), within the cap.
+bool SizeWithinCap(TImageCodec& codec, std::span<const uint8_t> bytes, int64_t& w, int64_t& h) {
+  if (!JwImageHeaderSize(bytes, w, h)) {
+    int32_t cw = 0, ch = 0;
+    if (!codec.ReadSize(bytes, cw, ch)) return false;
+    w = cw, h = ch;
+  }
+  return w > 0 && h > 0 && w * h <= kJwImageMaxPixels;
+}
+
 // The bytes decoded by the codec, once their header shows a size within
 // the cap.
 std::shared_ptr<const TBitmap> Decode(std::span<const uint8_t> bytes) {
   TImageCodec* codec = GetImageCodec();
-  if (codec == nullptr || bytes.empty()) return nullptr;
   int64_t w = 0, h = 0;
-  if (!JwImageHeaderSize(bytes, w, h)) {
-    int32_t cw = 0, ch = 0;
-    if (!codec->ReadSize(bytes, cw, ch)) return nullptr;
-    w = cw, h = ch;
-  }
-  if (w <= 0 || h <= 0 || w * h > kJwImageMaxPixels) return nullptr;
+  if (codec == nullptr || bytes.empty() || !SizeWithinCap(*codec, bytes, w, h)) return nullptr;
   return codec->Decode(bytes);
 }
 
@@ -51,6 +55,9 @@ std::shared_ptr<const TBitmap> DecodeSource(const TJwImageSource& src) {
   return Decode(bytes);
 }
 
+// Shown as its pixels, not as an outline.
+bool PixelsShow(double sl, double st, double sr, double sb) { return std::fabs(sr - sl) > 4 && std::fabs(sb - st) > 4; }
+
 // Extension check, then the name resolved (bound names are resolved by the
 // caller, which knows the folder).
 bool Resolve(const std::u16string& fn, TJwImageSource& src) {
@@ -60,17 +67,64 @@ bool Resolve(const std::u16string& fn, TJwImageSource& src) {
 
 void TGraphBase::SetImageCaching(bool on) {
   imgCacheOn_ = on;
-  if (!on) imgCache_.clear();
+  if (!on) {
+    imgCache_.clear();
+    imgCacheBytes_ = 0;
+  }
 }
 
-std::shared_ptr<const TBitmap> TGraphBase::LoadImage(const TJwImageSource& src) {
+TGraphBase::TImageLoad TGraphBase::LoadImage(const TJwImageSource& src,
+                                             const std::function<bool(int32_t w, int32_t h)>& wantPixels) {
+  TImageCacheEntry* hit = nullptr;
   if (imgCacheOn_)
-    for (const TImageCacheEntry& e : imgCache_)
-      if (SameSource(e.src, src)) return e.bmp;
-  std::shared_ptr<const TBitmap> b = DecodeSource(src);
+    for (TImageCacheEntry& e : imgCache_)
+      if (SameSource(e.src, src)) {
+        hit = &e;
+        break;
+      }
   // A failed decode is remembered too: the file is not read again.
-  if (imgCacheOn_) imgCache_.push_back({src, b});
-  return b;
+  if (hit != nullptr && (!hit->img.ok || hit->img.bmp || !wantPixels(hit->img.w, hit->img.h))) return hit->img;
+  TImageLoad out;
+  TImageCodec* codec = GetImageCodec();
+  std::vector<uint8_t> store;
+  std::span<const uint8_t> bytes = src.bytes;
+  if (bytes.empty() && JwImageReadBytes(src, store)) bytes = store;
+  int64_t w = 0, h = 0;
+  if (codec != nullptr && !bytes.empty() && SizeWithinCap(*codec, bytes, w, h)) {
+    // Every decode is work, by the pixels it decodes, whether kept or not.
+    bool full = hit != nullptr || wantPixels(static_cast<int32_t>(w), static_cast<int32_t>(h));
+    if (!full) {
+      // Only outlined: no pixels converted or kept, and the work is what
+      // the decoder filled in its own format.
+      int32_t dw = 0, dh = 0;
+      int64_t held = w * h * 4;
+      out.ok = codec->DecodedSize(bytes, dw, dh, held);
+      out.w = dw, out.h = dh;
+      C->AddWork(TCanvas::OffWork::DecodePx, static_cast<double>(held) / 4);
+      full = out.ok && (dw != w || dh != h) && dw > 0 && dh > 0 && wantPixels(dw, dh);
+    }
+    if (full) {
+      C->AddWork(TCanvas::OffWork::DecodePx, static_cast<double>(w * h));
+      out = {};
+      if (std::shared_ptr<const TBitmap> b = codec->Decode(bytes)) out = {b, b->Width(), b->Height(), true};
+    }
+  }
+  if (!imgCacheOn_) return out;
+  // Kept for reuse within the bound; past it a picture is drawn and freed,
+  // and decoded again when drawn again.
+  TImageLoad kept = out;
+  if (out.bmp) {
+    const uint64_t n = static_cast<uint64_t>(out.w) * static_cast<uint64_t>(out.h) * sizeof(uint32_t);
+    if (imgCacheBytes_ + n <= imgCacheLimit_)
+      imgCacheBytes_ += n;
+    else
+      kept.bmp = nullptr;
+  }
+  if (hit != nullptr)
+    hit->img = kept;
+  else
+    imgCache_.push_back({src, kept});
+  return out;
 }
 
 bool TGraph2::GetImageSize(const std::u16string& fn, double& ix, double& iy) { return JwImageFileSize(fn, ix, iy); }
@@ -103,41 +157,51 @@ int32_t TGraphBase::GLImage(double x1, double y1, double x2, double y2, int32_t 
   double dx = x2 - x1, dy = y2 - y1;
   if (ScreenSizeOff(dx, dy)) return kGLDot;
   if (OutCode(x1, y1) & OutCode(x1, y2) & OutCode(x2, y2) & OutCode(x2, y1)) return kGLOutside;
-  const std::shared_ptr<const TBitmap> b = LoadImage(src);
-  if (!b) return kGLDrawn;  // could not be decoded: nothing drawn
-  if (b->Empty()) return kGLNothing;
-  const double r = static_cast<double>(b->Width()) / b->Height();
-  double left, right, bottom, top;
-  if (dx > 0) {
-    left = x1, right = x2;
-    if (Fm == 2) right = x1 + std::fabs(dy) * r;
-  } else {
-    left = x2, right = x1, dx = -dx;
-    if (Fm == 2) left = x1 - std::fabs(dy) * r;
-  }
-  if (dy > 0) {
-    bottom = y1, top = y2;
-    if (Fm == 1) top = y1 + std::fabs(dx) / r;
-  } else {
-    bottom = y2, top = y1, dy = -dy;
-    if (Fm == 1) bottom = y1 - std::fabs(dx) / r;
-  }
-  if (Fm == 3) {
-    const double w = dy * r;
-    if (w <= dx) {
-      left = left + (dx - w) / 2;
-      right = left + w;
+  // The screen rectangle of a picture of W x H pixels.
+  auto place = [&](double W, double H, double& sl, double& sb, double& sr, double& st) {
+    const double r = W / H;
+    double ddx = dx, ddy = dy;
+    double left, right, bottom, top;
+    if (ddx > 0) {
+      left = x1, right = x2;
+      if (Fm == 2) right = x1 + std::fabs(ddy) * r;
     } else {
-      const double h = dx / r;
-      bottom = bottom + (dy - h) / 2;
-      top = bottom + h;
+      left = x2, right = x1, ddx = -ddx;
+      if (Fm == 2) left = x1 - std::fabs(ddy) * r;
     }
-  }
+    if (ddy > 0) {
+      bottom = y1, top = y2;
+      if (Fm == 1) top = y1 + std::fabs(ddx) / r;
+    } else {
+      bottom = y2, top = y1, ddy = -ddy;
+      if (Fm == 1) bottom = y1 - std::fabs(ddx) / r;
+    }
+    if (Fm == 3) {
+      const double w = ddy * r;
+      if (w <= ddx) {
+        left = left + (ddx - w) / 2;
+        right = left + w;
+      } else {
+        const double h = ddx / r;
+        bottom = bottom + (ddy - h) / 2;
+        top = bottom + h;
+      }
+    }
+    GLTransPt(left, bottom, sl, sb);
+    GLTransPt(right, top, sr, st);
+  };
+  const TImageLoad img = LoadImage(src, [&](int32_t w, int32_t h) {
+    double sl, sb, sr, st;
+    place(w, h, sl, sb, sr, st);
+    return PixelsShow(sl, st, sr, sb);
+  });
+  if (!img.ok) return kGLDrawn;  // could not be decoded: nothing drawn
+  if (img.w <= 0 || img.h <= 0) return kGLNothing;
   double sl, sb, sr, st;
-  GLTransPt(left, bottom, sl, sb);
-  GLTransPt(right, top, sr, st);
-  if (std::fabs(sr - sl) > 4 && std::fabs(sb - st) > 4) {
-    C->DrawBitmap(*b, {0, 0, double(b->Width()), double(b->Height())}, {sl, st, sr, sb}, 1.0);
+  place(img.w, img.h, sl, sb, sr, st);
+  if (PixelsShow(sl, st, sr, sb)) {
+    if (!img.bmp) return kGLDrawn;  // no memory for it: left out
+    C->DrawBitmap(*img.bmp, {0, 0, double(img.w), double(img.h)}, {sl, st, sr, sb}, 1.0);
   } else {
     C->SetStrokeColor(kOutlineBlue);
     GBox(sl, st, sr, sb);
@@ -163,24 +227,27 @@ int32_t TGraphBase::GLImage2(double x1, double y1, double x2, double y2, double 
   if (drr <= 1e-14) drr = 1;
   if (drx <= 1e-14) drx = 0;
   if (dry <= 1e-14) dry = 0;
-  const std::shared_ptr<const TBitmap> b = LoadImage(src);
-  if (!b) return kGLDrawn;
-  if (b->Empty()) return kGLNothing;
-  const double W = b->Width(), H = b->Height();
-  const double il = W * drx, ib = H - H * dry;
-  const TRectF from{il, ib - W * q * drr, il + std::fabs(W * drr), ib};
   double sl, sb, sr, st;
   GLTransPt(left, bottom, sl, sb);
   GLTransPt(right, top, sr, st);
-  if (std::fabs(sr - sl) > 4 && std::fabs(sb - st) > 4) {
+  const bool shows = PixelsShow(sl, st, sr, sb);
+  const TImageLoad img = LoadImage(src, [shows](int32_t, int32_t) { return shows; });
+  if (!img.ok) return kGLDrawn;
+  if (img.w <= 0 || img.h <= 0) return kGLNothing;
+  if (shows) {
+    if (!img.bmp) return kGLDrawn;  // no memory for it: left out
+    const TBitmap& b = *img.bmp;
+    const double W = b.Width(), H = b.Height();
+    const double il = W * drx, ib = H - H * dry;
+    const TRectF from{il, ib - W * q * drr, il + std::fabs(W * drr), ib};
     const TRectF to{sl, st, sr, sb};
     if (std::fabs(dan) <= 1e-12 || std::fabs(std::fabs(dan) - 360) <= 1e-12) {
-      C->DrawBitmap(*b, from, to, 1.0);
+      C->DrawBitmap(b, from, to, 1.0);
     } else {
       const TMatrix saved = C->Matrix();
       C->MultiplyMatrix(TMatrix::Translation(-sl, -sb) * TMatrix::Rotation(-dan * std::numbers::pi / 180) *
                         TMatrix::Translation(sl, sb));
-      C->DrawBitmap(*b, from, to, 1.0);
+      C->DrawBitmap(b, from, to, 1.0);
       C->SetMatrix(saved);
     }
   } else {

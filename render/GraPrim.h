@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -143,8 +144,14 @@ class TGraphBase {
   int32_t GLImage(double x1, double y1, double x2, double y2, int32_t Fm, const TJwImageSource& src);
   int32_t GLImage2(double x1, double y1, double x2, double y2, double drx, double dry, double drr, double dan,
                    const TJwImageSource& src);
-  // While on, each image file is decoded once; off frees the images.
+  // While on, each image file is decoded once, and kept while the images
+  // kept stay within the limit; off frees the images.
   void SetImageCaching(bool on);
+  // The bytes of decoded images kept while caching is on; never above the
+  // limit (kImageCacheBytes unless set).
+  uint64_t ImageCacheBytes() const { return imgCacheBytes_; }
+  static constexpr uint64_t kImageCacheBytes = uint64_t(256) << 20;
+  void SetImageCacheLimit(uint64_t bytes) { imgCacheLimit_ = bytes; }
 
   // ---- Texts (GraText2.cpp), by the renderer's rules ----
   // One character as a glyph box of base-point code Fm (0..8) at (x, y).
@@ -214,13 +221,25 @@ class TGraphBase {
   // dot drawn); 0 when they are to be drawn.
   int32_t JudgeWorld(int32_t n);
 
+
  private:
-  std::shared_ptr<const TBitmap> LoadImage(const TJwImageSource& src);
+  // An image file as far as drawing it needs: whether it decodes, its
+  // size, and its pixels when they are to be shown.
+  struct TImageLoad {
+    std::shared_ptr<const TBitmap> bmp;
+    int32_t w = 0, h = 0;
+    bool ok = false;
+  };
+  // wantPixels tells from the image's size whether its pixels will show;
+  // when not, it is decoded only as far as to know that it decodes.
+  TImageLoad LoadImage(const TJwImageSource& src, const std::function<bool(int32_t w, int32_t h)>& wantPixels);
   struct TImageCacheEntry {
     TJwImageSource src;
-    std::shared_ptr<const TBitmap> bmp;
+    TImageLoad img;  // bmp null when it was not kept
   };
   std::vector<TImageCacheEntry> imgCache_;
+  uint64_t imgCacheBytes_ = 0;
+  uint64_t imgCacheLimit_ = kImageCacheBytes;
   bool imgCacheOn_ = false;
 };
 

@@ -6,6 +6,7 @@
 #include <QImageWriter>
 #include <QString>
 #include <algorithm>
+#include <new>
 
 namespace qm {
 
@@ -38,27 +39,107 @@ bool TQtImageCodec::ReadSize(std::span<const uint8_t> data, int32_t& width, int3
   return true;
 }
 
-std::shared_ptr<TBitmap> TQtImageCodec::Decode(std::span<const uint8_t> data) {
+namespace {
+// The image as the reader gives it, in its own format; null when it cannot
+// be decoded or holds too many pixels. With into given, a reader that
+// gives 32-bit pixels writes them into *into in place (the image returned
+// then views it).
+QImage ReadNative(std::span<const uint8_t> data, std::shared_ptr<TBitmap>* into = nullptr) {
   QByteArray bytes = Raw(data);
   QBuffer buf(&bytes);
-  if (!buf.open(QIODevice::ReadOnly)) return nullptr;
+  if (!buf.open(QIODevice::ReadOnly)) return {};
   QImageReader reader(&buf);
   // The size the header claims is checked before any pixel is decoded.
-  reader.setAllocationLimit(kMaxDecodePixels / (1024 * 1024) * 4 + 64);
+  reader.setAllocationLimit(TQtImageCodec::kMaxDecodePixels / (1024 * 1024) * 4 + 64);
   const QSize sz = reader.size();
-  if (sz.isValid() && static_cast<int64_t>(sz.width()) * sz.height() > kMaxDecodePixels)
-    return nullptr;
+  if (sz.isValid() && static_cast<int64_t>(sz.width()) * sz.height() > TQtImageCodec::kMaxDecodePixels) return {};
   QImage img;
-  if (!reader.read(&img) || img.isNull()) return nullptr;
-  if (static_cast<int64_t>(img.width()) * img.height() > kMaxDecodePixels) return nullptr;
-  img = img.convertToFormat(QImage::Format_ARGB32);
-  auto out = std::make_shared<TBitmap>(img.width(), img.height());
-  if (out->Empty()) return nullptr;
-  for (int y = 0; y < img.height(); ++y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(img.constScanLine(y));
-    std::copy(row, row + img.width(), out->Bits() + static_cast<size_t>(y) * img.width());
+  // Read into memory of huge pages where the reader fills an image of its
+  // own format and size in place.
+  const QImage::Format f = reader.imageFormat();
+  if (into != nullptr && sz.isValid() && (f == QImage::Format_ARGB32 || f == QImage::Format_RGB32)) {
+    *into = std::make_shared<TBitmap>(sz.width(), sz.height());
+    if ((*into)->Empty()) return {};  // no memory for its pixels
+    img = QImage(reinterpret_cast<uchar*>((*into)->Bits()), sz.width(), sz.height(),
+                 static_cast<qsizetype>(sz.width()) * 4, f);
+  } else if (sz.isValid() && f != QImage::Format_Invalid) {
+    const qsizetype bpl = (static_cast<qsizetype>(sz.width()) * QImage::toPixelFormat(f).bitsPerPixel() + 31) / 32 * 4;
+    const size_t bytes = static_cast<size_t>(bpl) * static_cast<size_t>(sz.height());
+    if (bytes >= (size_t(4) << 20)) {
+      struct Held {
+        void* p;
+        size_t n;
+      };
+      auto* held = new Held{LargeAllocate(bytes), bytes};
+      img = QImage(
+          static_cast<uchar*>(held->p), sz.width(), sz.height(), bpl, f,
+          [](void* h) {
+            LargeFree(static_cast<Held*>(h)->p, static_cast<Held*>(h)->n);
+            delete static_cast<Held*>(h);
+          },
+          held);
+    }
   }
-  return out;
+  if (!reader.read(&img) || img.isNull()) return {};
+  if (static_cast<int64_t>(img.width()) * img.height() > TQtImageCodec::kMaxDecodePixels) return {};
+  return img;
+}
+}  // namespace
+
+std::shared_ptr<TBitmap> TQtImageCodec::Decode(std::span<const uint8_t> data) {
+  try {
+    std::shared_ptr<TBitmap> out;
+    const QImage img = ReadNative(data, &out);
+    if (img.isNull()) return nullptr;
+    if (out && img.constBits() == reinterpret_cast<const uchar*>(out->Bits()) && img.width() == out->Width() &&
+        img.height() == out->Height()) {
+      // Read in place; opaque pixels are stored with their alpha set, as
+      // the conversion sets it.
+      if (img.format() == QImage::Format_RGB32) {
+        uint32_t* p = out->Bits();
+        for (size_t i = 0, n = size_t(out->Width()) * size_t(out->Height()); i < n; ++i) p[i] |= 0xFF000000u;
+      } else if (img.format() != QImage::Format_ARGB32) {
+        return nullptr;
+      }
+      return out;
+    }
+    if (!out || out->Width() != img.width() || out->Height() != img.height()) {
+      out.reset();  // the memory read into by mistake, freed before more is taken
+      out = std::make_shared<TBitmap>(img.width(), img.height());
+    }
+    if (out->Empty()) return nullptr;
+    const int w = img.width();
+    // Converted a band of rows at a time straight into the bitmap: a whole
+    // converted copy would double what a large image holds.
+    constexpr int kBand = 64;
+    for (int y0 = 0; y0 < img.height(); y0 += kBand) {
+      const int n = std::min(kBand, img.height() - y0);
+      const QImage band = img.format() == QImage::Format_ARGB32
+                              ? img
+                              : img.copy(0, y0, w, n).convertToFormat(QImage::Format_ARGB32);
+      if (band.isNull()) return nullptr;
+      const int by = img.format() == QImage::Format_ARGB32 ? y0 : 0;
+      for (int y = 0; y < n; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(band.constScanLine(by + y));
+        std::copy(row, row + w, out->Bits() + static_cast<size_t>(y0 + y) * w);
+      }
+    }
+    return out;
+  } catch (const std::bad_alloc&) {
+    return nullptr;  // too large for the memory left: the picture is left out
+  }
+}
+
+bool TQtImageCodec::DecodedSize(std::span<const uint8_t> data, int32_t& width, int32_t& height, int64_t& bytes) {
+  try {
+    const QImage img = ReadNative(data);
+    if (img.isNull()) return false;
+    width = img.width(), height = img.height();
+    bytes = img.sizeInBytes();
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
 }
 
 bool TQtImageCodec::Encode(const TBitmap& bmp, const std::u16string& ext, std::vector<uint8_t>& out) {

@@ -18,6 +18,7 @@ class TQtImageCodec final : public TImageCodec {
 
   bool ReadSize(std::span<const uint8_t> data, int32_t& width, int32_t& height) override;
   std::shared_ptr<TBitmap> Decode(std::span<const uint8_t> data) override;
+  bool DecodedSize(std::span<const uint8_t> data, int32_t& width, int32_t& height, int64_t& bytes) override;
   bool Encode(const TBitmap& bmp, const std::u16string& ext, std::vector<uint8_t>& out) override;
 };
 

@@ -29,6 +29,12 @@ double Finite(double v) { return std::isfinite(v) ? v : 0; }
 //   a pixel a fill covers              1  (0.6-0.8 ns)
 //   a pixel of a curved fill's edge   80  (a disc of radius 25: 17 us)
 //   a pixel a picture covers           8  (3.9 ns, 8.6 turned)
+//   a source pixel a picture reads     2  (up to four a pixel covered:
+//                                          1.0-1.8 ns beyond the pixels
+//                                          covered, 4000 x 4000 drawn over
+//                                          the sheet down to 40 px)
+//   a pixel decoded (32 bits)         13  (4.9-8.2 ns 1-bit, 12.6 colour
+//                                          PNG, 4000 x 4000 and larger)
 //   a character, a pixel of it  12000, 6  (2.3 us Latin, 8.4 with kanji,
 //                                          15 at 20 px; 4.7-7.3 ns a pixel)
 //   a step of text layout            300  (294 ns with its dot)
@@ -36,7 +42,7 @@ struct Weights {
   double call, segment, curve, stroke, wideLen, widePx, dash, fill, edge, image, glyph, glyphPx, layout, dashPiece,
       chord, decode, pictureSrc;
 };
-constexpr Weights kWeights{50, 300, 3500, 60, 2000, 300, 50, 1, 80, 8, 12000, 6, 300, 0, 0, 0, 0};
+constexpr Weights kWeights{50, 300, 3500, 60, 2000, 300, 50, 1, 80, 8, 12000, 6, 300, 0, 0, 13, 2};
 
 }  // namespace
 
@@ -343,7 +349,17 @@ void TWorkMeterCanvas::DrawBitmap(const TBitmap& bmp, const TRectF& src, const T
   work_.calls += 1;
   Bounds b;
   AddRect(b, dst);
-  work_.imagePx += Area(b);
+  const double shown = Area(b);
+  work_.imagePx += shown;
+  // The source is read over the part of it that lands on the canvas, and
+  // at most the four pixels each pixel drawn is filtered from.
+  const double sw = std::min(Finite(std::max(src.Left, src.Right)), double(bmp.Width())) -
+                    std::max(Finite(std::min(src.Left, src.Right)), 0.0);
+  const double sh = std::min(Finite(std::max(src.Top, src.Bottom)), double(bmp.Height())) -
+                    std::max(Finite(std::min(src.Top, src.Bottom)), 0.0);
+  const double whole = (b.x1 - b.x0) * (b.y1 - b.y0);
+  if (sw > 0 && sh > 0 && shown > 0 && whole > 0)
+    work_.pictureSrcPx += std::min(sw * sh * std::min(1.0, shown / whole), 4 * shown);
   Sync();
   inner_.DrawBitmap(bmp, src, dst, opacity);
 }
@@ -355,6 +371,8 @@ void TWorkMeterCanvas::AddWork(OffWork kind, double n) {
     case OffWork::DecodePx: work_.decodePx += n; break;
     case OffWork::PictureSrcPx: work_.pictureSrcPx += n; break;
   }
+  // A meter over a meter: both count it.
+  inner_.AddWork(kind, n);
 }
 
 }  // namespace qm

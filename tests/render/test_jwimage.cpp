@@ -1,6 +1,11 @@
 // Image files named by drawings: name resolution, header sizes, decoding from
 // memory under a size cap, and re-encoded copies.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include "core/JwwUnit.h"
 #include "core/UnitVal.h"
@@ -9,6 +14,7 @@
 #include "render/GraUnit2.h"
 #include "render/QtCanvas.h"
 #include "render/RecordCanvas.h"
+#include "render/WorkMeter.h"
 
 using namespace qmtest;
 namespace fs = std::filesystem;
@@ -160,6 +166,53 @@ TEST_F(JwImage, DecodesFromMemoryKeepingOrientation) {
   EXPECT_TRUE(Decode({}).isNull());
 }
 
+// Whatever the reader gives (pixels of one bit, of a palette, opaque or
+// with alpha, small or large), the decoded bitmap holds what Qt's own
+// conversion to ARGB gives, pixel for pixel.
+TEST_F(JwImage, DecodedPixelsAreThoseOfQtsConversion) {
+  auto pattern = [](int w, int h, QImage::Format f) {
+    QImage q = QuadImage(w, h).convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; x += 3) q.setPixel(x, y, qRgba(x * 7 % 256, y * 5 % 256, (x + y) % 256, (x * y) % 256));
+    return q.convertToFormat(f);
+  };
+  struct Case {
+    const char* what;
+    QImage::Format f;
+    const char* codec;
+  };
+  const Case cases[] = {
+      {"alpha PNG", QImage::Format_ARGB32, "png"},   {"opaque PNG", QImage::Format_RGB32, "png"},
+      {"1-bit PNG", QImage::Format_Mono, "png"},     {"palette PNG", QImage::Format_Indexed8, "png"},
+      {"grey PNG", QImage::Format_Grayscale8, "png"}, {"JPEG", QImage::Format_RGB32, "jpg"},
+      {"BMP", QImage::Format_RGB32, "bmp"},
+  };
+  for (const Case& c : cases)
+    for (const QSize sz : {QSize(7, 5), QSize(1500, 1100)}) {
+      SCOPED_TRACE(std::string(c.what) + " " + std::to_string(sz.width()));
+      const std::vector<uint8_t> bytes = Encode(pattern(sz.width(), sz.height(), c.f), c.codec);
+      const QImage want =
+          QImage::fromData(bytes.data(), static_cast<int>(bytes.size())).convertToFormat(QImage::Format_ARGB32);
+      const std::shared_ptr<TBitmap> got = gCodec.Decode(bytes);
+      ASSERT_TRUE(got);
+      ASSERT_EQ(got->Width(), want.width());
+      ASSERT_EQ(got->Height(), want.height());
+      int64_t differ = 0;
+      for (int y = 0; y < want.height(); ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(want.constScanLine(y));
+        for (int x = 0; x < want.width(); ++x) differ += got->Pixel(x, y) != row[x];
+      }
+      EXPECT_EQ(differ, 0);
+      int32_t w = 0, h = 0;
+      int64_t held = 0;
+      EXPECT_TRUE(gCodec.DecodedSize(bytes, w, h, held));
+      EXPECT_EQ(w, want.width());
+      EXPECT_EQ(h, want.height());
+      EXPECT_GT(held, 0);
+      EXPECT_LE(held, int64_t{w} * h * 4 + int64_t{h} * 4);
+    }
+}
+
 TEST_F(JwImage, ImagesClaimingTooManyPixelsAreRefusedBeforeDecoding) {
   // A real 1x1 PNG whose header is rewritten to 30000 x 30000 (900 MP).
   std::vector<uint8_t> png = Encode(QuadImage(1, 1), "png");
@@ -223,6 +276,93 @@ TEST_F(JwImage, NothingIsWrittenToTheCurrentFolder) {
 }
 
 // Placement of images on a view of one unit a pixel (screen y = 1000 - y).
+// Many distinct pictures drawn twice while caching is on: the pixels kept
+// never exceed the limit, every picture is drawn both times, and those
+// past the limit are decoded again (metered each time); a picture only
+// outlined is decoded without its pixels being kept.
+TEST_F(JwImage, KeptPicturesStayWithinTheLimitAndThosePastItStillDraw) {
+  constexpr int kN = 10, kSide = 256;
+  constexpr uint64_t kBytes = uint64_t{kSide} * kSide * 4, kLimit = 4 * kBytes + kBytes / 2;
+  for (int i = 0; i < kN; ++i)
+    WriteBytes(dir.path / ("p" + std::to_string(i) + ".png"), Encode(QuadImage(kSide, kSide + i), "png"));
+  gViewMinX = gViewMinY = 0;
+  gViewMaxX = gViewMaxY = gViewWidth = gViewHeight = 1000;
+  gViewScale = 1;
+  TRecordCanvas rc(1000, 1000);
+  qm::TWorkMeterCanvas meter(rc);
+  TGraph2 g(&meter);
+  CountingCodec counting;
+  SetImageCodec(&counting);
+  g.SetImageCaching(true);
+  g.SetImageCacheLimit(kLimit);
+  double decodedPx = 0;
+  for (int round = 0; round < 2; ++round)
+    for (int i = 0; i < kN; ++i) {
+      SCOPED_TRACE(std::to_string(round) + " " + std::to_string(i));
+      EXPECT_EQ(g.GLImage(10, 10, 500, 500, 0, dir.u16("p" + std::to_string(i) + ".png")), 0);
+      EXPECT_LE(g.ImageCacheBytes(), kLimit);
+      if (round == 0 || i >= 4) decodedPx += double(kSide) * (kSide + i);
+    }
+  EXPECT_EQ(rc.Ops("bitmap").size(), size_t{2 * kN});
+  EXPECT_EQ(g.ImageCacheBytes(), 4 * kBytes + (0 + 1 + 2 + 3) * kSide * 4);  // the first four
+  EXPECT_EQ(counting.decodes, kN + kN - 4);
+  EXPECT_EQ(meter.Work().decodePx, decodedPx);
+  // Outlined (3 pixels wide): decoded, nothing kept; drawn large later, decoded with its pixels.
+  WriteBytes(dir.path / "small.png", Encode(QuadImage(40, 40), "png"));
+  const size_t before = rc.calls.size();
+  EXPECT_EQ(g.GLImage(10, 10, 13, 13, 0, dir.u16("small.png")), 0);
+  ASSERT_EQ(rc.calls.size(), before + 1);
+  EXPECT_EQ(rc.calls.back().op, "rect");
+  EXPECT_EQ(g.ImageCacheBytes(), 4 * kBytes + (0 + 1 + 2 + 3) * kSide * 4);
+  EXPECT_EQ(g.GLImage(10, 10, 500, 500, 0, dir.u16("small.png")), 0);
+  EXPECT_EQ(rc.calls.back().op, "bitmap");
+  g.SetImageCaching(false);
+  EXPECT_EQ(g.ImageCacheBytes(), 0u);
+  SetImageCodec(&gCodec);
+}
+
+// With too little memory left for its pixels a picture is left out: the
+// drawing goes on, nothing aborts. Run in a child whose address space is
+// capped just above what it holds.
+TEST_F(JwImage, APictureWithoutMemoryForItsPixelsIsLeftOut) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's own reservations need the address space";
+#else
+  QImage bits(6000, 6000, QImage::Format_Mono);
+  bits.fill(0);
+  WriteBytes(dir.path / "bits.png", Encode(bits, "png"));
+  WriteBytes(dir.path / "ok.png", Encode(QuadImage(8, 8), "png"));
+  gViewMinX = gViewMinY = 0;
+  gViewMaxX = gViewMaxY = gViewWidth = gViewHeight = 1000;
+  gViewScale = 1;
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    TRecordCanvas rc(1000, 1000);
+    TGraph2 g(&rc);
+    std::ifstream statm("/proc/self/statm");
+    uint64_t pages = 0;
+    statm >> pages;
+    const uint64_t now = pages * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+    // Room for the decoder's own 1-bit image, not for 144 MB of pixels.
+    rlimit lim{now + (uint64_t(64) << 20), now + (uint64_t(64) << 20)};
+    setrlimit(RLIMIT_AS, &lim);
+    try {
+      const int r1 = g.GLImage(10, 10, 500, 500, 0, dir.u16("bits.png"));
+      const int r2 = g.GLImage(10, 10, 500, 500, 0, dir.u16("ok.png"));
+      const bool ok = r1 == 0 && r2 == 0 && rc.Ops("bitmap").size() == 1 && rc.calls.back().op == "bitmap";
+      _exit(ok ? 0 : 1);
+    } catch (...) {
+      _exit(2);  // what would have aborted the program
+    }
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+#endif
+}
+
 TEST_F(JwImage, PlacementCases) {
   WriteBytes(dir.path / "w200.png", Encode(QuadImage(200, 100), "png"));
   WriteBytes(dir.path / "sq.png", Encode(QuadImage(100, 100), "png"));

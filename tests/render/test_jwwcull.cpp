@@ -810,6 +810,64 @@ TEST_F(JwwCull, InsertsAskTheCanvasForBoundedWork) {
   }
 }
 
+// A large picture at the leaves of ten thousand inserts: its decoding and
+// the source pixels each drawing of it reads are metered with the canvas's
+// own work, so it is cut sooner than its destination pixels alone would
+// cut it. Decoded once while it is kept; past the cache's bound, once for
+// every insert drawn.
+TEST_F(JwwCull, PicturesAreMeteredByTheirDecodingAndTheirSourcePixels) {
+  ScratchDir dir;
+  constexpr int kSide = 2000;
+  WriteBytes(dir.path / "big.png", Encode(QuadImage(kSide, kSide), "png"));
+  qm::TQtImageCodec codec;
+  qm::SetImageCodec(&codec);
+  struct Unset {
+    ~Unset() { qm::SetImageCodec(nullptr); }
+  } unset;
+  TJwwData d;
+  benchdraw::SheetTree(d, benchdraw::SheetKind::Image, 2, 100, dir.u16("big.png"));
+  constexpr int32_t kW = 1000, kH = 700;
+  FitView(d, kW, kH);
+  struct Case {
+    const char* name;
+    uint64_t cacheLimit;
+  };
+  uint64_t keptDrawn = 0;
+  std::vector<double> srcPerDraw;
+  for (const Case& c : {Case{"kept", TGraph2::kImageCacheBytes}, Case{"past the bound", 0}}) {
+    SCOPED_TRACE(c.name);
+    HashCanvas hc(kW, kH, false);
+    qm::TWorkMeterCanvas meter(hc);
+    TGraph2 g(&meter);
+    g.SetImageCacheLimit(c.cacheLimit);
+    const uint64_t l0 = qm::TextLayoutWork();
+    const qm::TJwwDrawCut cut = qm::GLDrawALL(g, d);
+    const qm::TCanvasWork w = meter.Work();
+    ASSERT_TRUE(cut.cut);
+    ASSERT_GT(cut.drawn, 0u);
+    EXPECT_GE(cut.work, cut.budget);
+    const double px = double(kSide) * kSide, drawn = static_cast<double>(cut.drawn);
+    // Each picture drawn reads a part of its source (some falls off the
+    // canvas, and it is drawn smaller than it is), the same every time.
+    EXPECT_GT(w.pictureSrcPx, drawn * px / 4);
+    EXPECT_LE(w.pictureSrcPx, drawn * px);
+    srcPerDraw.push_back(w.pictureSrcPx / drawn);
+    if (c.cacheLimit == 0) {
+      EXPECT_NEAR(w.decodePx, drawn * px, px);
+      EXPECT_LT(cut.drawn, keptDrawn);
+    } else {
+      EXPECT_EQ(w.decodePx, px);
+      keptDrawn = cut.drawn;
+    }
+    // What reached the canvas alone would be well short of the budget.
+    qm::TCanvasWork canvasOnly = w;
+    canvasOnly.decodePx = canvasOnly.pictureSrcPx = 0;
+    EXPECT_LT(qm::WorkUnits(canvasOnly, qm::TextLayoutWork() - l0), 0.75 * static_cast<double>(cut.budget));
+  }
+  ASSERT_EQ(srcPerDraw.size(), 2u);
+  EXPECT_NEAR(srcPerDraw[0], srcPerDraw[1], 1e-6 * srcPerDraw[0]);
+}
+
 // Real drawings, shown whole or zoomed on one insert, at the display's
 // size, a thumbnail's and a poster's: never cut, with room to spare.
 TEST_F(JwwCull, RealDrawingsDrawInFullAtAnySize) {
