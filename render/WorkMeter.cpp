@@ -355,6 +355,8 @@ void TWorkMeterCanvas::AddWork(OffWork kind, double n) {
     case OffWork::DecodePx: work_.decodePx += n; break;
     case OffWork::PictureSrcPx: work_.pictureSrcPx += n; break;
   }
+  // A meter over another one counts it there too.
+  inner_.AddWork(kind, n);
 }
 
 }  // namespace qm

@@ -18,6 +18,7 @@
 
 #include "bench/BenchDrawings.h"
 #include "core/Func_2.h"
+#include "core/JwwListView.h"
 #include "core/JwwUnit.h"
 #include "core/UnitGraAtt.h"
 #include "core/UnitVal.h"
@@ -611,6 +612,13 @@ void PaperView(TJwwData& d, int w, int h) {
   gViewMinY = -h / 2 / gViewScale, gViewMaxY = h / 2 / gViewScale;
 }
 
+// The records the file holds: its own entities and its definitions'.
+uint64_t Records(const TJwwData& d) {
+  uint64_t n = qm::MainListView(d, d.Enthd.n1).no.size();
+  for (const TEntJwwBlockDef& b : qm::UsedPart(d.EntBlockDef, d.EntBlockDefN)) n += qm::UsedPart(b.mNo, b.N).size();
+  return n;
+}
+
 struct Drawn {
   qm::TJwwDrawCut cut;
   uint64_t calls, dots, hash;
@@ -789,7 +797,7 @@ TEST_F(JwwCull, InsertsAskTheCanvasForBoundedWork) {
     const uint64_t leaves = static_cast<uint64_t>(std::pow(c.fan, c.levels));
     EXPECT_TRUE(cut.cut);
     EXPECT_FALSE(cut.byCap);
-    EXPECT_EQ(cut.budget, uint64_t{kW} * kH * qm::kJwwDrawWorkPerPixel);
+    EXPECT_EQ(cut.budget, qm::JwwDrawWorkBudget(kW, kH, Records(d)));
     EXPECT_GT(cut.wanted, leaves / 10 * 9);  // the tree holds nearly all of them
     EXPECT_GT(cut.drawn, 0u);
     EXPECT_LT(cut.drawn, leaves);
@@ -831,7 +839,7 @@ TEST_F(JwwCull, RealDrawingsDrawInFullAtAnySize) {
         FitView(d, v.w, v.h);
       const Drawn k = DrawCounted(d, false);
       EXPECT_FALSE(k.cut.cut);
-      EXPECT_EQ(k.cut.budget, qm::JwwDrawWorkBudget(v.w, v.h));
+      EXPECT_EQ(k.cut.budget, qm::JwwDrawWorkBudget(v.w, v.h, Records(d)));
       EXPECT_LT(k.cut.work, k.cut.budget / 2);
     }
   }
