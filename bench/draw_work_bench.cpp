@@ -337,6 +337,54 @@ void Weights() {
   };
   walk("entity walk (dot lines, 1 node)", 1, 1000000);
   walk("node + entity (1 dot line each)", 500000, 1);
+  // Dash patterns walked: pieces that draw nothing (what a drawn piece
+  // draws is metered at the canvas), and the chords of patterned arcs.
+  auto patterned = [&](const char* name, std::vector<double> pa, const std::function<void(TGraph2&)>& draw,
+                       const std::function<double(const qm::TCanvasWork&)>& q) {
+    if (!gOnly.empty() && std::string(name).find(gOnly) == std::string::npos) return;
+    gJwAttr->SetAttrTypseg(2, static_cast<int32_t>(pa.size()));
+    gJwAttr->SetAttrTyppat(2, pa);
+    gJwAttr->SetAttrTypamp(2, 0);
+    gJwAttr->SetAttrTypPit(2);
+    qm::TWorkMeterCanvas m(qc);
+    TGraph2 g(&m);
+    g.GLPenSet(0, 1, 2, 0.0);
+    qc.BeginScene();
+    const double c0 = benchclock::CpuSeconds();
+    draw(g);
+    const double t = benchclock::CpuSeconds() - c0;
+    qc.EndScene();
+    const double units = q(m.Work());
+    std::printf("%-34s %12.0f units %8.3f s  %8.3f ns/unit\n", name, units, t, units > 0 ? t * 1e9 / units : 0);
+    std::fflush(stdout);
+  };
+  patterned(
+      "gap piece (3 px gaps, per piece)", {-3},
+      [](TGraph2& g) {
+        for (int i = 0; i < 20000; ++i) {
+          g.GLSetDT();
+          g.GLLineDT(0, 2, 0, i % kH, kW, kH - i % kH);
+        }
+      },
+      [](const qm::TCanvasWork& w) { return w.dashPieces; });
+  patterned(
+      "gap piece (3 px + 7 tiny gaps)", {-3, -1e-9, -1e-9, -1e-9, -1e-9, -1e-9, -1e-9, -1e-9},
+      [](TGraph2& g) {
+        for (int i = 0; i < 20000; ++i) {
+          g.GLSetDT();
+          g.GLLineDT(0, 2, 0, i % kH, kW, kH - i % kH);
+        }
+      },
+      [](const qm::TCanvasWork& w) { return w.dashPieces; });
+  patterned(
+      "chord (a gap each, per chord)", {-1000},
+      [](TGraph2& g) {
+        for (int i = 0; i < 50000; ++i) {
+          g.GLSetDT();
+          g.GLEllipseArcDT(0, 2, 1000, 700, 300 + i % 300, 1, 0, 0, 6.283185307179586);
+        }
+      },
+      [](const qm::TCanvasWork& w) { return w.chords; });
   std::fflush(stdout);
 }
 
