@@ -20,14 +20,17 @@ class TGraphBase;
 inline constexpr uint64_t kJwwDrawWorkPerPixel = 2000;
 inline constexpr uint64_t kJwwDrawWorkFloor = 1000000000;
 // And this much more for each record the drawing holds (entities of its
-// own list and of its block definitions, block-tree nodes, points of Zelk
-// polylines), so that a large drawing pays its way. The three million
-// entities of every kind ask about 460 a record at 2000 x 1400 (the own
-// list's walk included) and real drawings under 1,500; a record gets ten
-// times the dearest, while twelve thousand dashed arcs as large as the
-// sheet, a few hundred thousand units each, still get a few percent of
-// what they ask for.
-inline constexpr uint64_t kDrawWorkPerRecord = 15000;
+// own list and of its block definitions, points of Zelk point lists; not
+// the block tree, which is made from the definitions), so that a large
+// drawing pays its way and a small file cannot ask for more. Three million
+// entities of every kind ask about 1,000 units a record drawn on their
+// paper at 2000 x 1400, and 3,600 fitted to their extents, where 10 times
+// more texts are legible; the real drawings' records are paid for by the
+// canvas alone. A record gets a little more than the dearer case, so that
+// a megabyte of records adds well under a second to what the canvas
+// allows (the same drawing fitted at 8000 x 5600 asks 45,000 a record, 135
+// billion units in all, and is cut).
+inline constexpr uint64_t kDrawWorkPerRecord = 5000;
 // The budget for a canvas of w x h pixels and a drawing of that many records.
 uint64_t JwwDrawWorkBudget(int32_t w, int32_t h, uint64_t records = 0);
 // For tests: a budget in place of JwwDrawWorkBudget's; 0 restores it.

@@ -100,7 +100,8 @@ bool Walk(const double* pa, int32_t n, int32_t& k, double& used, double remainin
 // negative) along `remaining` units, from element k with `used` of it gone,
 // calling piece(element, length, last) for each piece in order, and adds
 // the pieces walked to `walked`. With runs (built from the same elements)
-// each run of gaps is one piece, its element the joined gap. Leaves k and
+// each run of gaps is one piece, its element the joined gap; a pattern of
+// gaps only is one call for the whole way. Leaves k and
 // used at the phase where the walk ended; false when it stopped after
 // maxPieces (used is then 0), the rest of the way not walked.
 template <class Piece>
@@ -109,7 +110,31 @@ bool WalkDashes(const double* pa, int32_t n, const TGapRuns* runs, int32_t& k, d
   if (!runs || runs->n == 0) return walkdetail::Walk(pa, n, k, used, remaining, maxPieces, walked, piece);
   int32_t j = runs->of[k];
   double u = runs->before[k] + used;
-  const bool whole = walkdetail::Walk(runs->pa, runs->n, j, u, remaining, maxPieces, walked, piece);
+  bool whole = true;
+  if (runs->n == 1) {
+    // Gaps only: the way is stepped over at once, its pieces counted all
+    // the same; one piece covers it.
+    const double period = -runs->pa[0];
+    const double first = std::clamp(period - u, 0.0, remaining);
+    double rest = remaining - first, pieces = 1;
+    if (rest <= 1e-14) {
+      u += first;
+    } else {
+      const double q = std::max(1.0, std::ceil((rest - 1e-14) / period));
+      pieces += q;
+      u = rest - (q - 1) * period;
+    }
+    if (pieces > maxPieces) {
+      walked += static_cast<uint64_t>(maxPieces);
+      k = 0;
+      used = 0;
+      return false;
+    }
+    walked += static_cast<uint64_t>(pieces);
+    piece(runs->pa[0], remaining, true);
+  } else {
+    whole = walkdetail::Walk(runs->pa, runs->n, j, u, remaining, maxPieces, walked, piece);
+  }
   // Back to the element of the pattern the walk ended in.
   int32_t e = runs->first[j];
   for (int32_t c = 1; c < runs->count[j] && u > std::fabs(pa[e]); ++c) {
