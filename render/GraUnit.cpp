@@ -2,8 +2,6 @@
 // patterned arcs and polylines, Bezier curves and scaled point arrays.
 #include "render/GraUnit.h"
 
-#include "render/DrawBudget.h"
-
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -11,6 +9,7 @@
 
 #include "core/ClipUnit.h"
 #include "core/JwwListView.h"
+#include "render/DrawBudget.h"
 
 namespace qm {
 
