@@ -509,7 +509,11 @@ void GapTree(TJwwData& d, GapKind kind) {
   d.Enthd.jwVer = 700;
   GapType(d);
   d.AddEntPre();
-  for (int l = 0; l <= 3; ++l) d.AddBlkDef(0, 0, 0, 1, 1, 0, 0, 1, u"L" + qm::IntStr(l));
+  for (int l = 0; l <= 3; ++l) {
+    std::u16string name = u"L";
+    name += qm::IntStr(l);
+    d.AddBlkDef(0, 0, 0, 1, 1, 0, 0, 1, name);
+  }
   switch (kind) {
     case GapKind::Line: d.AddBlkLine(0, 0, 0, 0, 1, kGapType, 0, 0, -841.0 / 2, -594.0 / 2, 841.0 / 2, 594.0 / 2); break;
     case GapKind::Circle: d.AddBlkArc(0, 0, 0, 0, 1, kGapType, 0, 0, 0, 0, 280, 1, 0, 360, 0); break;
