@@ -469,4 +469,41 @@ TEST_F(Pen, SweepBeyondATurnDrawsOneTurn) {
   g->C = &rec;
 }
 
+// Values a file gives raw, gaps only, zero-length elements: every walk ends
+// within a few pieces a pixel of the line, and draws nothing it cannot.
+TEST_F(Pen, NoPatternMakesTheWalkUnbounded) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* name;
+    std::vector<double> pa;
+    size_t mostCalls;
+  };
+  std::vector<double> tiny(31, -1e-9);
+  tiny.insert(tiny.begin(), -3);
+  std::vector<double> dotted{0, -1e-9, -1e-9, -1e-9, -1e-9, -3};
+  const Case cases[] = {
+      {"not a number", {nan, -1}, 1},  // drawn plain
+      {"infinite", {3, -inf}, 1},
+      {"zeros", {0, 0, -0.0}, 1},
+      {"one gap and 31 tiny ones", tiny, 0},
+      {"dots between runs of gaps", dotted, 28},
+      {"a minute gap beside a dash", {3, -1e-300, -1}, 60},
+  };
+  qm::TWorkMeterCanvas meter(rec);
+  g->C = &meter;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetType(2, c.pa);
+    rec.Reset();
+    g->GLSetDT();
+    const double before = meter.Work().dashPieces;
+    g->GLLineDT(0, 2, 10, 10, 90, 10);  // 160 pixels
+    EXPECT_LE(meter.Work().dashPieces - before, 160);
+    EXPECT_LE(rec.calls.size(), c.mostCalls);
+    for (const auto& call : rec.calls)
+      for (double v : call.v) EXPECT_TRUE(std::isfinite(v)) << call.Str();
+  }
+  g->C = &rec;
+}
+
 }  // namespace
