@@ -3,16 +3,22 @@
 // of the canvas through few bytes, each drawn by jwwrender as a process.
 //
 //   draw_work_bench [weights] [drawings] [keep]     (both when none given)
+//   draw_work_bench gaps [keep]                      (the drawings of gap patterns only)
 //   draw_work_bench only WORD                        (the weights whose name holds WORD)
 //
 // weights: each kind drawn onto a 2000 x 1400 bitmap through the meter,
-// processor nanoseconds per unit it counts (the weights of render/JwwDraw.cpp
-// come from these). drawings: the drawings written into a temporary folder
-// (kept with "keep"), each run as `jwwrender IN OUT.png` at 2000 x 1400,
-// with the file's size, wall and processor time (user + system) of the
-// process, and its cut line. The crafted ones should each finish in about
-// as long as the million points, which must draw in full, and in under 5 s
-// on a quiet machine; the last, three million entities, is mostly reading.
+// processor nanoseconds per unit it counts (the weights of
+// render/WorkMeter.cpp come from these), dash pieces and chords included.
+// drawings: the drawings written into a temporary folder (kept with
+// "keep"), each run as `jwwrender IN OUT.png` at 2000 x 1400 (one at
+// 8000 x 5600), with the file's size, wall and processor time (user +
+// system) and peak memory of the process, and its cut line. The crafted
+// ones should each finish in about as long as the million points, which
+// must draw in full, and in under 5 s on a quiet machine; the three million
+// entities are mostly reading. Then patterns of gaps only (one of 1.3 and
+// seven of 1e-9) on lines, circles and arcs swept 12,888 degrees at the
+// leaves of a million inserts, those arcs in the drawing's own list, and a
+// dotted Zelk polyline of 27,800 segments across the sheet.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -29,6 +35,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -38,6 +45,7 @@
 #include "core/JwwUnit.h"
 #include "core/UnitGraAtt.h"
 #include "core/UnitVal.h"
+#include "formats/ZelkUnit.h"
 #include "render/GraUnit2.h"
 #include "render/JwwDraw.h"
 #include "render/QtCanvas.h"
@@ -387,6 +395,54 @@ void Weights() {
   };
   walk("entity walk (dot lines, 1 node)", 1, 1000000);
   walk("node + entity (1 dot line each)", 500000, 1);
+  // Dash patterns walked: pieces that draw nothing (what a drawn piece
+  // draws is metered at the canvas), and the chords of patterned arcs.
+  auto patterned = [&](const char* name, std::vector<double> pa, const std::function<void(TGraph2&)>& draw,
+                       const std::function<double(const qm::TCanvasWork&)>& q) {
+    if (!gOnly.empty() && std::string(name).find(gOnly) == std::string::npos) return;
+    gJwAttr->SetAttrTypseg(2, static_cast<int32_t>(pa.size()));
+    gJwAttr->SetAttrTyppat(2, pa);
+    gJwAttr->SetAttrTypamp(2, 0);
+    gJwAttr->SetAttrTypPit(2);
+    qm::TWorkMeterCanvas m(qc);
+    TGraph2 g(&m);
+    g.GLPenSet(0, 1, 2, 0.0);
+    qc.BeginScene();
+    const double c0 = benchclock::CpuSeconds();
+    draw(g);
+    const double t = benchclock::CpuSeconds() - c0;
+    qc.EndScene();
+    const double units = q(m.Work());
+    std::printf("%-34s %12.0f units %8.3f s  %8.3f ns/unit\n", name, units, t, units > 0 ? t * 1e9 / units : 0);
+    std::fflush(stdout);
+  };
+  patterned(
+      "gap piece (3 px gaps, per piece)", {-3},
+      [](TGraph2& g) {
+        for (int i = 0; i < 20000; ++i) {
+          g.GLSetDT();
+          g.GLLineDT(0, 2, 0, i % kH, kW, kH - i % kH);
+        }
+      },
+      [](const qm::TCanvasWork& w) { return w.dashPieces; });
+  patterned(
+      "gap piece (3 px + 7 tiny gaps)", {-3, -1e-9, -1e-9, -1e-9, -1e-9, -1e-9, -1e-9, -1e-9},
+      [](TGraph2& g) {
+        for (int i = 0; i < 20000; ++i) {
+          g.GLSetDT();
+          g.GLLineDT(0, 2, 0, i % kH, kW, kH - i % kH);
+        }
+      },
+      [](const qm::TCanvasWork& w) { return w.dashPieces; });
+  patterned(
+      "chord (a gap each, per chord)", {-1000},
+      [](TGraph2& g) {
+        for (int i = 0; i < 50000; ++i) {
+          g.GLSetDT();
+          g.GLEllipseArcDT(0, 2, 1000, 700, 300 + i % 300, 1, 0, 0, 6.283185307179586);
+        }
+      },
+      [](const qm::TCanvasWork& w) { return w.chords; });
   std::fflush(stdout);
 }
 
@@ -447,19 +503,19 @@ constexpr Drawing kDrawings[] = {
 };
 
 struct Run {
-  double wall, cpu;
+  double wall, cpu, peakMb;
   std::string err;
-  double peakMB = 0;
 };
 
-Run RunRender(const std::string& in, const std::string& out) {
+Run RunRender(const std::string& in, const std::string& out, int w = kW, int h = kH) {
   const std::string errFile = out + ".err";
   const auto t0 = std::chrono::steady_clock::now();
   const pid_t pid = fork();
   if (pid == 0) {
     const int fd = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(fd, 2);
-    execl(QM_JWWRENDER_EXE, "jwwrender", in.c_str(), out.c_str(), nullptr);
+    const std::string ws = std::to_string(w), hs = std::to_string(h);
+    execl(QM_JWWRENDER_EXE, "jwwrender", in.c_str(), out.c_str(), ws.c_str(), hs.c_str(), nullptr);
     _exit(127);
   }
   int status = 0;
@@ -474,8 +530,108 @@ Run RunRender(const std::string& in, const std::string& out) {
   while (std::getline(f, line))
     if (line.rfind("QStandardPaths:", 0) != 0) err += (err.empty() ? "" : " / ") + line;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) err += " [exit " + std::to_string(status) + "]";
-  return {wall, cpu, err, static_cast<double>(ru.ru_maxrss) / 1024};
+  return {wall, cpu, static_cast<double>(ru.ru_maxrss) / 1024, err};
 }
+
+void Show(const char* name, const std::string& in, const fs::path& sub, int w = kW, int h = kH) {
+  const double kb = static_cast<double>(fs::file_size(in)) / 1024;
+  const Run r = RunRender(in, (sub / "out.png").string(), w, h);
+  std::printf("%-16s %8.1f %8.2f %8.2f %8.1f  %s\n", name, kb, r.wall, r.cpu, r.peakMb,
+              r.err.empty() ? "(not cut)" : r.err.c_str());
+  std::fflush(stdout);
+}
+
+// SXF line type 31 of a pattern of gaps only: one of 1.3 and seven of 1e-9.
+constexpr int kGapType = 31;
+void GapType(TJwwData& d) {
+  TEntJwwLineTypeExNo& t = d.EntLtpS[kGapType - 30];  // the first SXF type
+  t.anUDLTypeSegment = 8;
+  t.aadUDLTypePitch[1] = -1.3;
+  for (int k = 2; k <= 8; ++k) t.aadUDLTypePitch[k] = -1e-9;
+}
+
+// 100 x 100 x 100 inserts, all at the origin, of one entity in the gap
+// line type: a line across the A1 sheet, a circle, or an arc of radius 600
+// swept 12,888 degrees.
+enum class GapKind { Line, Circle, Sweep };
+void GapTree(TJwwData& d, GapKind kind) {
+  d.DataDefaultSet();
+  d.Enthd.jwVer = 700;
+  GapType(d);
+  d.AddEntPre();
+  for (int l = 0; l <= 3; ++l) {
+    std::u16string name = u"L";
+    name += qm::IntStr(l);
+    d.AddBlkDef(0, 0, 0, 1, 1, 0, 0, 1, name);
+  }
+  switch (kind) {
+    case GapKind::Line: d.AddBlkLine(0, 0, 0, 0, 1, kGapType, 0, 0, -841.0 / 2, -594.0 / 2, 841.0 / 2, 594.0 / 2); break;
+    case GapKind::Circle: d.AddBlkArc(0, 0, 0, 0, 1, kGapType, 0, 0, 0, 0, 280, 1, 0, 360, 0); break;
+    case GapKind::Sweep: d.AddBlkArc(0, 0, 0, 0, 1, kGapType, 0, 0, 0, 0, 600, 1, 0, 12888, 0); break;
+  }
+  for (int l = 1; l <= 3; ++l)
+    for (int k = 0; k < 100; ++k) d.AddBlkBlock(l, 0, 0, 0, 1, 1, 0, 0, l - 1, 0, 0, 1, 1, 0);
+  for (int l = 0; l <= 3; ++l) d.AddBlkDefPost(l);
+  d.AddEntBlock(0, 0, 0, 1, 1, 0, 0, 3, 0, 0, 1, 1, 0);
+  d.AddEntPost();
+}
+
+// The rows of gap patterns and huge sweeps, and the dotted Zelk polyline.
+void GapDrawings(const fs::path& dir) {
+  struct Row {
+    const char* name;
+    int w, h;
+    std::function<void(TJwwData&)> make;
+  };
+  const Row rows[] = {
+      {"gap-lines", kW, kH, [](TJwwData& d) { GapTree(d, GapKind::Line); }},
+      {"gap-circles", kW, kH, [](TJwwData& d) { GapTree(d, GapKind::Circle); }},
+      {"gap-sweeps", kW, kH, [](TJwwData& d) { GapTree(d, GapKind::Sweep); }},
+      {"gap-sweeps-own", kW, kH,
+       [](TJwwData& d) {
+         d.DataDefaultSet();
+         d.Enthd.jwVer = 700;
+         GapType(d);
+         d.AddEntPre();
+         for (int i = 0; i < 12700; ++i) d.AddEntArc(0, 0, 0, 1, kGapType, 0, 0, 0, 0, 600, 1, i * 0.01, 12888, 0);
+         d.AddEntPost();
+       }},
+      {"gap-lines-8000", 8000, 5600, [](TJwwData& d) { GapTree(d, GapKind::Line); }},
+  };
+  for (const Row& r : rows) {
+    const fs::path sub = dir / r.name;
+    fs::create_directories(sub);
+    const std::string in = (sub / (std::string(r.name) + ".jww")).string();
+    TJwwData d;
+    r.make(d);
+    if (!d.FileOut(qm::FromNative(in), 700)) {
+      std::printf("%-16s cannot be written\n", r.name);
+      continue;
+    }
+    Show(r.name, in, sub, r.w, r.h);
+  }
+  // 27,800 segments from corner to corner of the A3 sheet, dotted (print
+  // line kind 2: dots of 0.25 and gaps of 0.5).
+  const fs::path sub = dir / "zelk-dotted";
+  fs::create_directories(sub);
+  const std::string in = (sub / "dotted.zlk").string();
+  TZelkData z;
+  z.prnstl.ltype[1].kind = 2;
+  TZelkObjectBezier pl;
+  pl.obj.attr = 1;  // layer 0, group 0, pen 0, line type 1
+  for (int i = 0; i <= 27800; ++i) pl.pos.push_back({i % 2 ? 420.0 : 0.0, i % 2 ? 297.0 : 0.0});
+  pl.cnt = static_cast<int16_t>(std::min<size_t>(pl.pos.size(), 32767));
+  z.pl.push_back(pl);
+  z.Ent.push_back({kZelkPolyline, 0, 0, 0, 0});
+  z.plN = 1;
+  z.EntN = 1;
+  if (!z.FileOut(qm::FromNative(in)))
+    std::printf("%-16s cannot be written\n", "zelk-dotted");
+  else
+    Show("zelk-dotted", in, sub);
+}
+
+bool gGapsOnly = false;
 
 // ---- large pictures ----
 
@@ -549,8 +705,8 @@ void DrawingsRun(bool keep) {
   const fs::path dir = ::mkdtemp(tmpl.data());
   double load[3] = {0, 0, 0};
   if (getloadavg(load, 3) > 0) std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
-  std::printf("%-16s %8s %8s %8s  %s\n", "drawing", "KB", "wall s", "cpu s", "standard error");
-  for (const Drawing& k : kDrawings) {
+  std::printf("%-16s %8s %8s %8s %8s  %s\n", "drawing", "KB", "wall s", "cpu s", "peak MB", "standard error");
+  for (const Drawing& k : gGapsOnly ? std::span<const Drawing>() : std::span<const Drawing>(kDrawings)) {
     const fs::path sub = dir / k.name;
     fs::create_directories(sub / "img");
     const std::string in = (sub / (std::string(k.name) + ".jww")).string();
@@ -568,15 +724,11 @@ void DrawingsRun(bool keep) {
         continue;
       }
     }
-    const double kb = static_cast<double>(fs::file_size(in)) / 1024;
-    const Run r = RunRender(in, (sub / "out.png").string());
-    std::printf("%-16s %8.1f %8.2f %8.2f  %s\n", k.name, kb, r.wall, r.cpu,
-                r.err.empty() ? "(not cut)" : r.err.c_str());
-    std::fflush(stdout);
+    Show(k.name, in, sub);
   }
   // Large pictures: decoded, scaled and kept within bounds.
   std::printf("%-16s %8s %8s %8s %8s  %s\n", "pictures", "KB", "wall s", "cpu s", "peak MB", "standard error");
-  for (const PictureDrawing& k : kPictureDrawings) {
+  for (const PictureDrawing& k : gGapsOnly ? std::span<const PictureDrawing>() : std::span(kPictureDrawings)) {
     const fs::path sub = dir / k.name;
     fs::create_directories(sub / "img");
     const std::string in = (sub / (std::string(k.name) + ".jww")).string();
@@ -593,12 +745,9 @@ void DrawingsRun(bool keep) {
         continue;
       }
     }
-    const double kb = static_cast<double>(fs::file_size(in)) / 1024;
-    const Run r = RunRender(in, (sub / "out.png").string());
-    std::printf("%-16s %8.1f %8.2f %8.2f %8.0f  %s\n", k.name, kb, r.wall, r.cpu, r.peakMB,
-                r.err.empty() ? "(not cut)" : r.err.c_str());
-    std::fflush(stdout);
+    Show(k.name, in, sub);
   }
+  GapDrawings(dir);
   if (keep)
     std::printf("kept in %s\n", dir.c_str());
   else
@@ -612,7 +761,8 @@ int main(int argc, char** argv) {
   bool weights = false, drawings = false, keep = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    weights |= a == "weights" || a == "only", drawings |= a == "drawings", keep |= a == "keep";
+    weights |= a == "weights" || a == "only", drawings |= a == "drawings" || a == "gaps", keep |= a == "keep";
+    gGapsOnly |= a == "gaps";
   }
   if (!weights && !drawings) weights = drawings = true;
   if (argc > 2 && std::string(argv[1]) == "only") gOnly = argv[2];

@@ -22,6 +22,7 @@ struct TLinePattern {
   int32_t n = 0;
   double amp = 0;
   bool shows = false;
+  TGapRuns runs;  // for dash patterns, whose gaps draw nothing
 };
 
 static void ReadPattern(int32_t typ, TLinePattern& p) {
@@ -33,6 +34,7 @@ static void ReadPattern(int32_t typ, TLinePattern& p) {
   double sum = 0;
   for (int32_t i = 0; i < p.n; ++i) sum += std::fabs(p.pa[i]);
   p.shows = p.n > 0 && std::isfinite(sum) && std::isfinite(p.amp) && sum * gViewScale > 2;
+  if (p.shows && std::fabs(p.amp) < 1e-14) p.runs.Build(p.pa, p.n);
 }
 
 // ---------------------------------------------------------------- pens
@@ -127,7 +129,10 @@ int32_t TGraph2::LineDT(int32_t lay, int32_t typ, const TLinePattern& p, double 
   double ax = x1, ay = y1;  // base point A
   double bx = x1, by = y1;  // previous vertex B (amplitude lines)
 
-  const bool whole = WalkDashes(p.pa, p.n, k, used, remaining, kMaxPieces, [&](double e, double piece, bool last) {
+  // Every piece is walked work, drawn or not.
+  uint64_t walked = 0;
+  const bool whole = WalkDashes(p.pa, p.n, ampLine ? nullptr : &p.runs, k, used, remaining, kMaxPieces, walked,
+                                [&](double e, double piece, bool last) {
     const double mx = ax + piece * ux, my = ay + piece * uy;
     if (!ampLine) {
       if (e >= 0) GLLine(ax, ay, mx, my);
@@ -147,6 +152,7 @@ int32_t TGraph2::LineDT(int32_t lay, int32_t typ, const TLinePattern& p, double 
     ax = mx;
     ay = my;
   });
+  C->AddWork(TCanvas::OffWork::DashPiece, static_cast<double>(walked));
   if (!whole) GLLine(ampLine ? bx : ax, ampLine ? by : ay, x2, y2);
 
   LastLay = lay;
@@ -164,6 +170,7 @@ int32_t TGraph2::GLEllipseArcDT(int32_t lay, int32_t typ, double cx, double cy, 
   TLinePattern p;
   ReadPattern(typ, p);
   if (!p.shows) return GLEllipseArc(cx, cy, r, h, a, sa, da);
+  da = OneTurnAtMost(da);
   double len = std::fabs(r * da);
   if (h > 1) len *= h;
   const double px = len * gViewScale;
@@ -177,7 +184,8 @@ int32_t TGraph2::GLEllipseArcDT(int32_t lay, int32_t typ, double cx, double cy, 
 int32_t TGraph2::ArcChordsDT(int32_t lay, int32_t typ, const TLinePattern& p, double cx, double cy,
                              double r, double h, double a, double sa, double da, int32_t n,
                              const TBlockTrans* bl) {
-  return AlongChords(cx, cy, r, h, a, sa, da, n, bl, [&](double x1, double y1, double x2, double y2) {
+  C->AddWork(TCanvas::OffWork::Chord, n);
+  return AlongChords(cx, cy, r, h, a, sa, OneTurnAtMost(da), n, bl, [&](double x1, double y1, double x2, double y2) {
     return LineDT(lay, typ, p, x1, y1, x2, y2);
   });
 }
@@ -196,7 +204,7 @@ int32_t TGraph2::GLEllipseArcBL(double cx, double cy, double r, double h, double
                                 double b4, double sc) {
   if (!AllFinite(cx, cy, r, h, a, sa, da, bx, by, b1, b2, b3, b4, sc) || !ViewOk()) return kGLOutside;
   const TBlockTrans bl{.sc = sc, .bx = bx, .by = by, .b1 = b1, .b2 = b2, .b3 = b3, .b4 = b4};
-  return EllipseOutline(cx, cy, r, h, a, sa, da / 72, &bl);
+  return EllipseOutline(cx, cy, r, h, a, sa, OneTurnAtMost(da) / 72, &bl);
 }
 
 int32_t TGraph2::GLSolidArcBL(int32_t sty, double cx, double cy, double r, double h, double a,

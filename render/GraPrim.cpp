@@ -90,6 +90,45 @@ int32_t ChordCount(double px) {
   return n < 2 ? 2 : static_cast<int32_t>(n);
 }
 
+void TGapRuns::Build(const double* e, int32_t ne) {
+  n = 0;
+  ne = std::clamp(ne, 0, kMax);
+  bool joined = false;
+  int32_t dash = -1;
+  for (int32_t i = 0; i < ne; ++i) {
+    if (!(e[i] < 0)) dash = i;
+    if (e[i] < 0 && e[i + 1 < ne ? i + 1 : 0] < 0) joined = true;
+  }
+  if (!joined) return;
+  if (dash < 0) {
+    // All gaps: one gap of the whole pattern's length.
+    double sum = 0;
+    for (int32_t i = 0; i < ne; ++i) {
+      of[i] = 0;
+      before[i] = sum;
+      sum += std::fabs(e[i]);
+    }
+    pa[0] = -sum, first[0] = 0, count[0] = ne, n = 1;
+    return;
+  }
+  // From the element after a dash, so that no run is split at the start.
+  int32_t m = -1;
+  for (int32_t t = 0; t < ne; ++t) {
+    const int32_t i = (dash + 1 + t) % ne;
+    const int32_t prev = i > 0 ? i - 1 : ne - 1;
+    if (!(e[i] < 0) || !(e[prev] < 0)) {
+      ++m;
+      pa[m] = e[i], first[m] = i, count[m] = 1;
+      of[i] = m, before[i] = 0;
+    } else {
+      of[i] = m, before[i] = -pa[m];
+      pa[m] -= std::fabs(e[i]);
+      ++count[m];
+    }
+  }
+  n = m + 1;
+}
+
 void ClearWorldPnt() {
   gWorldPnt.clear();
   gWorldPntN = 0;
@@ -323,7 +362,7 @@ int32_t TGraphBase::GLEllipse(double cx, double cy, double r, double h, double a
 int32_t TGraphBase::GLEllipseArc(double cx, double cy, double r, double h, double a, double sa,
                                  double da) {
   if (!AllFinite(cx, cy, r, h, a, sa, da) || !ViewOk()) return kGLOutside;
-  return EllipseOutline(cx, cy, r, h, a, sa, da / 72, nullptr);
+  return EllipseOutline(cx, cy, r, h, a, sa, OneTurnAtMost(da) / 72, nullptr);
 }
 
 int32_t TGraphBase::JudgeWorld(int32_t n) {

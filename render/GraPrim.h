@@ -26,6 +26,8 @@
 
 namespace qm {
 
+class TDrawBudget;
+
 // The renderers' own dot brush: one pixel, in the pen's colour.
 struct TStrokeBrush {
   uint32_t color = 0xFF000000u;
@@ -52,16 +54,35 @@ double RoundTiesEven(double x);
 // one per 2 pixels (halves to even), at least 2.
 int32_t ChordCount(double px);
 
-// Walks the n elements of a dash pattern (dashes not negative, gaps
-// negative) along `remaining` units, from element k with `used` of it gone,
-// calling piece(element, length, last) for each piece in order. Leaves k and
-// used at the phase where the walk ended; false when it stopped after
-// maxPieces (used is then 0), the rest of the way not walked.
+// A sweep of more than a full turn draws what one full turn draws.
+inline double OneTurnAtMost(double da) {
+  constexpr double kTurn = 6.283185307179586;
+  return std::fabs(da) > kTurn ? std::copysign(kTurn, da) : da;
+}
+
+// A dash pattern whose runs of consecutive gaps (around its end too) are
+// joined into one gap each, for walks whose gaps draw nothing: a run of
+// tiny gaps costs one piece, not one each. n stays 0 when no two gaps
+// follow each other; the pattern is then walked as it is.
+struct TGapRuns {
+  static constexpr int32_t kMax = 32;
+  double pa[kMax];      // the joined elements
+  int32_t n = 0;
+  int32_t of[kMax];     // the joined element each element is part of
+  double before[kMax];  // the length of its run before each element
+  int32_t first[kMax];  // the first element of each joined one
+  int32_t count[kMax];  // and how many it holds
+  // e: n elements, at most kMax, finite.
+  void Build(const double* e, int32_t n);
+};
+
+namespace walkdetail {
 template <class Piece>
-bool WalkDashes(const double* pa, int32_t n, int32_t& k, double& used, double remaining, int32_t maxPieces,
-                Piece&& piece) {
+bool Walk(const double* pa, int32_t n, int32_t& k, double& used, double remaining, int32_t maxPieces,
+          uint64_t& walked, Piece& piece) {
   for (int32_t pieces = 0; pieces < maxPieces; ++pieces) {
     const double len = std::clamp(std::fabs(pa[k]) - used, 0.0, remaining);
+    ++walked;
     piece(pa[k], len, remaining - len <= 1e-14);
     remaining -= len;
     if (remaining <= 1e-14) {
@@ -73,6 +94,57 @@ bool WalkDashes(const double* pa, int32_t n, int32_t& k, double& used, double re
   }
   used = 0;
   return false;
+}
+}  // namespace walkdetail
+
+// Walks the n elements of a dash pattern (dashes not negative, gaps
+// negative) along `remaining` units, from element k with `used` of it gone,
+// calling piece(element, length, last) for each piece in order, and adds
+// the pieces walked to `walked`. With runs (built from the same elements)
+// each run of gaps is one piece, its element the joined gap; a pattern of
+// gaps only is one call for the whole way. Leaves k and
+// used at the phase where the walk ended; false when it stopped after
+// maxPieces (used is then 0), the rest of the way not walked.
+template <class Piece>
+bool WalkDashes(const double* pa, int32_t n, const TGapRuns* runs, int32_t& k, double& used, double remaining,
+                int32_t maxPieces, uint64_t& walked, Piece&& piece) {
+  if (!runs || runs->n == 0) return walkdetail::Walk(pa, n, k, used, remaining, maxPieces, walked, piece);
+  int32_t j = runs->of[k];
+  double u = runs->before[k] + used;
+  bool whole = true;
+  if (runs->n == 1) {
+    // Gaps only: the way is stepped over at once, its pieces counted all
+    // the same; one piece covers it.
+    const double period = -runs->pa[0];
+    const double first = std::clamp(period - u, 0.0, remaining);
+    double rest = remaining - first, pieces = 1;
+    if (rest <= 1e-14) {
+      u += first;
+    } else {
+      const double q = std::max(1.0, std::ceil((rest - 1e-14) / period));
+      pieces += q;
+      u = rest - (q - 1) * period;
+    }
+    if (pieces > maxPieces) {
+      walked += static_cast<uint64_t>(maxPieces);
+      k = 0;
+      used = 0;
+      return false;
+    }
+    walked += static_cast<uint64_t>(pieces);
+    piece(runs->pa[0], remaining, true);
+  } else {
+    whole = walkdetail::Walk(runs->pa, runs->n, j, u, remaining, maxPieces, walked, piece);
+  }
+  // Back to the element of the pattern the walk ended in.
+  int32_t e = runs->first[j];
+  for (int32_t c = 1; c < runs->count[j] && u > std::fabs(pa[e]); ++c) {
+    u -= std::fabs(pa[e]);
+    e = e + 1 < n ? e + 1 : 0;
+  }
+  k = e;
+  used = u;
+  return whole;
 }
 
 // Empty the shared point buffers, keeping their capacity (between calls).
@@ -94,6 +166,9 @@ class TGraphBase {
   TGraphBase& operator=(const TGraphBase&) = delete;
 
   TCanvas* C;  // never null
+  // The drawing's work budget while one is in force, else null: long walks
+  // within one entity stop at it.
+  const TDrawBudget* Budget = nullptr;
   TStrokeBrush* br0;
 
   // ---- Pen ----

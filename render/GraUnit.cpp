@@ -9,6 +9,7 @@
 
 #include "core/ClipUnit.h"
 #include "core/JwwListView.h"
+#include "render/DrawBudget.h"
 
 namespace qm {
 
@@ -123,13 +124,18 @@ int32_t TGraph::GLLine4(double x1, double y1, double x2, double y2) {
   }
   const double ux = (cx2 - cx1) / len, uy = (cy2 - cy1) / len;
   double ax = cx1, ay = cy1;
-  const bool whole = WalkDashes(LtypPat, LtypPatN, k, used, len, kMaxPieces, [&](double e, double piece, bool) {
+  // Every piece is walked work, drawn or not. Dashes and gaps take turns
+  // here: there are no runs of gaps to join.
+  uint64_t walked = 0;
+  const bool whole = WalkDashes(LtypPat, LtypPatN, nullptr, k, used, len, kMaxPieces, walked,
+                                [&](double e, double piece, bool) {
     const double mx = ax + piece * ux, my = ay + piece * uy;
     // A dash already used up draws nothing; a dash of length 0 is a dot.
     if (!(e < 0) && (piece > 0 || e == 0)) GLLine(ax, ay, mx, my);
     ax = mx;
     ay = my;
   });
+  C->AddWork(TCanvas::OffWork::DashPiece, static_cast<double>(walked));
   if (!whole) GLLine(ax, ay, cx2, cy2);
   LastSeg = k;
   LastLen = used;
@@ -156,6 +162,7 @@ int32_t TGraph::GLLine2(double x1, double y1, double x2, double y2) {
 int32_t TGraph::GLEllipseArc2(double cx, double cy, double r, double h, double a, double sa, double da) {
   if (!AllFinite(cx, cy, r, h, a, sa, da) || !ViewOk()) return kGLOutside;
   if (!PatternUsable()) return GLEllipseArc(cx, cy, r, h, a, sa, da);
+  da = OneTurnAtMost(da);
   double len = std::fabs(r * da);
   if (h > 1) len *= h;
   const double px = len * gViewScale;
@@ -168,7 +175,9 @@ int32_t TGraph::GLEllipseArc2(double cx, double cy, double r, double h, double a
     return kGLDot;
   }
   // The phase runs on from chord to chord.
-  return AlongChords(cx, cy, r, h, a, sa, da, ChordCount(px), nullptr,
+  const int32_t n = ChordCount(px);
+  C->AddWork(TCanvas::OffWork::Chord, n);
+  return AlongChords(cx, cy, r, h, a, sa, da, n, nullptr,
                      [this](double x1, double y1, double x2, double y2) { return GLLine4(x1, y1, x2, y2); });
 }
 
@@ -181,8 +190,14 @@ int32_t TGraph::GLPolyline2() {
   const int32_t n = static_cast<int32_t>(UsedCount(gWorldPnt.size(), gWorldPntN));
   const int32_t m = JudgeWorld(n);
   if (m != kGLDrawn) return m;
-  for (int32_t i = 1; i < n; ++i)
+  for (int32_t i = 1; i < n; ++i) {
+    // One polyline can hold as many segments as its file has room for.
+    if (Budget && Budget->Over()) {
+      stopped_ = true;
+      break;
+    }
     GLLine3(gWorldPnt[i - 1].X, gWorldPnt[i - 1].Y, gWorldPnt[i].X, gWorldPnt[i].Y);
+  }
   return kGLDrawn;
 }
 

@@ -63,6 +63,12 @@ class TGraph : public TGraphBase {
   int32_t GLEllipseArc2(double cx, double cy, double r, double h, double a, double sa, double da);
   // gWorldPnt as a patterned polyline; 3 for fewer than two points.
   int32_t GLPolyline2();
+  // Whether a polyline stopped at the work budget since last asked.
+  bool TakeStopped() {
+    const bool s = stopped_;
+    stopped_ = false;
+    return s;
+  }
 
   // ---- Curves and point arrays ----
   static void TransBezierSub(double& xp, double& yp, double t, double x1, double x2, double x3, double x4,
@@ -96,6 +102,7 @@ class TGraph : public TGraphBase {
 
 
  private:
+  bool stopped_ = false;
   // The pattern has a length to walk (any scale).
   bool PatternWalkable() const;
   // It shows on screen at the current scale.

@@ -12,6 +12,7 @@
 #include "core/UnitVal.h"
 #include "formats/JwcUnit.h"
 #include "formats/JwkUnit.h"
+#include "render/DrawBudget.h"
 #include "render/GraUnit2.h"
 
 namespace qm {
@@ -26,6 +27,8 @@ constexpr int32_t kVtenMax = 100;
 constexpr uint32_t kReferenceRed = 0xFFFF0000u;
 const std::u16string kFont = u"ＭＳ ゴシック";
 const std::u16string kVerticalFont = u"@ＭＳ ゴシック";
+// Fixed units of each entity walked, as for the JWW drawing.
+constexpr double kEntityWork = 150;
 
 // Sweep of an arc from its stored angles, in degrees within 0..360. The
 // remainder keeps a huge angle as cheap as a small one.
@@ -46,21 +49,46 @@ class Drawer {
     aux_ = at_.GetDispHojo() != 0;
   }
 
-  // Lines, arcs, texts and points of either model, in that order.
+  // Lines, arcs, texts and points of either model, in that order, within
+  // one budget of work: past it the rest are left out.
   template <class Model>
-  void DrawEntities(const Model& m) {
+  TJwwDrawCut DrawEntities(const Model& m) {
     if (disp_) g_.GLSetDT();
     const auto& h = m.Enthd;
     // The header's count, never past the records the reader filled (a
     // failed read draws what it read).
-    for (const TEntJwcLine& e : UsedPart(m.EntLine, std::min(h.lineCount, m.lineN)))
+    const auto lines = UsedPart(m.EntLine, std::min(h.lineCount, m.lineN));
+    const auto arcs = UsedPart(m.EntArc, std::min(h.arcCount, m.arcN));
+    const auto mojis = UsedPart(m.EntMoji, std::min(h.mojiCount, m.mojiN));
+    const auto tens = UsedPart(m.EntTen, std::min(h.tenCount, m.tenN));
+    TJwwDrawCut cut;
+    cut.ownAll = lines.size() + arcs.size() + mojis.size() + tens.size();
+    TDrawBudget budget(g_, cut.ownAll);
+    cut.budget = budget.Budget();
+    auto each = [&](const auto& list, auto&& fn) {
+      for (const auto& e : list) {
+        if (budget.Over()) {
+          ++cut.ownLeft;
+          continue;
+        }
+        budget.Walk(kEntityWork);
+        fn(e);
+      }
+    };
+    each(lines, [&](const TEntJwcLine& e) {
       if (!Hidden(e.lay) && !AuxOff(e.typ)) Line(e, 0);
-    for (const TEntJwcArc2& e : UsedPart(m.EntArc, std::min(h.arcCount, m.arcN)))
+    });
+    each(arcs, [&](const TEntJwcArc2& e) {
       if (!Hidden(e.lay) && !AuxOff(e.typ)) Arc(e, 0);
-    for (const TEntJwcMoji2& e : UsedPart(m.EntMoji, std::min(h.mojiCount, m.mojiN)))
+    });
+    each(mojis, [&](const TEntJwcMoji2& e) {
       if (!Hidden(e.lay)) Moji(e, 0);
-    for (const TEntJwcTen& e : UsedPart(m.EntTen, std::min(h.tenCount, m.tenN)))
+    });
+    each(tens, [&](const TEntJwcTen& e) {
       if (!Hidden(e.lay)) Ten(e, 0);
+    });
+    cut.work = budget.Work();
+    return cut;
   }
   // Virtual points 1..count; entry 0 of the table holds none.
   void DrawVten(const std::vector<TEntJwcVten>& v, int32_t count) {
@@ -149,23 +177,26 @@ void Drawer::Vten(const TEntJwcVten& e, uint32_t dcol) {
 
 }  // namespace
 
-void GLDrawALL(TGraph2& g, const TJwcData& m) {
-  if (!gJwAttr) return;
+TJwwDrawCut GLDrawALL(TGraph2& g, const TJwcData& m) {
+  if (!gJwAttr) return {};
   Drawer d(g, 1.0, m.EntMjtp, &m.EntLgrp);
-  d.DrawEntities(m);
+  const TJwwDrawCut cut = d.DrawEntities(m);
+  // At most a hundred points, after the entities.
   d.DrawVten(m.EntVten, m.Enthd.vtenCount);
+  return cut;
 }
 
-void GLDrawALL(TGraph2& g, const TJwkData& m) {
-  if (!gJwAttr) return;
+TJwwDrawCut GLDrawALL(TGraph2& g, const TJwkData& m) {
+  if (!gJwAttr) return {};
   // The reader keeps the scale positive; a model filled otherwise gets the
   // reader's rule.
   const double scale = m.Enthd.scale > 1e-14 ? static_cast<double>(m.Enthd.scale) : 1.0;
-  Drawer(g, scale, m.EntMjtp, nullptr).DrawEntities(m);
+  const TJwwDrawCut cut = Drawer(g, scale, m.EntMjtp, nullptr).DrawEntities(m);
   if (gJwAttr->GetDispKijun() == 1) {
     g.GPenSet(kReferenceRed, 0, 2);
     g.GLEllipse(0, 0, 5 / gViewScale, 1.0, 0);
   }
+  return cut;
 }
 
 }  // namespace qm

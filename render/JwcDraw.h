@@ -3,13 +3,16 @@
 // with the layer states, colours, widths and line types of gJwAttr. The
 // models stay as they are; only the renderer's state and gCurGroupScale
 // change.
+#include "render/DrawBudget.h"
+
 class TJwcData;
 class TJwkData;
 
 namespace qm {
 class TGraph2;
 
-void GLDrawALL(TGraph2& g, const TJwcData& m);
-void GLDrawALL(TGraph2& g, const TJwkData& m);
+// Entities past the drawing's work budget are left out, and the cut says so.
+TJwwDrawCut GLDrawALL(TGraph2& g, const TJwcData& m);
+TJwwDrawCut GLDrawALL(TGraph2& g, const TJwkData& m);
 
 }  // namespace qm

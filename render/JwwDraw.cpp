@@ -38,11 +38,10 @@ int LayerNo(const TEntJwwAttr& a) { return a.nGLayer * 16 + a.nLayer; }
 bool gCulling = true;
 bool gInsertDots = true;
 uint64_t gInsertCap = kJwwDrawInsertCap;
-uint64_t gWorkBudget = 0;
 
-// Fixed units of each entity an insert walks (190-280 ns with its dot;
-// dimensions count each of their parts as one) and each node drawn
-// (130 ns); what reaches the canvas is weighed by WorkUnits.
+// Fixed units of each entity walked (190-280 ns with its dot; dimensions
+// count each of their parts as one) and each node drawn (130 ns); what
+// reaches the canvas is weighed by WorkUnits.
 constexpr double kEntityWork = 150, kNodeWork = 150;
 constexpr uint64_t kSunpoParts = 6;
 
@@ -316,6 +315,9 @@ class Drawer {
   }
 
   void DrawAll(int32_t slots);
+  // The records of the file: entities of the own list and of every
+  // definition (the block tree is made from them, not read).
+  uint64_t Records(int32_t slots) const;
 
  private:
   double GroupScale(int grp) const {
@@ -375,6 +377,7 @@ class Drawer {
   // dot (-1: none); made when the first dot is wanted.
   std::vector<int32_t> lastNode_;
   bool lastNodeMade_ = false;
+  TDrawBudget* budget_ = nullptr;
 
  public:
   TJwwDrawCut cut;
@@ -593,13 +596,26 @@ void Drawer::Sunpo(const TEntJwwSunpo& e, bool hojof, uint32_t dcol, const TBloc
 }
 
 void Drawer::DrawList(const ListView& l, const LiveMask& live, const TBlockTrans* t, bool lf) {
-  auto each = [&](int kind, const auto& used, auto&& fn) {
-    for (size_t i = 0; i < used.size(); ++i)
-      if (live.Live(kind, i) && !Hidden(used[i].att)) fn(used[i]);
+  // The drawing's own entities are weighed one by one: past the budget the
+  // rest of them are left out. Texts are met twice (pictures, then
+  // texts); the second time counts them.
+  const bool own = t == nullptr && budget_ != nullptr;
+  auto each = [&](int kind, const auto& used, auto&& fn, bool counts = true) {
+    for (size_t i = 0; i < used.size(); ++i) {
+      if (!live.Live(kind, i)) continue;
+      if (own) {
+        if (budget_->Over()) {
+          if (counts) ++cut.ownLeft;
+          continue;
+        }
+        budget_->Walk(kind == kJwwEntSunpo ? kEntityWork * kSunpoParts : kEntityWork);
+      }
+      if (!Hidden(used[i].att)) fn(used[i]);
+    }
   };
   each(kJwwEntMoji, l.moji, [&](const TEntJwwMoji& e) {
     if (!AuxOffColor(e.att)) Image(e, 0, t);
-  });
+  }, false);
   each(kJwwEntSolid, l.solid, [&](const TEntJwwSolid& e) {
     if (!AuxOffColor(e.att)) Solid(e, 0, t);
   });
@@ -802,10 +818,28 @@ void Drawer::NodeDot(size_t i) {
   g_.GTen(sx, sy);
 }
 
+uint64_t Drawer::Records(int32_t slots) const {
+  uint64_t n = MainListView(st_, slots).no.size();
+  for (const TEntJwwBlockDef& d : UsedPart(st_.EntBlockDef, st_.EntBlockDefN)) n += UsedPart(d.mNo, d.N).size();
+  return n;
+}
+
 void Drawer::DrawAll(int32_t slots) {
   if (disp_) g_.GLSetDT();
+  // All the drawing's work is metered where it is spent, its own list
+  // first, and read between entities of the own list and between nodes:
+  // a node begun is drawn whole.
+  TDrawBudget budget(g_, Records(slots));
+  budget_ = &budget;
+  struct Unset {
+    TDrawBudget*& b;
+    ~Unset() { b = nullptr; }
+  } unset{budget_};
+  cut.budget = budget.Budget();
   {
     const ListView main = MainListView(st_, slots);
+    cut.ownAll = main.line.size() + main.enko.size() + main.ten.size() + main.moji.size() + main.sunpo.size() +
+                 main.solid.size();
     LiveMask live;
     live.Build(main);
     DrawList(main, live, nullptr, false);
@@ -818,26 +852,13 @@ void Drawer::DrawAll(int32_t slots) {
   // after its parent.
   enum : uint8_t { kOpen, kSettled, kCut };
   std::vector<uint8_t> done(tree_.size(), kOpen);
-  TCanvas* const canvas = g_.C;
-  cut.budget = gWorkBudget ? gWorkBudget : JwwDrawWorkBudget(canvas->Width(), canvas->Height());
-  if (tree_.empty()) return;
+  if (tree_.empty()) {
+    cut.work = budget.Work();
+    return;
+  }
   const double margin = PixelMargin();
   const uint64_t cap = gInsertCap;
-  // The work of the inserts is metered where it reaches the canvas, and
-  // read between nodes: a node begun is drawn whole.
-  TWorkMeterCanvas meter(*canvas);
-  struct Restore {
-    TGraph2& g;
-    TWorkMeterCanvas& m;
-    TCanvas* c;
-    ~Restore() { m.Sync(), g.C = c; }
-  } restore{g_, meter, canvas};
-  g_.C = &meter;
-  const uint64_t layout0 = TextLayoutWork();
-  const double budget = static_cast<double>(cut.budget);
-  double walked = 0;  // fixed units of the nodes and entities walked
   uint64_t nodesDrawn = 0;
-  auto spent = [&] { return walked + WorkUnits(meter.Work(), TextLayoutWork() - layout0); };
   for (size_t i = 0; i < tree_.size(); ++i) {
     const TEntJwwBlockTree& n = tree_[i];
     const bool lf = n.att.nPenStyle & kOwnGroupScale;
@@ -849,7 +870,7 @@ void Drawer::DrawAll(int32_t slots) {
       continue;
     }
     if (!valid) continue;
-    walked += kNodeWork;
+    budget.Walk(kNodeWork);
     const Place p{n.x, n.y, n.r1, n.r2, n.r3, n.r4};
     const Reach& full = FullReach(n.defno);
     if (!full.Unbounded()) {
@@ -875,13 +896,13 @@ void Drawer::DrawAll(int32_t slots) {
       if (!ob.bad && (ob.Empty() || ob.Beyond(margin))) continue;
     }
     // Past the budget or the cap the node and all it places are its one
-    // dot. The first node drawn is never cut: its work is its
-    // definition's, which the file itself holds.
-    if (!cut.cut && nodesDrawn > 0) {
+    // dot. The first node drawn is never cut while the own list was drawn
+    // whole: its work is its definition's, whose records pay for it.
+    if (!cut.cut && (nodesDrawn > 0 || cut.ownLeft > 0)) {
       const bool capped = cut.drawn > 0 && cut.drawn + d.entities > cap;
-      const double now = capped ? 0 : spent();
-      if (capped || now >= budget) {
-        cut.work = static_cast<uint64_t>(capped ? spent() : now);
+      const double now = budget.Spent();
+      if (capped || budget.Over()) {
+        cut.work = static_cast<uint64_t>(now);
         cut.cut = true;
         cut.byCap = capped;
         cut.wanted = cut.drawn;
@@ -895,13 +916,13 @@ void Drawer::DrawAll(int32_t slots) {
     }
     ++nodesDrawn;
     cut.drawn += d.entities;
-    walked += d.walk;
+    budget.Walk(d.walk);
     const TBlockTrans t{.sc = 1.0, .bx = n.x, .by = n.y, .b1 = n.r1, .b2 = n.r2, .b3 = n.r3, .b4 = n.r4};
     DrawList(DefListView(st_.EntBlockDef[static_cast<size_t>(n.defno)]), d.live, &t, lf);
   }
   if (!cut.cut) cut.wanted = cut.drawn;
   // Up to the cut: what the dots of the rest cost is bounded by the tree.
-  if (!cut.cut) cut.work = static_cast<uint64_t>(std::min(spent(), 1.8e19));
+  if (!cut.cut) cut.work = budget.Work();
 }
 
 // Decoded images are kept for one drawing only.
@@ -916,12 +937,6 @@ struct ImageCaching {
 void SetJwwDrawCulling(bool on) { gCulling = on; }
 void SetJwwDrawInsertDots(bool on) { gInsertDots = on; }
 void SetJwwDrawInsertCap(uint64_t cap) { gInsertCap = cap ? cap : kJwwDrawInsertCap; }
-void SetJwwDrawWorkBudget(uint64_t budget) { gWorkBudget = budget; }
-
-uint64_t JwwDrawWorkBudget(int32_t w, int32_t h) {
-  const uint64_t px = static_cast<uint64_t>(std::max(w, 0)) * static_cast<uint64_t>(std::max(h, 0));
-  return std::max(kJwwDrawWorkFloor, px * kJwwDrawWorkPerPixel);
-}
 
 TJwwDrawCut GLDrawALL(TGraph2& g, const TJwwData& m) {
   if (!gJwAttr) return {};

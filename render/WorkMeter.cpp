@@ -38,11 +38,14 @@ double Finite(double v) { return std::isfinite(v) ? v : 0; }
 //   a character, a pixel of it  12000, 6  (2.3 us Latin, 8.4 with kanji,
 //                                          15 at 20 px; 4.7-7.3 ns a pixel)
 //   a step of text layout            300  (294 ns with its dot)
+//   a piece of a dash pattern walked   5  (4.7 ns a gap; what a dash draws
+//                                          counts at the canvas)
+//   a chord of a patterned curve      40  (40 ns with its one piece)
 struct Weights {
   double call, segment, curve, stroke, wideLen, widePx, dash, fill, edge, image, glyph, glyphPx, layout, dashPiece,
       chord, decode, pictureSrc;
 };
-constexpr Weights kWeights{50, 300, 3500, 60, 2000, 300, 50, 1, 80, 8, 12000, 6, 300, 0, 0, 13, 2};
+constexpr Weights kWeights{50, 300, 3500, 60, 2000, 300, 50, 1, 80, 8, 12000, 6, 300, 5, 40, 13, 2};
 
 }  // namespace
 
@@ -371,7 +374,7 @@ void TWorkMeterCanvas::AddWork(OffWork kind, double n) {
     case OffWork::DecodePx: work_.decodePx += n; break;
     case OffWork::PictureSrcPx: work_.pictureSrcPx += n; break;
   }
-  // A meter over a meter: both count it.
+  // A meter over another one counts it there too.
   inner_.AddWork(kind, n);
 }
 

@@ -38,6 +38,9 @@ double WorkUnits(const TCanvasWork& w, uint64_t layout);
 class TWorkMeterCanvas final : public TCanvas {
  public:
   explicit TWorkMeterCanvas(TCanvas& inner);
+  // A meter over another one is made from it as a canvas, never copied.
+  TWorkMeterCanvas(const TWorkMeterCanvas&) = delete;
+  TWorkMeterCanvas& operator=(const TWorkMeterCanvas&) = delete;
   // Gives the inner canvas the state in force (also done before each call).
   void Sync();
 

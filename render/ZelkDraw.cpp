@@ -12,6 +12,7 @@
 #include "core/JwwListView.h"
 #include "core/UnitVal.h"
 #include "formats/ZelkUnit.h"
+#include "render/DrawBudget.h"
 #include "render/GraUnit.h"
 #include "render/JwImage.h"
 
@@ -28,6 +29,8 @@ constexpr uint32_t kAuxGray = 0xFF888888u;
 constexpr uint32_t kSolid = 0;
 // Below this a radius is a point: nothing is divided by it.
 constexpr double kTinyRadius = 1e-10;
+// Fixed units of each object walked, as for an entity of a JWW drawing.
+constexpr double kObjectWork = 150;
 
 constexpr std::array<uint32_t, 16> kScreenColors = {
     0xFF000000u, 0xFF009595u, 0xFF000000u, 0xFF00AA37u, 0xFFC0C000u, 0xFFC000C0u, 0xFF0000FFu, 0xFFFF00FFu,
@@ -245,10 +248,45 @@ uint32_t TZelkDraw::FillColor(const TObj& o) {
   return g_.C->Fill().color;
 }
 
-void TZelkDraw::GLDrawALL() {
+// The records of the drawing: its objects and the points of their point
+// lists, which a polyline walks one by one.
+uint64_t TZelkDraw::Records() const {
+  uint64_t n = static_cast<uint64_t>(UsedOf(m_.EntN, m_.Ent.size()));
+  auto points = [&n](const auto& v, int32_t count, auto&& of) {
+    for (const auto& o : std::span(v.data(), static_cast<size_t>(UsedOf(count, v.size())))) n += of(o).pos.size();
+  };
+  auto self = [](const TZelkObjectBezier& b) -> const TZelkObjectBezier& { return b; };
+  points(m_.bz, m_.bzN, self);
+  points(m_.pl, m_.plN, self);
+  points(m_.bzx, m_.bzxN, [](const TZelkObjectBezierEx& b) -> const TZelkObjectBezier& { return b.bz; });
+  points(m_.plx, m_.plxN, [](const TZelkObjectPolylineEx& b) -> const TZelkObjectBezier& { return b.pl; });
+  points(m_.pg, m_.pgN, [](const TZelkObjectPolygon& b) -> const TZelkObjectPolygon& { return b; });
+  points(m_.pgg, m_.pggN, [](const TZelkObjectPolygonGrad& b) -> const TZelkObjectPolygon& { return b.pg; });
+  points(m_.pgm, m_.pgmN, [](const TZelkObjectPolygonMapping& b) -> const TZelkObjectPolygon& { return b.pg; });
+  return n;
+}
+
+TJwwDrawCut TZelkDraw::GLDrawALL() {
   g_.GPenSet(kBlack, kSolid, 1);
-  for (const TZelkEntNo& e : std::span(m_.Ent.data(), static_cast<size_t>(UsedOf(m_.EntN, m_.Ent.size()))))
+  const auto objects = std::span(m_.Ent.data(), static_cast<size_t>(UsedOf(m_.EntN, m_.Ent.size())));
+  TJwwDrawCut cut;
+  cut.ownAll = objects.size();
+  // All the drawing's work within one budget: past it the rest of the
+  // objects are left out, and a polyline stops between its segments.
+  TDrawBudget budget(g_, Records());
+  cut.budget = budget.Budget();
+  for (const TZelkEntNo& e : objects) {
+    if (budget.Over()) {
+      ++cut.ownLeft;
+      continue;
+    }
+    budget.Walk(kObjectWork);
     DrawOne(e.INo, e.ENo);
+    // The object the budget ran out in was drawn only in part.
+    if (g_.TakeStopped()) ++cut.ownLeft;
+  }
+  cut.work = budget.Work();
+  return cut;
 }
 
 void TZelkDraw::DrawOne(int32_t kind, int32_t i) {
@@ -446,6 +484,6 @@ void TZelkDraw::DrawOne(int32_t kind, int32_t i) {
   }
 }
 
-void GLDrawALL(TGraph& g, const TZelkData& m) { TZelkDraw(g, m).GLDrawALL(); }
+TJwwDrawCut GLDrawALL(TGraph& g, const TZelkData& m) { return TZelkDraw(g, m).GLDrawALL(); }
 
 }  // namespace qm

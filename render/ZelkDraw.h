@@ -6,6 +6,8 @@
 // change.
 #include <cstdint>
 
+#include "render/DrawBudget.h"
+
 class TZelkData;
 
 namespace qm {
@@ -28,7 +30,8 @@ class TZelkDraw {
   // Phase reset, then the dash elements of print line kind ty, widened by
   // the pen's width when a thick pen would close the gaps.
   void SetLinePattern(uint8_t co, uint8_t ty);
-  void GLDrawALL();
+  // Objects past the drawing's work budget are left out; the cut says so.
+  TJwwDrawCut GLDrawALL();
 
   // Display mode as the drawing uses it (the model's, changed only while a
   // fill or bitmap takes its object's own colour).
@@ -40,12 +43,13 @@ class TZelkDraw {
   void Pen(const TObj& o);
   uint32_t FillColor(const TObj& o);
   void DrawOne(int32_t kind, int32_t index);
+  uint64_t Records() const;
 
   TGraph& g_;
   const TZelkData& m_;
 };
 
 // The whole drawing through g.
-void GLDrawALL(TGraph& g, const TZelkData& m);
+TJwwDrawCut GLDrawALL(TGraph& g, const TZelkData& m);
 
 }  // namespace qm

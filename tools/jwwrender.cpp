@@ -174,18 +174,25 @@ int main(int argc, char** argv) {
     return Fail(failed);
   }
   form.dispSub(type, w, h);
-  if (form.DrawCut.cut)
+  const qm::TJwwDrawCut& cut = form.DrawCut;
+  const std::string budget = "their work reached the budget of a " + std::to_string(w) + " x " + std::to_string(h) +
+                             " picture of this drawing";
+  if (cut.ownLeft > 0)
+    std::fprintf(stderr,
+                 "jwwrender: %s: drawing cut after %llu of the drawing's own %llu entities: %s; the rest of them "
+                 "are left out%s\n",
+                 inPath.c_str(), static_cast<unsigned long long>(cut.ownAll - cut.ownLeft),
+                 static_cast<unsigned long long>(cut.ownAll), budget.c_str(),
+                 cut.cut ? " and its block inserts are drawn as dots" : "");
+  else if (cut.cut)
     std::fprintf(stderr,
                  "jwwrender: %s: drawing cut after %llu entities drawn through block inserts (of about %llu): %s; "
                  "the rest of the inserts are drawn as dots\n",
-                 inPath.c_str(), static_cast<unsigned long long>(form.DrawCut.drawn),
-                 static_cast<unsigned long long>(form.DrawCut.wanted),
-                 form.DrawCut.byCap ? ("they reached the most it draws through inserts (" +
-                                       std::to_string(qm::kJwwDrawInsertCap) + " entities)")
-                                          .c_str()
-                                    : ("their work reached the budget of a " + std::to_string(w) + " x " +
-                                       std::to_string(h) + " picture")
-                                          .c_str());
+                 inPath.c_str(), static_cast<unsigned long long>(cut.drawn), static_cast<unsigned long long>(cut.wanted),
+                 cut.byCap ? ("they reached the most it draws through inserts (" + std::to_string(qm::kJwwDrawInsertCap) +
+                              " entities)")
+                                 .c_str()
+                           : budget.c_str());
 
   QByteArray bytes;
   QBuffer buf(&bytes);

@@ -92,8 +92,8 @@ class TForm1 {
   void JwcFileLtypeSet();
   void dispSub(int32_t t, double x, double y);
   void dispDraw(int32_t JWtype);
-  // Whether the last display of a JWW or JWS drawing stopped drawing its
-  // inserts in full, and where.
+  // Whether the last display of a drawing of any kind was cut at its work
+  // budget (or, for inserts, at their cap), and where.
   qm::TJwwDrawCut DrawCut;
 
   // For a program that ends right after FormClose: the models' memory is

@@ -138,9 +138,9 @@ void TForm1::dispDraw(int32_t JWtype) {
     case 3: DrawCut = GLDrawALL(*gGraph2, *JWS); break;
     case 4:
       paper(0, 0, papx, papy);
-      GLDrawALL(*gGraph2, *JWC);
+      DrawCut = GLDrawALL(*gGraph2, *JWC);
       break;
-    default: GLDrawALL(*gGraph2, *JWK); break;
+    default: DrawCut = GLDrawALL(*gGraph2, *JWK); break;
   }
   c->EndScene();
 }

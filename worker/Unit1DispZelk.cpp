@@ -48,6 +48,6 @@ void TForm1::dispDrawZelk(TCanvas* c) {
   gGraph->GCls(kWhite);
   gGraph->GPenSet(kPaperBlue, 1, 1);
   gGraph->GLBox(0, 0, papx, papy);
-  GLDrawALL(*gGraph, *Zelk);
+  DrawCut = GLDrawALL(*gGraph, *Zelk);
   c->EndScene();
 }

@@ -9,7 +9,8 @@ add_library(qm_render STATIC
   render/GraPen.cpp
   render/GraMarker.cpp
   render/GraUnit2.cpp
-  render/WorkMeter.cpp)
+  render/WorkMeter.cpp
+  render/DrawBudget.cpp)
 target_include_directories(qm_render PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(qm_render PUBLIC qm_attr qm_func)
 

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "RenderTestUtil.h"
+#include "render/WorkMeter.h"
 
 namespace {
 
@@ -315,6 +316,194 @@ TEST_F(Pen, BlockPatternedArcSizeRule) {
   rec.Reset();
   EXPECT_EQ(g->GLEllipseArcBLDT(0, 2, 0, 0, 25, 1, 0, 0, 0.5, 50, 50, 1, 0, 0, 1, 1), 0);
   EXPECT_EQ(rec.calls.size(), 35u);
+}
+
+// The dashes a walk draws (start and length along the way) and where it ends.
+struct Walked {
+  std::vector<std::pair<double, double>> dashes;
+  int32_t k;
+  double used;
+  uint64_t pieces;
+};
+Walked Walk(const std::vector<double>& pa, int32_t k, double used, double len, bool join) {
+  qm::TGapRuns runs;
+  runs.Build(pa.data(), static_cast<int32_t>(pa.size()));
+  Walked w{{}, k, used, 0};
+  double at = 0;
+  qm::WalkDashes(pa.data(), static_cast<int32_t>(pa.size()), join ? &runs : nullptr, w.k, w.used, len, 1 << 20,
+                 w.pieces, [&](double e, double piece, bool) {
+                   if (e >= 0) w.dashes.emplace_back(at, piece);
+                   at += piece;
+                 });
+  return w;
+}
+
+// Runs of gaps, inside the pattern, around its end or all of it, walk as
+// one gap each: the same dashes in the same places, the same phase at the
+// end, fewer pieces. Lengths in halves and quarters keep the sums exact.
+TEST(DashWalk, JoinedGapsWalkWhereTheirElementsDo) {
+  struct Case {
+    const char* name;
+    std::vector<double> pa;
+    int32_t k;
+    double used, len;
+  };
+  const Case cases[] = {
+      {"run inside", {3, -1, -0.5, -0.5}, 0, 0, 20.25},
+      {"run inside, begun in it", {3, -1, -0.5, -0.5}, 2, 0.25, 20.25},
+      {"ends inside the run", {3, -1, -0.5, -0.5}, 0, 0, 4.25},
+      {"ends on an element's end", {3, -1, -0.5, -0.5}, 0, 0, 4.5},
+      {"run around the end", {-0.5, 2, -1, -0.5}, 3, 0.25, 17},
+      {"zero dash between runs", {2, -1, -0.5, 0, -1, -1}, 0, 0, 30.5},
+      {"all gaps", {-1, -0.25, -0.75, -2}, 1, 0.125, 50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Walked plain = Walk(c.pa, c.k, c.used, c.len, false);
+    const Walked joined = Walk(c.pa, c.k, c.used, c.len, true);
+    EXPECT_EQ(joined.dashes, plain.dashes);
+    EXPECT_EQ(joined.k, plain.k);
+    EXPECT_EQ(joined.used, plain.used);
+    EXPECT_LT(joined.pieces, plain.pieces);
+  }
+  // Dashes and gaps taking turns have nothing to join.
+  qm::TGapRuns runs;
+  const double pa[] = {3, -1, 2, -0.5};
+  runs.Build(pa, 4);
+  EXPECT_EQ(runs.n, 0);
+}
+
+// One gap of 1.3 and seven of 1e-9: a piece a repeat, not eight.
+TEST(DashWalk, TinyGapsCostNoPiecesOfTheirOwn) {
+  std::vector<double> pa(8, -1e-9);
+  pa[0] = -1.3;
+  const Walked joined = Walk(pa, 0, 0, 1300, true);
+  const Walked plain = Walk(pa, 0, 0, 1300, false);
+  EXPECT_TRUE(joined.dashes.empty());
+  EXPECT_EQ(joined.pieces, 1000u);
+  EXPECT_GT(plain.pieces, 7900u);
+}
+
+// What a patterned line walks and an arc's chords are counted on the
+// canvas in force, drawn or not, gaps included.
+TEST_F(Pen, DashPiecesAndChordsAreCountedOnTheCanvas) {
+  qm::TWorkMeterCanvas outer(rec);
+  qm::TWorkMeterCanvas meter(static_cast<TCanvas&>(outer));
+  g->C = &meter;
+  struct Case {
+    const char* name;
+    std::vector<double> pa;
+    double x2;
+    double pieces;
+    size_t lines;
+  };
+  const Case cases[] = {
+      {"dashes", {3, -1}, 20, 5, 3},           // 3, 1, 3, 1, 2
+      {"all gaps", {-3, -1}, 20, 3, 0},        // one gap of 4 a repeat
+      {"joined gaps", {3, -1, -1}, 30, 8, 4},  // 3, 2, 3, 2, 3, 2, 3, 2
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetType(2, c.pa);
+    const double before = meter.Work().dashPieces;
+    rec.Reset();
+    g->GLSetDT();
+    EXPECT_EQ(g->GLLineDT(0, 2, 10, 10, c.x2, 10), 0);
+    EXPECT_EQ(meter.Work().dashPieces - before, c.pieces);
+    EXPECT_EQ(rec.calls.size(), c.lines);
+  }
+  SetType(2, {3, -1});
+  EXPECT_EQ(g->GLEllipseArcDT(0, 2, 50, 50, 25, 1, 0, 0, 2), 0);
+  EXPECT_EQ(meter.Work().chords, 50);
+  EXPECT_EQ(g->GLEllipseArcBLDT(0, 2, 0, 0, 25, 1, 0, 0, 0.5, 50, 50, 1, 0, 0, 1, 1), 0);
+  EXPECT_EQ(meter.Work().chords, 85);
+  // A meter over a meter counts there too.
+  EXPECT_EQ(outer.Work().chords, 85);
+  EXPECT_EQ(outer.Work().dashPieces, meter.Work().dashPieces);
+  g->C = &rec;
+}
+
+// Runs of gaps draw what one gap of their length draws.
+TEST_F(Pen, JoinedGapsDrawWhatOneGapDraws) {
+  SetType(2, {3, -1, -1});
+  SetType(3, {3, -2});
+  std::vector<std::string> ops[2];
+  for (int32_t i = 0; i < 2; ++i) {
+    rec.Reset();
+    g->GLSetDT();
+    g->GLLineDT(0, 2 + i, 10, 10, 30.5, 10);
+    g->GLLineDT(0, 2 + i, 30.5, 10, 45, 10);  // the phase carried on
+    g->GLEllipseArcDT(0, 2 + i, 50, 50, 20, 1, 0, 0, kPi);
+    ops[i] = Ops();
+  }
+  EXPECT_EQ(ops[0], ops[1]);
+  EXPECT_GT(ops[0].size(), 10u);
+}
+
+// A sweep past a full turn draws the full turn, patterned or plain,
+// through a block transform or not: 72 chords, not 72 near-diameters.
+TEST_F(Pen, SweepBeyondATurnDrawsOneTurn) {
+  SetType(2, {3, -1});
+  const double turns[] = {12888 * kPi / 180, -12888 * kPi / 180, 2 * kPi + 0.5, 1e300};
+  qm::TWorkMeterCanvas meter(rec);
+  for (double da : turns) {
+    SCOPED_TRACE(da);
+    const double one = std::copysign(2 * kPi, da);
+    std::vector<std::string> ops[2];
+    for (int i = 0; i < 2; ++i) {
+      const double d = i == 0 ? da : one;
+      rec.Reset();
+      g->C = &meter;
+      g->GLSetDT();
+      const double chords = meter.Work().chords;
+      EXPECT_EQ(g->GLEllipseArcDT(0, 2, 50, 50, 40, 1, 0, 0.25, d), 0);
+      EXPECT_EQ(meter.Work().chords - chords, 72);
+      g->GLEllipseArcBLDT(0, 2, 0, 0, 20, 1, 0, 0.25, d, 50, 50, 1, 0, 0, 1, 1);
+      g->C = &rec;
+      g->GLEllipseArc(50, 50, 30, 1, 0, 0.25, d);
+      g->GLEllipseArcBL(0, 0, 10, 1, 0, 0.25, d, 50, 50, 1, 0, 0, 1, 1);
+      ops[i] = Ops();
+    }
+    EXPECT_EQ(ops[0], ops[1]);
+  }
+  g->C = &rec;
+}
+
+// Values a file gives raw, gaps only, zero-length elements: every walk ends
+// within a few pieces a pixel of the line, and draws nothing it cannot.
+TEST_F(Pen, NoPatternMakesTheWalkUnbounded) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* name;
+    std::vector<double> pa;
+    size_t mostCalls;
+  };
+  std::vector<double> tiny(31, -1e-9);
+  tiny.insert(tiny.begin(), -3);
+  std::vector<double> dotted{0, -1e-9, -1e-9, -1e-9, -1e-9, -3};
+  const Case cases[] = {
+      {"not a number", {nan, -1}, 1},  // drawn plain
+      {"infinite", {3, -inf}, 1},
+      {"zeros", {0, 0, -0.0}, 1},
+      {"one gap and 31 tiny ones", tiny, 0},
+      {"dots between runs of gaps", dotted, 28},
+      {"a minute gap beside a dash", {3, -1e-300, -1}, 60},
+  };
+  qm::TWorkMeterCanvas meter(rec);
+  g->C = &meter;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetType(2, c.pa);
+    rec.Reset();
+    g->GLSetDT();
+    const double before = meter.Work().dashPieces;
+    g->GLLineDT(0, 2, 10, 10, 90, 10);  // 160 pixels
+    EXPECT_LE(meter.Work().dashPieces - before, 160);
+    EXPECT_LE(rec.calls.size(), c.mostCalls);
+    for (const auto& call : rec.calls)
+      for (double v : call.v) EXPECT_TRUE(std::isfinite(v)) << call.Str();
+  }
+  g->C = &rec;
 }
 
 }  // namespace

@@ -486,4 +486,31 @@ TEST_F(JwcDraw, NonFiniteValuesAreDrawnWithoutHarm) {
   }
 }
 
+// One work budget for the whole drawing: past it the rest of the entities
+// are left out, in their drawing order, and the cut says how many.
+TEST_F(JwcDraw, EntitiesPastTheWorkBudgetAreLeftOut) {
+  for (int i = 0; i < 40; ++i) c.AddEntLine(1, 2, 3, 1, 0, 10.0 * i, 100, 10.0 * i + 300, 400);
+  for (int i = 0; i < 10; ++i) c.AddEntArc(1, 2, 4, 1, 0, 500, 500, 20.0 + i, 1, 0, 180, 0);
+  c.AddEntPost();
+  struct Unset {
+    ~Unset() { qm::SetJwwDrawWorkBudget(0); }
+  } unset;
+  const auto full = Draw(c, false);
+  TRecordCanvas rc;
+  TGraph2 g(&rc);
+  const qm::TJwwDrawCut all = qm::GLDrawALL(g, c);
+  EXPECT_EQ(all.ownAll, 50u);
+  EXPECT_EQ(all.ownLeft, 0u);
+  EXPECT_EQ(all.budget, qm::JwwDrawWorkBudget(rc.Width(), rc.Height(), 50));
+  qm::SetJwwDrawWorkBudget(all.work / 4);
+  const auto part = Draw(c, false);
+  rc.Reset();
+  const qm::TJwwDrawCut cut = qm::GLDrawALL(g, c);
+  EXPECT_GT(cut.ownLeft, 20u);
+  EXPECT_LT(cut.ownLeft, 50u);
+  EXPECT_GE(cut.work, cut.budget);
+  ASSERT_LT(part.size(), full.size());
+  EXPECT_EQ(Strs(part), Strs(std::vector<TCanvasCall>(full.begin(), full.begin() + static_cast<long>(part.size()))));
+}
+
 }  // namespace

@@ -18,6 +18,7 @@
 
 #include "bench/BenchDrawings.h"
 #include "core/Func_2.h"
+#include "core/JwwListView.h"
 #include "core/JwwUnit.h"
 #include "core/UnitGraAtt.h"
 #include "core/UnitVal.h"
@@ -611,6 +612,13 @@ void PaperView(TJwwData& d, int w, int h) {
   gViewMinY = -h / 2 / gViewScale, gViewMaxY = h / 2 / gViewScale;
 }
 
+// The records the file holds: its own entities and its definitions'.
+uint64_t Records(const TJwwData& d) {
+  uint64_t n = qm::MainListView(d, d.Enthd.n1).no.size();
+  for (const TEntJwwBlockDef& b : qm::UsedPart(d.EntBlockDef, d.EntBlockDefN)) n += qm::UsedPart(b.mNo, b.N).size();
+  return n;
+}
+
 struct Drawn {
   qm::TJwwDrawCut cut;
   uint64_t calls, dots, hash;
@@ -789,7 +797,7 @@ TEST_F(JwwCull, InsertsAskTheCanvasForBoundedWork) {
     const uint64_t leaves = static_cast<uint64_t>(std::pow(c.fan, c.levels));
     EXPECT_TRUE(cut.cut);
     EXPECT_FALSE(cut.byCap);
-    EXPECT_EQ(cut.budget, uint64_t{kW} * kH * qm::kJwwDrawWorkPerPixel);
+    EXPECT_EQ(cut.budget, qm::JwwDrawWorkBudget(kW, kH, Records(d)));
     EXPECT_GT(cut.wanted, leaves / 10 * 9);  // the tree holds nearly all of them
     EXPECT_GT(cut.drawn, 0u);
     EXPECT_LT(cut.drawn, leaves);
@@ -868,6 +876,127 @@ TEST_F(JwwCull, PicturesAreMeteredByTheirDecodingAndTheirSourcePixels) {
   EXPECT_NEAR(srcPerDraw[0], srcPerDraw[1], 1e-6 * srcPerDraw[0]);
 }
 
+// A line type of gaps only, one of `gap` and seven of 1e-9, as a file can
+// give: nothing is drawn, yet every piece is walked.
+void GapType(int32_t typ, double gap) {
+  std::vector<double> pa(8, -1e-9);
+  pa[0] = -gap;
+  gJwAttr->SetAttrTypseg(typ, 8);
+  gJwAttr->SetAttrTyppat(typ, pa);
+  gJwAttr->SetAttrTypamp(typ, 0);
+  gJwAttr->SetAttrTypPit(typ);
+}
+
+// Three levels of 100 inserts at the origin over one entity of line type
+// 2: a line across the A1 sheet or a circle on it.
+void LeafTree(TJwwData& d, bool arc) {
+  d.DataDefaultSet();
+  d.Enthd.jwVer = 700;
+  d.AddEntPre();
+  for (int l = 0; l <= 3; ++l) d.AddBlkDef(0, 0, 0, 1, 1, 0, 0, 1, u"L" + qm::IntStr(l));
+  if (arc)
+    d.AddBlkArc(0, 0, 0, 0, 1, 2, 0, 0, 0, 0, 280, 1, 0, 360, 0);
+  else
+    d.AddBlkLine(0, 0, 0, 0, 1, 2, 0, 0, -841.0 / 2, -594.0 / 2, 841.0 / 2, 594.0 / 2);
+  for (int l = 1; l <= 3; ++l)
+    for (int k = 0; k < 100; ++k) d.AddBlkBlock(l, 0, 0, 0, 1, 1, 0, 0, l - 1, 0, 0, 1, 1, 0);
+  for (int l = 0; l <= 3; ++l) d.AddBlkDefPost(l);
+  d.AddEntBlock(0, 0, 0, 1, 1, 0, 0, 3, 0, 0, 1, 1, 0);
+  d.AddEntPost();
+}
+
+// A million inserts of a line or circle in a pattern of gaps: nothing
+// reaches the canvas, but the pieces walked and the chords are work, and
+// the real budget cuts them. Counted by the canvas alone, the entities'
+// walk (150 units each) would stay far under it.
+TEST_F(JwwCull, GapWalksAndChordsAtTheLeavesAreCut) {
+  constexpr int32_t kW = 1000, kH = 700;
+  for (const bool arc : {false, true}) {
+    SCOPED_TRACE(arc ? "circles" : "lines");
+    TJwwData d;
+    LeafTree(d, arc);
+    FitView(d, kW, kH);
+    GapType(2, 2.5 / gViewScale);  // gaps of 2.5 pixels
+    HashCanvas hc(kW, kH, false);
+    qm::TWorkMeterCanvas meter(hc);
+    TGraph2 g(&meter);
+    const qm::TJwwDrawCut cut = qm::GLDrawALL(g, d);
+    EXPECT_TRUE(cut.cut);
+    EXPECT_FALSE(cut.byCap);
+    EXPECT_EQ(cut.budget, qm::JwwDrawWorkBudget(kW, kH, Records(d)));
+    EXPECT_LT(cut.drawn, 1000000u / 4 * 3);
+    EXPECT_GE(cut.work, cut.budget);
+    EXPECT_LE(cut.work, cut.budget + cut.budget / 50);
+    // Only the dots of the inserts left reach the canvas.
+    EXPECT_EQ(meter.Work().segments, 0);
+    EXPECT_GT(meter.Work().dashPieces, 400.0 * static_cast<double>(cut.drawn));
+    if (arc)
+      EXPECT_EQ(meter.Work().chords, 72.0 * static_cast<double>(cut.drawn));
+    else
+      EXPECT_EQ(meter.Work().chords, 0);
+  }
+}
+
+// Arcs of the drawing's own list swept 12,888 degrees, dashed: each draws
+// one turn of dashes, and past the budget the rest are left out, with no
+// inserts to draw as dots.
+TEST_F(JwwCull, OwnArcsOfHugeSweepPastTheBudgetAreLeftOut) {
+  constexpr int32_t kW = 1000, kH = 700, kArcs = 12700;
+  TJwwData d;
+  d.DataDefaultSet();
+  d.AddEntPre();
+  for (int i = 0; i < kArcs; ++i) d.AddEntArc(0, 0, 0, 1, 2, 0, 0, 0, 0, 300, 1, i * 0.01, 12888, 0);
+  d.AddEntPost();
+  FitView(d, kW, kH);
+  std::vector<double> pa{2 / gViewScale, -2 / gViewScale};  // dashes and gaps of 2 pixels
+  gJwAttr->SetAttrTypseg(2, 2);
+  gJwAttr->SetAttrTyppat(2, pa);
+  gJwAttr->SetAttrTypPit(2);
+  HashCanvas hc(kW, kH, false);
+  qm::TWorkMeterCanvas meter(hc);
+  TGraph2 g(&meter);
+  const qm::TJwwDrawCut cut = qm::GLDrawALL(g, d);
+  EXPECT_FALSE(cut.cut);  // no inserts
+  EXPECT_EQ(cut.ownAll, static_cast<uint64_t>(kArcs));
+  EXPECT_GT(cut.ownLeft, 0u);
+  EXPECT_LT(cut.ownLeft, static_cast<uint64_t>(kArcs));
+  EXPECT_EQ(cut.budget, qm::JwwDrawWorkBudget(kW, kH, kArcs));
+  EXPECT_GE(cut.work, cut.budget);
+  // Past it by one arc at most: one turn of 72 chords.
+  const double drawnArcs = static_cast<double>(kArcs - cut.ownLeft);
+  EXPECT_EQ(meter.Work().chords, 72 * drawnArcs);
+  EXPECT_LE(static_cast<double>(cut.work), static_cast<double>(cut.budget) * (1 + 1.5 / drawnArcs));
+}
+
+// The budget leaves out the last of the drawing's own entities: what is
+// drawn is the start of what the whole drawing draws, and the inserts
+// after them are dots.
+TEST_F(JwwCull, OwnEntitiesPastASmallBudgetAreLeftOutInOrder) {
+  TJwwData d;
+  NestedLines(d);
+  d.AddEntPre();
+  for (int k = 0; k < 50; ++k) d.AddEntLine(0, 0, 0, 1, 1, 0, 0, k, 200, k + 5, 210);
+  d.AddEntPost();
+  FitView(d, 400, 400);
+  qm::SetJwwDrawWorkBudget(std::numeric_limits<uint64_t>::max());
+  const auto full = Record(d, true, 400, 400);
+  const Drawn whole = DrawCounted(d, true);
+  EXPECT_EQ(whole.cut.ownLeft, 0u);
+  EXPECT_FALSE(whole.cut.cut);
+  // About twenty of the fifty lines' worth.
+  qm::SetJwwDrawWorkBudget(whole.cut.work / 100);
+  const auto part = Record(d, true, 400, 400);
+  const Drawn k = DrawCounted(d, true);
+  EXPECT_GT(k.cut.ownLeft, 0u);
+  EXPECT_LE(k.cut.ownLeft, k.cut.ownAll);
+  EXPECT_TRUE(k.cut.cut);
+  EXPECT_EQ(k.cut.drawn, 0u);
+  ASSERT_LT(part.size(), full.size());
+  for (size_t i = 0; i < part.size(); ++i) {
+    if (part[i].rfind("dot", 0) != 0) EXPECT_EQ(part[i], full[i]) << i;
+  }
+}
+
 // Real drawings, shown whole or zoomed on one insert, at the display's
 // size, a thumbnail's and a poster's: never cut, with room to spare.
 TEST_F(JwwCull, RealDrawingsDrawInFullAtAnySize) {
@@ -889,7 +1018,7 @@ TEST_F(JwwCull, RealDrawingsDrawInFullAtAnySize) {
         FitView(d, v.w, v.h);
       const Drawn k = DrawCounted(d, false);
       EXPECT_FALSE(k.cut.cut);
-      EXPECT_EQ(k.cut.budget, qm::JwwDrawWorkBudget(v.w, v.h));
+      EXPECT_EQ(k.cut.budget, qm::JwwDrawWorkBudget(v.w, v.h, Records(d)));
       EXPECT_LT(k.cut.work, k.cut.budget / 2);
     }
   }

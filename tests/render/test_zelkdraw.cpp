@@ -555,4 +555,46 @@ TEST_F(ZelkDrawTest, MappedPolygonTilesItsBitmap) {
   EXPECT_EQ(rec.Fill().color, 0xFF0000FFu) << "a solid pen of the object's colour after";
 }
 
+// A dotted polyline of many segments across the view stops between its
+// segments once the drawing's work budget is spent: what was drawn is the
+// start of the whole drawing, and the objects after it are left out.
+TEST_F(ZelkDrawTest, DottedPolylineStopsAtTheWorkBudget) {
+  dwg.prnstl.width.fill(10);
+  TZelkLineType& lt = dwg.prnstl.ltype[1];
+  lt.kind = 7;  // dots of 0.5 units, gaps of 1: one pixel and two
+  lt.cnt = 2;
+  lt.dash[0] = 50, lt.dash[1] = 100;
+  std::vector<TDPoint> pts;
+  for (int i = 0; i <= 2000; ++i) pts.push_back({i % 2 ? 100.0 : 0.0, i % 2 ? 100.0 : 0.0});
+  zd::Add(dwg, kZelkPolyline, dwg.pl, dwg.plN, zd::Curve(Attr(0, 0, 0, 1), pts));
+  zd::Line(dwg, Attr(0, 0, 0, 0), 10, 10, 20, 20);
+  struct Unset {
+    ~Unset() { SetJwwDrawWorkBudget(0); }
+  } unset;
+  SetJwwDrawWorkBudget(UINT64_MAX);
+  Draw();
+  const std::vector<TCanvasCall> full = rec.calls;
+  TZelkDraw whole(*z, dwg);
+  rec.Reset();
+  const TJwwDrawCut all = whole.GLDrawALL();
+  EXPECT_EQ(all.ownLeft, 0u);
+  EXPECT_EQ(all.ownAll, 2u);
+  ASSERT_GT(full.size(), 100000u);  // a dot a unit and a half
+  // The real budget draws it whole: its points pay for it.
+  SetJwwDrawWorkBudget(0);
+  rec.Reset();
+  const TJwwDrawCut real = GLDrawALL(*z, dwg);
+  EXPECT_EQ(real.ownLeft, 0u);
+  EXPECT_EQ(real.budget, JwwDrawWorkBudget(200, 200, 2 + 2001));
+  // A tenth of its work: about a tenth of its segments.
+  SetJwwDrawWorkBudget(all.work / 10);
+  rec.Reset();
+  const TJwwDrawCut part = GLDrawALL(*z, dwg);
+  EXPECT_EQ(part.ownLeft, 2u);
+  EXPECT_GE(part.work, part.budget);
+  EXPECT_LE(part.work, part.budget + all.work / 1000);
+  ASSERT_LT(rec.calls.size(), full.size() / 5);
+  for (size_t i = 0; i < rec.calls.size(); ++i) ASSERT_EQ(rec.calls[i].Str(), full[i].Str()) << i;
+}
+
 }  // namespace

@@ -1,0 +1,79 @@
+#pragma once
+// One budget of drawing work for a whole drawing, in every model: while a
+// TDrawBudget lives, a work meter stands for its renderer's canvas, so
+// that everything drawn (the drawing's own entities, its inserts, the
+// dash pieces and chords walked on the way) is counted against it.
+#include <cstdint>
+
+#include "render/WorkMeter.h"
+
+namespace qm {
+class TGraphBase;
+
+// The work a drawing may ask of the canvas, in units of about a nanosecond
+// of drawing (render/WorkMeter.cpp weighs each kind). Two thousand for each
+// pixel of the canvas, 5.6 billion at 2000 x 1400, where the largest
+// drawing through inserts that must draw in full (ten thousand inserts of a
+// hundred points) asks about 4.1 billion; a canvas under half a million
+// pixels still gets the floor, so a thumbnail of such a drawing, whose
+// entities are mostly dots then, draws in full too.
+inline constexpr uint64_t kJwwDrawWorkPerPixel = 2000;
+inline constexpr uint64_t kJwwDrawWorkFloor = 1000000000;
+// And this much more for each record the drawing holds (entities of its
+// own list and of its block definitions, points of Zelk point lists; not
+// the block tree, which is made from the definitions), so that a large
+// drawing pays its way and a small file cannot ask for more. Three million
+// entities of every kind ask about 1,000 units a record drawn on their
+// paper at 2000 x 1400, and 3,600 fitted to their extents, where 10 times
+// more texts are legible; the real drawings' records are paid for by the
+// canvas alone. A record gets a little more than the dearer case, so that
+// a megabyte of records adds well under a second to what the canvas
+// allows (the same drawing fitted at 8000 x 5600 asks 45,000 a record, 135
+// billion units in all, and is cut).
+inline constexpr uint64_t kDrawWorkPerRecord = 5000;
+// The budget for a canvas of w x h pixels and a drawing of that many records.
+uint64_t JwwDrawWorkBudget(int32_t w, int32_t h, uint64_t records = 0);
+// For tests: a budget in place of JwwDrawWorkBudget's; 0 restores it.
+void SetJwwDrawWorkBudget(uint64_t budget);
+
+// What one drawing drew, and whether and where it was cut.
+struct TJwwDrawCut {
+  bool cut = false;     // inserts past the budget or the cap drawn as dots
+  bool byCap = false;   // cut by kJwwDrawInsertCap rather than by the budget
+  uint64_t drawn = 0;   // entities drawn through inserts
+  uint64_t wanted = 0;  // about how many the whole drawing would have drawn
+  uint64_t work = 0;    // work units spent
+  uint64_t budget = 0;  // the budget they were spent against
+  // Entities of the drawing's own list (objects of a Zelk drawing) left out
+  // past the budget, out of ownAll; one drawn only in part counts as left.
+  uint64_t ownLeft = 0;
+  uint64_t ownAll = 0;
+};
+
+class TDrawBudget {
+ public:
+  // The budget of g's canvas for a drawing of that many records.
+  TDrawBudget(TGraphBase& g, uint64_t records);
+  // The renderer gets its canvas back.
+  ~TDrawBudget();
+  TDrawBudget(const TDrawBudget&) = delete;
+  TDrawBudget& operator=(const TDrawBudget&) = delete;
+
+  // Fixed units of work done beside the canvas (walking records).
+  void Walk(double units) { walked_ += units; }
+  double Spent() const;
+  bool Over() const { return Spent() >= budget_; }
+  uint64_t Budget() const;
+  // The work spent, as the cut reports it.
+  uint64_t Work() const;
+
+ private:
+  TGraphBase& g_;
+  TCanvas* canvas_;
+  TWorkMeterCanvas meter_;
+  uint64_t layout0_;
+  double budget_;
+  double walked_ = 0;
+};
+
+}  // namespace qm
