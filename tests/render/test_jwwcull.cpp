@@ -993,7 +993,9 @@ TEST_F(JwwCull, OwnEntitiesPastASmallBudgetAreLeftOutInOrder) {
   EXPECT_EQ(k.cut.drawn, 0u);
   ASSERT_LT(part.size(), full.size());
   for (size_t i = 0; i < part.size(); ++i) {
-    if (part[i].rfind("dot", 0) != 0) EXPECT_EQ(part[i], full[i]) << i;
+    if (part[i].rfind("dot", 0) != 0) {
+      EXPECT_EQ(part[i], full[i]) << i;
+    }
   }
 }
 
