@@ -1,6 +1,7 @@
 #pragma once
-// What the tests of the atomic writer share: its temporary names, files as
-// strings, and a body run in a child process under a hang guard.
+// What the tests of the atomic writer share: a folder for each test, its
+// temporary names, files as strings, and a body run in a child process under
+// a hang guard.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,8 +12,28 @@
 #include <iterator>
 #include <span>
 #include <string>
+#include <utility>
+
+#include <gtest/gtest.h>
 
 namespace qmtest {
+
+// A test with a fresh folder of its own, named by the process so that
+// suites run at once never meet, and removed with all it holds.
+class FolderTest : public ::testing::Test {
+ protected:
+  explicit FolderTest(std::string prefix) : prefix_(std::move(prefix)) {}
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() / (prefix_ + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  std::filesystem::path dir;
+
+ private:
+  std::string prefix_;
+};
 
 // The writer's temporary files: "." + 12 letters or digits + ".tmp".
 inline bool IsWriterTempName(const std::string& n) { return n.size() == 17 && n[0] == '.' && n.ends_with(".tmp"); }

@@ -56,16 +56,10 @@ TEST(ByteIO, Utf8PathConversion) {
   EXPECT_EQ(FromNative("\xFF"), u"\uFFFD");
 }
 
-class AtomicWrite : public ::testing::Test {
+class AtomicWrite : public qmtest::FolderTest {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("qm-atomic-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  AtomicWrite() : FolderTest("qm-atomic-") {}
   size_t entries() const { return std::distance(fs::directory_iterator(dir), fs::directory_iterator()); }
-  fs::path dir;
 };
 
 TEST_F(AtomicWrite, WritesAndReplacesOnlyWhenAsked) {

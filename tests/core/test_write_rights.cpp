@@ -50,15 +50,9 @@ constexpr uid_t kNobody = 65534;
 constexpr gid_t kStaff = 4242;
 constexpr uid_t kStaffMember = 4243;
 
-class WriteRights : public ::testing::Test {
+class WriteRights : public qmtest::FolderTest {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("qm-rights-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  fs::path dir;
+  WriteRights() : FolderTest("qm-rights-") {}
 };
 
 // The writer's temporary files in dir.

@@ -84,15 +84,9 @@ bool BecomeNobody() {
   return ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
 }
 
-class WriteTargets : public ::testing::Test {
+class WriteTargets : public qmtest::FolderTest {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("qm-targets-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  fs::path dir;
+  WriteTargets() : FolderTest("qm-targets-") {}
 };
 
 std::string Japanese83() {

@@ -92,15 +92,9 @@ namespace {
 // The writer's temporary files: "." + 12 letters or digits + ".tmp".
 bool IsTempName(const std::string& n) { return qmtest::IsWriterTempName(n); }
 
-class RunFolderSignals : public ::testing::Test {
+class RunFolderSignals : public qmtest::FolderTest {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("qm-runsig-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  fs::path dir;
+  RunFolderSignals() : FolderTest("qm-runsig-") {}
 };
 
 // The child: a run folder in TEMP, the handler, and one write whose commit
