@@ -416,24 +416,15 @@ void Weights() {
     std::printf("%-34s %12.0f units %8.3f s  %8.3f ns/unit\n", name, units, t, units > 0 ? t * 1e9 / units : 0);
     std::fflush(stdout);
   };
-  patterned(
-      "gap piece (3 px gaps, per piece)", {-3},
-      [](TGraph2& g) {
-        for (int i = 0; i < 20000; ++i) {
-          g.GLSetDT();
-          g.GLLineDT(0, 2, 0, i % kH, kW, kH - i % kH);
-        }
-      },
-      [](const qm::TCanvasWork& w) { return w.dashPieces; });
-  patterned(
-      "gap piece (3 px + 7 tiny gaps)", {-3, -1e-9, -1e-9, -1e-9, -1e-9, -1e-9, -1e-9, -1e-9},
-      [](TGraph2& g) {
-        for (int i = 0; i < 20000; ++i) {
-          g.GLSetDT();
-          g.GLLineDT(0, 2, 0, i % kH, kW, kH - i % kH);
-        }
-      },
-      [](const qm::TCanvasWork& w) { return w.dashPieces; });
+  const auto gapLines = [](TGraph2& g) {
+    for (int i = 0; i < 20000; ++i) {
+      g.GLSetDT();
+      g.GLLineDT(0, 2, 0, i % kH, kW, kH - i % kH);
+    }
+  };
+  const auto pieces = [](const qm::TCanvasWork& w) { return w.dashPieces; };
+  patterned("gap piece (3 px gaps, per piece)", {-3}, gapLines, pieces);
+  patterned("gap piece (3 px + 7 tiny gaps)", {-3, -1e-9, -1e-9, -1e-9, -1e-9, -1e-9, -1e-9, -1e-9}, gapLines, pieces);
   patterned(
       "chord (a gap each, per chord)", {-1000},
       [](TGraph2& g) {

@@ -525,7 +525,7 @@ TEST_F(JwwCull, NestedDefinitionsUnderAPixelCostOneDotEach) {
   }
 }
 
-// The drawing of the issue: the block tree at its cap of a million nodes.
+// Three levels of 100 nested inserts: the block tree at its cap of a million nodes.
 // Far enough out, its hundred million marker points cost a dot per
 // level-1 insert at most.
 TEST_F(JwwCull, CappedNestedTreeFarOutIsBoundedByItsDots) {
@@ -704,7 +704,7 @@ TEST_F(JwwCull, AMillionEntitiesThroughInsertsAreNotCut) {
   EXPECT_LT(capped.cut.work, capped.cut.budget / 10 * 9);
 }
 
-// The two drawings of the issue, their trees at the cap of a million
+// Two nested-insert drawings, their trees at the cap of a million
 // nodes over ten and a hundred points, on the display's whole bitmap:
 // the work stops at the cap and the rest is a dot per insert.
 TEST_F(JwwCull, NestedTreesAtTheirCapDrawBoundedWork) {
