@@ -525,7 +525,8 @@ TEST_F(JwwCull, NestedDefinitionsUnderAPixelCostOneDotEach) {
   }
 }
 
-// Three levels of 100 nested inserts: the block tree at its cap of a million nodes.
+// Three levels of 100 nested inserts, the block tree at its cap of a
+// million nodes.
 // Far enough out, its hundred million marker points cost a dot per
 // level-1 insert at most.
 TEST_F(JwwCull, CappedNestedTreeFarOutIsBoundedByItsDots) {
