@@ -43,8 +43,15 @@ TEST(WorkerFiles, ASourceCutShortWhileCopiedLeavesNoCopy) {
   }
   int st = 0;
   ASSERT_EQ(::waitpid(pid, &st, 0), pid);
+#if defined(__SANITIZE_ADDRESS__)
+  // The fault is handed on after the clean-up to the sanitizer, which
+  // reports it and ends the process itself.
+  ASSERT_TRUE(WIFSIGNALED(st) || (WEXITSTATUS(st) != 0 && WEXITSTATUS(st) < 3)) << "exit status " << st;
+  if (WIFSIGNALED(st)) EXPECT_EQ(WTERMSIG(st), SIGBUS);
+#else
   ASSERT_TRUE(WIFSIGNALED(st)) << "exit status " << (WIFEXITED(st) ? WEXITSTATUS(st) : -1);
   EXPECT_EQ(WTERMSIG(st), SIGBUS);
+#endif
   EXPECT_TRUE(fs::is_empty(dir.str("out")));
 }
 
