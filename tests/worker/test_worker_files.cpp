@@ -47,7 +47,9 @@ TEST(WorkerFiles, ASourceCutShortWhileCopiedLeavesNoCopy) {
   // The fault is handed on after the clean-up to the sanitizer, which
   // reports it and ends the process itself.
   ASSERT_TRUE(WIFSIGNALED(st) || (WEXITSTATUS(st) != 0 && WEXITSTATUS(st) < 3)) << "exit status " << st;
-  if (WIFSIGNALED(st)) EXPECT_EQ(WTERMSIG(st), SIGBUS);
+  if (WIFSIGNALED(st)) {
+    EXPECT_EQ(WTERMSIG(st), SIGBUS);
+  }
 #else
   ASSERT_TRUE(WIFSIGNALED(st)) << "exit status " << (WIFEXITED(st) ? WEXITSTATUS(st) : -1);
   EXPECT_EQ(WTERMSIG(st), SIGBUS);
