@@ -282,7 +282,7 @@ TEST_F(JwImage, NothingIsWrittenToTheCurrentFolder) {
 // outlined is decoded without its pixels being kept.
 TEST_F(JwImage, KeptPicturesStayWithinTheLimitAndThosePastItStillDraw) {
   constexpr int kN = 10, kSide = 256;
-  constexpr uint64_t kBytes = uint64_t{kSide} * kSide * 4, kLimit = 4 * kBytes + kBytes / 2;
+  constexpr uint64_t kBytes = uint64_t{kSide} * kSide * 4, kCacheBytes = 4 * kBytes + kBytes / 2;
   for (int i = 0; i < kN; ++i)
     WriteBytes(dir.path / ("p" + std::to_string(i) + ".png"), Encode(QuadImage(kSide, kSide + i), "png"));
   gViewMinX = gViewMinY = 0;
@@ -294,13 +294,13 @@ TEST_F(JwImage, KeptPicturesStayWithinTheLimitAndThosePastItStillDraw) {
   CountingCodec counting;
   SetImageCodec(&counting);
   g.SetImageCaching(true);
-  g.SetImageCacheLimit(kLimit);
+  g.SetImageCacheLimit(kCacheBytes);
   double decodedPx = 0;
   for (int round = 0; round < 2; ++round)
     for (int i = 0; i < kN; ++i) {
       SCOPED_TRACE(std::to_string(round) + " " + std::to_string(i));
       EXPECT_EQ(g.GLImage(10, 10, 500, 500, 0, dir.u16("p" + std::to_string(i) + ".png")), 0);
-      EXPECT_LE(g.ImageCacheBytes(), kLimit);
+      EXPECT_LE(g.ImageCacheBytes(), kCacheBytes);
       if (round == 0 || i >= 4) decodedPx += double(kSide) * (kSide + i);
     }
   EXPECT_EQ(rc.Ops("bitmap").size(), size_t{2 * kN});
