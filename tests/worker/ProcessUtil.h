@@ -65,6 +65,8 @@ inline Child Start(const std::string& exe, const std::vector<std::string>& args,
     ::dup2(o[1], 1);
     ::dup2(e[1], 2);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const rlimit noCore{0, 0};  // a signal that dumps core leaves no file in the folder it runs in
+    ::setrlimit(RLIMIT_CORE, &noCore);
     if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(126);
     if (fileSizeLimit > 0) {
       ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of killing

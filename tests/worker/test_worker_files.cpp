@@ -1,6 +1,7 @@
 // The worker's file-system pieces: ANSI text lines, Windows-style names,
 // the program path and the private run folder.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,6 +34,8 @@ TEST(WorkerFiles, ASourceCutShortWhileCopiedLeavesNoCopy) {
   const pid_t pid = ::fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
+    const rlimit noCore{0, 0};  // the fault leaves no core file in the current folder
+    ::setrlimit(RLIMIT_CORE, &noCore);
     RemoveRunFolderOnSignals();
     TJwwData m;
     JwwLeanCopy copy;
