@@ -64,6 +64,7 @@ enum class Replace { Yes, No };
 int LastWriteError();
 inline constexpr int kWriteNotRegularFile = 0x10001;  // a FIFO, device, socket or link put there meanwhile
 inline constexpr int kWriteProtectedFile = 0x10002;   // a file named to ProtectFromWrites
+inline constexpr int kWriteDanglingLink = 0x10003;    // a link to a name where no file is
 // The reason in words: the system's text for an errno value, the writer's
 // own for its refusals.
 std::string WriteErrorText(int err);
@@ -105,11 +106,17 @@ class AtomicFileWriter {
 
  private:
   void abandon();
+  void letGo();
   bool fail(int err);
   bool failInFolder(int err);
   void keep(int fd, const struct stat& of);
-  std::string path_, tmp_;
-  std::string target_;  // path with its links followed: what the commit replaces
+  // The folder the file goes into, held open from the start to the commit:
+  // wherever it is moved meanwhile, the file is made, named and removed in
+  // it. name_ is the name the commit puts the file under, tmp_ that of the
+  // temporary file, both in it.
+  int dir_ = -1;
+  std::string folder_;  // as messages name it
+  std::string name_, tmp_;
   std::unique_ptr<class PendingSlot> pending_;  // names tmp_ for a signal handler
   Replace mode_;
   mode_t newMode_;  // of a new file, before the umask
@@ -128,13 +135,23 @@ class AtomicFileWriter {
 // Writes data to a temporary file in path's folder and renames it into place
 // only when every write and the close succeeded. With Replace::No nothing at
 // path is ever overwritten, a link neither (the call fails instead), also on
-// a file system without hard links; only where it has neither hard links
-// nor a rename that refuses to replace is a file that another program makes
-// at path in the instant between the last look and the rename replaced.
+// a file system without hard links. Where it has neither hard links nor a
+// rename that refuses to replace, the name is first claimed by making it
+// empty and exclusively, so of writers racing for one name only the one
+// that made it succeeds; the others fail with EEXIST.
 // With Replace::Yes a link at path stays and the file it leads to is
-// replaced (or made, when there is none); a destination that is no regular
-// file (a folder, FIFO, device or socket) is refused without being opened,
-// and so is a file the process may not write (EACCES, as cp refuses it).
+// replaced. The links are followed by the kernel, so what it refuses to
+// follow (another user's link in a sticky folder under
+// fs.protected_symlinks, a folder the process may not search) is refused
+// with its reason; a link that leads to no file is refused
+// (kWriteDanglingLink), not written through. A destination that is no
+// regular file (a folder, FIFO, device or socket) is refused without being
+// opened, and so is a file the process may not write (EACCES, as cp
+// refuses it).
+//
+// The folder the file goes into is held open from the start: the
+// temporary file is made, named and removed in that folder, also when it
+// is moved, replaced by a link or mounted over meanwhile.
 //
 // Rights: the temporary file is made 0600 and given at once the owner and
 // group of the file it replaces, where the process may set them; while it

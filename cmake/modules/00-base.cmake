@@ -1,5 +1,5 @@
 # Byte cursors and whole-file I/O shared by every reader and writer.
-add_library(qm_base STATIC core/ByteIO.cpp core/FileIO.cpp)
+add_library(qm_base STATIC core/ByteIO.cpp core/FileIO.cpp core/FileWrite.cpp core/WriteRights.cpp core/WriteSignals.cpp)
 target_include_directories(qm_base PUBLIC ${CMAKE_SOURCE_DIR})
 
 # A hang guard for every test, far above what the slowest takes on a quiet

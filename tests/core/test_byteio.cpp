@@ -180,8 +180,9 @@ std::vector<std::string> TempFilesUnder(const fs::path& dir) {
 
 }  // namespace
 
-// The file at the end of a chain of links is replaced (or made), the links
-// stay as they were, and the temporary file lies beside that file.
+// The file at the end of a chain of links is replaced, the links stay as
+// they were, and the temporary file lies beside that file. A chain that
+// ends where no file is, is not written through: nothing is made.
 TEST_F(AtomicWrite, ALinkKeepsItsPlaceAndItsTargetTakesTheData) {
   fs::create_directories(dir / "sub");
   struct Case {
@@ -203,6 +204,13 @@ TEST_F(AtomicWrite, ALinkKeepsItsPlaceAndItsTargetTakesTheData) {
     if (c.targetThere) Put(dir / c.target, "old contents, longer than the new");
     for (const auto& [name, to] : c.links) ASSERT_EQ(::symlink(to.c_str(), (dir / name).c_str()), 0);
     const fs::path first = dir / c.links.front().first;
+    if (!c.targetThere) {
+      EXPECT_FALSE(WriteFileAtomic(first.string(), Bytes("new"), Replace::Yes));
+      EXPECT_EQ(LastWriteError(), kWriteDanglingLink);
+      EXPECT_FALSE(fs::exists(fs::symlink_status(dir / c.target)));
+      EXPECT_EQ(TempFilesUnder(dir), std::vector<std::string>{});
+      continue;
+    }
     // Where the temporary file lies, seen just before it is put in place.
     struct Seen {
       fs::path dir;

@@ -1,11 +1,14 @@
 // The atomic writer against the destinations users meet: files with their
 // own mode, owner and group, files the user may not write, long names, and
 // file systems without hard links (FAT, exFAT, many network mounts), whose
-// answers this program gives in place of the system's.
+// answers this program gives in place of the system's, links the kernel
+// will not follow, and folders changed while a write is under way.
 #include <dlfcn.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <stdio.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,7 +36,7 @@ namespace {
 // What the file system under the test answers.
 enum class Links {
   Kept,        // as the system's own
-  None,        // link() refused with EPERM, as on FAT
+  None,        // linkat() refused with EPERM, as on FAT
   NoneAtAll,   // and renameat2(RENAME_NOREPLACE) refused with EINVAL too
 };
 Links gLinks = Links::Kept;
@@ -41,15 +44,15 @@ int gRefused = 0;  // how often the calls above were refused
 
 }  // namespace
 
-extern "C" int link(const char* from, const char* to) noexcept {
-  using Fn = int (*)(const char*, const char*);
-  static const Fn real = reinterpret_cast<Fn>(::dlsym(RTLD_NEXT, "link"));
+extern "C" int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) noexcept {
+  using Fn = int (*)(int, const char*, int, const char*, int);
+  static const Fn real = reinterpret_cast<Fn>(::dlsym(RTLD_NEXT, "linkat"));
   if (gLinks != Links::Kept) {
     ++gRefused;
     errno = EPERM;
     return -1;
   }
-  return real(from, to);
+  return real(fromDir, from, toDir, to, flags);
 }
 
 extern "C" int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags) noexcept {
@@ -272,6 +275,202 @@ TEST_F(WriteTargets, ASetIdBitGoesWithTheOwnerOnly) {
   ASSERT_EQ(::stat(dst.c_str(), &st), 0);
   EXPECT_EQ(st.st_uid, kOtherUser);
   EXPECT_EQ(st.st_mode & 07777, 06755u);
+}
+
+// fs.protected_symlinks set to 1 while one lives, the old value back after.
+class ProtectedSymlinks {
+ public:
+  ProtectedSymlinks() {
+    old_ = Slurp(kPath);
+    if (old_.empty()) return;
+    on_ = old_[0] == '1' || Write("1");
+  }
+  ~ProtectedSymlinks() {
+    if (!old_.empty() && old_[0] != '1') Write(old_);
+  }
+  bool on() const { return on_; }
+
+ private:
+  static bool Write(const std::string& v) {
+    std::ofstream f(kPath);
+    f << v;
+    f.flush();
+    return f.good() && Slurp(kPath).substr(0, 1) == v.substr(0, 1);
+  }
+  static constexpr const char* kPath = "/proc/sys/fs/protected_symlinks";
+  std::string old_;
+  bool on_ = false;
+};
+
+std::vector<std::string> TempFilesUnder(const fs::path& dir) {
+  std::vector<std::string> left;
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    if (qmtest::IsWriterTempName(e.path().filename().string())) left.push_back(e.path().string());
+  return left;
+}
+
+// Where a write lands when links, users and folders stand in its way: the
+// kernel decides which links are followed, a folder changed under the write
+// keeps the file it was given, and of writers racing for a new name on a
+// disk with neither hard links nor a rename that refuses to replace, one
+// wins. Nothing is ever left but what was asked for.
+TEST_F(WriteTargets, AWriteGoesOnlyWhereTheKernelLetsItAndLeavesNothingBehind) {
+  const bool root = ::geteuid() == 0;
+  const ProtectedSymlinks guard;
+  enum Meddle { Nothing, SwapForLink, MountReadOnlyOver };
+  struct Case {
+    const char* what;
+    std::string write;            // under the case's folder
+    Meddle meddle = Nothing;      // done just before the commit
+    Replace replace = Replace::Yes;
+    Links links = Links::Kept;
+    int racers = 1;
+    bool othersLinks = false;     // the links in "sticky" are nobody's, and the kernel guards them
+    int err = 0;                  // 0: written
+    std::string written = {};     // under the case's folder: where "new" must be
+  };
+  const Case cases[] = {
+      {.what = "another user's link to a private file", .write = "sticky/out.dxf", .othersLinks = true,
+       .err = EACCES},
+      {.what = "another user's link to a name not there", .write = "sticky/made.dxf", .othersLinks = true,
+       .err = EACCES},
+      {.what = "one's own link to a name not there", .write = "sticky/made.dxf", .err = kWriteDanglingLink},
+      {.what = "one's own link to one's own file", .write = "sticky/out.dxf", .written = "private/secret"},
+      {.what = "the folder swapped for a link mid-write", .write = "f/a.dxf", .meddle = SwapForLink,
+       .written = "f.moved/a.dxf"},
+      {.what = "a read-only mount put over the folder mid-write", .write = "f/a.dxf", .meddle = MountReadOnlyOver,
+       .written = "f/a.dxf"},
+      {.what = "8 writers of one new name, no hard links nor a rename that refuses", .write = "f/a.jww",
+       .replace = Replace::No, .links = Links::NoneAtAll, .racers = 8, .written = "f/a.jww"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.othersLinks && !(root && guard.on())) {
+      std::cout << "skipped (needs root and fs.protected_symlinks at 1): " << c.what << "\n";
+      continue;
+    }
+    const fs::path folder = dir / ("links" + std::to_string(++n));
+    fs::create_directories(folder / "sticky");
+    fs::create_directories(folder / "private");
+    fs::create_directories(folder / "f");
+    fs::create_directories(folder / "elsewhere");
+    ASSERT_EQ(::chmod((folder / "sticky").c_str(), 01777), 0);
+    ASSERT_EQ(::chmod((folder / "private").c_str(), 0700), 0);
+    Put(folder / "private/secret", "secret");
+    ASSERT_EQ(::chmod((folder / "private/secret").c_str(), 0600), 0);
+    Put(folder / "f/a.dxf", "old");
+    ASSERT_EQ(::symlink((folder / "private/secret").c_str(), (folder / "sticky/out.dxf").c_str()), 0);
+    ASSERT_EQ(::symlink((folder / "private/new.dxf").c_str(), (folder / "sticky/made.dxf").c_str()), 0);
+    if (c.othersLinks) {
+      for (const char* l : {"sticky/out.dxf", "sticky/made.dxf"})
+        ASSERT_EQ(::lchown((folder / l).c_str(), kNobody, kNobody), 0);
+    }
+    const fs::path dst = folder / c.write;
+    struct Meddling {
+      Meddle how;
+      fs::path folder;
+      int go;  // read end: the racers start their commits together when it closes
+      bool done = true;
+    };
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    std::vector<pid_t> pids;
+    for (int r = 0; r < c.racers; ++r) {
+      const pid_t pid = ::fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        ::alarm(60);
+        ::close(go[1]);
+        ::close(ready[0]);
+        // A mount made in a namespace of its own goes when the child does.
+        if (c.meddle == MountReadOnlyOver &&
+            (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0))
+          ::_exit(40);
+        gLinks = c.links;
+        Meddling m{c.meddle, folder, go[0]};
+        const CommitWait wait(
+            [](void* p) {
+              Meddling& m = *static_cast<Meddling*>(p);
+              char b = 0;
+              if (::read(m.go, &b, 1) != 0) m.done = false;
+              const fs::path f = m.folder / "f";
+              if (m.how == SwapForLink) {
+                m.done = ::rename(f.c_str(), (m.folder / "f.moved").c_str()) == 0 &&
+                         ::symlink((m.folder / "elsewhere").c_str(), f.c_str()) == 0;
+              } else if (m.how == MountReadOnlyOver) {
+                const fs::path over = m.folder / "elsewhere";
+                m.done = ::mount(over.c_str(), f.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+                         ::mount(nullptr, f.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+              }
+            },
+            &m);
+        AtomicFileWriter w(dst.string(), c.replace);
+        const std::string data = "new" + std::to_string(r);
+        if (w.ok() && !w.write(Bytes(data).data(), data.size())) ::_exit(41);
+        char b = 1;
+        if (::write(ready[1], &b, 1) != 1) ::_exit(42);
+        const bool ok = w.commit();
+        if (!m.done) ::_exit(43);
+        if (c.racers > 1) {
+          if (ok) ::_exit(0);
+          ::_exit(LastWriteError() == EEXIST && WriteErrorText(LastWriteError()) == "File exists" ? 1 : 44);
+        }
+        if (ok != (c.err == 0)) ::_exit(45);
+        ::_exit(ok || LastWriteError() == c.err ? 0 : 44);
+      }
+      pids.push_back(pid);
+    }
+    ::close(go[0]);
+    ::close(ready[1]);
+    // Every racer has made its temporary file before any commits.
+    for (int r = 0; r < c.racers; ++r) {
+      char b = 0;
+      ASSERT_EQ(::read(ready[0], &b, 1), 1);
+    }
+    ::close(go[1]);
+    ::close(ready[0]);
+    int won = 0, mounts = 0;
+    for (const pid_t pid : pids) {
+      int st = 0;
+      ASSERT_EQ(::waitpid(pid, &st, 0), pid);
+      ASSERT_TRUE(WIFEXITED(st)) << "ended by signal " << WTERMSIG(st);
+      const int code = WEXITSTATUS(st);
+      if (code == 40 || (c.meddle == MountReadOnlyOver && code == 43)) {
+        ++mounts;
+        continue;
+      }
+      EXPECT_TRUE(code == 0 || (c.racers > 1 && code == 1))
+          << code << " (41, 42: the write failed; 43: the folder could not be changed; 44: another reason; 45: "
+                     "written or refused against the case)";
+      won += code == 0;
+    }
+    if (mounts > 0) {
+      std::cout << "skipped (mounts are not permitted here): " << c.what << "\n";
+    } else {
+      EXPECT_EQ(won, 1);
+      if (!c.written.empty()) {
+        EXPECT_EQ(Slurp(folder / c.written).substr(0, 3), "new");
+      }
+    }
+    EXPECT_EQ(TempFilesUnder(folder), std::vector<std::string>{});
+    // Nothing the write was not asked for, and the links as they were.
+    if (c.written != "private/secret") {
+      EXPECT_EQ(Slurp(folder / "private/secret"), "secret");
+    }
+    EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "private/new.dxf")));
+    EXPECT_TRUE(fs::is_empty(folder / "elsewhere"));
+    EXPECT_TRUE(fs::is_symlink(folder / "sticky/out.dxf"));
+    EXPECT_TRUE(fs::is_symlink(folder / "sticky/made.dxf"));
+    if (c.meddle == SwapForLink) {
+      EXPECT_TRUE(fs::is_symlink(folder / "f"));
+    }
+    if (c.written.empty() && c.meddle == Nothing) {
+      EXPECT_EQ(Slurp(folder / "f/a.dxf"), "old");
+    }
+  }
 }
 
 }  // namespace

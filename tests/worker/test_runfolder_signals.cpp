@@ -42,9 +42,9 @@ int gTidPipe = -1;
 
 // Takes the place of the C library's for this program, so the test can stop
 // the writer inside its make step.
-extern "C" int open(const char* path, int flags, ...) {
-  using Fn = int (*)(const char*, int, ...);
-  static const Fn real = reinterpret_cast<Fn>(::dlsym(RTLD_NEXT, "open"));
+extern "C" int openat(int dir, const char* path, int flags, ...) {
+  using Fn = int (*)(int, const char*, int, ...);
+  static const Fn real = reinterpret_cast<Fn>(::dlsym(RTLD_NEXT, "openat"));
   mode_t mode = 0;
   if ((flags & (O_CREAT | O_TMPFILE)) != 0) {
     va_list ap;
@@ -52,7 +52,7 @@ extern "C" int open(const char* path, int flags, ...) {
     mode = static_cast<mode_t>(va_arg(ap, int));
     va_end(ap);
   }
-  const int fd = real(path, flags, mode);
+  const int fd = real(dir, path, flags, mode);
   if ((flags & O_EXCL) == 0) return fd;
   if (gStopInMake && fd >= 0) {
     gStopInMake = false;

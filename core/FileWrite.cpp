@@ -1,0 +1,383 @@
+// The atomic writer: where a write goes, and how its file is put in place.
+#include "core/FileIO.h"
+#include "core/WriteInternal.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <limits.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <utility>
+
+namespace qm {
+
+namespace {
+
+thread_local int tLastWriteError = 0;
+thread_local std::string tLastWriteFolder;  // the folder that refused the last failed write
+thread_local int tNewFileMode = -1;         // of NewFileMode; -1: 0666
+
+std::mutex gProtectedMutex;
+std::vector<std::pair<dev_t, ino_t>> gProtected;
+
+bool IsProtected(const struct stat& st) {
+  const std::lock_guard<std::mutex> lock(gProtectedMutex);
+  return std::find(gProtected.begin(), gProtected.end(), std::make_pair(st.st_dev, st.st_ino)) != gProtected.end();
+}
+
+// 0 when what lies at path may be replaced by a new regular file, else why not.
+int CheckReplaceable(const struct stat& st) {
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  if (!S_ISREG(st.st_mode)) return kWriteNotRegularFile;
+  if (IsProtected(st)) return kWriteProtectedFile;
+  return 0;
+}
+
+bool SameInode(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// path split at its last '/': folder ("" for none, "/" for the root) and name.
+void SplitName(const std::string& path, std::string& folder, std::string& name) {
+  const size_t slash = path.rfind('/');
+  folder = slash == std::string::npos ? std::string() : slash == 0 ? std::string("/") : path.substr(0, slash);
+  name = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+int OpenFolder(const std::string& folder) {
+  return ::open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+// Where a write goes: the folder that holds (or is to hold) the file, held
+// open, and the file's name in it.
+struct Destination {
+  int dir = -1;
+  std::string folder, name;  // folder as a message names it ("" the current one)
+  struct stat found {};      // what lies there (st_nlink 0 when nothing does)
+  bool folderCause = false;  // the folder could not be opened
+};
+
+// The folder and name of the file that fd (opened by path) is, as the
+// kernel reached it; ESTALE when that name no longer leads to it.
+int FolderOfOpenFile(int fd, const struct stat& st, Destination& d) {
+  char proc[40];
+  std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
+  char to[PATH_MAX];
+  const ssize_t n = ::readlink(proc, to, sizeof to);
+  if (n < 0) return errno;
+  if (static_cast<size_t>(n) >= sizeof to) return ENAMETOOLONG;
+  if (to[0] != '/') return ESTALE;  // not reachable from this process's root
+  SplitName(std::string(to, static_cast<size_t>(n)), d.folder, d.name);
+  d.dir = OpenFolder(d.folder);
+  if (d.dir < 0) return errno;
+  struct stat at {};
+  if (::fstatat(d.dir, d.name.c_str(), &at, AT_SYMLINK_NOFOLLOW) != 0 || !SameInode(at, st)) return ESTALE;
+  return 0;
+}
+
+// Finds where a write to path goes. The kernel follows the links, as for
+// any open, so its rules on links (fs.protected_symlinks) and the folders'
+// rights decide; a link that leads nowhere is not written through. Nothing
+// is opened for reading or writing, so a FIFO or device is never blocked on.
+int Resolve(const std::string& path, Replace mode, Destination& d) {
+  struct stat st {};
+  if (mode == Replace::Yes) {
+    // A file moved or removed between the two looks is looked for again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      const int fd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+      if (fd < 0) break;
+      int err = ::fstat(fd, &st) == 0 ? CheckReplaceable(st) : errno;
+      if (err == 0) err = FolderOfOpenFile(fd, st, d);
+      ::close(fd);
+      if (err == 0) d.found = st;
+      if (err != ESTALE) return err;
+      if (d.dir >= 0) ::close(d.dir);
+      d.dir = -1;
+      errno = ESTALE;
+    }
+    if (errno != ENOENT) return errno;  // EACCES for a link the kernel will not follow, ELOOP, ...
+    if (::lstat(path.c_str(), &st) == 0) return S_ISLNK(st.st_mode) ? kWriteDanglingLink : ENOENT;
+  } else if (::lstat(path.c_str(), &st) == 0) {
+    return EEXIST;  // anything at the name is taken, a link too
+  }
+  if (errno != ENOENT) return errno;
+  // A new name, made in the folder that path names.
+  SplitName(path, d.folder, d.name);
+  if (d.name.empty() || d.name == "." || d.name == "..") return EISDIR;
+  d.dir = OpenFolder(d.folder);
+  if (d.dir < 0) {
+    d.folderCause = true;
+    return errno;
+  }
+  return 0;
+}
+
+// 0 when the process may write the file name in dir, else why not: a
+// rename would replace a read-only file, or another user's, without a word.
+int CheckWritable(int dir, const std::string& name) {
+  return ::faccessat(dir, name.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
+}
+
+// The file name in the folder dir, as a path that the system's
+// path-taking calls follow to it wherever that folder now is.
+std::string InFolder(int dir, const std::string& name) {
+  return "/proc/self/fd/" + std::to_string(dir) + "/" + name;
+}
+
+// Puts tmp in place as name in dir, where nothing may be: 0 or why not
+// (EEXIST when something is). Nothing there is ever replaced, also where
+// the file system has no hard links.
+int CommitNew(int dir, const std::string& tmp, const std::string& name) {
+  if (::linkat(dir, tmp.c_str(), dir, name.c_str(), 0) == 0) {
+    ::unlinkat(dir, tmp.c_str(), 0);
+    return 0;
+  }
+  if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) return errno;
+  // No hard links here (FAT, exFAT, many network and FUSE mounts).
+  if (::renameat2(dir, tmp.c_str(), dir, name.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // Nor a rename that refuses to replace: the name is claimed by making it,
+  // which only one can, and the file then takes the claim's place. Held
+  // back meanwhile, no ending signal leaves the empty claim there.
+  const HoldEndingSignals hold;
+  const int claim = ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (claim < 0) return errno;
+  struct stat claimed {};
+  const int statErr = ::fstat(claim, &claimed) == 0 ? 0 : errno;
+  ::close(claim);
+  if (statErr == 0 && ::renameat(dir, tmp.c_str(), dir, name.c_str()) == 0) return 0;
+  const int err = statErr != 0 ? statErr : errno;
+  struct stat now {};
+  if (::fstatat(dir, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && (statErr != 0 || SameInode(now, claimed)))
+    ::unlinkat(dir, name.c_str(), 0);
+  return err;
+}
+
+}  // namespace
+
+int LastWriteError() { return tLastWriteError; }
+
+std::string LastWriteFolder() { return tLastWriteFolder; }
+
+std::string WriteFailureText(int err) {
+  if (err != 0 && err == tLastWriteError && !tLastWriteFolder.empty())
+    return "the folder " + tLastWriteFolder + ": " + WriteErrorText(err);
+  return WriteErrorText(err);
+}
+
+std::string WriteErrorText(int err) {
+  switch (err) {
+    case 0: return "no error";
+    case kWriteNotRegularFile: return "not a regular file";
+    case kWriteProtectedFile: return "it is the file being read";
+    case kWriteDanglingLink: return "not writing through a link that leads to no file";
+    default: break;
+  }
+  char buf[256];
+  // The GNU form: the text is either in buf or a fixed string.
+  return ::strerror_r(err, buf, sizeof buf);
+}
+
+bool ProtectFromWrites(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  const std::lock_guard<std::mutex> lock(gProtectedMutex);
+  gProtected.emplace_back(st.st_dev, st.st_ino);
+  return true;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb{};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && SameInode(sa, sb);
+}
+
+bool AtomicFileWriter::fail(int err) {
+  tLastWriteError = err;
+  tLastWriteFolder.clear();
+  ok_ = false;
+  return false;
+}
+
+namespace {
+
+// Answers by which the folder, not the file, refuses a file to be made or named in it.
+bool FolderRefusal(int err) { return err == EACCES || err == EPERM || err == EROFS || err == ENOENT || err == ENOTDIR; }
+
+// The folder as a message names it.
+std::string FolderShown(const std::string& folder) {
+  if (!folder.empty()) return folder;
+  char cwd[PATH_MAX];
+  return ::getcwd(cwd, sizeof cwd) != nullptr ? std::string(cwd) : std::string(".");
+}
+
+}  // namespace
+
+bool AtomicFileWriter::failInFolder(int err) {
+  fail(err);
+  if (FolderRefusal(err)) tLastWriteFolder = FolderShown(folder_);
+  return false;
+}
+
+NewFileMode::NewFileMode(mode_t mode) : prev_(tNewFileMode) { tNewFileMode = static_cast<int>(mode & 0777); }
+
+NewFileMode::~NewFileMode() { tNewFileMode = prev_; }
+
+AtomicFileWriter::AtomicFileWriter(const std::string& path, Replace mode)
+    : mode_(mode), newMode_(tNewFileMode >= 0 ? static_cast<mode_t>(tNewFileMode) : 0666) {
+  tLastWriteError = 0;
+  tLastWriteFolder.clear();
+  if (path.empty()) {
+    fail(ENOENT);
+    return;
+  }
+  Destination d;
+  const int err = Resolve(path, mode, d);
+  dir_ = d.dir;
+  folder_ = std::move(d.folder);
+  name_ = std::move(d.name);
+  if (err != 0) {
+    if (d.folderCause) failInFolder(err);
+    else fail(err);
+    return;
+  }
+  if (d.found.st_nlink != 0) {
+    if (const int werr = CheckWritable(dir_, name_)) {
+      fail(werr);
+      return;
+    }
+  }
+  pending_ = std::make_unique<PendingSlot>();
+  fd_ = pending_->Make(dir_, tmp_);
+  if (fd_ < 0) {
+    failInFolder(errno);
+    pending_.reset();
+    return;
+  }
+  // The owner and group before anything is written; the rights only once
+  // the content is complete.
+  if (d.found.st_nlink != 0) keep(fd_, d.found);
+}
+
+void AtomicFileWriter::keep(int fd, const struct stat& of) {
+  keptMode_ = KeepOwner(fd, of);
+  keptAcl_ = ReadAcl(InFolder(dir_, name_));
+  keptFrom_ = {of.st_dev, of.st_ino};
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+  abandon();
+  letGo();
+}
+
+void AtomicFileWriter::abandon() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  fd_ = -1;
+  ::unlinkat(dir_, tmp_.c_str(), 0);
+  letGo();
+}
+
+void AtomicFileWriter::letGo() {
+  // A folder whose temporary file a signal handler has taken stays open for it.
+  const bool handlers = pending_ != nullptr && !pending_->Leave();
+  pending_.reset();
+  if (dir_ >= 0 && !handlers) ::close(dir_);
+  dir_ = -1;
+}
+
+bool AtomicFileWriter::write(const uint8_t* p, size_t n) {
+  size_t done = 0;
+  while (ok() && done < n) {
+    ssize_t w = ::write(fd_, p + done, n - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0) fail(errno);
+    else if (w == 0) fail(ENOSPC);
+    else done += static_cast<size_t>(w);
+  }
+  written_ += done;
+  return ok();
+}
+
+void AtomicFileWriter::expect(uint64_t bytes) {
+  if (!ok() || reserved_ || bytes == 0 || bytes > static_cast<uint64_t>(INT64_MAX)) return;
+  // Beyond the end, without moving it: a short copy stays as long as written.
+  reserved_ = ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes)) == 0;
+}
+
+namespace {
+thread_local void (*tCommitWait)(void*) = nullptr;
+thread_local void* tCommitContext = nullptr;
+}  // namespace
+
+CommitWait::CommitWait(void (*wait)(void*), void* context) : prevWait_(tCommitWait), prevContext_(tCommitContext) {
+  tCommitWait = wait;
+  tCommitContext = context;
+}
+
+CommitWait::~CommitWait() {
+  tCommitWait = prevWait_;
+  tCommitContext = prevContext_;
+}
+
+bool AtomicFileWriter::commit() {
+  if (!ok()) {
+    abandon();
+    letGo();
+    return false;
+  }
+  if (tCommitWait != nullptr) tCommitWait(tCommitContext);
+  const int fd = fd_;
+  fd_ = -1;
+  int err = 0;
+  // Room taken beyond what was written goes back.
+  if (reserved_ && ::ftruncate(fd, static_cast<off_t>(written_)) != 0) err = errno;
+  if (mode_ == Replace::Yes && err == 0) {
+    // What lies there now is looked at again: it may have changed since the start.
+    struct stat st {};
+    if (::fstatat(dir_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      err = S_ISLNK(st.st_mode) ? kWriteNotRegularFile : CheckReplaceable(st);
+      if (err == 0) err = CheckWritable(dir_, name_);
+      if (err == 0 && std::make_pair(uint64_t(st.st_dev), uint64_t(st.st_ino)) != keptFrom_) {
+        keep(fd, st);
+      }
+    } else if (errno != ENOENT) {
+      err = errno;
+    }
+  }
+  if (err == 0) {
+    if (keptFrom_ != std::pair<uint64_t, uint64_t>{0, 0}) ApplyKeptRights(fd, keptMode_, keptAcl_);
+    else ::fchmod(fd, newMode_ & ~CurrentUmask());
+  }
+  struct stat made {};
+  if (err == 0 && ::fstat(fd, &made) != 0) err = errno;
+  if (::close(fd) != 0 && err == 0) err = errno;
+  bool named = false;  // the failure, if any, is the naming's
+  if (err == 0 && mode_ == Replace::Yes) {
+    named = true;
+    if (::renameat(dir_, tmp_.c_str(), dir_, name_.c_str()) != 0) err = errno;
+  } else if (err == 0) {
+    named = true;
+    err = CommitNew(dir_, tmp_, name_);
+  }
+  if (err == 0) committed_ = {made.st_dev, made.st_ino};
+  if (err != 0) {
+    ::unlinkat(dir_, tmp_.c_str(), 0);
+    // A folder that no longer lets names be put in it is the cause, not the file.
+    if (named && (err == EACCES || err == EROFS)) failInFolder(err);
+    else fail(err);
+  }
+  letGo();
+  return err == 0;
+}
+
+bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> data, Replace mode) {
+  AtomicFileWriter f(path, mode);
+  f.write(data.data(), data.size());
+  return f.commit();
+}
+
+}  // namespace qm
