@@ -42,7 +42,7 @@ constexpr const char* kHelp =
     "Exports a JWW drawing, JWS part, JWC drawing or JWK symbol as a DXF file\n"
     "(AC1015 unless another version is given), in the drawing's own colours,\n"
     "line types and text types. Image files the drawing names are copied\n"
-    "beside OUT.dxf.\n"
+    "beside OUT.dxf. OUT must end in .dxf (in any letter case).\n"
     "\n"
     "Options (a value follows '=' or comes as the next argument; each setting\n"
     "keeps the value in brackets when its option is not given):\n"
@@ -92,6 +92,13 @@ constexpr const char* kHelp =
 const qmtool::Cli kCli("dxfexport", kUsage, kHelp);
 
 int Fail(const std::string& what) { return kCli.Fail(what); }
+
+bool EndsInDxf(const std::string& name) {
+  if (name.size() < 4 || name[name.size() - 4] != '.') return false;
+  std::string ext = name.substr(name.size() - 3);
+  for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return ext == "dxf";
+}
 
 // No errno when the export itself failed, before any file was made.
 std::string WithReason(const std::string& what, int err) {
@@ -278,6 +285,9 @@ int main(int argc, char** argv) {
   if (const std::string why = qmtool::OpenProblem(in); !why.empty())
     return Fail("cannot open the drawing: " + qmtool::Shown(in) + ": " + why);
   if (qm::SameFile(in, out)) return Fail(std::string("the DXF file would replace the drawing: ") + out);
+  // Only a name that says DXF: a drawing named where OUT goes (a.jww b.jww) stays one.
+  if (!pos[1].empty() && !EndsInDxf(pos[1]))
+    return Fail("cannot write the DXF file: " + qmtool::Shown(pos[1]) + ": the name does not end in .dxf");
   // Nor may any file the export writes, by whatever name or link it comes to it.
   qm::ProtectFromWrites(in);
   // From here a signal that ends the export takes its temporary DXF file and

@@ -96,14 +96,15 @@ bool WriteSample(const char* path) {
   Push(def.mNo, def.N, def.mMoji, def.mMojiN, kJwwEntMoji, Text(u"N", -100, 700, 100));
   Push(def.mNo, def.N, def.mMoji, def.mMojiN, kJwwEntMoji, Text(u"block memo", 0, 0, 0));  // zero length
   d.AddEntPost();
-  return d.FileOut(qm::FromNative(path), 700);
+  // Only a new name: a drawing there, meant for --texts, stays as it is.
+  return d.FileOut(qm::FromNative(path), 700, qm::Replace::No);
 }
 
 constexpr const char* kUsage = "usage: makesample [--] OUT.jww | makesample --texts [--] IN.jww\n";
 constexpr const char* kHelp =
     "Writes the sample drawing, a small JWW plan (version 700) with a few\n"
-    "zero-length (temporary) texts among its real ones, as OUT.jww; a file\n"
-    "there is replaced. With --texts, prints the number of text entities of\n"
+    "zero-length (temporary) texts among its real ones, as OUT.jww, a name\n"
+    "not taken yet: a file there is never replaced. With --texts, prints the number of text entities of\n"
     "the JWW drawing IN.jww (in block definitions too), so that a conversion\n"
     "can be checked.\n"
     "\n"

@@ -201,8 +201,8 @@ TEST_F(Tools, FailuresNameTheFileAndTheReason) {
       {kSample, {dir.str("nowhere/s.jww")}, 1,
        reason("makesample: cannot write the drawing: " + dir.str("nowhere/s.jww") + ": the folder " + dir.str("nowhere"), ENOENT)},
       {kSample, {""}, 1, reason("makesample: cannot write the drawing: ''", ENOENT)},
-      {kSample, {folder}, 1, reason("makesample: cannot write the drawing: " + folder, EISDIR)},
-      {kSample, {fifo}, 1, "makesample: cannot write the drawing: " + fifo + ": not a regular file"},
+      {kSample, {folder}, 1, reason("makesample: cannot write the drawing: " + folder, EEXIST)},
+      {kSample, {fifo}, 1, reason("makesample: cannot write the drawing: " + fifo, EEXIST)},
       {kSample, {"--texts", missing}, 1, reason("makesample: cannot open the drawing: " + missing, ENOENT)},
       {kSample, {"--texts", ""}, 1, reason("makesample: cannot open the drawing: ''", ENOENT)},
       {kDump, {""}, 1, reason("jwwdump: cannot open the drawing: ''", ENOENT)},
@@ -255,7 +255,6 @@ TEST_F(Tools, OutputThatCannotBeWrittenIsAFailure) {
 // The sample run.sh converts, and the count it checks the conversion with.
 TEST_F(Tools, MakesampleWritesTheSampleAndCountsItsTexts) {
   const std::string sample = dir.str("-s.jww");
-  wt::WriteBytes(sample, "replaced");
   const wt::RunResult w = Run(kSample, {"--", sample});
   ASSERT_EQ(w.status, 0) << w.err;
   EXPECT_EQ(w.out + w.err, "");
@@ -326,6 +325,34 @@ TEST_F(Tools, NoToolWritesOverItsOwnDrawing) {
       EXPECT_TRUE(fs::is_empty(dir.path() / "sub"));
     }
   }
+}
+
+// A drawing named where the output goes, as a slip of the command line
+// (dxfexport *.jww, makesample without --texts), is refused and stays.
+TEST_F(Tools, ADrawingNamedAsTheOutputIsRefusedAndStays) {
+  const std::string b = dir.str("b.jww");
+  fs::copy_file(jww(), b);
+  const std::vector<std::string> before = Names(dir.path());
+  const std::vector<std::string> upper = {jww(), dir.str("B.DXF")};
+  const std::vector<CliCase> cases = {
+      {kExport, {jww(), b}, 1, "dxfexport: cannot write the DXF file: " + b + ": the name does not end in .dxf"},
+      {kExport, {jww(), dir.str("b.dxf.jww")}, 1,
+       "dxfexport: cannot write the DXF file: " + dir.str("b.dxf.jww") + ": the name does not end in .dxf"},
+      {kSample, {b}, 1, "makesample: cannot write the drawing: " + b + ": " + std::strerror(EEXIST)},
+  };
+  for (const CliCase& c : cases) {
+    SCOPED_TRACE(Name(c.exe) + " " + c.args.back());
+    const wt::RunResult r = Run(c.exe, c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(Own(r, c.exe), std::vector<std::string>{c.line});
+    EXPECT_EQ(wt::ReadBytes(b), drawing);
+    EXPECT_EQ(wt::ReadBytes(jww()), drawing);
+    EXPECT_EQ(Names(dir.path()), before);
+  }
+  // Any letter case of .dxf is a DXF name.
+  const wt::RunResult r = Run(kExport, upper);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(wt::ReadBytes(dir.str("B.DXF")).substr(0, 5), "999\r\n");
 }
 
 TEST_F(Tools, ALinkedDestinationKeepsItsLinkAndItsTargetTakesTheFile) {
