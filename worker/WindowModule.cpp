@@ -2,8 +2,29 @@
 // while its conversion runs.
 #include <QApplication>
 
+#include <cstdio>
+
 #include "worker/Form1Window.h"
 #include "worker/WindowModule.h"
+
+namespace {
+
+const QmWorkerWindowHost* gHost = nullptr;
+QtMessageHandler gQtHandler = nullptr;
+
+// A fatal message from Qt (a platform that fails once the display answered)
+// would abort the process, conversion and all: the program ends it instead,
+// once the run is over. Every other message goes where Qt would send it.
+void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type == QtFatalMsg && gHost != nullptr) gHost->platformFailed(gHost->context);
+  if (gQtHandler != nullptr) {
+    gQtHandler(type, context, text);
+  } else {
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+  }
+}
+
+}  // namespace
 
 extern "C" __attribute__((visibility("default"))) int QmWorkerWindowRun(const QmWorkerWindowHost* host) {
   if (host == nullptr || host->version != kQmWorkerWindowVersion) return 1;
@@ -12,6 +33,8 @@ extern "C" __attribute__((visibility("default"))) int QmWorkerWindowRun(const Qm
   static char fallback[] = "QuillmereSub";
   static char* qtArgv[] = {host->programName ? const_cast<char*>(host->programName) : fallback, nullptr};
   static int qtArgc = 1;
+  gHost = host;
+  gQtHandler = qInstallMessageHandler(OnQtMessage);
   // Never destroyed: this Qt's font database, torn down, first loads the
   // whole font configuration it never needed, which costs more than a small
   // conversion.

@@ -19,6 +19,10 @@ struct QmWorkerWindowHost {
   // The log lines so far, in order, as UTF-16.
   size_t (*lineCount)(void* context);
   const char16_t* (*line)(void* context, size_t index, size_t* length);
+  // Qt has failed for good (its fatal message, which would abort the
+  // process): the program waits for the run and ends with its status,
+  // without the window. Never returns.
+  void (*platformFailed)(void* context);
 };
 
 // The module's entry: shows the window minimized, waits for the run, gives
@@ -26,6 +30,6 @@ struct QmWorkerWindowHost {
 typedef int (*QmWorkerWindowEntryFn)(const QmWorkerWindowHost* host);
 }
 
-inline constexpr int kQmWorkerWindowVersion = 1;
+inline constexpr int kQmWorkerWindowVersion = 2;
 inline constexpr const char* kQmWorkerWindowEntry = "QmWorkerWindowRun";
 inline constexpr const char* kQmWorkerWindowFile = "libQuillmereSubWindow.so";

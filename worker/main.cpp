@@ -14,7 +14,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -88,6 +90,7 @@ struct Run {
   bool released = false;   // the main thread takes signals again: the run's thread may go
   std::thread thread;
   bool joined = false;
+  TForm1* form = nullptr;
 
   void WindowUp() {
     {
@@ -169,6 +172,24 @@ int EndRun(TForm1& form, bool shown, const std::string& why) {
   return form.DestinationWritten() ? 0 : 1;
 }
 
+// Ends the worker without its window once the run is over, with the run's
+// status and the worker's own line, whatever thread Qt failed on.
+[[noreturn]] void EndWithoutWindow(Run& run, const char* why) {
+  static std::atomic<bool> ending{false};
+  if (ending.exchange(true)) {
+    for (;;) ::pause();  // the first one ends the process
+  }
+  run.WindowUp();
+  run.Join();
+  const int status = EndRun(*run.form, false, why);
+  std::fflush(nullptr);
+  ::_exit(status);
+}
+
+constexpr const char* kQtFailed = "Qt could not start on this display";
+
+std::atomic<Run*> gRun{nullptr};  // for an exit that Qt calls while the run is under way
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -186,6 +207,13 @@ int main(int argc, char** argv) {
   if (argc == 5) qm::ProtectFromWrites(argv[3]);
   Run run;
   TForm1 form(run.log, std::move(args));
+  run.form = &form;
+  // Qt ends a process whose display connection broke by exit(): the run
+  // still finishes and gives the status.
+  gRun = &run;
+  std::atexit([] {
+    if (Run* r = gRun.load()) EndWithoutWindow(*r, "Qt ended the program: its display connection broke");
+  });
   // The process ends right after the form's close: freeing a large drawing
   // piece by piece, and what the libraries would do at exit (Qt's most of
   // all), only give back memory that the end of the process gives back at
@@ -241,6 +269,7 @@ int main(int argc, char** argv) {
       *len = l.size();
       return l.data();
     };
+    host.platformFailed = [](void* c) { EndWithoutWindow(*static_cast<Run*>(c), kQtFailed); };
     shown = entry(&host) == 0;
   } else if (why.empty()) {
     why = lib ? "no entry" : (module.empty() ? "no program path" : ::dlerror());
@@ -248,6 +277,7 @@ int main(int argc, char** argv) {
   // Without a window the conversion still ends and counts.
   run.WindowUp();
   run.Join();
+  gRun = nullptr;
   const int status = EndRun(form, shown, why);
 #if !defined(__SANITIZE_ADDRESS__)
   std::fflush(nullptr);

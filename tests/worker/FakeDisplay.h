@@ -99,10 +99,11 @@ inline int ReserveUnservedLocalX(int from, int& fd) {
 // Accepts every client on a listening socket (which it then owns) and
 // answers the first bytes each one sends with `reply`; after that it keeps
 // the connection open and silent until the client hangs up or the server
-// ends. What each client sent is kept.
+// ends, or with hangUp closes it at once. What each client sent is kept.
 class FakeServer {
  public:
-  FakeServer(int listenFd, std::string reply) : listen_(listenFd), reply_(std::move(reply)) {
+  FakeServer(int listenFd, std::string reply, bool hangUp = false)
+      : listen_(listenFd), reply_(std::move(reply)), hangUp_(hangUp) {
     if (::pipe2(stop_, O_CLOEXEC) != 0) stop_[0] = stop_[1] = -1;
     thread_ = std::thread([this] { Serve(); });
   }
@@ -156,6 +157,10 @@ class FakeServer {
         if (!c.answered) {
           c.answered = true;
           (void)!::send(c.fd, reply_.data(), reply_.size(), MSG_NOSIGNAL);
+          if (hangUp_) {
+            ::close(c.fd);
+            c.fd = -1;
+          }
         }
       }
       std::erase_if(conns, [](const Conn& c) { return c.fd < 0; });
@@ -173,6 +178,7 @@ class FakeServer {
 
   int listen_;
   std::string reply_;
+  bool hangUp_;
   int stop_[2] = {-1, -1};
   std::mutex m_;
   std::vector<std::string> received_;

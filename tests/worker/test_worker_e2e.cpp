@@ -639,6 +639,38 @@ TEST_F(Worker, AWindowThatNeverComesUpIsGivenUp) {
   }
 }
 
+// An X display that accepts the set-up and then closes the connection: Qt,
+// started on it, fails for good (it would abort the process). The worker
+// counts that as no display: the copy is written, the status is the
+// conversion's, and the one line is the worker's.
+TEST_F(Worker, APlatformThatFailsAfterTheDisplayCheckCountsAsNoDisplay) {
+  int fd = -1;
+  const int n = wt::ListenLocalX(800, fd);
+  ASSERT_GE(n, 0);
+  wt::FakeServer x(fd, "\x01", true);
+  const std::string src = Write(dir.str("src.jww"), 700);
+  int srcTexts = 0, removed = 0;
+  const std::vector<std::string> expect = Without(Dump(src, &srcTexts), "str=\"ZERO", &removed);
+  const std::string dst = dir.str("dst.jww");
+  const wt::RunResult r = wt::Run("/usr/bin/env", {"-u", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM=xcb",
+                                                   "DISPLAY=:" + std::to_string(n), exe(), kToken, LaunchTime(),
+                                                   src, dst},
+                                  0, 90);  // a hang guard only
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.status, 0);
+  // The check's connection, then Qt's.
+  EXPECT_GE(x.Received().size(), 2u);
+  ASSERT_TRUE(fs::exists(dst));
+  int dstTexts = 0;
+  EXPECT_EQ(Dump(dst, &dstTexts), expect);
+  const std::vector<std::string> own = OwnErrors(r);
+  ASSERT_EQ(own.size(), 1u) << r.err;
+  EXPECT_EQ(own[0], "QuillmereSub: the window could not be shown (Qt could not start on this display)");
+  EXPECT_EQ(r.err.find("Reinstalling"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(dir.str("app/TEMP")));
+}
+
 // While its window cannot come up, the worker still ends on a signal. Its
 // run is held at the first check by a full standard output while Qt waits
 // on a display that stopped answering; nothing is left behind.
