@@ -4,9 +4,12 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTranslator>
 
 TLauncherShell DefaultLauncherShell() {
   TLauncherShell s;
@@ -37,6 +40,17 @@ TLauncherShell DefaultLauncherShell() {
   s.DesktopFolder = [] { return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation); };
   s.DocumentsFolder = [] { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); };
   return s;
+}
+
+QTranslator* LoadQtTranslations(QCoreApplication& app) {
+  // Kept for the application's life: Qt asks it for every text it shows.
+  auto* t = new QTranslator(&app);
+  if (!t->load(QLocale(), QStringLiteral("qt"), QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete t;
+    return nullptr;
+  }
+  app.installTranslator(t);
+  return t;
 }
 
 TEscapeKeyWatch::TEscapeKeyWatch() { qApp->installEventFilter(this); }

@@ -27,6 +27,13 @@ struct TLauncherShell {
 
 TLauncherShell DefaultLauncherShell();
 
+class QCoreApplication;
+class QTranslator;
+// Qt's own texts (its dialogs' buttons and labels) in the user's language,
+// where Qt's translations are installed: the translator installed, owned by
+// app, or nullptr when there is none for that language.
+QTranslator* LoadQtTranslations(QCoreApplication& app);
+
 // Whether Escape is held down now, as far as the application's events tell:
 // set by a press, cleared by the release or when the application loses focus
 // (a release elsewhere would never reach us). Auto-repeat is ignored.

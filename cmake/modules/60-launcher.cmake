@@ -11,9 +11,11 @@ if(QM_BUILD_GUI)
   target_include_directories(qm_launcher_ui PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(qm_launcher_ui PUBLIC qm_launcher_func qm_settings qm_token Qt6::Widgets)
 
-  add_executable(Quillmere launcher/main.cpp)
+  add_executable(Quillmere launcher/main.cpp worker/DisplayReach.cpp)
   target_link_libraries(Quillmere PRIVATE qm_launcher_ui qm_runfolder)
   set_target_properties(Quillmere PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  target_compile_definitions(Quillmere PRIVATE
+    QM_QT_PLATFORM_PLUGINS="${QT6_INSTALL_PREFIX}/${QT6_INSTALL_PLUGINS}/platforms")
 
   # The shortcut for dropping files on the program, pointing at this build.
   file(READ ${CMAKE_SOURCE_DIR}/launcher/Quillmere.desktop QM_DESKTOP)

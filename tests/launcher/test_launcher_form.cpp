@@ -6,7 +6,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -18,6 +21,7 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
+#include <QTranslator>
 #include <QUrl>
 
 #include <optional>
@@ -27,8 +31,10 @@
 #include "LaunchToken.h"
 #include "core/FileIO.h"
 #include "launcher/Func_.h"
+#include "launcher/Platform.h"
 #include "launcher/Unit1.h"
 #include "tests/launcher/LauncherTestUtil.h"
+#include "tests/worker/FakeDisplay.h"
 #include "worker/LauncherSettings.h"
 
 using namespace qmtest;
@@ -655,6 +661,77 @@ TEST_F(LauncherForm, TheWorkersReasonsAndAWorkerThatCannotStartShowOnStandardErr
       if (l.startsWith("Quillmere")) own.push_back(l.toStdString());
     EXPECT_EQ(own, std::vector<std::string>{c.line}) << err.toStdString();
   }
+}
+
+// Without a display the launcher says so in one line of its own and ends
+// with 1, before Qt could abort or wait; a display that answers the check and
+// then fails counts the same. Its usage needs no display.
+TEST_F(LauncherForm, WithoutADisplayItSaysSoInOneLineAndEndsWith1) {
+  fs::copy_file(QM_LAUNCHER_EXE, app_ / "Quillmere");
+  int fd = -1;
+  const int n = wt::ListenLocalX(900, fd);
+  ASSERT_GE(n, 0);
+  wt::FakeServer x(fd, "\x01", true);  // accepts the set-up, then hangs up
+  const std::string prefix = "Quillmere: cannot show its window without a display (";
+  struct Case {
+    const char* what;
+    QString display;  // "" for none
+    QStringList args;
+    int status;
+    std::string out;   // the start of standard output
+    std::string line;  // the launcher's own line on standard error, "" for none
+  };
+  const Case cases[] = {
+      {"no display", "", {QString::fromStdString(Src("a.jww").string())}, 1, "", prefix + "no display)"},
+      {"a display that fails once it answered", ":" + QString::number(n), {}, 1, "",
+       prefix + "Qt could not start on this display)"},
+      {"its usage", "", {QStringLiteral("--help")}, 0, "usage: Quillmere [DRAWING]...\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QProcess p;
+    p.setWorkingDirectory(QString::fromStdString(src_.string()));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_SESSION_TYPE"}) env.remove(v);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    if (!c.display.isEmpty()) env.insert(QStringLiteral("DISPLAY"), c.display);
+    p.setProcessEnvironment(env);
+    p.start(QString::fromStdString((app_ / "Quillmere").string()), c.args);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), c.status);
+    const std::string out = p.readAllStandardOutput().toStdString();
+    EXPECT_EQ(out.substr(0, c.out.size()), c.out);
+    if (c.out.empty()) {
+      EXPECT_EQ(out, "");
+    }
+    std::vector<std::string> own;
+    for (const QByteArray& l : p.readAllStandardError().split('\n'))
+      if (l.startsWith("Quillmere")) own.push_back(l.toStdString());
+    EXPECT_EQ(own, c.line.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.line});
+    EXPECT_EQ(Calls().size(), 0u);
+    EXPECT_FALSE(fs::exists(SettingsFile()));
+  }
+}
+
+// Qt's own dialogs speak the user's language where Qt's translations are
+// installed, as the rest of the window does.
+TEST_F(LauncherForm, QtsOwnTextsComeInTheUsersLanguage) {
+  const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  if (!QFile::exists(folder + QStringLiteral("/qt_ja.qm"))) GTEST_SKIP() << "Qt's translations are not installed";
+  const QString english = QStringLiteral("Look in:");
+  ASSERT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), english);
+  const QLocale was;
+  QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+  QTranslator* t = LoadQtTranslations(*QCoreApplication::instance());
+  QLocale::setDefault(was);
+  ASSERT_NE(t, nullptr);
+  const QString shown = QCoreApplication::translate("QFileDialog", "Look in:");
+  QCoreApplication::removeTranslator(t);
+  delete t;
+  EXPECT_NE(shown, english);
+  EXPECT_FALSE(shown.isEmpty());
+  EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), english);
 }
 
 TEST(LauncherShortcut, TheDesktopFileHandsOverDroppedFiles) {
