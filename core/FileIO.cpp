@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <new>
 
 namespace qm {
 
@@ -134,6 +136,19 @@ bool ReadFileBytes(const std::string& path, FileBytes& out, uint64_t maxSize) {
   }
   return ok;
 }
+namespace {
+std::atomic<bool> gMemoryRanOut{false};
+}  // namespace
+
+bool MemoryRanOut() { return gMemoryRanOut.load(); }
+
+void NoteFailedAllocations() {
+  std::set_new_handler([] {
+    gMemoryRanOut.store(true);
+    throw std::bad_alloc();
+  });
+}
+
 MappedFile::~MappedFile() { close(); }
 
 void MappedFile::close() {
@@ -178,6 +193,7 @@ bool MappedFile::open(const std::string& path, uint64_t maxSize) {
   // The pages are mapped in one go: a fault per page would cost more than
   // the reading.
   void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+  if (p == MAP_FAILED && errno == ENOMEM) gMemoryRanOut.store(true);
   ::close(fd);
   if (p == MAP_FAILED) return false;
   ::madvise(p, size, MADV_SEQUENTIAL);

@@ -55,6 +55,15 @@ class MappedFile {
   size_t released_ = 0;
 };
 
+// Whether memory (or address space) ran out in this process: a file could
+// not be mapped for want of it, or, once NoteFailedAllocations was called,
+// an allocation failed. For a program that tells a damaged file from one
+// too large for the memory it may use.
+bool MemoryRanOut();
+// From now on a failed allocation is noted for MemoryRanOut, then fails as
+// before (std::bad_alloc).
+void NoteFailedAllocations();
+
 enum class Replace { Yes, No };
 
 // Why the last AtomicFileWriter or WriteFileAtomic of this thread failed: an

@@ -245,6 +245,7 @@ void TForm1::Proc(const std::u16string& src, const std::u16string& dst) {
     else if (PathTaken(dst)) Fail("the destination appeared meanwhile", dst);
     else if (const int err = LastWriteError())
       reason_ = "the copy could not be written: " + U8(dst) + ": " + WriteFailureText(err);
+    else if (MemoryRanOut()) Fail("not enough memory to write the copy", dst);
     else Fail("the copy could not be written", dst);
   }
 }
@@ -268,7 +269,8 @@ bool TForm1::proc2(const std::u16string& fn, qm::JwwDrawingIO& io) {
   }
   EmptyModels();
   if (!io.FileIn(*JWW1, fn)) {
-    Fail("the drawing could not be read (damaged or unsupported)", fn);
+    Fail(MemoryRanOut() ? "not enough memory to read the drawing" : "the drawing could not be read (damaged or unsupported)",
+         fn);
     return false;
   }
   // A bound image the reader could not store would be dropped from the copy

@@ -17,6 +17,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <exception>
+#include <new>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -203,6 +205,21 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) args.push_back(qm::FromNative(argv[i]));
 
   RemoveRunFolderOnSignals();
+  // Memory that runs out is said as such, not as a damaged drawing; where
+  // nothing catches it, the abort that follows still cleans up.
+  qm::NoteFailedAllocations();
+  std::set_terminate([] {
+    if (const std::exception_ptr e = std::current_exception()) {
+      try {
+        std::rethrow_exception(e);
+      } catch (const std::bad_alloc&) {
+        static const char kSaid[] = "QuillmereSub: not enough memory\n";
+        (void)!::write(STDERR_FILENO, kSaid, sizeof kSaid - 1);
+      } catch (...) {
+      }
+    }
+    std::abort();
+  });
   // Whatever else goes wrong, the copy never takes the source's place.
   if (argc == 5) qm::ProtectFromWrites(argv[3]);
   Run run;

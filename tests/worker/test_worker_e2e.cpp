@@ -639,6 +639,40 @@ TEST_F(Worker, AWindowThatNeverComesUpIsGivenUp) {
   }
 }
 
+// Under a limit of its address space too small for the drawing, the worker
+// says that memory ran out, not that the drawing is damaged; under the same
+// limit a small drawing converts.
+TEST_F(Worker, MemoryThatRunsOutIsSaidAsSuch) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's own reservations do not fit under a limit of the address space";
+#endif
+  const std::string small = Write(dir.str("small.jww"), 700);
+  // A drawing's header, then a hole: 400 MB to map, no room taken on the disk.
+  const std::string large = Write(dir.str("large.jww"), 700);
+  fs::resize_file(large, uintmax_t(400) << 20);
+  struct Case {
+    std::string src;
+    int status;
+    std::vector<std::string> own;
+  };
+  const Case cases[] = {
+      {small, 0, {"QuillmereSub: the window could not be shown (no display)"}},
+      {large, 1, {"QuillmereSub: not enough memory to read the drawing: " + large +
+                  "; the window could not be shown (no display)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.src);
+    const std::string dst = c.src + ".out.jww";
+    const wt::RunResult r = wt::Run("/bin/sh", {"-c", "ulimit -v 200000 && exec \"$0\" \"$@\"", "/usr/bin/env", "-u",
+                                                "DISPLAY", "-u", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM=xcb", exe(), kToken, LaunchTime(), c.src,
+                                                dst});
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(OwnErrors(r), c.own);
+    EXPECT_EQ(fs::exists(dst), c.status == 0);
+  }
+}
+
 // An X display that accepts the set-up and then closes the connection: Qt,
 // started on it, fails for good (it would abort the process). The worker
 // counts that as no display: the copy is written, the status is the
