@@ -349,7 +349,8 @@ bool AtomicFileWriter::commit() {
     }
   }
   if (err == 0) {
-    if (keptFrom_ != std::pair<uint64_t, uint64_t>{0, 0}) ApplyKeptRights(fd, keptMode_, keptAcl_);
+    if (keptFrom_ != std::pair<uint64_t, uint64_t>{0, 0})
+      ApplyKeptRights(fd, keptMode_, keptAcl_, folder_.empty() ? name_ : folder_ == "/" ? "/" + name_ : folder_ + "/" + name_);
     else ::fchmod(fd, newMode_ & ~CurrentUmask());
   }
   struct stat made {};

@@ -34,7 +34,9 @@ mode_t CurrentUmask();
 std::vector<uint8_t> ReadAcl(const std::string& path);
 // Gives fd the owner and group of `of` where it may; the mode fd is to get.
 mode_t KeepOwner(int fd, const struct stat& of);
-// Gives fd its final rights: acl (none when empty), then mode.
-void ApplyKeptRights(int fd, mode_t mode, const std::vector<uint8_t>& acl);
+// Gives fd its final rights: acl (none when empty), then mode. Where the
+// ACL cannot be set, the entries lost are said on standard error, for the
+// file shown.
+void ApplyKeptRights(int fd, mode_t mode, const std::vector<uint8_t>& acl, const std::string& shown);
 
 }  // namespace qm

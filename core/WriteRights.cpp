@@ -2,13 +2,17 @@
 #include "core/WriteInternal.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace qm {
 
@@ -72,6 +76,32 @@ mode_t AclGroupObj(const std::vector<uint8_t>& acl) {
   return 0;
 }
 
+// The named users' and groups' entries of an ACL, as getfacl shows them
+// ("user:nobody:r--, group:staff:rw-"); "" when it has none.
+std::string NamedEntries(const std::vector<uint8_t>& acl) {
+  constexpr uint16_t kUser = 0x02, kGroup = 0x08;
+  std::string out;
+  for (size_t at = 4; at + 8 <= acl.size(); at += 8) {
+    const uint16_t tag = static_cast<uint16_t>(acl[at] | (acl[at + 1] << 8));
+    if (tag != kUser && tag != kGroup) continue;
+    const uint32_t id = static_cast<uint32_t>(acl[at + 4] | (acl[at + 5] << 8) | (acl[at + 6] << 16)) |
+                        (static_cast<uint32_t>(acl[at + 7]) << 24);
+    char buf[4096];
+    std::string name = std::to_string(id);
+    if (tag == kUser) {
+      struct passwd pw {}, *found = nullptr;
+      if (::getpwuid_r(id, &pw, buf, sizeof buf, &found) == 0 && found != nullptr) name = found->pw_name;
+    } else {
+      struct group gr {}, *found = nullptr;
+      if (::getgrgid_r(id, &gr, buf, sizeof buf, &found) == 0 && found != nullptr) name = found->gr_name;
+    }
+    const unsigned perm = acl[at + 2] & 7u;
+    out += (out.empty() ? "" : ", ") + std::string(tag == kUser ? "user:" : "group:") + name + ":" +
+           (perm & 4 ? 'r' : '-') + (perm & 2 ? 'w' : '-') + (perm & 1 ? 'x' : '-');
+  }
+  return out;
+}
+
 }  // namespace
 
 // The new file takes the owner and group of the one it replaces; an owner
@@ -96,11 +126,16 @@ mode_t KeepOwner(int fd, const struct stat& of) {
 // the ACL's mask, as the ACL just set them. Where the ACL cannot be set,
 // the group gets what its own entry gave it, never the mask, which would
 // hand it what only named users and groups had.
-void ApplyKeptRights(int fd, mode_t mode, const std::vector<uint8_t>& acl) {
+void ApplyKeptRights(int fd, mode_t mode, const std::vector<uint8_t>& acl, const std::string& shown) {
   if (!acl.empty()) {
     if (::fsetxattr(fd, kAclAttr, acl.data(), acl.size(), 0) != 0) {
+      const int err = errno;
       const mode_t group = AclGroupObj(acl) & ((mode >> 3) & 7);
       mode = (mode & ~static_cast<mode_t>(S_IRWXG)) | (group << 3);
+      // Those it named lose their access: the user is told who.
+      if (const std::string lost = NamedEntries(acl); !lost.empty())
+        std::fprintf(stderr, "%s: %s: these entries of its access list were not kept (%s): %s\n",
+                     program_invocation_short_name, shown.c_str(), std::strerror(err), lost.c_str());
     }
   } else {
     ::fremovexattr(fd, kAclAttr);  // ENODATA, the usual answer, is no failure

@@ -218,13 +218,15 @@ TEST_F(WriteRights, AReplacedFileKeepsItsAclAndNoOneGainsWhereItCannotBeSet) {
     bool folderDefault;        // the folder gives new files an ACL letting nobody in
     mode_t want;
     bool wantAcl, nobodyReads, staffReads;
+    std::string lost = {};  // the entries said to be lost
   };
   const Case cases[] = {
       {"0600 and u:nobody:r", nobodyMayRead, 0640, false, false, 0640, true, true, false},
-      {"0600 and u:nobody:r, no ACL on the new file", nobodyMayRead, 0640, true, false, 0600, false, false, false},
+      {"0600 and u:nobody:r, no ACL on the new file", nobodyMayRead, 0640, true, false, 0600, false, false, false,
+       "user:nobody:r--"},
       {"g::r and u:nobody:rw", groupReadsNobodyWrites, 0660, false, false, 0660, true, true, true},
       {"g::r and u:nobody:rw, no ACL on the new file", groupReadsNobodyWrites, 0660, true, false, 0640, false,
-       false, true},
+       false, true, "user:nobody:rw-"},
       {"no ACL, in a folder whose default ACL lets nobody in", {}, 0600, false, true, 0600, false, false, false},
   };
   int n = 0;
@@ -254,8 +256,14 @@ TEST_F(WriteRights, AReplacedFileKeepsItsAclAndNoOneGainsWhereItCannotBeSet) {
     ASSERT_EQ(ModeOf(dst), c.mode);
 
     gAclRefused = c.refused;
+    ::testing::internal::CaptureStderr();
     const bool ok = WriteFileAtomic(dst.string(), Bytes("new"), Replace::Yes);
+    const std::string said = ::testing::internal::GetCapturedStderr();
     gAclRefused = false;
+    EXPECT_EQ(said, c.lost.empty() ? std::string()
+                                   : std::string(program_invocation_short_name) + ": " + dst.string() +
+                                         ": these entries of its access list were not kept (" +
+                                         std::strerror(EOPNOTSUPP) + "): " + c.lost + "\n");
     ASSERT_TRUE(ok) << WriteErrorText(LastWriteError());
     EXPECT_EQ(Slurp(dst), "new");
     EXPECT_EQ(ModeOf(dst), c.want) << std::oct << ModeOf(dst);
