@@ -271,10 +271,13 @@ bool TJwcData::FileOut(const std::u16string& FName) {
     b2.Emit(w);
 
     // Segment and offsets must each fit the four hex digits the reader takes.
+    // An address past the last segment's start (FFFF:00FF reads as one) is
+    // written from the last segment, as it was read.
     if (h.sBufAdr1 < 0) return false;
-    const int32_t seg = h.sBufAdr1 / 16;
+    const int32_t seg = std::min(h.sBufAdr1 / 16, int32_t{0xFFFF});
+    const int32_t firstOffset = h.sBufAdr1 - seg * 16;
     jwcio::TextBlock b3;
-    b3.Addr(seg, h.sBufAdr1 % 16);
+    b3.Addr(seg, firstOffset);
     b3.Addr(seg, static_cast<int32_t>(static_cast<int64_t>(h.sBufAdr2) - static_cast<int64_t>(seg) * 16));
     const float sub[15] = {h.subZm0X, h.subZm0Y, h.subZm0S, h.subZm1X, h.subZm1Y,
                            h.subZm1S, h.subZm2X, h.subZm2Y, h.subZm2S, h.subZm3X,
@@ -315,7 +318,7 @@ bool TJwcData::FileOut(const std::u16string& FName) {
 
     for (int32_t i = 0; i < lineN; ++i) jwcio::WriteLine(w, EntLine[i], u);
     for (int32_t i = 0; i < arcN; ++i) jwcio::WriteArc(w, EntArc[i], u);
-    int64_t o = h.sBufAdr1 % 16;
+    int64_t o = firstOffset;
     for (int32_t i = 0; i < mojiN; ++i) {
       EntMoji[i].s = st.texts[i];
       jwcio::WriteMoji(w, EntMoji[i], u, static_cast<uint16_t>(o), static_cast<uint16_t>(seg));

@@ -323,6 +323,30 @@ TEST_F(JwcFile, AnOddFirstAddressKeepsItsOffset) {
   EXPECT_EQ(r.EntMoji[1].s, u"q");
 }
 
+// An address above what the segment of address div 16 can say (FFFF:00FF
+// reads as 0x1000EF) is written back from the last segment.
+TEST_F(JwcFile, AnAddressPastTheLastSegmentIsWrittenBack) {
+  TJwcData m;
+  m.DataDefaultSet();
+  m.Enthd.sBufAdr1 = 0xFFFF * 16 + 0xFF;
+  ASSERT_TRUE(m.AddEntMoji(0, 0, 1, 0, 0, 0, 1, 0, u"xyz"));
+  ASSERT_TRUE(m.AddEntMoji(0, 0, 1, 0, 0, 0, 1, 0, u"q"));
+  m.AddEntPost();
+  const auto p = Path("high.jwc");
+  ASSERT_TRUE(m.FileOut(p));
+  EXPECT_EQ(BlockText(Read(p), 3).substr(0, 20), "FFFF:00FF,FFFF:0105,");
+  TJwcData r;
+  ASSERT_TRUE(r.FileIn(p));
+  EXPECT_EQ(r.Enthd.sBufAdr1, 0xFFFF * 16 + 0xFF);
+  EXPECT_EQ(r.Enthd.sBufAdr2, 0xFFFF * 16 + 0x105);
+  EXPECT_EQ(r.EntMoji[0].s, u"xyz");
+  EXPECT_EQ(r.EntMoji[1].s, u"q");
+  // What was read is written again as it was.
+  const auto again = Path("again.jwc");
+  ASSERT_TRUE(r.FileOut(again));
+  EXPECT_EQ(Read(again), Read(p));
+}
+
 TEST_F(JwcFile, BoundImagePrefixAndControlCharactersAreCleanedOnWrite) {
   TJwcData m;
   m.DataDefaultSet();
@@ -565,7 +589,7 @@ TEST_F(JwcFile, ValuesTheFileCannotHoldFailTheWriteAndKeepTheOldFile) {
       {"nan header real", [](TJwcData& m) { m.Enthd.gridX = std::numeric_limits<float>::quiet_NaN(); }},
       {"word group scale", [](TJwcData& m) { m.Enthd.scaleF = false; m.EntLgrp[4].scale = 70000; }},
       {"negative address", [](TJwcData& m) { m.Enthd.sBufAdr1 = -16; }},
-      {"segment too large", [](TJwcData& m) { m.Enthd.sBufAdr1 = 0x10000 * 16; }},
+      {"beyond the last segment's offsets", [](TJwcData& m) { m.Enthd.sBufAdr1 = 0xFFFF * 16 + 0x10000; }},
       {"offset too large", [](TJwcData& m) {
          m.Enthd.sBufAdr1 = 0xFFFF * 16 + 15;
          m.EntMoji[0].s = std::u16string(0xFFF0, u'a');
