@@ -103,10 +103,10 @@ bool WriteSample(const char* path) {
 constexpr const char* kUsage = "usage: makesample [--] OUT.jww | makesample --texts [--] IN.jww\n";
 constexpr const char* kHelp =
     "Writes the sample drawing, a small JWW plan (version 700) with a few\n"
-    "zero-length (temporary) texts among its real ones, as OUT.jww, a name\n"
-    "not taken yet: a file there is never replaced. With --texts, prints the number of text entities of\n"
-    "the JWW drawing IN.jww (in block definitions too), so that a conversion\n"
-    "can be checked.\n"
+    "zero-length (temporary) texts among its real ones, as OUT.jww: a name\n"
+    "not taken yet, as a file there is never replaced. With --texts, prints\n"
+    "the number of text entities of the JWW drawing IN.jww (in block\n"
+    "definitions too), so that a conversion can be checked.\n"
     "\n"
     "Exit status: 0 when done, 1 when the file could not be written or read\n"
     "(the reason on standard error), 2 for a bad command line.\n";
