@@ -63,15 +63,24 @@ struct Destination {
 
 // The folder and name of the file that fd (opened by path) is, as the
 // kernel reached it; ESTALE when that name no longer leads to it.
-int FolderOfOpenFile(int fd, const struct stat& st, Destination& d) {
+int FolderOfOpenFile(int fd, const std::string& path, const struct stat& st, Destination& d) {
   char proc[40];
   std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
   char to[PATH_MAX];
   const ssize_t n = ::readlink(proc, to, sizeof to);
-  if (n < 0) return errno;
-  if (static_cast<size_t>(n) >= sizeof to) return ENAMETOOLONG;
-  if (to[0] != '/') return ESTALE;  // not reachable from this process's root
-  SplitName(std::string(to, static_cast<size_t>(n)), d.folder, d.name);
+  if (n < 0) {
+    // No /proc (a bare chroot): only a path without a link at its end is
+    // known to name the file itself.
+    struct stat at {};
+    if (::lstat(path.c_str(), &at) != 0 || S_ISLNK(at.st_mode)) return ENOENT;
+    SplitName(path, d.folder, d.name);
+  } else if (static_cast<size_t>(n) >= sizeof to) {
+    return ENAMETOOLONG;
+  } else if (to[0] != '/') {
+    return ESTALE;  // not reachable from this process's root
+  } else {
+    SplitName(std::string(to, static_cast<size_t>(n)), d.folder, d.name);
+  }
   d.dir = OpenFolder(d.folder);
   if (d.dir < 0) return errno;
   struct stat at {};
@@ -91,7 +100,7 @@ int Resolve(const std::string& path, Replace mode, Destination& d) {
       const int fd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
       if (fd < 0) break;
       int err = ::fstat(fd, &st) == 0 ? CheckReplaceable(st) : errno;
-      if (err == 0) err = FolderOfOpenFile(fd, st, d);
+      if (err == 0) err = FolderOfOpenFile(fd, path, st, d);
       ::close(fd);
       if (err == 0) d.found = st;
       if (err != ESTALE) return err;
