@@ -292,9 +292,10 @@ class TGraphBase {
                         double da, double zf, const TBlockTrans* bl);
   // What GLPolyline and GLSolid do with the first n points of gWorldPnt:
   // 1 when a point is not finite, all lie beyond one edge or every segment
-  // is outside; 2 when the clipped segments measure at most 2 pixels (the
-  // dot drawn); 0 when they are to be drawn.
-  int32_t JudgeWorld(int32_t n);
+  // is outside (unless filled and the ring holds the whole view); 2 when
+  // the clipped segments measure at most 2 pixels (the dot drawn); 0 when
+  // they are to be drawn.
+  int32_t JudgeWorld(int32_t n, bool filled = false);
 
 
  private:
