@@ -48,6 +48,9 @@ struct TJwwDrawCut {
   // past the budget, out of ownAll; one drawn only in part counts as left.
   uint64_t ownLeft = 0;
   uint64_t ownAll = 0;
+  // Entities inside inserts left out past the budget (the insert the budget
+  // ran out in, drawn in part).
+  uint64_t insideLeft = 0;
 };
 
 class TDrawBudget {

@@ -1000,6 +1000,53 @@ TEST_F(JwwCull, OwnEntitiesPastASmallBudgetAreLeftOutInOrder) {
   }
 }
 
+// Solids over the whole view, in one definition inserted once or in the
+// drawing's own list: the budget is read before each of them at either
+// depth, so both are cut at about the same place and past the budget by
+// one solid at most.
+TEST_F(JwwCull, TheBudgetIsReadBeforeEveryEntityOfTheFirstInsert) {
+  constexpr int32_t kW = 1000, kH = 700, kSolids = 3000;
+  auto make = [](TJwwData& d, bool inserted) {
+    d.DataDefaultSet();
+    if (inserted) d.AddBlkDef(0, 0, 0, 1, 1, 0, 0, 1, u"solids");
+    for (int k = 0; k < kSolids; ++k) {
+      const double o = (k % 7) * 0.01;
+      if (inserted)
+        d.AddBlkSolid(0, 0, 0, 0, 1, 1, 0, 0, 0, o, 0, 100, o, 100, 70, 0, 70);
+      else
+        d.AddEntSolid(0, 0, 0, 1, 1, 0, 0, 0, o, 0, 100, o, 100, 70, 0, 70);
+    }
+    if (inserted) {
+      d.AddBlkDefPost(0);
+      d.AddEntPre();
+      d.AddEntBlock(0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 1, 1, 0);
+      d.AddEntPost();
+    }
+  };
+  uint64_t fills[2] = {0, 0};
+  for (const bool inserted : {false, true}) {
+    SCOPED_TRACE(inserted ? "inserted" : "own list");
+    TJwwData d;
+    make(d, inserted);
+    FitView(d, kW, kH);
+    HashCanvas hc(kW, kH, false);
+    qm::TWorkMeterCanvas meter(hc);
+    TGraph2 g(&meter);
+    const qm::TJwwDrawCut cut = qm::GLDrawALL(g, d);
+    const uint64_t left = inserted ? cut.insideLeft : cut.ownLeft;
+    EXPECT_GT(left, 0u);
+    EXPECT_LT(left, static_cast<uint64_t>(kSolids));
+    EXPECT_EQ(cut.cut, inserted);
+    if (inserted) EXPECT_EQ(cut.drawn + left, static_cast<uint64_t>(kSolids));
+    fills[inserted] = kSolids - left;
+    EXPECT_EQ(meter.Work().calls, static_cast<double>(fills[inserted]));
+    EXPECT_GE(cut.work, cut.budget);
+    EXPECT_LE(static_cast<double>(cut.work),
+              static_cast<double>(cut.budget) * (1 + 1.5 / static_cast<double>(fills[inserted])));
+  }
+  EXPECT_NEAR(static_cast<double>(fills[1]), static_cast<double>(fills[0]), 2);
+}
+
 // Real drawings, shown whole or zoomed on one insert, at the display's
 // size, a thumbnail's and a poster's: never cut, with room to spare.
 TEST_F(JwwCull, RealDrawingsDrawInFullAtAnySize) {
