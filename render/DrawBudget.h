@@ -31,6 +31,9 @@ inline constexpr uint64_t kJwwDrawWorkFloor = 1000000000;
 // allows (the same drawing fitted at 8000 x 5600 asks 45,000 a record, 135
 // billion units in all, and is cut).
 inline constexpr uint64_t kDrawWorkPerRecord = 5000;
+// No one canvas call may ask for more than this share of the budget: a
+// dearer one is not made as asked (see TCanvasWork::outlined).
+inline constexpr double kDrawCallShare = 1.0 / 16;
 // The budget for a canvas of w x h pixels and a drawing of that many records.
 uint64_t JwwDrawWorkBudget(int32_t w, int32_t h, uint64_t records = 0);
 // For tests: a budget in place of JwwDrawWorkBudget's; 0 restores it.
@@ -51,6 +54,11 @@ struct TJwwDrawCut {
   // Entities inside inserts left out past the budget (the insert the budget
   // ran out in, drawn in part).
   uint64_t insideLeft = 0;
+  // Canvas calls not made as asked, being dearer than one call's share or
+  // than the budget had left: fills drawn as outlines, pictures as frames
+  // and texts as boxes, or left out.
+  uint64_t outlined = 0;
+  uint64_t leftOut = 0;
 };
 
 class TDrawBudget {
@@ -69,6 +77,8 @@ class TDrawBudget {
   uint64_t Budget() const;
   // The work spent, as the cut reports it.
   uint64_t Work() const;
+  // Counts the calls not made as asked into the cut.
+  void Report(TJwwDrawCut& cut) const;
 
  private:
   TGraphBase& g_;

@@ -858,6 +858,7 @@ void Drawer::DrawAll(int32_t slots) {
   std::vector<uint8_t> done(tree_.size(), kOpen);
   if (tree_.empty()) {
     cut.work = budget.Work();
+    budget.Report(cut);
     return;
   }
   const double margin = PixelMargin();
@@ -931,6 +932,7 @@ void Drawer::DrawAll(int32_t slots) {
   if (!cut.cut) cut.wanted = cut.drawn;
   // Up to the cut: what the dots of the rest cost is bounded by the tree.
   if (!cut.cut) cut.work = budget.Work();
+  budget.Report(cut);
 }
 
 // Decoded images are kept for one drawing only.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace qm {
 
@@ -43,9 +44,18 @@ double Finite(double v) { return std::isfinite(v) ? v : 0; }
 //   a chord of a patterned curve      40  (40 ns with its one piece)
 struct Weights {
   double call, segment, curve, stroke, wideLen, widePx, dash, fill, edge, image, glyph, glyphPx, layout, dashPiece,
-      chord, decode, pictureSrc;
+      chord, decode, pictureSrc, crossing2, gradient, pattern, bitmap;
 };
-constexpr Weights kWeights{50, 300, 3500, 60, 2000, 300, 50, 1, 80, 8, 12000, 6, 300, 5, 40, 13, 2};
+constexpr Weights kWeights{50, 300, 3500, 60, 2000, 300, 50, 1, 80, 8, 12000, 6, 300, 5, 40, 13, 2, 2, 5, 7, 11};
+
+void Add(TCanvasWork& a, const TCanvasWork& b) {
+  a.calls += b.calls, a.segments += b.segments, a.curves += b.curves, a.edgePx += b.edgePx;
+  a.strokePx += b.strokePx, a.wideLen += b.wideLen, a.widePx += b.widePx, a.dashPx += b.dashPx;
+  a.fillPx += b.fillPx, a.imagePx += b.imagePx, a.glyphs += b.glyphs, a.glyphPx += b.glyphPx;
+  a.dashPieces += b.dashPieces, a.chords += b.chords, a.decodePx += b.decodePx, a.pictureSrcPx += b.pictureSrcPx;
+  a.crossings2 += b.crossings2, a.gradientPx += b.gradientPx, a.patternPx += b.patternPx;
+  a.bitmapPx += b.bitmapPx, a.outlined += b.outlined, a.leftOut += b.leftOut;
+}
 
 }  // namespace
 
@@ -54,7 +64,8 @@ double WorkUnits(const TCanvasWork& w, uint64_t layout) {
   return w.calls * k.call + w.segments * k.segment + w.curves * k.curve + w.strokePx * k.stroke +
          w.wideLen * k.wideLen + w.widePx * k.widePx + w.dashPx * k.dash + w.fillPx * k.fill + w.edgePx * k.edge +
          w.imagePx * k.image + w.glyphs * k.glyph + w.glyphPx * k.glyphPx + static_cast<double>(layout) * k.layout +
-         w.dashPieces * k.dashPiece + w.chords * k.chord + w.decodePx * k.decode + w.pictureSrcPx * k.pictureSrc;
+         w.dashPieces * k.dashPiece + w.chords * k.chord + w.decodePx * k.decode + w.pictureSrcPx * k.pictureSrc +
+         w.crossings2 * k.crossing2 + w.gradientPx * k.gradient + w.patternPx * k.pattern + w.bitmapPx * k.bitmap;
 }
 
 TWorkMeterCanvas::TWorkMeterCanvas(TCanvas& inner) : inner_(inner) {
@@ -180,24 +191,158 @@ double TWorkMeterCanvas::Area(const Bounds& b) const {
   return w > 0 && h > 0 ? w * h : 0;
 }
 
-void TWorkMeterCanvas::AddStroke(double len) {
+void TWorkMeterCanvas::AddStroke(TCanvasWork& w, double len) const {
   const TStrokeStyle& s = TCanvas::Stroke();
   const double t = Finite(s.thickness);
   if (s.dash != TDashKind::Solid)
-    work_.dashPx += len * std::max(1.0, t);
+    w.dashPx += len * std::max(1.0, t);
   else if (t > 1.5)
-    work_.wideLen += len, work_.widePx += len * t;
+    w.wideLen += len, w.widePx += len * t;
   else
-    work_.strokePx += len;
+    w.strokePx += len;
 }
 
-void TWorkMeterCanvas::Pieces(const TCanvasPath& path) {
+void TWorkMeterCanvas::Pieces(TCanvasWork& w, const TCanvasPath& path) const {
   for (const TCanvasPath::Elem& e : path.Elems()) {
     if (e.op == TCanvasPath::Op::ArcTo)
-      work_.curves += 1;
+      w.curves += 1;
     else if (e.op != TCanvasPath::Op::MoveTo)
-      work_.segments += 1;
+      w.segments += 1;
   }
+}
+
+// Tiles of a few pixels are repeated for every pixel, dearer than larger ones.
+void TWorkMeterCanvas::AddFill(TCanvasWork& w, double px) const {
+  w.fillPx += px;
+  const TFillStyle& f = Fill();
+  if (f.kind == TFillKind::Gradient)
+    w.gradientPx += px;
+  else if (f.kind == TFillKind::Bitmap && f.bitmap)
+    (double(f.bitmap->Width()) * f.bitmap->Height() <= kPatternTilePx ? w.patternPx : w.bitmapPx) += px;
+}
+
+// One pass over the edges' vertical spans, counted into the rows they
+// cross, then the squares summed over the rows reached.
+namespace {
+struct RowCount {
+  std::vector<int64_t> d;
+  int64_t lo = INT64_MAX, hi = -1;
+  void Span(double y0, double y1, int32_t rows) {
+    if (!AllFinite(y0, y1)) return;
+    if (y0 > y1) std::swap(y0, y1);
+    // Rows whose centres the edge spans.
+    const double a = std::max(0.0, std::ceil(y0 - 0.5)), b = std::min(double(rows), std::ceil(y1 - 0.5));
+    if (!(a < b)) return;
+    const auto r0 = static_cast<int64_t>(a), r1 = static_cast<int64_t>(b);
+    if (d.size() < static_cast<size_t>(rows) + 1) d.resize(static_cast<size_t>(rows) + 1);
+    d[static_cast<size_t>(r0)] += 1, d[static_cast<size_t>(r1)] -= 1;
+    lo = std::min(lo, r0), hi = std::max(hi, r1);
+  }
+  double Sum() {
+    double sum = 0;
+    int64_t c = 0;
+    for (int64_t r = lo; r <= hi && r >= 0; ++r) {
+      c += d[static_cast<size_t>(r)];
+      d[static_cast<size_t>(r)] = 0;
+      sum += static_cast<double>(c) * static_cast<double>(c);
+    }
+    lo = INT64_MAX, hi = -1;
+    return sum;
+  }
+};
+thread_local RowCount tRows;
+}  // namespace
+
+double TWorkMeterCanvas::Crossings2(const TPointF* p, int32_t n) const {
+  if (n < 2) return 0;
+  const TMatrix& m = Matrix();
+  const int32_t rows = std::max(Height(), 0);
+  double fx, fy, px, py;
+  m.Map(p[0].X, p[0].Y, fx, fy);
+  px = fx, py = fy;
+  for (int32_t i = 1; i <= n; ++i) {
+    double x, y;
+    if (i == n)
+      x = fx, y = fy;
+    else
+      m.Map(p[i].X, p[i].Y, x, y);
+    tRows.Span(py, y, rows);
+    px = x, py = y;
+  }
+  (void)px;
+  return tRows.Sum();
+}
+
+double TWorkMeterCanvas::PathCrossings2(const TCanvasPath& path) const {
+  const TMatrix& m = Matrix();
+  const int32_t rows = std::max(Height(), 0);
+  double x = 0, y = 0, sx = 0, sy = 0;
+  auto to = [&](double wx, double wy) {
+    double ox, oy;
+    m.Map(wx, wy, ox, oy);
+    tRows.Span(y, oy, rows);
+    x = ox, y = oy;
+  };
+  for (const TCanvasPath::Elem& e : path.Elems()) {
+    switch (e.op) {
+      case TCanvasPath::Op::MoveTo:
+        // The subpath before closes where it began.
+        tRows.Span(y, sy, rows);
+        m.Map(e.v[0], e.v[1], x, y);
+        sx = x, sy = y;
+        break;
+      case TCanvasPath::Op::LineTo: to(e.v[0], e.v[1]); break;
+      case TCanvasPath::Op::ArcTo: {
+        // Twice over the rows of its box, as an ellipse crosses them.
+        Bounds b;
+        AddRect(b, TRectF{e.v[0] - e.v[2], e.v[1] - e.v[3], e.v[0] + e.v[2], e.v[1] + e.v[3]});
+        tRows.Span(b.y0, b.y1, rows);
+        tRows.Span(b.y0, b.y1, rows);
+        const double end = (e.v[4] + e.v[5]) * std::numbers::pi / 180;
+        m.Map(e.v[0] + e.v[2] * std::cos(end), e.v[1] + e.v[3] * std::sin(end), x, y);
+        break;
+      }
+      case TCanvasPath::Op::Close: tRows.Span(y, sy, rows), x = sx, y = sy; break;
+    }
+  }
+  tRows.Span(y, sy, rows);
+  (void)x;
+  return tRows.Sum();
+}
+
+void TWorkMeterCanvas::Limit(std::function<double()> left, double most) {
+  left_ = std::move(left);
+  most_ = most;
+}
+
+bool TWorkMeterCanvas::Take(const TCanvasWork& w) {
+  refusal_ = Refusal::None;
+  if (left_) {
+    if (spent_) {
+      refusal_ = Refusal::NoRoom;
+      return false;
+    }
+    const double price = WorkUnits(w, 0);
+    if (price > most_) {
+      refusal_ = Refusal::TooDear;
+      return false;
+    }
+    if (price > left_()) {
+      refusal_ = Refusal::NoRoom;
+      return false;
+    }
+  }
+  Add(work_, w);
+  return true;
+}
+
+void TWorkMeterCanvas::Refused(bool replaced) {
+  const Refusal why = refusal_;
+  if (replaced)
+    work_.outlined += 1;
+  else
+    work_.leftOut += 1;
+  if (why == Refusal::NoRoom) spent_ = true;
 }
 
 void TWorkMeterCanvas::Clear(uint32_t argb) {
@@ -208,114 +353,160 @@ void TWorkMeterCanvas::Clear(uint32_t argb) {
 }
 
 void TWorkMeterCanvas::DrawLine(double x1, double y1, double x2, double y2) {
-  work_.calls += 1;
-  work_.segments += 1;
-  AddStroke(SegmentPx(x1, y1, x2, y2));
+  TCanvasWork w;
+  w.calls = 1, w.segments = 1;
+  AddStroke(w, SegmentPx(x1, y1, x2, y2));
+  if (!Take(w)) return Refused(false);
   Sync();
   inner_.DrawLine(x1, y1, x2, y2);
 }
 
+// A dot costs what checking its price would.
 void TWorkMeterCanvas::DrawDot(double x, double y, uint32_t argb) {
   work_.calls += 1;
   Sync();
   inner_.DrawDot(x, y, argb);
 }
 
-void TWorkMeterCanvas::DrawRect(const TRectF& r) {
-  work_.calls += 1;
-  work_.segments += 4;
-  AddStroke(RectPx(r));
+bool TWorkMeterCanvas::Outline(const TRectF& r) {
+  TCanvasWork w;
+  w.calls = 1, w.segments = 4;
+  AddStroke(w, RectPx(r));
+  if (!Take(w)) return false;
   Sync();
   inner_.DrawRect(r);
+  return true;
+}
+
+void TWorkMeterCanvas::DrawRect(const TRectF& r) {
+  if (!Outline(r)) Refused(false);
 }
 
 void TWorkMeterCanvas::DrawRoundRect(const TRectF& r, double rx, double ry) {
-  work_.calls += 1;
-  work_.segments += 4;
-  work_.curves += 1;
-  AddStroke(RectPx(r));
+  TCanvasWork w;
+  w.calls = 1, w.segments = 4, w.curves = 1;
+  AddStroke(w, RectPx(r));
+  if (!Take(w)) return Refused(false);
   Sync();
   inner_.DrawRoundRect(r, rx, ry);
 }
 
 void TWorkMeterCanvas::DrawEllipse(const TRectF& r) {
-  work_.calls += 1;
-  work_.curves += 1;
-  AddStroke(ArcPx((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2, r.Width() / 2, r.Height() / 2, 360));
+  TCanvasWork w;
+  w.calls = 1, w.curves = 1;
+  AddStroke(w, ArcPx((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2, r.Width() / 2, r.Height() / 2, 360));
+  if (!Take(w)) return Refused(false);
   Sync();
   inner_.DrawEllipse(r);
 }
 
 void TWorkMeterCanvas::DrawArc(double cx, double cy, double rx, double ry, double startDeg, double sweepDeg) {
-  work_.calls += 1;
-  work_.curves += 1;
-  AddStroke(ArcPx(cx, cy, rx, ry, sweepDeg));
+  TCanvasWork w;
+  w.calls = 1, w.curves = 1;
+  AddStroke(w, ArcPx(cx, cy, rx, ry, sweepDeg));
+  if (!Take(w)) return Refused(false);
   Sync();
   inner_.DrawArc(cx, cy, rx, ry, startDeg, sweepDeg);
 }
 
 void TWorkMeterCanvas::DrawPolyline(const TPointF* p, int32_t n) {
-  work_.calls += 1;
-  work_.segments += std::max(n - 1, 0);
-  AddStroke(PolyPx(p, n, false));
+  TCanvasWork w;
+  w.calls = 1, w.segments = std::max(n - 1, 0);
+  AddStroke(w, PolyPx(p, n, false));
+  if (!Take(w)) return Refused(false);
   Sync();
   inner_.DrawPolyline(p, n);
 }
 
-void TWorkMeterCanvas::DrawPolygon(const TPointF* p, int32_t n) {
-  work_.calls += 1;
-  work_.segments += std::max(n, 0);
-  AddStroke(PolyPx(p, n, true));
+bool TWorkMeterCanvas::PolygonOutline(const TPointF* p, int32_t n) {
+  TCanvasWork w;
+  w.calls = 1, w.segments = std::max(n, 0);
+  AddStroke(w, PolyPx(p, n, true));
+  if (!Take(w)) return false;
   Sync();
   inner_.DrawPolygon(p, n);
+  return true;
+}
+
+void TWorkMeterCanvas::DrawPolygon(const TPointF* p, int32_t n) {
+  if (!PolygonOutline(p, n)) Refused(false);
+}
+
+bool TWorkMeterCanvas::PathOutline(const TCanvasPath& path) {
+  TCanvasWork w;
+  w.calls = 1;
+  Pieces(w, path);
+  AddStroke(w, PathPx(path));
+  if (!Take(w)) return false;
+  Sync();
+  inner_.DrawPath(path);
+  return true;
 }
 
 void TWorkMeterCanvas::DrawPath(const TCanvasPath& path) {
-  work_.calls += 1;
-  Pieces(path);
-  AddStroke(PathPx(path));
-  Sync();
-  inner_.DrawPath(path);
+  if (!PathOutline(path)) Refused(false);
 }
 
 void TWorkMeterCanvas::FillRect(const TRectF& r) {
-  work_.calls += 1;
+  TCanvasWork w;
+  w.calls = 1, w.segments = 4;
   Bounds b;
   AddRect(b, r);
-  work_.fillPx += Area(b);
-  work_.segments += 4;
+  AddFill(w, Area(b));
+  if (!Take(w)) {
+    const Refusal why = refusal_;
+    const bool outlined = Outline(r);
+    refusal_ = why;
+    return Refused(outlined);
+  }
   Sync();
   inner_.FillRect(r);
 }
 
 void TWorkMeterCanvas::FillEllipse(const TRectF& r) {
-  work_.calls += 1;
+  TCanvasWork w;
+  w.calls = 1, w.curves = 1;
   Bounds b;
   AddRect(b, r);
-  work_.fillPx += Area(b);
-  work_.curves += 1;
-  work_.edgePx += ArcPx((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2, r.Width() / 2, r.Height() / 2, 360);
+  AddFill(w, Area(b));
+  w.edgePx = ArcPx((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2, r.Width() / 2, r.Height() / 2, 360);
+  if (!Take(w)) return Refused(false);
   Sync();
   inner_.FillEllipse(r);
 }
 
 void TWorkMeterCanvas::FillPolygon(const TPointF* p, int32_t n) {
-  work_.calls += 1;
+  TCanvasWork w;
+  w.calls = 1, w.segments = std::max(n, 0);
   Bounds b;
   for (int32_t i = 0; i < n; ++i) AddPoint(b, p[i].X, p[i].Y);
-  work_.fillPx += Area(b);
-  work_.segments += std::max(n, 0);
+  AddFill(w, Area(b));
+  w.crossings2 = Crossings2(p, n);
+  if (!Take(w)) {
+    const Refusal why = refusal_;
+    const bool outlined = PolygonOutline(p, n);
+    refusal_ = why;
+    return Refused(outlined);
+  }
   Sync();
   inner_.FillPolygon(p, n);
 }
 
 void TWorkMeterCanvas::FillPath(const TCanvasPath& path) {
-  work_.calls += 1;
+  TCanvasWork w;
+  w.calls = 1;
   Bounds b;
   AddPath(b, path);
-  work_.fillPx += Area(b);
-  Pieces(path);
-  work_.edgePx += PathPx(path);
+  AddFill(w, Area(b));
+  Pieces(w, path);
+  w.edgePx = PathPx(path);
+  w.crossings2 = PathCrossings2(path);
+  if (!Take(w)) {
+    const Refusal why = refusal_;
+    const bool outlined = PathOutline(path);
+    refusal_ = why;
+    return Refused(outlined);
+  }
   Sync();
   inner_.FillPath(path);
 }
@@ -323,37 +514,52 @@ void TWorkMeterCanvas::FillPath(const TCanvasPath& path) {
 // A glyph fills about its em square, however large the box it is given.
 void TWorkMeterCanvas::FillText(const TRectF& r, const std::u16string& s, bool wordWrap, double opacity,
                                 TTextAlign hAlign, TTextAlign vAlign) {
-  work_.calls += 1;
+  TCanvasWork w;
+  w.calls = 1;
   const double n = static_cast<double>(s.size());
   Bounds b;
   AddRect(b, r);
   const double em = Finite(Font().size) * LinearScale();
-  work_.glyphs += n;
-  work_.glyphPx += std::min(Area(b), Finite(n * em * em));
+  w.glyphs = n;
+  w.glyphPx = std::min(Area(b), Finite(n * em * em));
+  if (!Take(w)) {
+    const Refusal why = refusal_;
+    const bool boxed = Outline(r);
+    refusal_ = why;
+    return Refused(boxed);
+  }
   Sync();
   inner_.FillText(r, s, wordWrap, opacity, hAlign, vAlign);
 }
 
 void TWorkMeterCanvas::FillGlyph(const TRectF& r, const std::u16string& s) {
-  work_.calls += 1;
+  TCanvasWork w;
+  w.calls = 1;
   Bounds b;
   AddRect(b, r);
   const TMatrix& m = Matrix();
   // The em square through the matrix: glyphs are stretched to their boxes.
   const double em = Finite(Font().size);
   const double area = em * em * Finite(std::fabs(m.m11 * m.m22 - m.m12 * m.m21));
-  work_.glyphs += 1;
-  work_.glyphPx += std::min(Area(b), Finite(area));
+  w.glyphs = 1;
+  w.glyphPx = std::min(Area(b), Finite(area));
+  if (!Take(w)) {
+    const Refusal why = refusal_;
+    const bool boxed = Outline(r);
+    refusal_ = why;
+    return Refused(boxed);
+  }
   Sync();
   inner_.FillGlyph(r, s);
 }
 
 void TWorkMeterCanvas::DrawBitmap(const TBitmap& bmp, const TRectF& src, const TRectF& dst, double opacity) {
-  work_.calls += 1;
+  TCanvasWork w;
+  w.calls = 1;
   Bounds b;
   AddRect(b, dst);
   const double shown = Area(b);
-  work_.imagePx += shown;
+  w.imagePx = shown;
   // The source is read over the part of it that lands on the canvas, and
   // at most the four pixels each pixel drawn is filtered from.
   const double sw = std::min(Finite(std::max(src.Left, src.Right)), double(bmp.Width())) -
@@ -362,7 +568,13 @@ void TWorkMeterCanvas::DrawBitmap(const TBitmap& bmp, const TRectF& src, const T
                     std::max(Finite(std::min(src.Top, src.Bottom)), 0.0);
   const double whole = (b.x1 - b.x0) * (b.y1 - b.y0);
   if (sw > 0 && sh > 0 && shown > 0 && whole > 0)
-    work_.pictureSrcPx += std::min(sw * sh * std::min(1.0, shown / whole), 4 * shown);
+    w.pictureSrcPx = std::min(sw * sh * std::min(1.0, shown / whole), 4 * shown);
+  if (!Take(w)) {
+    const Refusal why = refusal_;
+    const bool framed = Outline(dst);
+    refusal_ = why;
+    return Refused(framed);
+  }
   Sync();
   inner_.DrawBitmap(bmp, src, dst, opacity);
 }

@@ -855,7 +855,8 @@ TEST_F(JwwCull, PicturesAreMeteredByTheirDecodingAndTheirSourcePixels) {
     ASSERT_TRUE(cut.cut);
     ASSERT_GT(cut.drawn, 0u);
     EXPECT_GE(cut.work, cut.budget);
-    const double px = double(kSide) * kSide, drawn = static_cast<double>(cut.drawn);
+    // The last picture the budget reached is drawn as its frame.
+    const double px = double(kSide) * kSide, drawn = static_cast<double>(cut.drawn - cut.outlined - cut.leftOut);
     // Each picture drawn reads a part of its source (some falls off the
     // canvas, and it is drawn smaller than it is), the same every time.
     EXPECT_GT(w.pictureSrcPx, drawn * px / 4);
@@ -1039,7 +1040,9 @@ TEST_F(JwwCull, TheBudgetIsReadBeforeEveryEntityOfTheFirstInsert) {
     EXPECT_EQ(cut.cut, inserted);
     if (inserted) EXPECT_EQ(cut.drawn + left, static_cast<uint64_t>(kSolids));
     fills[inserted] = kSolids - left;
-    EXPECT_EQ(meter.Work().calls, static_cast<double>(fills[inserted]));
+    // The last one found too little left: drawn as its outline or left out.
+    EXPECT_EQ(cut.outlined + cut.leftOut, 1u);
+    EXPECT_EQ(meter.Work().calls, static_cast<double>(fills[inserted] - cut.leftOut));
     EXPECT_GE(cut.work, cut.budget);
     EXPECT_LE(static_cast<double>(cut.work),
               static_cast<double>(cut.budget) * (1 + 1.5 / static_cast<double>(fills[inserted])));
