@@ -2,13 +2,16 @@
 // meter counts costs on the Qt canvas, and crafted drawings that ask much
 // of the canvas through few bytes, each drawn by jwwrender as a process.
 //
-//   draw_work_bench [weights] [drawings] [keep]     (both when none given)
+//   draw_work_bench [weights] [charges] [drawings] [keep]   (all when none given)
 //   draw_work_bench gaps [keep]                      (the drawings of gap patterns only)
 //   draw_work_bench only WORD                        (the weights whose name holds WORD)
 //
 // weights: each kind drawn onto a 2000 x 1400 bitmap through the meter,
 // processor nanoseconds per unit it counts (the weights of
 // render/WorkMeter.cpp come from these), dash pieces and chords included.
+// charges: each kind of canvas call at its worst (self-crossing and
+// canvas-covering fills, every brush, huge glyphs, pictures), processor
+// time against the meter's charge, and the worst ratio.
 // drawings: the drawings written into a temporary folder (kept with
 // "keep"), each run as `jwwrender IN OUT.png` at 2000 x 1400 (one at
 // 8000 x 5600), with the file's size, wall and processor time (user +
@@ -437,6 +440,132 @@ void Weights() {
   std::fflush(stdout);
 }
 
+// ---- charges ----
+
+// Each kind of canvas call at its worst, drawn through the meter onto the
+// display's bitmap: processor time against what the meter charges for it
+// (a unit is meant as a nanosecond), and the worst ratio of all.
+double gWorstRatio = 0;
+std::string gWorstKind;
+void Charge(const char* name, QImage& img, qm::TQtCanvas& qc, const std::function<void(qm::TCanvas&)>& draw) {
+  qm::TWorkMeterCanvas m(qc);
+  m.SetFillColor(0xFF336699u);
+  qc.BeginScene();
+  const double c0 = benchclock::CpuSeconds();
+  draw(m);
+  qc.EndScene();
+  const double s = benchclock::CpuSeconds() - c0;
+  const double units = qm::WorkUnits(m.Work(), 0);
+  const double ratio = units > 0 ? s * 1e9 / units : 0;
+  if (ratio > gWorstRatio) gWorstRatio = ratio, gWorstKind = name;
+  std::printf("%-40s %14.0f units %8.3f s  cost/charge %5.2f\n", name, units, s, ratio);
+  std::fflush(stdout);
+  (void)img;
+}
+
+void Charges() {
+  QImage img(kW, kH, QImage::Format_ARGB32_Premultiplied);
+  img.fill(0xFFFFFFFFu);
+  qm::TQtCanvas qc(img);
+  std::printf("%-40s %14s %14s  %s\n", "call kind", "charge", "cpu", "ratio");
+  auto selfCrossing = [](int n, int times, int w = kW, int h = kH) {
+    return [n, times, w, h](qm::TCanvas& c) {
+      std::vector<TPointF> p(static_cast<size_t>(n));
+      uint32_t r = 12345;
+      auto next = [&r] { return (r = r * 1103515245u + 12345u) >> 8; };
+      for (auto& q : p) q = {static_cast<float>(next() % w), static_cast<float>(next() % h)};
+      for (int i = 0; i < times; ++i) c.FillPolygon(p.data(), n);
+    };
+  };
+  Charge("self-crossing fill, 250 points", img, qc, selfCrossing(250, 5));
+  Charge("self-crossing fill, 1,000 points", img, qc, selfCrossing(1000, 1));
+  Charge("self-crossing fill, 2,000 points", img, qc, selfCrossing(2000, 1));
+  Charge("self-crossing fill, 250 points, 1000 x 700", img, qc, selfCrossing(250, 10, 1000, 700));
+  Charge("self-crossing fill, 250 points, 500 x 350", img, qc, selfCrossing(250, 20, 500, 350));
+  Charge("self-crossing fill, 250 points, 2000 x 100", img, qc, selfCrossing(250, 10, 2000, 100));
+  Charge("self-crossing fill, 250 points, 100 x 1400", img, qc, selfCrossing(250, 5, 100, 1400));
+  Charge("self-crossing fill, 50 points", img, qc, selfCrossing(50, 10));
+  Charge("self-crossing fill, 12 points", img, qc, selfCrossing(12, 50));
+  auto covering = [](int times, const std::function<void(qm::TCanvas&)>& brush) {
+    return [times, brush](qm::TCanvas& c) {
+      brush(c);
+      const TPointF p[4] = {{-10, -10}, {kW + 10, -10}, {kW + 10, kH + 10}, {-10, kH + 10}};
+      for (int i = 0; i < times; ++i) c.FillPolygon(p, 4);
+    };
+  };
+  auto plain = [](qm::TCanvas& c) { c.SetFillColor(0xFF336699u); };
+  auto gradient = [](qm::TGradientStyle st) {
+    return [st](qm::TCanvas& c) {
+      TFillStyle f;
+      f.kind = qm::TFillKind::Gradient;
+      f.gradient.style = st;
+      f.gradient.stops = {{0, 0xFF000000u}, {1, 0xFFFF8800u}};
+      f.gradient.stopX = 1, f.gradient.stopY = 1;
+      c.SetFill(f);
+    };
+  };
+  auto tile = [](int side, bool dots) {
+    return [side, dots](qm::TCanvas& c) {
+      TFillStyle f;
+      f.kind = qm::TFillKind::Bitmap;
+      auto b = std::make_shared<TBitmap>(side, side, 0xFFFFFFFFu);
+      for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+          if (!dots || (x == 0 && y == 0)) b->SetPixel(x, y, 0xFF000000u | static_cast<uint32_t>(x * 7 << 8 | y * 5));
+      f.bitmap = b;
+      c.SetFill(f);
+    };
+  };
+  Charge("canvas-covering fill, plain", img, qc, covering(400, plain));
+  Charge("canvas-covering fill, linear gradient", img, qc, covering(100, gradient(qm::TGradientStyle::Linear)));
+  Charge("canvas-covering fill, radial gradient", img, qc, covering(100, gradient(qm::TGradientStyle::Radial)));
+  Charge("canvas-covering fill, 2 x 2 dot pattern", img, qc, covering(100, tile(2, true)));
+  Charge("canvas-covering fill, 8 x 8 dot pattern", img, qc, covering(100, tile(8, true)));
+  Charge("canvas-covering fill, 1 x 1 tile", img, qc, covering(100, tile(1, false)));
+  Charge("canvas-covering fill, 9 x 9 bitmap tile", img, qc, covering(100, tile(9, false)));
+  Charge("canvas-covering fill, 64 x 64 bitmap tile", img, qc, covering(100, tile(64, false)));
+  Charge("canvas-covering fill, 600 x 600 bitmap tile", img, qc, covering(100, tile(600, false)));
+  auto glyphs = [](double size, int n) {
+    return [size, n](qm::TCanvas& c) {
+      qm::TFontSpec f;
+      f.family = u"ＭＳ ゴシック";
+      f.size = size;
+      c.SetFont(f);
+      c.SetFillColor(0xFF000000u);
+      const std::u16string s[3] = {u"漢", u"鬱", u"龍"};
+      for (int i = 0; i < n; ++i) {
+        const double x = (i * 37) % kW - size / 2, y = (i * 53) % kH - size / 2;
+        c.FillGlyph(TRectF{x, y, x + size, y + size}, s[i % 3]);
+      }
+    };
+  };
+  Charge("kanji glyphs, 250 px", img, qc, glyphs(250, 3000));
+  Charge("kanji glyphs, 1,400 px", img, qc, glyphs(1400, 150));
+  {
+    QImage q(4096, 4096, QImage::Format_ARGB32);
+    for (int y = 0; y < q.height(); ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(q.scanLine(y));
+      for (int x = 0; x < q.width(); ++x) row[x] = 0xFF000000u | static_cast<uint32_t>((x ^ y) * 2654435761u >> 8);
+    }
+    QByteArray a;
+    QBuffer buf(&a);
+    buf.open(QIODevice::WriteOnly);
+    q.save(&buf, "PNG", 9);
+    const std::vector<uint8_t> bytes(a.begin(), a.end());
+    Charge("picture 4096^2 decoded, drawn on the sheet", img, qc, [&bytes](qm::TCanvas& c) {
+      const std::shared_ptr<TBitmap> b = qm::GetImageCodec()->Decode(bytes);
+      c.AddWork(qm::TCanvas::OffWork::DecodePx, double(b->Width()) * b->Height());
+      c.DrawBitmap(*b, TRectF{0, 0, 4096, 4096}, TRectF{0, 0, kW, kH}, 1.0);
+    });
+    const std::shared_ptr<TBitmap> b = qm::GetImageCodec()->Decode(bytes);
+    Charge("picture 4096^2 drawn at 100 px, 2,000 times", img, qc, [&b](qm::TCanvas& c) {
+      for (int i = 0; i < 2000; ++i)
+        c.DrawBitmap(*b, TRectF{0, 0, 4096, 4096}, TRectF{i % 1900 + 0.0, 0, i % 1900 + 100.0, 100}, 1.0);
+    });
+  }
+  std::printf("worst cost/charge: %.2f (%s)\n", gWorstRatio, gWorstKind.c_str());
+}
+
 // ---- drawings ----
 
 std::string Gzip(const std::string& in) {
@@ -749,18 +878,20 @@ void DrawingsRun(bool keep) {
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  bool weights = false, drawings = false, keep = false;
+  bool weights = false, drawings = false, keep = false, charges = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     weights |= a == "weights" || a == "only", drawings |= a == "drawings" || a == "gaps", keep |= a == "keep";
+    charges |= a == "charges";
     gGapsOnly |= a == "gaps";
   }
-  if (!weights && !drawings) weights = drawings = true;
+  if (!weights && !drawings && !charges) weights = drawings = charges = true;
   if (argc > 2 && std::string(argv[1]) == "only") gOnly = argv[2];
   int qargc = 1;
   QGuiApplication app(qargc, argv);
   qm::InstallImageCodec();
   if (weights) Weights();
+  if (charges) Charges();
   if (drawings) DrawingsRun(keep);
   return 0;
 }

@@ -44,16 +44,16 @@ double Finite(double v) { return std::isfinite(v) ? v : 0; }
 //   a chord of a patterned curve      40  (40 ns with its one piece)
 struct Weights {
   double call, segment, curve, stroke, wideLen, widePx, dash, fill, edge, image, glyph, glyphPx, layout, dashPiece,
-      chord, decode, pictureSrc, crossing2, gradient, pattern, bitmap;
+      chord, decode, pictureSrc, crossing, gradient, pattern, bitmap;
 };
-constexpr Weights kWeights{50, 300, 3500, 60, 2000, 300, 50, 1, 80, 8, 12000, 6, 300, 5, 40, 13, 2, 2, 5, 7, 11};
+constexpr Weights kWeights{50, 300, 3500, 60, 2000, 300, 50, 1, 80, 8, 12000, 6, 300, 5, 40, 20, 5, 15, 2, 14, 3};
 
 void Add(TCanvasWork& a, const TCanvasWork& b) {
   a.calls += b.calls, a.segments += b.segments, a.curves += b.curves, a.edgePx += b.edgePx;
   a.strokePx += b.strokePx, a.wideLen += b.wideLen, a.widePx += b.widePx, a.dashPx += b.dashPx;
   a.fillPx += b.fillPx, a.imagePx += b.imagePx, a.glyphs += b.glyphs, a.glyphPx += b.glyphPx;
   a.dashPieces += b.dashPieces, a.chords += b.chords, a.decodePx += b.decodePx, a.pictureSrcPx += b.pictureSrcPx;
-  a.crossings2 += b.crossings2, a.gradientPx += b.gradientPx, a.patternPx += b.patternPx;
+  a.crossingPx += b.crossingPx, a.gradientPx += b.gradientPx, a.patternPx += b.patternPx;
   a.bitmapPx += b.bitmapPx, a.outlined += b.outlined, a.leftOut += b.leftOut;
 }
 
@@ -65,7 +65,7 @@ double WorkUnits(const TCanvasWork& w, uint64_t layout) {
          w.wideLen * k.wideLen + w.widePx * k.widePx + w.dashPx * k.dash + w.fillPx * k.fill + w.edgePx * k.edge +
          w.imagePx * k.image + w.glyphs * k.glyph + w.glyphPx * k.glyphPx + static_cast<double>(layout) * k.layout +
          w.dashPieces * k.dashPiece + w.chords * k.chord + w.decodePx * k.decode + w.pictureSrcPx * k.pictureSrc +
-         w.crossings2 * k.crossing2 + w.gradientPx * k.gradient + w.patternPx * k.pattern + w.bitmapPx * k.bitmap;
+         w.crossingPx * k.crossing + w.gradientPx * k.gradient + w.patternPx * k.pattern + w.bitmapPx * k.bitmap;
 }
 
 TWorkMeterCanvas::TWorkMeterCanvas(TCanvas& inner) : inner_(inner) {
@@ -221,39 +221,51 @@ void TWorkMeterCanvas::AddFill(TCanvasWork& w, double px) const {
     (double(f.bitmap->Width()) * f.bitmap->Height() <= kPatternTilePx ? w.patternPx : w.bitmapPx) += px;
 }
 
-// One pass over the edges' vertical spans, counted into the rows they
-// cross, then the squares summed over the rows reached.
+// A fill no row crosses more than twice is the rasteriser's quick case. In
+// any other each crossing of a row costs about as much as the edges' mean
+// length in pixels and half the fill's width together (measured by
+// draw_work_bench, random polygons in boxes of every shape): counted in one
+// pass over the edges' vertical spans, the crossings into the rows they
+// cross, and the edges' lengths clipped to the canvas's rows.
 namespace {
 struct RowCount {
   std::vector<int64_t> d;
   int64_t lo = INT64_MAX, hi = -1;
-  void Span(double y0, double y1, int32_t rows) {
-    if (!AllFinite(y0, y1)) return;
-    if (y0 > y1) std::swap(y0, y1);
+  double len = 0, edges = 0, left = 1e300, right = -1e300;
+  void Edge(double x0, double y0, double x1, double y1, int32_t rows) {
+    if (!AllFinite(x0, y0, x1, y1)) return;
+    edges += 1;
+    left = std::min({left, x0, x1}), right = std::max({right, x0, x1});
+    if (y0 > y1) std::swap(y0, y1), std::swap(x0, x1);
     // Rows whose centres the edge spans.
     const double a = std::max(0.0, std::ceil(y0 - 0.5)), b = std::min(double(rows), std::ceil(y1 - 0.5));
     if (!(a < b)) return;
+    const double dy = y1 - y0;
+    len += std::hypot(x1 - x0, dy) * std::min(1.0, (b - a) / std::max(dy, 1.0));
     const auto r0 = static_cast<int64_t>(a), r1 = static_cast<int64_t>(b);
     if (d.size() < static_cast<size_t>(rows) + 1) d.resize(static_cast<size_t>(rows) + 1);
     d[static_cast<size_t>(r0)] += 1, d[static_cast<size_t>(r1)] -= 1;
     lo = std::min(lo, r0), hi = std::max(hi, r1);
   }
-  double Sum() {
-    double sum = 0;
-    int64_t c = 0;
+  double Sum(double width) {
+    double crossings = 0;
+    int64_t c = 0, most = 0;
     for (int64_t r = lo; r <= hi && r >= 0; ++r) {
       c += d[static_cast<size_t>(r)];
       d[static_cast<size_t>(r)] = 0;
-      sum += static_cast<double>(c) * static_cast<double>(c);
+      crossings += static_cast<double>(c);
+      most = std::max(most, c);
     }
-    lo = INT64_MAX, hi = -1;
-    return sum;
+    const double wide = std::max(0.0, std::min(right, width) - std::max(left, 0.0));
+    const double mean = edges > 0 ? len / edges + wide / 2 : 0;
+    lo = INT64_MAX, hi = -1, len = 0, edges = 0, left = 1e300, right = -1e300;
+    return most > 2 ? crossings * mean : 0;
   }
 };
 thread_local RowCount tRows;
 }  // namespace
 
-double TWorkMeterCanvas::Crossings2(const TPointF* p, int32_t n) const {
+double TWorkMeterCanvas::Crossings(const TPointF* p, int32_t n) const {
   if (n < 2) return 0;
   const TMatrix& m = Matrix();
   const int32_t rows = std::max(Height(), 0);
@@ -266,48 +278,50 @@ double TWorkMeterCanvas::Crossings2(const TPointF* p, int32_t n) const {
       x = fx, y = fy;
     else
       m.Map(p[i].X, p[i].Y, x, y);
-    tRows.Span(py, y, rows);
+    tRows.Edge(px, py, x, y, rows);
     px = x, py = y;
   }
-  (void)px;
-  return tRows.Sum();
+  return tRows.Sum(std::max(Width(), 0));
 }
 
-double TWorkMeterCanvas::PathCrossings2(const TCanvasPath& path) const {
+double TWorkMeterCanvas::PathCrossings(const TCanvasPath& path) const {
   const TMatrix& m = Matrix();
   const int32_t rows = std::max(Height(), 0);
   double x = 0, y = 0, sx = 0, sy = 0;
-  auto to = [&](double wx, double wy) {
-    double ox, oy;
-    m.Map(wx, wy, ox, oy);
-    tRows.Span(y, oy, rows);
-    x = ox, y = oy;
-  };
+  bool open = false;
   for (const TCanvasPath::Elem& e : path.Elems()) {
     switch (e.op) {
       case TCanvasPath::Op::MoveTo:
         // The subpath before closes where it began.
-        tRows.Span(y, sy, rows);
+        if (open) tRows.Edge(x, y, sx, sy, rows);
         m.Map(e.v[0], e.v[1], x, y);
-        sx = x, sy = y;
+        sx = x, sy = y, open = true;
         break;
-      case TCanvasPath::Op::LineTo: to(e.v[0], e.v[1]); break;
+      case TCanvasPath::Op::LineTo: {
+        double ox, oy;
+        m.Map(e.v[0], e.v[1], ox, oy);
+        tRows.Edge(x, y, ox, oy, rows);
+        x = ox, y = oy;
+        break;
+      }
       case TCanvasPath::Op::ArcTo: {
-        // Twice over the rows of its box, as an ellipse crosses them.
+        // Its box's two sides, as an ellipse crosses its rows.
         Bounds b;
         AddRect(b, TRectF{e.v[0] - e.v[2], e.v[1] - e.v[3], e.v[0] + e.v[2], e.v[1] + e.v[3]});
-        tRows.Span(b.y0, b.y1, rows);
-        tRows.Span(b.y0, b.y1, rows);
+        tRows.Edge(b.x0, b.y0, b.x0, b.y1, rows);
+        tRows.Edge(b.x1, b.y0, b.x1, b.y1, rows);
         const double end = (e.v[4] + e.v[5]) * std::numbers::pi / 180;
         m.Map(e.v[0] + e.v[2] * std::cos(end), e.v[1] + e.v[3] * std::sin(end), x, y);
         break;
       }
-      case TCanvasPath::Op::Close: tRows.Span(y, sy, rows), x = sx, y = sy; break;
+      case TCanvasPath::Op::Close:
+        tRows.Edge(x, y, sx, sy, rows);
+        x = sx, y = sy, open = false;
+        break;
     }
   }
-  tRows.Span(y, sy, rows);
-  (void)x;
-  return tRows.Sum();
+  if (open) tRows.Edge(x, y, sx, sy, rows);
+  return tRows.Sum(std::max(Width(), 0));
 }
 
 void TWorkMeterCanvas::Limit(std::function<double()> left, double most) {
@@ -481,7 +495,7 @@ void TWorkMeterCanvas::FillPolygon(const TPointF* p, int32_t n) {
   Bounds b;
   for (int32_t i = 0; i < n; ++i) AddPoint(b, p[i].X, p[i].Y);
   AddFill(w, Area(b));
-  w.crossings2 = Crossings2(p, n);
+  w.crossingPx = Crossings(p, n);
   if (!Take(w)) {
     const Refusal why = refusal_;
     const bool outlined = PolygonOutline(p, n);
@@ -500,7 +514,7 @@ void TWorkMeterCanvas::FillPath(const TCanvasPath& path) {
   AddFill(w, Area(b));
   Pieces(w, path);
   w.edgePx = PathPx(path);
-  w.crossings2 = PathCrossings2(path);
+  w.crossingPx = PathCrossings(path);
   if (!Take(w)) {
     const Refusal why = refusal_;
     const bool outlined = PathOutline(path);

@@ -30,9 +30,9 @@ struct TCanvasWork {
   double chords = 0;      // chords curves were walked along
   double decodePx = 0;    // pixels of pictures decoded, as 32-bit pixels
   double pictureSrcPx = 0;  // source pixels pictures read while scaled or drawn
-  // Fills: the squares of the edges crossing each pixel row, summed over
-  // the rows (what sorting the crossings of every row costs) ...
-  double crossings2 = 0;
+  // Fills some row crosses more than twice: the crossings of every pixel
+  // row, times the edges' mean length in pixels ...
+  double crossingPx = 0;
   // ... and the pixels of the boxes of fills in a gradient, a small
   // pattern tile or a larger bitmap tile (counted in fillPx too).
   double gradientPx = 0;
@@ -127,10 +127,10 @@ class TWorkMeterCanvas final : public TCanvas {
   // After a call was refused: one in its place (or none) is made, then a
   // refusal for want of room spends the budget.
   void Refused(bool replaced);
-  // The squares of the crossings of each pixel row by the edges from
-  // point to point (closed), the points as drawn in.
-  double Crossings2(const TPointF* p, int32_t n) const;
-  double PathCrossings2(const TCanvasPath& path) const;
+  // crossingPx of the ring from point to point (closed), the points as
+  // drawn in, and of a path.
+  double Crossings(const TPointF* p, int32_t n) const;
+  double PathCrossings(const TCanvasPath& path) const;
   // The fill's box pixels, counted by the brush in force.
   void AddFill(TCanvasWork& w, double px) const;
 

@@ -91,16 +91,10 @@ TEST(WorkMeter, MeasuresWhatReachesTheCanvas) {
          c.FillText(TRectF{0, 0, 400, 300}, u"ABC", false, 1, qm::TTextAlign::Leading, qm::TTextAlign::Leading);
        },
        [](const TCanvasWork& w) { return w.glyphs * 1000 + w.glyphPx; }, 4400},
-      {"a square's rows crossed twice each", [](qm::TCanvas& c) { c.FillPolygon(kSquare, 4); },
-       [](const TCanvasWork& w) { return w.crossings2; }, 10 * 2 * 2},
-      {"a zigzag of 100 edges over every row",
-       [](qm::TCanvas& c) {
-         TPointF p[100];
-         for (int i = 0; i < 100; ++i) p[i] = {i * 4.0f, i % 2 ? 300.0f : 0.0f};
-         c.FillPolygon(p, 100);
-       },
-       [](const TCanvasWork& w) { return w.crossings2; }, 300.0 * 100 * 100},
-      {"a disc path's rows crossed twice",
+      // No row crossed more than twice: the rasteriser's quick case.
+      {"a square", [](qm::TCanvas& c) { c.FillPolygon(kSquare, 4); },
+       [](const TCanvasWork& w) { return w.crossingPx; }, 0},
+      {"a disc path",
        [](qm::TCanvas& c) {
          qm::TCanvasPath path;
          path.MoveTo(20, 10);
@@ -108,7 +102,24 @@ TEST(WorkMeter, MeasuresWhatReachesTheCanvas) {
          path.Close();
          c.FillPath(path);
        },
-       [](const TCanvasWork& w) { return w.crossings2; }, 20 * 2 * 2},
+       [](const TCanvasWork& w) { return w.crossingPx; }, 0},
+      // Every row crossed by all 100 edges, times their mean length and
+      // half the width they span.
+      {"a zigzag of 100 edges over every row",
+       [](qm::TCanvas& c) {
+         TPointF p[100];
+         for (int i = 0; i < 100; ++i) p[i] = {i * 4.0f, i % 2 ? 300.0f : 0.0f};
+         c.FillPolygon(p, 100);
+       },
+       [](const TCanvasWork& w) { return w.crossingPx; },
+       300.0 * 100 * ((99 * std::hypot(4.0, 300.0) + std::hypot(396.0, 300.0)) / 100 + 396.0 / 2)},
+      {"a zigzag's outline crosses nothing",
+       [](qm::TCanvas& c) {
+         TPointF p[100];
+         for (int i = 0; i < 100; ++i) p[i] = {i * 4.0f, i % 2 ? 300.0f : 0.0f};
+         c.DrawPolygon(p, 100);
+       },
+       [](const TCanvasWork& w) { return w.crossingPx; }, 0},
       {"brushes: gradient, pattern tile, bitmap tile, plain",
        [](qm::TCanvas& c) {
          TFillStyle f;
