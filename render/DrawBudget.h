@@ -18,7 +18,7 @@ class TGraphBase;
 // pixels still gets the floor, so a thumbnail of such a drawing, whose
 // entities are mostly dots then, draws in full too.
 inline constexpr uint64_t kJwwDrawWorkPerPixel = 2000;
-inline constexpr uint64_t kJwwDrawWorkFloor = 1000000000;
+inline constexpr uint64_t kJwwDrawWorkFloor = 4500000000;
 // And this much more for each record the drawing holds (entities of its
 // own list and of its block definitions, points of Zelk point lists; not
 // the block tree, which is made from the definitions), so that a large
@@ -34,6 +34,12 @@ inline constexpr uint64_t kDrawWorkPerRecord = 5000;
 // No one canvas call may ask for more than this share of the budget: a
 // dearer one is not made as asked (see TCanvasWork::outlined).
 inline constexpr double kDrawCallShare = 1.0 / 16;
+// Pictures (decoding, sources read, pixels covered) spend a budget of their
+// own, the same at every size, so they never take what lines, texts and
+// points need: five photographs of 4096 x 4096 fit in it. Past it, or past
+// a third of it in one, a picture is drawn as its frame.
+inline constexpr uint64_t kPictureWork = 2000000000;
+inline constexpr double kPictureCallShare = 1.0 / 3;
 // The budget for a canvas of w x h pixels and a drawing of that many records.
 uint64_t JwwDrawWorkBudget(int32_t w, int32_t h, uint64_t records = 0);
 // For tests: a budget in place of JwwDrawWorkBudget's; 0 restores it.
@@ -59,6 +65,9 @@ struct TJwwDrawCut {
   // and texts as boxes, or left out.
   uint64_t outlined = 0;
   uint64_t leftOut = 0;
+  // What pictures spent, against what they may spend.
+  uint64_t pictureWork = 0;
+  uint64_t pictureBudget = 0;
 };
 
 class TDrawBudget {
@@ -75,8 +84,11 @@ class TDrawBudget {
   double Spent() const;
   bool Over() const { return Spent() >= budget_; }
   uint64_t Budget() const;
-  // The work spent, as the cut reports it.
+  // The work spent, as the cut reports it: all but the pictures'.
   uint64_t Work() const;
+  // What pictures spent, against their own budget.
+  double PictureSpent() const;
+  uint64_t PictureWork() const;
   // Counts the calls not made as asked into the cut.
   void Report(TJwwDrawCut& cut) const;
 
@@ -86,6 +98,7 @@ class TDrawBudget {
   TWorkMeterCanvas meter_;
   uint64_t layout0_;
   double budget_;
+  double pictures_ = static_cast<double>(kPictureWork);
   double walked_ = 0;
 };
 

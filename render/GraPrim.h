@@ -305,6 +305,7 @@ class TGraphBase {
     std::shared_ptr<const TBitmap> bmp;
     int32_t w = 0, h = 0;
     bool ok = false;
+    bool framed = false;  // not decoded, past what pictures may spend: its frame is drawn
   };
   // wantPixels tells from the image's size whether its pixels will show;
   // when not, it is decoded only as far as to know that it decodes.

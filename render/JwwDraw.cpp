@@ -4,7 +4,10 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <span>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/BlockTrans.h"
@@ -20,6 +23,7 @@
 #include "render/TextDraw.h"
 #include "render/TextExpr.h"
 #include "render/WorkMeter.h"
+#include <optional>
 #include <unordered_map>
 
 namespace qm {
@@ -43,6 +47,8 @@ uint64_t gInsertCap = kJwwDrawInsertCap;
 // count each of their parts as one) and each node drawn (130 ns); what
 // reaches the canvas is weighed by WorkUnits.
 constexpr double kEntityWork = 150, kNodeWork = 150;
+// A picture's file looked up (a few calls to the file system).
+constexpr double kLookupWork = 20000;
 constexpr uint64_t kSunpoParts = 6;
 
 
@@ -377,6 +383,8 @@ class Drawer {
   std::vector<int32_t> lastNode_;
   bool lastNodeMade_ = false;
   TDrawBudget* budget_ = nullptr;
+  // Pictures by the name a text gives: where found, or not found.
+  std::unordered_map<std::u16string, std::optional<TJwImageSource>> pictures_;
 
  public:
   TJwwDrawCut cut;
@@ -419,12 +427,20 @@ void Drawer::Image(const TEntJwwMoji& e, uint32_t dcol, const TBlockTrans* t) {
   if (!JwImageTypeAccepted(name)) return;
   // A bound image is one plain name inside the bound-image folder, read
   // only through that folder.
-  TJwImageSource src;
-  static constexpr std::u16string_view kTemp = u"%temp%";
-  const bool found = name.compare(0, kTemp.size(), kTemp) == 0
-                         ? JwImageResolveBound(st_.BindImageFolder, name.substr(kTemp.size()), src)
-                         : JwImageResolve(name, src);
-  if (!found) return;
+  // Each name is looked up once a drawing, found or not, however many
+  // inserts place it; what it decodes to is kept by the image cache.
+  auto [it, fresh] = pictures_.try_emplace(name);
+  if (fresh) {
+    if (budget_ != nullptr) budget_->Walk(kLookupWork);
+    TJwImageSource src;
+    static constexpr std::u16string_view kTemp = u"%temp%";
+    const bool found = name.compare(0, kTemp.size(), kTemp) == 0
+                           ? JwImageResolveBound(st_.BindImageFolder, name.substr(kTemp.size()), src)
+                           : JwImageResolve(name, src);
+    if (found) it->second = std::move(src);
+  }
+  if (!it->second) return;
+  const TJwImageSource& src = *it->second;
   if (shortForm && !t)
     g_.GLImage(x1, y1, x2, y2, 1, src);
   else

@@ -59,6 +59,11 @@ void Add(TCanvasWork& a, const TCanvasWork& b) {
 
 }  // namespace
 
+double PictureUnits(const TCanvasWork& w) {
+  const Weights& k = kWeights;
+  return w.imagePx * k.image + w.decodePx * k.decode + w.pictureSrcPx * k.pictureSrc;
+}
+
 double WorkUnits(const TCanvasWork& w, uint64_t layout) {
   const Weights& k = kWeights;
   return w.calls * k.call + w.segments * k.segment + w.curves * k.curve + w.strokePx * k.stroke +
@@ -324,9 +329,22 @@ double TWorkMeterCanvas::PathCrossings(const TCanvasPath& path) const {
   return tRows.Sum(std::max(Width(), 0));
 }
 
-void TWorkMeterCanvas::Limit(std::function<double()> left, double most) {
+void TWorkMeterCanvas::Limit(std::function<double()> left, double most, std::function<double()> pictureLeft,
+                             double pictureMost) {
   left_ = std::move(left);
   most_ = most;
+  pictureLeft_ = std::move(pictureLeft);
+  pictureMost_ = pictureMost;
+}
+
+bool TWorkMeterCanvas::MayDecode(double px) {
+  if (!pictureLeft_) return inner_.MayDecode(px);
+  const double price = Finite(px) * kWeights.decode;
+  if (price > pictureMost_ || price > pictureLeft_()) {
+    work_.outlined += 1;
+    return false;
+  }
+  return inner_.MayDecode(px);
 }
 
 bool TWorkMeterCanvas::Take(const TCanvasWork& w) {
@@ -336,7 +354,16 @@ bool TWorkMeterCanvas::Take(const TCanvasWork& w) {
       refusal_ = Refusal::NoRoom;
       return false;
     }
-    const double price = WorkUnits(w, 0);
+    // A picture's call against what pictures may spend: past it, its
+    // frame is drawn and the rest is not spent.
+    const double picture = PictureUnits(w);
+    if (picture > 0 && pictureLeft_) {
+      if (picture > pictureMost_ || picture > pictureLeft_()) {
+        refusal_ = Refusal::TooDear;
+        return false;
+      }
+    }
+    const double price = WorkUnits(w, 0) - picture;
     if (price > most_) {
       refusal_ = Refusal::TooDear;
       return false;

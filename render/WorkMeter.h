@@ -51,6 +51,8 @@ inline constexpr double kPatternTilePx = 64;
 // The work metered, in units of about a nanosecond; layout counts the steps
 // of text layout.
 double WorkUnits(const TCanvasWork& w, uint64_t layout);
+// The part of it pictures spent: decoding, sources read, pixels covered.
+double PictureUnits(const TCanvasWork& w);
 
 class TWorkMeterCanvas final : public TCanvas {
  public:
@@ -66,7 +68,9 @@ class TWorkMeterCanvas final : public TCanvas {
   // From now on every call is priced before it is made: one dearer than
   // most, or than left() returns, is not made as asked (see TCanvasWork).
   // Once a call found too little left, Spent() is true.
-  void Limit(std::function<double()> left, double most);
+  // Pictures (decoding, sources read, pixels covered) are priced against
+  // their own pictureLeft() and pictureMost, apart from the rest.
+  void Limit(std::function<double()> left, double most, std::function<double()> pictureLeft, double pictureMost);
   bool Spent() const { return spent_; }
 
   int32_t Width() const override { return inner_.Width(); }
@@ -92,6 +96,7 @@ class TWorkMeterCanvas final : public TCanvas {
   void FillGlyph(const TRectF& r, const std::u16string& s) override;
   void DrawBitmap(const TBitmap& b, const TRectF& src, const TRectF& dst, double opacity) override;
   void AddWork(OffWork kind, double n) override;
+  bool MayDecode(double px) override;
 
  private:
   // A stroke of len pixels in the stroke in force.
@@ -136,8 +141,8 @@ class TWorkMeterCanvas final : public TCanvas {
 
   TCanvas& inner_;
   TCanvasWork work_;
-  std::function<double()> left_;
-  double most_ = 0;
+  std::function<double()> left_, pictureLeft_;
+  double most_ = 0, pictureMost_ = 0;
   Refusal refusal_ = Refusal::None;
   bool spent_ = false;
 };
