@@ -227,12 +227,14 @@ void TWorkMeterCanvas::AddFill(TCanvasWork& w, double px) const {
 }
 
 // A fill no row crosses more than twice is the rasteriser's quick case. In
-// any other each crossing of a row costs about as much as the edges' mean
-// length in pixels and half the fill's width together (measured by
-// draw_work_bench, random polygons in boxes of every shape): counted in one
-// pass over the edges' vertical spans, the crossings into the rows they
-// cross, and the edges' lengths clipped to the canvas's rows.
+// one some row crosses more than four times, each crossing of a row costs
+// about as much as the edges' mean length in pixels and half the fill's
+// width together (measured by draw_work_bench, random polygons in boxes of
+// every shape): counted in one pass over the edges' vertical spans, the
+// crossings into the rows they cross, and the edges' lengths clipped to the
+// canvas's rows.
 namespace {
+constexpr double kFewCrossings = 20;
 struct RowCount {
   std::vector<int64_t> d;
   int64_t lo = INT64_MAX, hi = -1;
@@ -264,7 +266,10 @@ struct RowCount {
     const double wide = std::max(0.0, std::min(right, width) - std::max(left, 0.0));
     const double mean = edges > 0 ? len / edges + wide / 2 : 0;
     lo = INT64_MAX, hi = -1, len = 0, edges = 0, left = 1e300, right = -1e300;
-    return most > 2 ? crossings * mean : 0;
+    // A solid's corners in the wrong order cross each row four times at
+    // most: dearer than the quick case, not by the edges' length.
+    if (most <= 2) return 0;
+    return most <= 4 ? crossings * kFewCrossings : crossings * mean;
   }
 };
 thread_local RowCount tRows;
