@@ -77,17 +77,26 @@ QImage SquaresPicture();
 // Runs draw on a fresh meter over the bitmap; ns per unit of what quantity
 // picks out of the meter's counts.
 std::string gOnly;
-void Kind(const char* name, QImage& img, qm::TQtCanvas& qc, const std::function<void(qm::TCanvas&)>& setup,
-          const std::function<void(qm::TCanvas&)>& draw, const std::function<double(const qm::TCanvasWork&)>& q) {
-  if (!gOnly.empty() && std::string(name).find(gOnly) == std::string::npos) return;
+// Processor seconds of draw on a fresh meter over the bitmap, and what it
+// metered.
+double Metered(qm::TQtCanvas& qc, const std::function<void(qm::TCanvas&)>& setup,
+               const std::function<void(qm::TCanvas&)>& draw, qm::TCanvasWork& work) {
   qm::TWorkMeterCanvas m(qc);
   setup(m);
   qc.BeginScene();
   const double c0 = benchclock::CpuSeconds();
   draw(m);
   qc.EndScene();
-  const double s = benchclock::CpuSeconds() - c0;
-  const double units = q(m.Work());
+  work = m.Work();
+  return benchclock::CpuSeconds() - c0;
+}
+
+void Kind(const char* name, QImage& img, qm::TQtCanvas& qc, const std::function<void(qm::TCanvas&)>& setup,
+          const std::function<void(qm::TCanvas&)>& draw, const std::function<double(const qm::TCanvasWork&)>& q) {
+  if (!gOnly.empty() && std::string(name).find(gOnly) == std::string::npos) return;
+  qm::TCanvasWork w;
+  const double s = Metered(qc, setup, draw, w);
+  const double units = q(w);
   std::printf("%-34s %12.0f units %8.3f s  %8.3f ns/unit\n", name, units, s, units > 0 ? s * 1e9 / units : 0);
   std::fflush(stdout);
   (void)img;
@@ -454,14 +463,9 @@ void Weights() {
 double gWorstRatio = 0;
 std::string gWorstKind;
 void Charge(const char* name, QImage& img, qm::TQtCanvas& qc, const std::function<void(qm::TCanvas&)>& draw) {
-  qm::TWorkMeterCanvas m(qc);
-  m.SetFillColor(0xFF336699u);
-  qc.BeginScene();
-  const double c0 = benchclock::CpuSeconds();
-  draw(m);
-  qc.EndScene();
-  const double s = benchclock::CpuSeconds() - c0;
-  const double units = qm::WorkUnits(m.Work(), 0);
+  qm::TCanvasWork w;
+  const double s = Metered(qc, [](qm::TCanvas& c) { c.SetFillColor(0xFF336699u); }, draw, w);
+  const double units = qm::WorkUnits(w, 0);
   const double ratio = units > 0 ? s * 1e9 / units : 0;
   if (ratio > gWorstRatio) gWorstRatio = ratio, gWorstKind = name;
   std::printf("%-40s %14.0f units %8.3f s  cost/charge %5.2f\n", name, units, s, ratio);

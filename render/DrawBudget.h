@@ -2,7 +2,10 @@
 // One budget of drawing work for a whole drawing, in every model: while a
 // TDrawBudget lives, a work meter stands for its renderer's canvas, so
 // that everything drawn (the drawing's own entities, its inserts, the
-// dash pieces and chords walked on the way) is counted against it.
+// dash pieces and chords walked on the way) is counted against it. The
+// renderers read it before every entity, at every depth, and before every
+// insert; the meter prices every canvas call before it is made and does
+// not make one that costs more than one call's share or than is left.
 #include <cstdint>
 
 #include "render/WorkMeter.h"
@@ -10,13 +13,13 @@
 namespace qm {
 class TGraphBase;
 
-// The work a drawing may ask of the canvas, in units of about a nanosecond
-// of drawing (render/WorkMeter.cpp weighs each kind). Two thousand for each
-// pixel of the canvas, 5.6 billion at 2000 x 1400, where the largest
-// drawing through inserts that must draw in full (ten thousand inserts of a
-// hundred points) asks about 4.1 billion; a canvas under half a million
-// pixels still gets the floor, so a thumbnail of such a drawing, whose
-// entities are mostly dots then, draws in full too.
+// The work a drawing may ask of the canvas, pictures apart, in units of
+// about a nanosecond of drawing (render/WorkMeter.cpp weighs each kind).
+// Two thousand for each pixel of the canvas, 5.6 billion at 2000 x 1400;
+// a canvas under 2.25 million pixels gets the floor, which pays for the
+// largest drawing through inserts that must draw in full (ten thousand
+// inserts of a hundred points, about 3 billion at 800 x 560 and 4.1 at
+// 2000 x 1400) at any size.
 inline constexpr uint64_t kJwwDrawWorkPerPixel = 2000;
 inline constexpr uint64_t kJwwDrawWorkFloor = 4500000000;
 // And this much more for each record the drawing holds (entities of its
@@ -31,8 +34,10 @@ inline constexpr uint64_t kJwwDrawWorkFloor = 4500000000;
 // allows (the same drawing fitted at 8000 x 5600 asks 45,000 a record, 135
 // billion units in all, and is cut).
 inline constexpr uint64_t kDrawWorkPerRecord = 5000;
-// No one canvas call may ask for more than this share of the budget: a
-// dearer one is not made as asked (see TCanvasWork::outlined).
+// No one canvas call may ask for more than this share of the canvas's
+// budget: a dearer one is not made as asked (a fill becomes its outline, a
+// picture its frame, a text its box, or it is left out). One that costs
+// more than is left is not made either, and the budget is then spent.
 inline constexpr double kDrawCallShare = 1.0 / 16;
 // Pictures (decoding, sources read, pixels covered) spend a budget of their
 // own, the same at every size, so they never take what lines, texts and

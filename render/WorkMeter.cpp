@@ -30,12 +30,20 @@ double Finite(double v) { return std::isfinite(v) ? v : 0; }
 //   a pixel a fill covers              1  (0.6-0.8 ns)
 //   a pixel of a curved fill's edge   80  (a disc of radius 25: 17 us)
 //   a pixel a picture covers           8  (3.9 ns, 8.6 turned)
-//   a source pixel a picture reads     2  (up to four a pixel covered:
+//   a source pixel a picture reads     5  (up to four a pixel covered:
 //                                          1.0-1.8 ns beyond the pixels
 //                                          covered, 4000 x 4000 drawn over
-//                                          the sheet down to 40 px)
-//   a pixel decoded (32 bits)         13  (4.9-8.2 ns 1-bit, 12.6 colour
-//                                          PNG, 4000 x 4000 and larger)
+//                                          the sheet down to 40 px; more
+//                                          drawn at 100 px)
+//   a pixel decoded (32 bits)         20  (4.9-8.2 ns 1-bit, 12.6-17 colour
+//                                          PNG, 4096 x 4096 and larger)
+//   a fill's crossing by its length   15  (random self-crossing polygons
+//                                          of 12 to 2,000 points, in boxes
+//                                          of every shape)
+//   more a pixel for a gradient        3  (radial: 2-3.2 ns over the plain)
+//   for a pattern tile (<= 64 px)     20  (a 1 x 1 tile 14-16 ns, more on
+//                                          the display's path)
+//   for a larger bitmap tile           3  (9 x 9: 2.6 ns)
 //   a character, a pixel of it  12000, 6  (2.3 us Latin, 8.4 with kanji,
 //                                          15 at 20 px; 4.7-7.3 ns a pixel)
 //   a step of text layout            300  (294 ns with its dot)
@@ -46,7 +54,7 @@ struct Weights {
   double call, segment, curve, stroke, wideLen, widePx, dash, fill, edge, image, glyph, glyphPx, layout, dashPiece,
       chord, decode, pictureSrc, crossing, gradient, pattern, bitmap;
 };
-constexpr Weights kWeights{50, 300, 3500, 60, 2000, 300, 50, 1, 80, 8, 12000, 6, 300, 5, 40, 20, 5, 15, 2, 14, 3};
+constexpr Weights kWeights{50, 300, 3500, 60, 2000, 300, 50, 1, 80, 8, 12000, 6, 300, 5, 40, 20, 5, 15, 3, 20, 3};
 
 void Add(TCanvasWork& a, const TCanvasWork& b) {
   a.calls += b.calls, a.segments += b.segments, a.curves += b.curves, a.edgePx += b.edgePx;
@@ -234,7 +242,7 @@ void TWorkMeterCanvas::AddFill(TCanvasWork& w, double px) const {
 // crossings into the rows they cross, and the edges' lengths clipped to the
 // canvas's rows.
 namespace {
-constexpr double kFewCrossings = 20;
+constexpr double kFewCrossings = 30;
 struct RowCount {
   std::vector<int64_t> d;
   int64_t lo = INT64_MAX, hi = -1;

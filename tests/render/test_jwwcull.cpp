@@ -839,22 +839,30 @@ TEST_F(JwwCull, InsertsAskTheCanvasForBoundedWork) {
   }
 }
 
+// A 2000 x 2000 picture in a scratch folder, decoded as the programs
+// decode it while this lives.
+struct BigPicture {
+  static constexpr int kSide = 2000;
+  ScratchDir dir;
+  qm::TQtImageCodec codec;
+  BigPicture() {
+    WriteBytes(dir.path / "big.png", Encode(QuadImage(kSide, kSide), "png"));
+    qm::SetImageCodec(&codec);
+  }
+  ~BigPicture() { qm::SetImageCodec(nullptr); }
+  std::u16string Name() const { return dir.u16("big.png"); }
+};
+
 // A large picture at the leaves of ten thousand inserts: its decoding and
 // the source pixels each drawing of it reads are metered against what
 // pictures may spend, apart from the rest. Decoded once while it is kept;
 // past the cache's bound, once for every insert drawn, so fewer are drawn.
 // Past their budget pictures are frames.
 TEST_F(JwwCull, PicturesAreMeteredByTheirDecodingAndTheirSourcePixels) {
-  ScratchDir dir;
-  constexpr int kSide = 2000;
-  WriteBytes(dir.path / "big.png", Encode(QuadImage(kSide, kSide), "png"));
-  qm::TQtImageCodec codec;
-  qm::SetImageCodec(&codec);
-  struct Unset {
-    ~Unset() { qm::SetImageCodec(nullptr); }
-  } unset;
+  const BigPicture pic;
+  constexpr int kSide = BigPicture::kSide;
   TJwwData d;
-  benchdraw::SheetTree(d, benchdraw::SheetKind::Image, 2, 100, dir.u16("big.png"));
+  benchdraw::SheetTree(d, benchdraw::SheetKind::Image, 2, 100, pic.Name());
   constexpr int32_t kW = 1000, kH = 700;
   FitView(d, kW, kH);
   struct Case {
@@ -893,20 +901,14 @@ TEST_F(JwwCull, PicturesAreMeteredByTheirDecodingAndTheirSourcePixels) {
 // spend all pictures may (the rest are frames), and every line is drawn,
 // at a thumbnail's size too.
 TEST_F(JwwCull, PicturesNeverSpendWhatLinesNeed) {
-  ScratchDir dir;
-  constexpr int kSide = 2000;
-  WriteBytes(dir.path / "big.png", Encode(QuadImage(kSide, kSide), "png"));
-  qm::TQtImageCodec codec;
-  qm::SetImageCodec(&codec);
-  struct Unset {
-    ~Unset() { qm::SetImageCodec(nullptr); }
-  } unset;
+  const BigPicture pic;
+  constexpr int kSide = BigPicture::kSide;
   TJwwData d;
   d.DataDefaultSet();
   d.Enthd.jwVer = 700;
   d.AddEntPre();
   for (int k = 0; k < 40; ++k)
-    d.AddEntMoji(0, 0, 0, 1, 1, 0, 0, 0, -420, -297, 420, -297, 5, 5, 0, 0, u"", u"^@BM" + dir.u16("big.png") + u",840,594");
+    d.AddEntMoji(0, 0, 0, 1, 1, 0, 0, 0, -420, -297, 420, -297, 5, 5, 0, 0, u"", u"^@BM" + pic.Name() + u",840,594");
   for (int k = 0; k < 50; ++k) d.AddEntLine(0, 0, 0, 1, 1, 0, 0, -400.0 + k, -280, -390.0 + k, 280);
   d.AddEntPost();
   for (const auto& [w, h] : {std::pair{1000, 700}, std::pair{100, 70}}) {
