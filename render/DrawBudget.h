@@ -41,10 +41,11 @@ inline constexpr uint64_t kDrawWorkPerRecord = 5000;
 inline constexpr double kDrawCallShare = 1.0 / 16;
 // Pictures (decoding, sources read, pixels covered) spend a budget of their
 // own, the same at every size, so they never take what lines, texts and
-// points need: five photographs of 4096 x 4096 fit in it. Past it, or past
-// a third of it in one, a picture is drawn as its frame.
+// points need: five photographs of 4096 x 4096 fit in it, and one of the
+// largest decoded (64 megapixels). A picture that would pass it is drawn as
+// its frame.
 inline constexpr uint64_t kPictureWork = 2000000000;
-inline constexpr double kPictureCallShare = 1.0 / 3;
+inline constexpr double kPictureCallShare = 1.0;
 // The budget for a canvas of w x h pixels and a drawing of that many records.
 uint64_t JwwDrawWorkBudget(int32_t w, int32_t h, uint64_t records = 0);
 // For tests: a budget in place of JwwDrawWorkBudget's; 0 restores it.
