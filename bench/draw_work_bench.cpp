@@ -2,13 +2,22 @@
 // meter counts costs on the Qt canvas, and crafted drawings that ask much
 // of the canvas through few bytes, each drawn by jwwrender as a process.
 //
-//   draw_work_bench [weights] [drawings] [keep]     (both when none given)
+//   draw_work_bench [weights] [charges] [drawings] [table] [keep]   (all when none given)
 //   draw_work_bench gaps [keep]                      (the drawings of gap patterns only)
 //   draw_work_bench only WORD                        (the weights whose name holds WORD)
 //
 // weights: each kind drawn onto a 2000 x 1400 bitmap through the meter,
 // processor nanoseconds per unit it counts (the weights of
 // render/WorkMeter.cpp come from these), dash pieces and chords included.
+// charges: each kind of canvas call at its worst (self-crossing and
+// canvas-covering fills, every brush, huge glyphs, pictures), processor
+// time against the meter's charge, and the worst ratio.
+// table: drawings crafted to be slow (a Zelk polygon of many self-crossing
+// points, thousands of Zelk polygons over the sheet in each brush, 12,000
+// self-crossing solids inserted once or in the own list, 9,000 texts of 250
+// large kanji, 80 texts placing four 8192 x 8192 pictures), a plan of 42
+// lines and a title with five 4096 x 4096 photographs and the million
+// points, these two at 100 x 70, 800 x 560 and 2000 x 1400.
 // drawings: the drawings written into a temporary folder (kept with
 // "keep"), each run as `jwwrender IN OUT.png` at 2000 x 1400 (one at
 // 8000 x 5600), with the file's size, wall and processor time (user +
@@ -68,17 +77,26 @@ QImage SquaresPicture();
 // Runs draw on a fresh meter over the bitmap; ns per unit of what quantity
 // picks out of the meter's counts.
 std::string gOnly;
-void Kind(const char* name, QImage& img, qm::TQtCanvas& qc, const std::function<void(qm::TCanvas&)>& setup,
-          const std::function<void(qm::TCanvas&)>& draw, const std::function<double(const qm::TCanvasWork&)>& q) {
-  if (!gOnly.empty() && std::string(name).find(gOnly) == std::string::npos) return;
+// Processor seconds of draw on a fresh meter over the bitmap, and what it
+// metered.
+double Metered(qm::TQtCanvas& qc, const std::function<void(qm::TCanvas&)>& setup,
+               const std::function<void(qm::TCanvas&)>& draw, qm::TCanvasWork& work) {
   qm::TWorkMeterCanvas m(qc);
   setup(m);
   qc.BeginScene();
   const double c0 = benchclock::CpuSeconds();
   draw(m);
   qc.EndScene();
-  const double s = benchclock::CpuSeconds() - c0;
-  const double units = q(m.Work());
+  work = m.Work();
+  return benchclock::CpuSeconds() - c0;
+}
+
+void Kind(const char* name, QImage& img, qm::TQtCanvas& qc, const std::function<void(qm::TCanvas&)>& setup,
+          const std::function<void(qm::TCanvas&)>& draw, const std::function<double(const qm::TCanvasWork&)>& q) {
+  if (!gOnly.empty() && std::string(name).find(gOnly) == std::string::npos) return;
+  qm::TCanvasWork w;
+  const double s = Metered(qc, setup, draw, w);
+  const double units = q(w);
   std::printf("%-34s %12.0f units %8.3f s  %8.3f ns/unit\n", name, units, s, units > 0 ? s * 1e9 / units : 0);
   std::fflush(stdout);
   (void)img;
@@ -437,6 +455,131 @@ void Weights() {
   std::fflush(stdout);
 }
 
+// ---- charges ----
+
+// Each kind of canvas call at its worst, drawn through the meter onto the
+// display's bitmap: processor time against what the meter charges for it
+// (a unit is meant as a nanosecond), and the worst ratio of all.
+double gWorstRatio = 0;
+std::string gWorstKind;
+void Charge(const char* name, QImage& img, qm::TQtCanvas& qc, const std::function<void(qm::TCanvas&)>& draw) {
+  qm::TCanvasWork w;
+  const double s = Metered(qc, [](qm::TCanvas& c) { c.SetFillColor(0xFF336699u); }, draw, w);
+  const double units = qm::WorkUnits(w, 0);
+  const double ratio = units > 0 ? s * 1e9 / units : 0;
+  if (ratio > gWorstRatio) gWorstRatio = ratio, gWorstKind = name;
+  std::printf("%-40s %14.0f units %8.3f s  cost/charge %5.2f\n", name, units, s, ratio);
+  std::fflush(stdout);
+  (void)img;
+}
+
+void Charges() {
+  QImage img(kW, kH, QImage::Format_ARGB32_Premultiplied);
+  img.fill(0xFFFFFFFFu);
+  qm::TQtCanvas qc(img);
+  std::printf("%-40s %14s %14s  %s\n", "call kind", "charge", "cpu", "ratio");
+  auto selfCrossing = [](int n, int times, int w = kW, int h = kH) {
+    return [n, times, w, h](qm::TCanvas& c) {
+      std::vector<TPointF> p(static_cast<size_t>(n));
+      uint32_t r = 12345;
+      auto next = [&r] { return (r = r * 1103515245u + 12345u) >> 8; };
+      for (auto& q : p) q = {static_cast<float>(next() % w), static_cast<float>(next() % h)};
+      for (int i = 0; i < times; ++i) c.FillPolygon(p.data(), n);
+    };
+  };
+  Charge("self-crossing fill, 250 points", img, qc, selfCrossing(250, 5));
+  Charge("self-crossing fill, 1,000 points", img, qc, selfCrossing(1000, 1));
+  Charge("self-crossing fill, 2,000 points", img, qc, selfCrossing(2000, 1));
+  Charge("self-crossing fill, 250 points, 1000 x 700", img, qc, selfCrossing(250, 10, 1000, 700));
+  Charge("self-crossing fill, 250 points, 500 x 350", img, qc, selfCrossing(250, 20, 500, 350));
+  Charge("self-crossing fill, 250 points, 2000 x 100", img, qc, selfCrossing(250, 10, 2000, 100));
+  Charge("self-crossing fill, 250 points, 100 x 1400", img, qc, selfCrossing(250, 5, 100, 1400));
+  Charge("self-crossing fill, 50 points", img, qc, selfCrossing(50, 10));
+  Charge("self-crossing fill, 12 points", img, qc, selfCrossing(12, 50));
+  auto covering = [](int times, const std::function<void(qm::TCanvas&)>& brush) {
+    return [times, brush](qm::TCanvas& c) {
+      brush(c);
+      const TPointF p[4] = {{-10, -10}, {kW + 10, -10}, {kW + 10, kH + 10}, {-10, kH + 10}};
+      for (int i = 0; i < times; ++i) c.FillPolygon(p, 4);
+    };
+  };
+  auto plain = [](qm::TCanvas& c) { c.SetFillColor(0xFF336699u); };
+  auto gradient = [](qm::TGradientStyle st) {
+    return [st](qm::TCanvas& c) {
+      TFillStyle f;
+      f.kind = qm::TFillKind::Gradient;
+      f.gradient.style = st;
+      f.gradient.stops = {{0, 0xFF000000u}, {1, 0xFFFF8800u}};
+      f.gradient.stopX = 1, f.gradient.stopY = 1;
+      c.SetFill(f);
+    };
+  };
+  auto tile = [](int side, bool dots) {
+    return [side, dots](qm::TCanvas& c) {
+      TFillStyle f;
+      f.kind = qm::TFillKind::Bitmap;
+      auto b = std::make_shared<TBitmap>(side, side, 0xFFFFFFFFu);
+      for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+          if (!dots || (x == 0 && y == 0)) b->SetPixel(x, y, 0xFF000000u | static_cast<uint32_t>(x * 7 << 8 | y * 5));
+      f.bitmap = b;
+      c.SetFill(f);
+    };
+  };
+  Charge("canvas-covering fill, plain", img, qc, covering(400, plain));
+  Charge("canvas-covering bow-tie (corners crossed)", img, qc, [](qm::TCanvas& c) {
+    const TPointF p[4] = {{-10, -10}, {kW + 10, kH + 10}, {kW + 10, -10}, {-10, kH + 10}};
+    for (int i = 0; i < 200; ++i) c.FillPolygon(p, 4);
+  });
+  Charge("canvas-covering fill, linear gradient", img, qc, covering(100, gradient(qm::TGradientStyle::Linear)));
+  Charge("canvas-covering fill, radial gradient", img, qc, covering(100, gradient(qm::TGradientStyle::Radial)));
+  Charge("canvas-covering fill, 2 x 2 dot pattern", img, qc, covering(100, tile(2, true)));
+  Charge("canvas-covering fill, 8 x 8 dot pattern", img, qc, covering(100, tile(8, true)));
+  Charge("canvas-covering fill, 1 x 1 tile", img, qc, covering(100, tile(1, false)));
+  Charge("canvas-covering fill, 9 x 9 bitmap tile", img, qc, covering(100, tile(9, false)));
+  Charge("canvas-covering fill, 64 x 64 bitmap tile", img, qc, covering(100, tile(64, false)));
+  Charge("canvas-covering fill, 600 x 600 bitmap tile", img, qc, covering(100, tile(600, false)));
+  auto glyphs = [](double size, int n) {
+    return [size, n](qm::TCanvas& c) {
+      qm::TFontSpec f;
+      f.family = u"ＭＳ ゴシック";
+      f.size = size;
+      c.SetFont(f);
+      c.SetFillColor(0xFF000000u);
+      const std::u16string s[3] = {u"漢", u"鬱", u"龍"};
+      for (int i = 0; i < n; ++i) {
+        const double x = (i * 37) % kW - size / 2, y = (i * 53) % kH - size / 2;
+        c.FillGlyph(TRectF{x, y, x + size, y + size}, s[i % 3]);
+      }
+    };
+  };
+  Charge("kanji glyphs, 250 px", img, qc, glyphs(250, 3000));
+  Charge("kanji glyphs, 1,400 px", img, qc, glyphs(1400, 150));
+  {
+    QImage q(4096, 4096, QImage::Format_ARGB32);
+    for (int y = 0; y < q.height(); ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(q.scanLine(y));
+      for (int x = 0; x < q.width(); ++x) row[x] = 0xFF000000u | static_cast<uint32_t>((x ^ y) * 2654435761u >> 8);
+    }
+    QByteArray a;
+    QBuffer buf(&a);
+    buf.open(QIODevice::WriteOnly);
+    q.save(&buf, "PNG", 9);
+    const std::vector<uint8_t> bytes(a.begin(), a.end());
+    Charge("picture 4096^2 decoded, drawn on the sheet", img, qc, [&bytes](qm::TCanvas& c) {
+      const std::shared_ptr<TBitmap> b = qm::GetImageCodec()->Decode(bytes);
+      c.AddWork(qm::TCanvas::OffWork::DecodePx, double(b->Width()) * b->Height());
+      c.DrawBitmap(*b, TRectF{0, 0, 4096, 4096}, TRectF{0, 0, kW, kH}, 1.0);
+    });
+    const std::shared_ptr<TBitmap> b = qm::GetImageCodec()->Decode(bytes);
+    Charge("picture 4096^2 drawn at 100 px, 2,000 times", img, qc, [&b](qm::TCanvas& c) {
+      for (int i = 0; i < 2000; ++i)
+        c.DrawBitmap(*b, TRectF{0, 0, 4096, 4096}, TRectF{i % 1900 + 0.0, 0, i % 1900 + 100.0, 100}, 1.0);
+    });
+  }
+  std::printf("worst cost/charge: %.2f (%s)\n", gWorstRatio, gWorstKind.c_str());
+}
+
 // ---- drawings ----
 
 std::string Gzip(const std::string& in) {
@@ -691,6 +834,194 @@ constexpr PictureDrawing kPictureDrawings[] = {
     {"squares-10^4", 0, 0},
 };
 
+// ---- the slow drawings' table ----
+
+// Zelk polygons: one of n self-crossing points over the A3 sheet, or many
+// over the whole sheet in a dot pattern, a radial gradient or a tile.
+enum class ZelkFill { Plain, Pattern, Radial, Tile };
+bool ZelkPolygons(const std::string& out, int count, int points, ZelkFill fill) {
+  TZelkData z;
+  uint32_t r = 777;
+  auto next = [&r] { return (r = r * 1103515245u + 12345u) >> 8; };
+  for (int k = 0; k < count; ++k) {
+    TZelkObjectPolygon pg;
+    pg.obj.attr = 1;
+    pg.ptn = fill == ZelkFill::Pattern ? 1 : 0;
+    if (points > 4) {
+      for (int i = 0; i < points; ++i) pg.pos.push_back({(next() % 42000) / 100.0, (next() % 29700) / 100.0});
+    } else {
+      const double o = (k % 10) * 0.1;
+      pg.pos = {{-10 + o, -10}, {430, -10 + o}, {430, 307}, {-10, 307 - o}};
+    }
+    pg.cnt = static_cast<int16_t>(pg.pos.size());
+    if (fill == ZelkFill::Radial) {
+      TZelkObjectPolygonGrad g;
+      g.pg = pg;
+      g.e.typ = 2;
+      g.e.col = {0x000000FFu, 0x00FF0000u};
+      g.e.pos = {qm::TDPoint{210, 148}, qm::TDPoint{420, 297}};
+      z.pgg.push_back(g);
+      z.Ent.push_back({kZelkPolygonGrad, 0, static_cast<int32_t>(z.pgg.size() - 1), 0, 0});
+    } else if (fill == ZelkFill::Tile) {
+      TZelkObjectPolygonMapping m;
+      m.pg = pg;
+      m.e.size = {1, 1};
+      m.e.depth = 32;
+      m.e.bmp = {0x20, 0x40, 0x80, 0x00};
+      z.pgm.push_back(m);
+      z.Ent.push_back({kZelkPolygonMapping, 0, static_cast<int32_t>(z.pgm.size() - 1), 0, 0});
+    } else {
+      z.pg.push_back(pg);
+      z.Ent.push_back({kZelkPolygon, 0, static_cast<int32_t>(z.pg.size() - 1), 0, 0});
+    }
+  }
+  z.pgN = static_cast<int32_t>(z.pg.size());
+  z.pggN = static_cast<int32_t>(z.pgg.size());
+  z.pgmN = static_cast<int32_t>(z.pgm.size());
+  z.EntN = static_cast<int32_t>(z.Ent.size());
+  return z.FileOut(qm::FromNative(out));
+}
+
+// JWW drawings whose entities are in one definition inserted once, or in
+// the drawing's own list.
+void OneInsert(TJwwData& d, bool inserted, const std::function<void(int def)>& add) {
+  d.DataDefaultSet();
+  d.Enthd.jwVer = 700;
+  if (inserted) {
+    d.AddBlkDef(0, 0, 0, 1, 1, 0, 0, 1, u"all");
+    add(0);
+    d.AddBlkDefPost(0);
+  }
+  d.AddEntPre();
+  if (inserted)
+    d.AddEntBlock(0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 1, 1, 0);
+  else
+    add(-1);
+  d.AddEntPost();
+}
+
+QImage Photo(int side, int k) {
+  QImage q(side, side, QImage::Format_RGB32);
+  for (int y = 0; y < side; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(q.scanLine(y));
+    for (int x = 0; x < side; ++x)
+      row[x] = 0xFF000000u | static_cast<uint32_t>(((x + k * 40) & 255) << 16 | ((y * 3) & 255) << 8 | ((x ^ y) & 255));
+  }
+  return q;
+}
+
+void TableRun(bool keep) {
+  std::string tmpl = (fs::temp_directory_path() / "qm-worktable-XXXXXX").string();
+  const fs::path dir = ::mkdtemp(tmpl.data());
+  double load[3] = {0, 0, 0};
+  if (getloadavg(load, 3) > 0) std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+  std::printf("%-16s %8s %8s %8s %8s  %s\n", "drawing", "KB", "wall s", "cpu s", "peak MB", "standard error");
+  auto zelk = [&](const char* name, int count, int points, ZelkFill fill) {
+    const fs::path sub = dir / name;
+    fs::create_directories(sub);
+    const std::string in = (sub / (std::string(name) + ".zlk")).string();
+    if (!ZelkPolygons(in, count, points, fill))
+      std::printf("%-16s cannot be written\n", name);
+    else
+      Show(name, in, sub);
+  };
+  zelk("zelk-cross-16000", 1, 16000, ZelkFill::Plain);
+  zelk("zelk-cross-8000", 1, 8000, ZelkFill::Plain);
+  zelk("zelk-cross-4000", 1, 4000, ZelkFill::Plain);
+  zelk("zelk-cross-2000", 1, 2000, ZelkFill::Plain);
+  zelk("zelk-pattern-4000", 4000, 4, ZelkFill::Pattern);
+  zelk("zelk-radial-4000", 4000, 4, ZelkFill::Radial);
+  zelk("zelk-pattern-2000", 2000, 4, ZelkFill::Pattern);
+  zelk("zelk-radial-2000", 2000, 4, ZelkFill::Radial);
+  zelk("zelk-tile-350", 350, 4, ZelkFill::Tile);
+  auto jww = [&](const char* name, const std::function<void(TJwwData&, const fs::path&)>& make,
+                 std::initializer_list<std::pair<int, int>> sizes = {{kW, kH}}) {
+    const fs::path sub = dir / name;
+    fs::create_directories(sub / "img");
+    const std::string in = (sub / (std::string(name) + ".jww")).string();
+    TJwwData d;
+    make(d, sub);
+    if (!d.FileOut(qm::FromNative(in), 700)) {
+      std::printf("%-16s cannot be written\n", name);
+      return;
+    }
+    for (const auto& [w, h] : sizes) {
+      const std::string label = std::string(name) + (sizes.size() > 1 ? " " + std::to_string(w) : "");
+      Show(label.c_str(), in, sub, w, h);
+    }
+  };
+  // Self-crossing four-point solids over the sheet.
+  auto solids = [](bool inserted) {
+    return [inserted](TJwwData& d, const fs::path&) {
+      OneInsert(d, inserted, [&d](int def) {
+        for (int k = 0; k < 12000; ++k) {
+          const double o = (k % 10) * 0.5, x0 = -430 + o, y0 = -300, x1 = 430, y1 = 300 - o;
+          if (def >= 0)
+            d.AddBlkSolid(def, 0, 0, 0, 1, 1, 0, 0, 0, x0, y0, x1, y1, x1, y0, x0, y1);
+          else
+            d.AddEntSolid(0, 0, 0, 1, 1, 0, 0, 0, x0, y0, x1, y1, x1, y0, x0, y1);
+        }
+      });
+    };
+  };
+  jww("solids-insert", solids(true));
+  jww("solids-own", solids(false));
+  const std::u16string font = u"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF";
+  jww("kanji-9000", [&font](TJwwData& d, const fs::path&) {
+    OneInsert(d, true, [&](int def) {
+      std::u16string s;
+      for (int i = 0; i < 250; ++i) s += static_cast<char16_t>(0x4E00 + (i * 37) % 5000);
+      for (int k = 0; k < 9000; ++k)
+        d.AddBlkMoji(def, 0, 0, 0, 1, 1, 0, 0, 0, -420, 280 - (k % 50) * 11.0, 420, 280 - (k % 50) * 11.0, 40, 40, 0,
+                     0, font, s);
+    });
+  });
+  jww("png-8192-80", [](TJwwData& d, const fs::path& sub) {
+    d.DataDefaultSet();
+    for (int k = 0; k < 4; ++k) BindPicture(d, sub, "bits" + std::to_string(k) + ".png", BitPicture(k));
+    TJwwData parts = d;
+    OneInsert(d, true, [&d](int def) {
+      for (int k = 0; k < 80; ++k) {
+        const std::u16string s = u"^@BM%temp%bits" + qm::IntStr(k % 4) + u".png,800,560";
+        d.AddBlkMoji(def, 0, 0, 0, 1, 1, 0, 0, 0, -400, -280, 400, -280, 5, 5, 0, 0, u"", s);
+      }
+    });
+    d.BindImage = parts.BindImage;
+    d.BindImageN = parts.BindImageN;
+    d.BindImageFolder = parts.BindImageFolder;
+    d.BindImageExp = d.BindImageExr = true;
+  });
+  const std::initializer_list<std::pair<int, int>> three = {{100, 70}, {800, 560}, {kW, kH}};
+  jww(
+      "plan-photos",
+      [&font](TJwwData& d, const fs::path& sub) {
+        d.DataDefaultSet();
+        d.Enthd.jwVer = 700;
+        for (int k = 0; k < 5; ++k) BindPicture(d, sub, "photo" + std::to_string(k) + ".png", Photo(4096, k));
+        const auto bound = d.BindImage;
+        const auto folder = d.BindImageFolder;
+        d.AddEntPre();
+        for (int k = 0; k < 5; ++k) {
+          const double x = -400 + k * 160;
+          d.AddEntMoji(0, 0, 0, 1, 1, 0, 0, 0, x, 100, x + 150, 100, 5, 5, 0, 0, u"",
+                       u"^@BM%temp%photo" + qm::IntStr(k) + u".png,150,150");
+        }
+        for (int k = 0; k < 42; ++k) d.AddEntLine(0, 0, 0, 1, 1, 0, 0, -400 + k * 19.0, -280, -400 + k * 19.0, 80);
+        d.AddEntMoji(0, 0, 0, 1, 1, 0, 0, 0, -300, -290, 300, -290, 8, 8, 0, 0, font, u"平面図 PLAN");
+        d.AddEntPost();
+        d.BindImage = bound;
+        d.BindImageN = static_cast<int32_t>(bound.size());
+        d.BindImageFolder = folder;
+        d.BindImageExp = d.BindImageExr = true;
+      },
+      three);
+  jww("million-points", [](TJwwData& d, const fs::path&) { benchdraw::Nested(d, 2, 100, 100); }, three);
+  if (keep)
+    std::printf("kept in %s\n", dir.c_str());
+  else
+    fs::remove_all(dir);
+}
+
 void DrawingsRun(bool keep) {
   std::string tmpl = (fs::temp_directory_path() / "qm-workbench-XXXXXX").string();
   const fs::path dir = ::mkdtemp(tmpl.data());
@@ -749,18 +1080,21 @@ void DrawingsRun(bool keep) {
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  bool weights = false, drawings = false, keep = false;
+  bool weights = false, drawings = false, keep = false, charges = false, table = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     weights |= a == "weights" || a == "only", drawings |= a == "drawings" || a == "gaps", keep |= a == "keep";
+    charges |= a == "charges", table |= a == "table";
     gGapsOnly |= a == "gaps";
   }
-  if (!weights && !drawings) weights = drawings = true;
+  if (!weights && !drawings && !charges && !table) weights = drawings = charges = table = true;
   if (argc > 2 && std::string(argv[1]) == "only") gOnly = argv[2];
   int qargc = 1;
   QGuiApplication app(qargc, argv);
   qm::InstallImageCodec();
   if (weights) Weights();
+  if (charges) Charges();
   if (drawings) DrawingsRun(keep);
+  if (table) TableRun(keep);
   return 0;
 }

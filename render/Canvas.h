@@ -308,6 +308,9 @@ class TCanvas {
   // walk, chords, decoding). Only a meter counts it.
   enum class OffWork : uint8_t { DashPiece, Chord, DecodePx, PictureSrcPx };
   virtual void AddWork(OffWork /*kind*/, double /*n*/) {}
+  // Whether a picture of that many pixels may be decoded now: false when its
+  // work is past what pictures may spend (it is then drawn as its frame).
+  virtual bool MayDecode(double /*px*/) { return true; }
 
  protected:
   enum : uint32_t {

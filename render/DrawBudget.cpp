@@ -23,7 +23,11 @@ uint64_t JwwDrawWorkBudget(int32_t w, int32_t h, uint64_t records) {
 
 TDrawBudget::TDrawBudget(TGraphBase& g, uint64_t records)
     : g_(g), canvas_(g.C), meter_(*g.C), layout0_(TextLayoutWork()) {
-  budget_ = static_cast<double>(gWorkBudget ? gWorkBudget : JwwDrawWorkBudget(canvas_->Width(), canvas_->Height(), records));
+  const auto canvas = static_cast<double>(JwwDrawWorkBudget(canvas_->Width(), canvas_->Height(), records));
+  budget_ = gWorkBudget ? static_cast<double>(gWorkBudget) : canvas;
+  // The shares are of the canvas's own budget, whatever a test puts in its place.
+  meter_.Limit([this] { return budget_ - Spent(); }, canvas * kDrawCallShare,
+               [this] { return pictures_ - PictureSpent(); }, pictures_ * kPictureCallShare);
   g_.C = &meter_;
   g_.Budget = this;
 }
@@ -34,10 +38,25 @@ TDrawBudget::~TDrawBudget() {
   g_.Budget = nullptr;
 }
 
-double TDrawBudget::Spent() const { return walked_ + WorkUnits(meter_.Work(), TextLayoutWork() - layout0_); }
+double TDrawBudget::PictureSpent() const { return PictureUnits(meter_.Work()); }
+
+double TDrawBudget::Spent() const {
+  const double spent = walked_ + WorkUnits(meter_.Work(), TextLayoutWork() - layout0_) - PictureSpent();
+  // A call that found too little left spent the rest.
+  return meter_.Spent() ? std::max(spent, budget_) : spent;
+}
 
 uint64_t TDrawBudget::Budget() const { return static_cast<uint64_t>(std::min(budget_, 1.8e19)); }
 
+void TDrawBudget::Report(TJwwDrawCut& cut) const {
+  cut.pictureWork = PictureWork();
+  cut.pictureBudget = static_cast<uint64_t>(pictures_);
+  cut.outlined = static_cast<uint64_t>(meter_.Work().outlined);
+  cut.leftOut = static_cast<uint64_t>(meter_.Work().leftOut);
+}
+
 uint64_t TDrawBudget::Work() const { return static_cast<uint64_t>(std::min(Spent(), 1.8e19)); }
+
+uint64_t TDrawBudget::PictureWork() const { return static_cast<uint64_t>(std::min(PictureSpent(), 1.8e19)); }
 
 }  // namespace qm

@@ -2,7 +2,10 @@
 // One budget of drawing work for a whole drawing, in every model: while a
 // TDrawBudget lives, a work meter stands for its renderer's canvas, so
 // that everything drawn (the drawing's own entities, its inserts, the
-// dash pieces and chords walked on the way) is counted against it.
+// dash pieces and chords walked on the way) is counted against it. The
+// renderers read it before every entity, at every depth, and before every
+// insert; the meter prices every canvas call before it is made and does
+// not make one that costs more than one call's share or than is left.
 #include <cstdint>
 
 #include "render/WorkMeter.h"
@@ -10,15 +13,15 @@
 namespace qm {
 class TGraphBase;
 
-// The work a drawing may ask of the canvas, in units of about a nanosecond
-// of drawing (render/WorkMeter.cpp weighs each kind). Two thousand for each
-// pixel of the canvas, 5.6 billion at 2000 x 1400, where the largest
-// drawing through inserts that must draw in full (ten thousand inserts of a
-// hundred points) asks about 4.1 billion; a canvas under half a million
-// pixels still gets the floor, so a thumbnail of such a drawing, whose
-// entities are mostly dots then, draws in full too.
+// The work a drawing may ask of the canvas, pictures apart, in units of
+// about a nanosecond of drawing (render/WorkMeter.cpp weighs each kind).
+// Two thousand for each pixel of the canvas, 5.6 billion at 2000 x 1400;
+// a canvas under 2.25 million pixels gets the floor, which pays for the
+// largest drawing through inserts that must draw in full (ten thousand
+// inserts of a hundred points, about 3 billion at 800 x 560 and 4.1 at
+// 2000 x 1400) at any size.
 inline constexpr uint64_t kJwwDrawWorkPerPixel = 2000;
-inline constexpr uint64_t kJwwDrawWorkFloor = 1000000000;
+inline constexpr uint64_t kJwwDrawWorkFloor = 4500000000;
 // And this much more for each record the drawing holds (entities of its
 // own list and of its block definitions, points of Zelk point lists; not
 // the block tree, which is made from the definitions), so that a large
@@ -31,6 +34,18 @@ inline constexpr uint64_t kJwwDrawWorkFloor = 1000000000;
 // allows (the same drawing fitted at 8000 x 5600 asks 45,000 a record, 135
 // billion units in all, and is cut).
 inline constexpr uint64_t kDrawWorkPerRecord = 5000;
+// No one canvas call may ask for more than this share of the canvas's
+// budget: a dearer one is not made as asked (a fill becomes its outline, a
+// picture its frame, a text its box, or it is left out). One that costs
+// more than is left is not made either, and the budget is then spent.
+inline constexpr double kDrawCallShare = 1.0 / 16;
+// Pictures (decoding, sources read, pixels covered) spend a budget of their
+// own, the same at every size, so they never take what lines, texts and
+// points need: five photographs of 4096 x 4096 fit in it, and one of the
+// largest decoded (64 megapixels). A picture that would pass it is drawn as
+// its frame.
+inline constexpr uint64_t kPictureWork = 2000000000;
+inline constexpr double kPictureCallShare = 1.0;
 // The budget for a canvas of w x h pixels and a drawing of that many records.
 uint64_t JwwDrawWorkBudget(int32_t w, int32_t h, uint64_t records = 0);
 // For tests: a budget in place of JwwDrawWorkBudget's; 0 restores it.
@@ -48,6 +63,17 @@ struct TJwwDrawCut {
   // past the budget, out of ownAll; one drawn only in part counts as left.
   uint64_t ownLeft = 0;
   uint64_t ownAll = 0;
+  // Entities inside inserts left out past the budget (the insert the budget
+  // ran out in, drawn in part).
+  uint64_t insideLeft = 0;
+  // Canvas calls not made as asked, being dearer than one call's share or
+  // than the budget had left: fills drawn as outlines, pictures as frames
+  // and texts as boxes, or left out.
+  uint64_t outlined = 0;
+  uint64_t leftOut = 0;
+  // What pictures spent, against what they may spend.
+  uint64_t pictureWork = 0;
+  uint64_t pictureBudget = 0;
 };
 
 class TDrawBudget {
@@ -64,8 +90,13 @@ class TDrawBudget {
   double Spent() const;
   bool Over() const { return Spent() >= budget_; }
   uint64_t Budget() const;
-  // The work spent, as the cut reports it.
+  // The work spent, as the cut reports it: all but the pictures'.
   uint64_t Work() const;
+  // What pictures spent, against their own budget.
+  double PictureSpent() const;
+  uint64_t PictureWork() const;
+  // Counts the calls not made as asked into the cut.
+  void Report(TJwwDrawCut& cut) const;
 
  private:
   TGraphBase& g_;
@@ -73,6 +104,7 @@ class TDrawBudget {
   TWorkMeterCanvas meter_;
   uint64_t layout0_;
   double budget_;
+  double pictures_ = static_cast<double>(kPictureWork);
   double walked_ = 0;
 };
 

@@ -91,6 +91,12 @@ TGraphBase::TImageLoad TGraphBase::LoadImage(const TJwImageSource& src,
   if (bytes.empty() && JwImageReadBytes(src, store)) bytes = store;
   int64_t w = 0, h = 0;
   if (codec != nullptr && !bytes.empty() && SizeWithinCap(*codec, bytes, w, h)) {
+    // Past what pictures may spend it is not decoded, and not kept so.
+    if (!C->MayDecode(static_cast<double>(w * h))) {
+      out.ok = out.framed = true;
+      out.w = static_cast<int32_t>(w), out.h = static_cast<int32_t>(h);
+      return out;
+    }
     // Every decode is work, by the pixels it decodes, whether kept or not.
     bool full = hit != nullptr || wantPixels(static_cast<int32_t>(w), static_cast<int32_t>(h));
     if (!full) {
@@ -199,7 +205,7 @@ int32_t TGraphBase::GLImage(double x1, double y1, double x2, double y2, int32_t 
   if (img.w <= 0 || img.h <= 0) return kGLNothing;
   double sl, sb, sr, st;
   place(img.w, img.h, sl, sb, sr, st);
-  if (PixelsShow(sl, st, sr, sb)) {
+  if (PixelsShow(sl, st, sr, sb) && !img.framed) {
     if (!img.bmp) return kGLDrawn;  // no memory for it: left out
     C->DrawBitmap(*img.bmp, {0, 0, double(img.w), double(img.h)}, {sl, st, sr, sb}, 1.0);
   } else {
@@ -234,7 +240,7 @@ int32_t TGraphBase::GLImage2(double x1, double y1, double x2, double y2, double 
   const TImageLoad img = LoadImage(src, [shows](int32_t, int32_t) { return shows; });
   if (!img.ok) return kGLDrawn;
   if (img.w <= 0 || img.h <= 0) return kGLNothing;
-  if (shows) {
+  if (shows && !img.framed) {
     if (!img.bmp) return kGLDrawn;  // no memory for it: left out
     const TBitmap& b = *img.bmp;
     const double W = b.Width(), H = b.Height();

@@ -365,7 +365,23 @@ int32_t TGraphBase::GLEllipseArc(double cx, double cy, double r, double h, doubl
   return EllipseOutline(cx, cy, r, h, a, sa, OneTurnAtMost(da) / 72, nullptr);
 }
 
-int32_t TGraphBase::JudgeWorld(int32_t n) {
+namespace {
+// Whether the view's centre lies inside the first n points taken as a ring,
+// by the even-odd rule the canvas fills with. Only asked when no edge
+// reaches the view, so the whole view is inside or outside alike.
+bool RingHoldsViewCentre(int32_t n) {
+  const double cx = (gViewMinX + gViewMaxX) / 2, cy = (gViewMinY + gViewMaxY) / 2;
+  bool in = false;
+  for (int32_t i = 0, j = n - 1; i < n; j = i++) {
+    const TDPoint& a = gWorldPnt[i];
+    const TDPoint& b = gWorldPnt[j];
+    if ((a.Y > cy) != (b.Y > cy) && cx < a.X + (b.X - a.X) * ((cy - a.Y) / (b.Y - a.Y))) in = !in;
+  }
+  return in;
+}
+}  // namespace
+
+int32_t TGraphBase::JudgeWorld(int32_t n, bool filled) {
   if (!ViewOk()) return kGLOutside;
   int32_t all = 15;
   for (int32_t i = 0; i < n; ++i) {
@@ -394,7 +410,7 @@ int32_t TGraphBase::JudgeWorld(int32_t n) {
     const double dx = lastSx - sx1, dy = lastSy - sy1;
     total += std::sqrt(dx * dx + dy * dy);
   }
-  if (outside == n - 1) return kGLOutside;
+  if (outside == n - 1) return filled && RingHoldsViewCentre(n) ? kGLDrawn : kGLOutside;
   if (total <= 2) {
     if (Out(endX, endY) == 0) GTen(lastSx, lastSy);
     return kGLDot;
@@ -441,7 +457,7 @@ int32_t TGraphBase::GLSolid() {
     gWorldPnt.push_back(first);
     gWorldPntN = ++n;
   }
-  const int32_t m = JudgeWorld(n);
+  const int32_t m = JudgeWorld(n, true);
   if (m != kGLDrawn) return m;
 
   // Cut far corners off in world space, a few pixels beyond the window, so

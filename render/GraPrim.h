@@ -292,9 +292,10 @@ class TGraphBase {
                         double da, double zf, const TBlockTrans* bl);
   // What GLPolyline and GLSolid do with the first n points of gWorldPnt:
   // 1 when a point is not finite, all lie beyond one edge or every segment
-  // is outside; 2 when the clipped segments measure at most 2 pixels (the
-  // dot drawn); 0 when they are to be drawn.
-  int32_t JudgeWorld(int32_t n);
+  // is outside (unless filled and the ring holds the whole view); 2 when
+  // the clipped segments measure at most 2 pixels (the dot drawn); 0 when
+  // they are to be drawn.
+  int32_t JudgeWorld(int32_t n, bool filled = false);
 
 
  private:
@@ -304,6 +305,7 @@ class TGraphBase {
     std::shared_ptr<const TBitmap> bmp;
     int32_t w = 0, h = 0;
     bool ok = false;
+    bool framed = false;  // not decoded, past what pictures may spend: its frame is drawn
   };
   // wantPixels tells from the image's size whether its pixels will show;
   // when not, it is decoded only as far as to know that it decodes.

@@ -88,6 +88,7 @@ class Drawer {
       if (!Hidden(e.lay)) Ten(e, 0);
     });
     cut.work = budget.Work();
+    budget.Report(cut);
     return cut;
   }
   // Virtual points 1..count; entry 0 of the table holds none.

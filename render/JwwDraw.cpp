@@ -4,7 +4,10 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <span>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/BlockTrans.h"
@@ -20,6 +23,7 @@
 #include "render/TextDraw.h"
 #include "render/TextExpr.h"
 #include "render/WorkMeter.h"
+#include <optional>
 #include <unordered_map>
 
 namespace qm {
@@ -43,6 +47,8 @@ uint64_t gInsertCap = kJwwDrawInsertCap;
 // count each of their parts as one) and each node drawn (130 ns); what
 // reaches the canvas is weighed by WorkUnits.
 constexpr double kEntityWork = 150, kNodeWork = 150;
+// A picture's file looked up (a few calls to the file system).
+constexpr double kLookupWork = 20000;
 constexpr uint64_t kSunpoParts = 6;
 
 
@@ -294,7 +300,6 @@ struct DefInfo {
   Reach full;  // with every definition it places, however deep
   int8_t fullState = 0;  // 0 not yet, 1 being made, 2 made
   uint64_t entities = 0;  // records its own list holds: the work of drawing it once
-  double walk = 0;        // the fixed units of walking them once
   int8_t lastState = 0;   // 0 not yet looked for, 1 none, 2 found
   Dot last;  // the dot its own list would leave last under a pixel
 };
@@ -378,6 +383,8 @@ class Drawer {
   std::vector<int32_t> lastNode_;
   bool lastNodeMade_ = false;
   TDrawBudget* budget_ = nullptr;
+  // Pictures by the name a text gives: where found, or not found.
+  std::unordered_map<std::u16string, std::optional<TJwImageSource>> pictures_;
 
  public:
   TJwwDrawCut cut;
@@ -420,12 +427,20 @@ void Drawer::Image(const TEntJwwMoji& e, uint32_t dcol, const TBlockTrans* t) {
   if (!JwImageTypeAccepted(name)) return;
   // A bound image is one plain name inside the bound-image folder, read
   // only through that folder.
-  TJwImageSource src;
-  static constexpr std::u16string_view kTemp = u"%temp%";
-  const bool found = name.compare(0, kTemp.size(), kTemp) == 0
-                         ? JwImageResolveBound(st_.BindImageFolder, name.substr(kTemp.size()), src)
-                         : JwImageResolve(name, src);
-  if (!found) return;
+  // Each name is looked up once a drawing, found or not, however many
+  // inserts place it; what it decodes to is kept by the image cache.
+  auto [it, fresh] = pictures_.try_emplace(name);
+  if (fresh) {
+    if (budget_ != nullptr) budget_->Walk(kLookupWork);
+    TJwImageSource src;
+    static constexpr std::u16string_view kTemp = u"%temp%";
+    const bool found = name.compare(0, kTemp.size(), kTemp) == 0
+                           ? JwImageResolveBound(st_.BindImageFolder, name.substr(kTemp.size()), src)
+                           : JwImageResolve(name, src);
+    if (found) it->second = std::move(src);
+  }
+  if (!it->second) return;
+  const TJwImageSource& src = *it->second;
   if (shortForm && !t)
     g_.GLImage(x1, y1, x2, y2, 1, src);
   else
@@ -596,16 +611,20 @@ void Drawer::Sunpo(const TEntJwwSunpo& e, bool hojof, uint32_t dcol, const TBloc
 }
 
 void Drawer::DrawList(const ListView& l, const LiveMask& live, const TBlockTrans* t, bool lf) {
-  // The drawing's own entities are weighed one by one: past the budget the
-  // rest of them are left out. Texts are met twice (pictures, then
-  // texts); the second time counts them.
-  const bool own = t == nullptr && budget_ != nullptr;
-  auto each = [&](int kind, const auto& used, auto&& fn, bool counts = true) {
+  // Every entity is weighed before it is drawn, in the drawing's own list
+  // and in every insert: past the budget the rest of them are left out.
+  // Texts are met twice, pictures first: each pass weighs only the texts it
+  // draws, and a text either pass can draw is counted by the second.
+  uint64_t& left = t == nullptr ? cut.ownLeft : cut.insideLeft;
+  enum Role { kSkip, kWeigh, kCount };
+  auto each = [&](int kind, const auto& used, auto&& fn, auto&& role) {
     for (size_t i = 0; i < used.size(); ++i) {
       if (!live.Live(kind, i)) continue;
-      if (own) {
+      const Role r = role(used[i]);
+      if (r == kSkip) continue;
+      if (budget_ != nullptr) {
         if (budget_->Over()) {
-          if (counts) ++cut.ownLeft;
+          if (r == kCount) ++left;
           continue;
         }
         budget_->Walk(kind == kJwwEntSunpo ? kEntityWork * kSunpoParts : kEntityWork);
@@ -613,25 +632,28 @@ void Drawer::DrawList(const ListView& l, const LiveMask& live, const TBlockTrans
       if (!Hidden(used[i].att)) fn(used[i]);
     }
   };
+  auto counted = [](const auto&) { return kCount; };
   each(kJwwEntMoji, l.moji, [&](const TEntJwwMoji& e) {
     if (!AuxOffColor(e.att)) Image(e, 0, t);
-  }, false);
+  }, [](const TEntJwwMoji& e) {
+    return e.str.compare(0, 4, u"^@BM") != 0 ? kSkip : IsImageMoji(e.str) ? kCount : kWeigh;
+  });
   each(kJwwEntSolid, l.solid, [&](const TEntJwwSolid& e) {
     if (!AuxOffColor(e.att)) Solid(e, 0, t);
-  });
+  }, counted);
   each(kJwwEntLine, l.line, [&](const TEntJwwLine& e) {
     if (!AuxOffLine(e.att)) Line(e, 0, t);
-  });
+  }, counted);
   each(kJwwEntEnko, l.enko, [&](const TEntJwwEnko& e) {
     if (!AuxOffLine(e.att)) Enko(e, 0, t);
-  });
+  }, counted);
   each(kJwwEntTen, l.ten, [&](const TEntJwwTen& e) {
     if (!AuxOffColor(e.att)) Ten(e, 0, t);
-  });
+  }, counted);
   each(kJwwEntMoji, l.moji, [&](const TEntJwwMoji& e) {
     if (!AuxOffColor(e.att)) Moji(e, 0, t, lf);
-  });
-  each(kJwwEntSunpo, l.sunpo, [&](const TEntJwwSunpo& e) { Sunpo(e, !aux_, 0, t, lf); });
+  }, [](const TEntJwwMoji& e) { return IsImageMoji(e.str) ? kSkip : kCount; });
+  each(kJwwEntSunpo, l.sunpo, [&](const TEntJwwSunpo& e) { Sunpo(e, !aux_, 0, t, lf); }, counted);
 }
 
 DefInfo& Drawer::Def(int32_t defno) {
@@ -643,7 +665,6 @@ DefInfo& Drawer::Def(int32_t defno) {
     d.live.Build(l);
     AddOwn(d.own, l, d.live);
     d.entities = l.line.size() + l.enko.size() + l.ten.size() + l.moji.size() + l.sunpo.size() + l.solid.size();
-    d.walk = static_cast<double>(d.entities + l.sunpo.size() * (kSunpoParts - 1)) * kEntityWork;
   }
   return d;
 }
@@ -827,8 +848,7 @@ uint64_t Drawer::Records(int32_t slots) const {
 void Drawer::DrawAll(int32_t slots) {
   if (disp_) g_.GLSetDT();
   // All the drawing's work is metered where it is spent, its own list
-  // first, and read between entities of the own list and between nodes:
-  // a node begun is drawn whole.
+  // first, and read before every entity and every node.
   TDrawBudget budget(g_, Records(slots));
   budget_ = &budget;
   struct Unset {
@@ -854,11 +874,11 @@ void Drawer::DrawAll(int32_t slots) {
   std::vector<uint8_t> done(tree_.size(), kOpen);
   if (tree_.empty()) {
     cut.work = budget.Work();
+    budget.Report(cut);
     return;
   }
   const double margin = PixelMargin();
   const uint64_t cap = gInsertCap;
-  uint64_t nodesDrawn = 0;
   for (size_t i = 0; i < tree_.size(); ++i) {
     const TEntJwwBlockTree& n = tree_[i];
     const bool lf = n.att.nPenStyle & kOwnGroupScale;
@@ -896,17 +916,16 @@ void Drawer::DrawAll(int32_t slots) {
       if (!ob.bad && (ob.Empty() || ob.Beyond(margin))) continue;
     }
     // Past the budget or the cap the node and all it places are its one
-    // dot. The first node drawn is never cut while the own list was drawn
-    // whole: its work is its definition's, whose records pay for it.
-    if (!cut.cut && (nodesDrawn > 0 || cut.ownLeft > 0)) {
+    // dot.
+    auto cutHere = [&](bool capped) {
+      cut.work = budget.Work();
+      cut.cut = true;
+      cut.byCap = capped;
+      cut.wanted = cut.drawn;
+    };
+    if (!cut.cut) {
       const bool capped = cut.drawn > 0 && cut.drawn + d.entities > cap;
-      const double now = budget.Spent();
-      if (capped || budget.Over()) {
-        cut.work = static_cast<uint64_t>(now);
-        cut.cut = true;
-        cut.byCap = capped;
-        cut.wanted = cut.drawn;
-      }
+      if (capped || budget.Over()) cutHere(capped);
     }
     if (cut.cut) {
       cut.wanted += d.entities;
@@ -914,15 +933,22 @@ void Drawer::DrawAll(int32_t slots) {
       done[i] = kCut;
       continue;
     }
-    ++nodesDrawn;
-    cut.drawn += d.entities;
-    budget.Walk(d.walk);
+    const uint64_t left0 = cut.insideLeft;
     const TBlockTrans t{.sc = 1.0, .bx = n.x, .by = n.y, .b1 = n.r1, .b2 = n.r2, .b3 = n.r3, .b4 = n.r4};
     DrawList(DefListView(st_.EntBlockDef[static_cast<size_t>(n.defno)]), d.live, &t, lf);
+    // The budget ran out inside this node: what it left out is not drawn,
+    // and the rest of the tree is dots.
+    const uint64_t leftHere = cut.insideLeft - left0;
+    cut.drawn += d.entities - std::min<uint64_t>(leftHere, d.entities);
+    if (leftHere > 0) {
+      cutHere(false);
+      cut.wanted += std::min<uint64_t>(leftHere, d.entities);
+    }
   }
   if (!cut.cut) cut.wanted = cut.drawn;
   // Up to the cut: what the dots of the rest cost is bounded by the tree.
   if (!cut.cut) cut.work = budget.Work();
+  budget.Report(cut);
 }
 
 // Decoded images are kept for one drawing only.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace qm {
 
@@ -29,12 +30,20 @@ double Finite(double v) { return std::isfinite(v) ? v : 0; }
 //   a pixel a fill covers              1  (0.6-0.8 ns)
 //   a pixel of a curved fill's edge   80  (a disc of radius 25: 17 us)
 //   a pixel a picture covers           8  (3.9 ns, 8.6 turned)
-//   a source pixel a picture reads     2  (up to four a pixel covered:
+//   a source pixel a picture reads     5  (up to four a pixel covered:
 //                                          1.0-1.8 ns beyond the pixels
 //                                          covered, 4000 x 4000 drawn over
-//                                          the sheet down to 40 px)
-//   a pixel decoded (32 bits)         13  (4.9-8.2 ns 1-bit, 12.6 colour
-//                                          PNG, 4000 x 4000 and larger)
+//                                          the sheet down to 40 px; more
+//                                          drawn at 100 px)
+//   a pixel decoded (32 bits)         20  (4.9-8.2 ns 1-bit, 12.6-17 colour
+//                                          PNG, 4096 x 4096 and larger)
+//   a fill's crossing by its length   15  (random self-crossing polygons
+//                                          of 12 to 2,000 points, in boxes
+//                                          of every shape)
+//   more a pixel for a gradient        3  (radial: 2-3.2 ns over the plain)
+//   for a pattern tile (<= 64 px)     20  (a 1 x 1 tile 14-16 ns, more on
+//                                          the display's path)
+//   for a larger bitmap tile           3  (9 x 9: 2.6 ns)
 //   a character, a pixel of it  12000, 6  (2.3 us Latin, 8.4 with kanji,
 //                                          15 at 20 px; 4.7-7.3 ns a pixel)
 //   a step of text layout            300  (294 ns with its dot)
@@ -43,18 +52,33 @@ double Finite(double v) { return std::isfinite(v) ? v : 0; }
 //   a chord of a patterned curve      40  (40 ns with its one piece)
 struct Weights {
   double call, segment, curve, stroke, wideLen, widePx, dash, fill, edge, image, glyph, glyphPx, layout, dashPiece,
-      chord, decode, pictureSrc;
+      chord, decode, pictureSrc, crossing, gradient, pattern, bitmap;
 };
-constexpr Weights kWeights{50, 300, 3500, 60, 2000, 300, 50, 1, 80, 8, 12000, 6, 300, 5, 40, 13, 2};
+constexpr Weights kWeights{50, 300, 3500, 60, 2000, 300, 50, 1, 80, 8, 12000, 6, 300, 5, 40, 20, 5, 15, 3, 20, 3};
+
+void Add(TCanvasWork& a, const TCanvasWork& b) {
+  a.calls += b.calls, a.segments += b.segments, a.curves += b.curves, a.edgePx += b.edgePx;
+  a.strokePx += b.strokePx, a.wideLen += b.wideLen, a.widePx += b.widePx, a.dashPx += b.dashPx;
+  a.fillPx += b.fillPx, a.imagePx += b.imagePx, a.glyphs += b.glyphs, a.glyphPx += b.glyphPx;
+  a.dashPieces += b.dashPieces, a.chords += b.chords, a.decodePx += b.decodePx, a.pictureSrcPx += b.pictureSrcPx;
+  a.crossingPx += b.crossingPx, a.gradientPx += b.gradientPx, a.patternPx += b.patternPx;
+  a.bitmapPx += b.bitmapPx, a.outlined += b.outlined, a.leftOut += b.leftOut;
+}
 
 }  // namespace
+
+double PictureUnits(const TCanvasWork& w) {
+  const Weights& k = kWeights;
+  return w.imagePx * k.image + w.decodePx * k.decode + w.pictureSrcPx * k.pictureSrc;
+}
 
 double WorkUnits(const TCanvasWork& w, uint64_t layout) {
   const Weights& k = kWeights;
   return w.calls * k.call + w.segments * k.segment + w.curves * k.curve + w.strokePx * k.stroke +
          w.wideLen * k.wideLen + w.widePx * k.widePx + w.dashPx * k.dash + w.fillPx * k.fill + w.edgePx * k.edge +
          w.imagePx * k.image + w.glyphs * k.glyph + w.glyphPx * k.glyphPx + static_cast<double>(layout) * k.layout +
-         w.dashPieces * k.dashPiece + w.chords * k.chord + w.decodePx * k.decode + w.pictureSrcPx * k.pictureSrc;
+         w.dashPieces * k.dashPiece + w.chords * k.chord + w.decodePx * k.decode + w.pictureSrcPx * k.pictureSrc +
+         w.crossingPx * k.crossing + w.gradientPx * k.gradient + w.patternPx * k.pattern + w.bitmapPx * k.bitmap;
 }
 
 TWorkMeterCanvas::TWorkMeterCanvas(TCanvas& inner) : inner_(inner) {
@@ -180,24 +204,199 @@ double TWorkMeterCanvas::Area(const Bounds& b) const {
   return w > 0 && h > 0 ? w * h : 0;
 }
 
-void TWorkMeterCanvas::AddStroke(double len) {
+void TWorkMeterCanvas::AddStroke(TCanvasWork& w, double len) const {
   const TStrokeStyle& s = TCanvas::Stroke();
   const double t = Finite(s.thickness);
   if (s.dash != TDashKind::Solid)
-    work_.dashPx += len * std::max(1.0, t);
+    w.dashPx += len * std::max(1.0, t);
   else if (t > 1.5)
-    work_.wideLen += len, work_.widePx += len * t;
+    w.wideLen += len, w.widePx += len * t;
   else
-    work_.strokePx += len;
+    w.strokePx += len;
 }
 
-void TWorkMeterCanvas::Pieces(const TCanvasPath& path) {
+void TWorkMeterCanvas::Pieces(TCanvasWork& w, const TCanvasPath& path) const {
   for (const TCanvasPath::Elem& e : path.Elems()) {
     if (e.op == TCanvasPath::Op::ArcTo)
-      work_.curves += 1;
+      w.curves += 1;
     else if (e.op != TCanvasPath::Op::MoveTo)
-      work_.segments += 1;
+      w.segments += 1;
   }
+}
+
+// Tiles of a few pixels are repeated for every pixel, dearer than larger ones.
+void TWorkMeterCanvas::AddFill(TCanvasWork& w, double px) const {
+  w.fillPx += px;
+  const TFillStyle& f = Fill();
+  if (f.kind == TFillKind::Gradient)
+    w.gradientPx += px;
+  else if (f.kind == TFillKind::Bitmap && f.bitmap)
+    (double(f.bitmap->Width()) * f.bitmap->Height() <= kPatternTilePx ? w.patternPx : w.bitmapPx) += px;
+}
+
+// A fill no row crosses more than twice is the rasteriser's quick case. In
+// one some row crosses more than four times, each crossing of a row costs
+// about as much as the edges' mean length in pixels and half the fill's
+// width together (measured by draw_work_bench, random polygons in boxes of
+// every shape): counted in one pass over the edges' vertical spans, the
+// crossings into the rows they cross, and the edges' lengths clipped to the
+// canvas's rows.
+namespace {
+constexpr double kFewCrossings = 30;
+struct RowCount {
+  std::vector<int64_t> d;
+  int64_t lo = INT64_MAX, hi = -1;
+  double len = 0, edges = 0, left = 1e300, right = -1e300;
+  void Edge(double x0, double y0, double x1, double y1, int32_t rows) {
+    if (!AllFinite(x0, y0, x1, y1)) return;
+    edges += 1;
+    left = std::min({left, x0, x1}), right = std::max({right, x0, x1});
+    if (y0 > y1) std::swap(y0, y1), std::swap(x0, x1);
+    // Rows whose centres the edge spans.
+    const double a = std::max(0.0, std::ceil(y0 - 0.5)), b = std::min(double(rows), std::ceil(y1 - 0.5));
+    if (!(a < b)) return;
+    const double dy = y1 - y0;
+    len += std::hypot(x1 - x0, dy) * std::min(1.0, (b - a) / std::max(dy, 1.0));
+    const auto r0 = static_cast<int64_t>(a), r1 = static_cast<int64_t>(b);
+    if (d.size() < static_cast<size_t>(rows) + 1) d.resize(static_cast<size_t>(rows) + 1);
+    d[static_cast<size_t>(r0)] += 1, d[static_cast<size_t>(r1)] -= 1;
+    lo = std::min(lo, r0), hi = std::max(hi, r1);
+  }
+  double Sum(double width) {
+    double crossings = 0;
+    int64_t c = 0, most = 0;
+    for (int64_t r = lo; r <= hi && r >= 0; ++r) {
+      c += d[static_cast<size_t>(r)];
+      d[static_cast<size_t>(r)] = 0;
+      crossings += static_cast<double>(c);
+      most = std::max(most, c);
+    }
+    const double wide = std::max(0.0, std::min(right, width) - std::max(left, 0.0));
+    const double mean = edges > 0 ? len / edges + wide / 2 : 0;
+    lo = INT64_MAX, hi = -1, len = 0, edges = 0, left = 1e300, right = -1e300;
+    // A solid's corners in the wrong order cross each row four times at
+    // most: dearer than the quick case, not by the edges' length.
+    if (most <= 2) return 0;
+    return most <= 4 ? crossings * kFewCrossings : crossings * mean;
+  }
+};
+thread_local RowCount tRows;
+}  // namespace
+
+double TWorkMeterCanvas::Crossings(const TPointF* p, int32_t n) const {
+  if (n < 2) return 0;
+  const TMatrix& m = Matrix();
+  const int32_t rows = std::max(Height(), 0);
+  double fx, fy, px, py;
+  m.Map(p[0].X, p[0].Y, fx, fy);
+  px = fx, py = fy;
+  for (int32_t i = 1; i <= n; ++i) {
+    double x, y;
+    if (i == n)
+      x = fx, y = fy;
+    else
+      m.Map(p[i].X, p[i].Y, x, y);
+    tRows.Edge(px, py, x, y, rows);
+    px = x, py = y;
+  }
+  return tRows.Sum(std::max(Width(), 0));
+}
+
+double TWorkMeterCanvas::PathCrossings(const TCanvasPath& path) const {
+  const TMatrix& m = Matrix();
+  const int32_t rows = std::max(Height(), 0);
+  double x = 0, y = 0, sx = 0, sy = 0;
+  bool open = false;
+  for (const TCanvasPath::Elem& e : path.Elems()) {
+    switch (e.op) {
+      case TCanvasPath::Op::MoveTo:
+        // The subpath before closes where it began.
+        if (open) tRows.Edge(x, y, sx, sy, rows);
+        m.Map(e.v[0], e.v[1], x, y);
+        sx = x, sy = y, open = true;
+        break;
+      case TCanvasPath::Op::LineTo: {
+        double ox, oy;
+        m.Map(e.v[0], e.v[1], ox, oy);
+        tRows.Edge(x, y, ox, oy, rows);
+        x = ox, y = oy;
+        break;
+      }
+      case TCanvasPath::Op::ArcTo: {
+        // Its box's two sides, as an ellipse crosses its rows.
+        Bounds b;
+        AddRect(b, TRectF{e.v[0] - e.v[2], e.v[1] - e.v[3], e.v[0] + e.v[2], e.v[1] + e.v[3]});
+        tRows.Edge(b.x0, b.y0, b.x0, b.y1, rows);
+        tRows.Edge(b.x1, b.y0, b.x1, b.y1, rows);
+        const double end = (e.v[4] + e.v[5]) * std::numbers::pi / 180;
+        m.Map(e.v[0] + e.v[2] * std::cos(end), e.v[1] + e.v[3] * std::sin(end), x, y);
+        break;
+      }
+      case TCanvasPath::Op::Close:
+        tRows.Edge(x, y, sx, sy, rows);
+        x = sx, y = sy, open = false;
+        break;
+    }
+  }
+  if (open) tRows.Edge(x, y, sx, sy, rows);
+  return tRows.Sum(std::max(Width(), 0));
+}
+
+void TWorkMeterCanvas::Limit(std::function<double()> left, double most, std::function<double()> pictureLeft,
+                             double pictureMost) {
+  left_ = std::move(left);
+  most_ = most;
+  pictureLeft_ = std::move(pictureLeft);
+  pictureMost_ = pictureMost;
+}
+
+bool TWorkMeterCanvas::MayDecode(double px) {
+  if (!pictureLeft_) return inner_.MayDecode(px);
+  const double price = Finite(px) * kWeights.decode;
+  if (price > pictureMost_ || price > pictureLeft_()) {
+    work_.outlined += 1;
+    return false;
+  }
+  return inner_.MayDecode(px);
+}
+
+bool TWorkMeterCanvas::Take(const TCanvasWork& w) {
+  refusal_ = Refusal::None;
+  if (left_) {
+    if (spent_) {
+      refusal_ = Refusal::NoRoom;
+      return false;
+    }
+    // A picture's call against what pictures may spend: past it, its
+    // frame is drawn and the rest is not spent.
+    const double picture = PictureUnits(w);
+    if (picture > 0 && pictureLeft_) {
+      if (picture > pictureMost_ || picture > pictureLeft_()) {
+        refusal_ = Refusal::TooDear;
+        return false;
+      }
+    }
+    const double price = WorkUnits(w, 0) - picture;
+    if (price > most_) {
+      refusal_ = Refusal::TooDear;
+      return false;
+    }
+    if (price > left_()) {
+      refusal_ = Refusal::NoRoom;
+      return false;
+    }
+  }
+  Add(work_, w);
+  return true;
+}
+
+void TWorkMeterCanvas::Refused(bool replaced) {
+  const Refusal why = refusal_;
+  if (replaced)
+    work_.outlined += 1;
+  else
+    work_.leftOut += 1;
+  if (why == Refusal::NoRoom) spent_ = true;
 }
 
 void TWorkMeterCanvas::Clear(uint32_t argb) {
@@ -208,114 +407,160 @@ void TWorkMeterCanvas::Clear(uint32_t argb) {
 }
 
 void TWorkMeterCanvas::DrawLine(double x1, double y1, double x2, double y2) {
-  work_.calls += 1;
-  work_.segments += 1;
-  AddStroke(SegmentPx(x1, y1, x2, y2));
+  TCanvasWork w;
+  w.calls = 1, w.segments = 1;
+  AddStroke(w, SegmentPx(x1, y1, x2, y2));
+  if (!Take(w)) return Refused(false);
   Sync();
   inner_.DrawLine(x1, y1, x2, y2);
 }
 
+// A dot costs what checking its price would.
 void TWorkMeterCanvas::DrawDot(double x, double y, uint32_t argb) {
   work_.calls += 1;
   Sync();
   inner_.DrawDot(x, y, argb);
 }
 
-void TWorkMeterCanvas::DrawRect(const TRectF& r) {
-  work_.calls += 1;
-  work_.segments += 4;
-  AddStroke(RectPx(r));
+bool TWorkMeterCanvas::Outline(const TRectF& r) {
+  TCanvasWork w;
+  w.calls = 1, w.segments = 4;
+  AddStroke(w, RectPx(r));
+  if (!Take(w)) return false;
   Sync();
   inner_.DrawRect(r);
+  return true;
+}
+
+void TWorkMeterCanvas::DrawRect(const TRectF& r) {
+  if (!Outline(r)) Refused(false);
 }
 
 void TWorkMeterCanvas::DrawRoundRect(const TRectF& r, double rx, double ry) {
-  work_.calls += 1;
-  work_.segments += 4;
-  work_.curves += 1;
-  AddStroke(RectPx(r));
+  TCanvasWork w;
+  w.calls = 1, w.segments = 4, w.curves = 1;
+  AddStroke(w, RectPx(r));
+  if (!Take(w)) return Refused(false);
   Sync();
   inner_.DrawRoundRect(r, rx, ry);
 }
 
 void TWorkMeterCanvas::DrawEllipse(const TRectF& r) {
-  work_.calls += 1;
-  work_.curves += 1;
-  AddStroke(ArcPx((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2, r.Width() / 2, r.Height() / 2, 360));
+  TCanvasWork w;
+  w.calls = 1, w.curves = 1;
+  AddStroke(w, ArcPx((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2, r.Width() / 2, r.Height() / 2, 360));
+  if (!Take(w)) return Refused(false);
   Sync();
   inner_.DrawEllipse(r);
 }
 
 void TWorkMeterCanvas::DrawArc(double cx, double cy, double rx, double ry, double startDeg, double sweepDeg) {
-  work_.calls += 1;
-  work_.curves += 1;
-  AddStroke(ArcPx(cx, cy, rx, ry, sweepDeg));
+  TCanvasWork w;
+  w.calls = 1, w.curves = 1;
+  AddStroke(w, ArcPx(cx, cy, rx, ry, sweepDeg));
+  if (!Take(w)) return Refused(false);
   Sync();
   inner_.DrawArc(cx, cy, rx, ry, startDeg, sweepDeg);
 }
 
 void TWorkMeterCanvas::DrawPolyline(const TPointF* p, int32_t n) {
-  work_.calls += 1;
-  work_.segments += std::max(n - 1, 0);
-  AddStroke(PolyPx(p, n, false));
+  TCanvasWork w;
+  w.calls = 1, w.segments = std::max(n - 1, 0);
+  AddStroke(w, PolyPx(p, n, false));
+  if (!Take(w)) return Refused(false);
   Sync();
   inner_.DrawPolyline(p, n);
 }
 
-void TWorkMeterCanvas::DrawPolygon(const TPointF* p, int32_t n) {
-  work_.calls += 1;
-  work_.segments += std::max(n, 0);
-  AddStroke(PolyPx(p, n, true));
+bool TWorkMeterCanvas::PolygonOutline(const TPointF* p, int32_t n) {
+  TCanvasWork w;
+  w.calls = 1, w.segments = std::max(n, 0);
+  AddStroke(w, PolyPx(p, n, true));
+  if (!Take(w)) return false;
   Sync();
   inner_.DrawPolygon(p, n);
+  return true;
+}
+
+void TWorkMeterCanvas::DrawPolygon(const TPointF* p, int32_t n) {
+  if (!PolygonOutline(p, n)) Refused(false);
+}
+
+bool TWorkMeterCanvas::PathOutline(const TCanvasPath& path) {
+  TCanvasWork w;
+  w.calls = 1;
+  Pieces(w, path);
+  AddStroke(w, PathPx(path));
+  if (!Take(w)) return false;
+  Sync();
+  inner_.DrawPath(path);
+  return true;
 }
 
 void TWorkMeterCanvas::DrawPath(const TCanvasPath& path) {
-  work_.calls += 1;
-  Pieces(path);
-  AddStroke(PathPx(path));
-  Sync();
-  inner_.DrawPath(path);
+  if (!PathOutline(path)) Refused(false);
 }
 
 void TWorkMeterCanvas::FillRect(const TRectF& r) {
-  work_.calls += 1;
+  TCanvasWork w;
+  w.calls = 1, w.segments = 4;
   Bounds b;
   AddRect(b, r);
-  work_.fillPx += Area(b);
-  work_.segments += 4;
+  AddFill(w, Area(b));
+  if (!Take(w)) {
+    const Refusal why = refusal_;
+    const bool outlined = Outline(r);
+    refusal_ = why;
+    return Refused(outlined);
+  }
   Sync();
   inner_.FillRect(r);
 }
 
 void TWorkMeterCanvas::FillEllipse(const TRectF& r) {
-  work_.calls += 1;
+  TCanvasWork w;
+  w.calls = 1, w.curves = 1;
   Bounds b;
   AddRect(b, r);
-  work_.fillPx += Area(b);
-  work_.curves += 1;
-  work_.edgePx += ArcPx((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2, r.Width() / 2, r.Height() / 2, 360);
+  AddFill(w, Area(b));
+  w.edgePx = ArcPx((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2, r.Width() / 2, r.Height() / 2, 360);
+  if (!Take(w)) return Refused(false);
   Sync();
   inner_.FillEllipse(r);
 }
 
 void TWorkMeterCanvas::FillPolygon(const TPointF* p, int32_t n) {
-  work_.calls += 1;
+  TCanvasWork w;
+  w.calls = 1, w.segments = std::max(n, 0);
   Bounds b;
   for (int32_t i = 0; i < n; ++i) AddPoint(b, p[i].X, p[i].Y);
-  work_.fillPx += Area(b);
-  work_.segments += std::max(n, 0);
+  AddFill(w, Area(b));
+  w.crossingPx = Crossings(p, n);
+  if (!Take(w)) {
+    const Refusal why = refusal_;
+    const bool outlined = PolygonOutline(p, n);
+    refusal_ = why;
+    return Refused(outlined);
+  }
   Sync();
   inner_.FillPolygon(p, n);
 }
 
 void TWorkMeterCanvas::FillPath(const TCanvasPath& path) {
-  work_.calls += 1;
+  TCanvasWork w;
+  w.calls = 1;
   Bounds b;
   AddPath(b, path);
-  work_.fillPx += Area(b);
-  Pieces(path);
-  work_.edgePx += PathPx(path);
+  AddFill(w, Area(b));
+  Pieces(w, path);
+  w.edgePx = PathPx(path);
+  w.crossingPx = PathCrossings(path);
+  if (!Take(w)) {
+    const Refusal why = refusal_;
+    const bool outlined = PathOutline(path);
+    refusal_ = why;
+    return Refused(outlined);
+  }
   Sync();
   inner_.FillPath(path);
 }
@@ -323,37 +568,52 @@ void TWorkMeterCanvas::FillPath(const TCanvasPath& path) {
 // A glyph fills about its em square, however large the box it is given.
 void TWorkMeterCanvas::FillText(const TRectF& r, const std::u16string& s, bool wordWrap, double opacity,
                                 TTextAlign hAlign, TTextAlign vAlign) {
-  work_.calls += 1;
+  TCanvasWork w;
+  w.calls = 1;
   const double n = static_cast<double>(s.size());
   Bounds b;
   AddRect(b, r);
   const double em = Finite(Font().size) * LinearScale();
-  work_.glyphs += n;
-  work_.glyphPx += std::min(Area(b), Finite(n * em * em));
+  w.glyphs = n;
+  w.glyphPx = std::min(Area(b), Finite(n * em * em));
+  if (!Take(w)) {
+    const Refusal why = refusal_;
+    const bool boxed = Outline(r);
+    refusal_ = why;
+    return Refused(boxed);
+  }
   Sync();
   inner_.FillText(r, s, wordWrap, opacity, hAlign, vAlign);
 }
 
 void TWorkMeterCanvas::FillGlyph(const TRectF& r, const std::u16string& s) {
-  work_.calls += 1;
+  TCanvasWork w;
+  w.calls = 1;
   Bounds b;
   AddRect(b, r);
   const TMatrix& m = Matrix();
   // The em square through the matrix: glyphs are stretched to their boxes.
   const double em = Finite(Font().size);
   const double area = em * em * Finite(std::fabs(m.m11 * m.m22 - m.m12 * m.m21));
-  work_.glyphs += 1;
-  work_.glyphPx += std::min(Area(b), Finite(area));
+  w.glyphs = 1;
+  w.glyphPx = std::min(Area(b), Finite(area));
+  if (!Take(w)) {
+    const Refusal why = refusal_;
+    const bool boxed = Outline(r);
+    refusal_ = why;
+    return Refused(boxed);
+  }
   Sync();
   inner_.FillGlyph(r, s);
 }
 
 void TWorkMeterCanvas::DrawBitmap(const TBitmap& bmp, const TRectF& src, const TRectF& dst, double opacity) {
-  work_.calls += 1;
+  TCanvasWork w;
+  w.calls = 1;
   Bounds b;
   AddRect(b, dst);
   const double shown = Area(b);
-  work_.imagePx += shown;
+  w.imagePx = shown;
   // The source is read over the part of it that lands on the canvas, and
   // at most the four pixels each pixel drawn is filtered from.
   const double sw = std::min(Finite(std::max(src.Left, src.Right)), double(bmp.Width())) -
@@ -362,7 +622,13 @@ void TWorkMeterCanvas::DrawBitmap(const TBitmap& bmp, const TRectF& src, const T
                     std::max(Finite(std::min(src.Top, src.Bottom)), 0.0);
   const double whole = (b.x1 - b.x0) * (b.y1 - b.y0);
   if (sw > 0 && sh > 0 && shown > 0 && whole > 0)
-    work_.pictureSrcPx += std::min(sw * sh * std::min(1.0, shown / whole), 4 * shown);
+    w.pictureSrcPx = std::min(sw * sh * std::min(1.0, shown / whole), 4 * shown);
+  if (!Take(w)) {
+    const Refusal why = refusal_;
+    const bool framed = Outline(dst);
+    refusal_ = why;
+    return Refused(framed);
+  }
   Sync();
   inner_.DrawBitmap(bmp, src, dst, opacity);
 }

@@ -6,6 +6,7 @@
 // it takes the other canvas's state on creation and gives it every change
 // before each call, so what reaches the pixels is the same.
 #include <cstdint>
+#include <functional>
 
 #include "render/Canvas.h"
 
@@ -29,11 +30,29 @@ struct TCanvasWork {
   double chords = 0;      // chords curves were walked along
   double decodePx = 0;    // pixels of pictures decoded, as 32-bit pixels
   double pictureSrcPx = 0;  // source pixels pictures read while scaled or drawn
+  // Fills some row crosses more than twice: the crossings of every pixel
+  // row, times the edges' mean length in pixels ...
+  double crossingPx = 0;
+  // ... and the pixels of the boxes of fills in a gradient, a small
+  // pattern tile or a larger bitmap tile (counted in fillPx too).
+  double gradientPx = 0;
+  double patternPx = 0;
+  double bitmapPx = 0;
+  // Calls not made as asked because they cost more than the share one call
+  // may have or than the budget had left: fills drawn as their outlines,
+  // pictures as their frames, texts as their boxes, or left out.
+  double outlined = 0;
+  double leftOut = 0;
 };
+
+// Bitmap fills of tiles up to this many pixels count as patterns.
+inline constexpr double kPatternTilePx = 64;
 
 // The work metered, in units of about a nanosecond; layout counts the steps
 // of text layout.
 double WorkUnits(const TCanvasWork& w, uint64_t layout);
+// The part of it pictures spent: decoding, sources read, pixels covered.
+double PictureUnits(const TCanvasWork& w);
 
 class TWorkMeterCanvas final : public TCanvas {
  public:
@@ -46,6 +65,13 @@ class TWorkMeterCanvas final : public TCanvas {
 
   const TCanvasWork& Work() const { return work_; }
   TCanvas& Inner() const { return inner_; }
+  // From now on every call is priced before it is made: one dearer than
+  // most, or than left() returns, is not made as asked (see TCanvasWork).
+  // Once a call found too little left, Spent() is true.
+  // Pictures (decoding, sources read, pixels covered) are priced against
+  // their own pictureLeft() and pictureMost, apart from the rest.
+  void Limit(std::function<double()> left, double most, std::function<double()> pictureLeft, double pictureMost);
+  bool Spent() const { return spent_; }
 
   int32_t Width() const override { return inner_.Width(); }
   int32_t Height() const override { return inner_.Height(); }
@@ -70,10 +96,15 @@ class TWorkMeterCanvas final : public TCanvas {
   void FillGlyph(const TRectF& r, const std::u16string& s) override;
   void DrawBitmap(const TBitmap& b, const TRectF& src, const TRectF& dst, double opacity) override;
   void AddWork(OffWork kind, double n) override;
+  bool MayDecode(double px) override;
 
  private:
   // A stroke of len pixels in the stroke in force.
-  void AddStroke(double len);
+  void AddStroke(TCanvasWork& w, double len) const;
+  // Outlines made in place of fills, pictures and texts: false when not made.
+  bool Outline(const TRectF& r);
+  bool PolygonOutline(const TPointF* p, int32_t n);
+  bool PathOutline(const TCanvasPath& path);
   // The length on the canvas of the segment between two points drawn in.
   double SegmentPx(double x1, double y1, double x2, double y2) const;
   double PolyPx(const TPointF* p, int32_t n, bool closed) const;
@@ -82,7 +113,7 @@ class TWorkMeterCanvas final : public TCanvas {
   double ArcPx(double cx, double cy, double rx, double ry, double sweepDeg) const;
   double PathPx(const TCanvasPath& path) const;
   // The segments and curves of a path.
-  void Pieces(const TCanvasPath& path);
+  void Pieces(TCanvasWork& w, const TCanvasPath& path) const;
   // The pixels of the canvas a box of points drawn in covers.
   struct Bounds {
     double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
@@ -94,8 +125,26 @@ class TWorkMeterCanvas final : public TCanvas {
   // How much the matrix stretches lengths and areas.
   double LinearScale() const;
 
+  // Whether a call of that work may be made: if so it is counted. When it
+  // may not, Refused() tells why.
+  enum class Refusal { None, TooDear, NoRoom };
+  bool Take(const TCanvasWork& w);
+  // After a call was refused: one in its place (or none) is made, then a
+  // refusal for want of room spends the budget.
+  void Refused(bool replaced);
+  // crossingPx of the ring from point to point (closed), the points as
+  // drawn in, and of a path.
+  double Crossings(const TPointF* p, int32_t n) const;
+  double PathCrossings(const TCanvasPath& path) const;
+  // The fill's box pixels, counted by the brush in force.
+  void AddFill(TCanvasWork& w, double px) const;
+
   TCanvas& inner_;
   TCanvasWork work_;
+  std::function<double()> left_, pictureLeft_;
+  double most_ = 0, pictureMost_ = 0;
+  Refusal refusal_ = Refusal::None;
+  bool spent_ = false;
 };
 
 }  // namespace qm

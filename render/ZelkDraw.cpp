@@ -286,6 +286,7 @@ TJwwDrawCut TZelkDraw::GLDrawALL() {
     if (g_.TakeStopped()) ++cut.ownLeft;
   }
   cut.work = budget.Work();
+  budget.Report(cut);
   return cut;
 }
 

@@ -193,6 +193,13 @@ int main(int argc, char** argv) {
                               " entities)")
                                  .c_str()
                            : budget.c_str());
+  if (cut.outlined > 0 || cut.leftOut > 0)
+    std::fprintf(stderr,
+                 "jwwrender: %s: %llu drawing calls cost more than one call may or than was left (pictures spent "
+                 "%llu of their %llu units): %llu drawn as outlines, frames or boxes, %llu left out\n",
+                 inPath.c_str(), static_cast<unsigned long long>(cut.outlined + cut.leftOut),
+                 static_cast<unsigned long long>(cut.pictureWork), static_cast<unsigned long long>(cut.pictureBudget),
+                 static_cast<unsigned long long>(cut.outlined), static_cast<unsigned long long>(cut.leftOut));
 
   QByteArray bytes;
   QBuffer buf(&bytes);

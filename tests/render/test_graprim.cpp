@@ -60,6 +60,20 @@ TEST_F(Prim, WorldCallResultCodes) {
        [](TGraph2& g) { World({{0, 10}, {0, 50}, {0, 90}}); return g.GLSolid(); }, 1, {}},
       {"solid inside", [](TGraph2& g) { World({{10, 10}, {20, 10}, {20, 20}}); return g.GLSolid(); },
        0, {"fillpolygon 20 180 40 180 40 160 20 180"}},
+      {"solid enclosing the window: filled over it",
+       [](TGraph2& g) { World({{-10, -10}, {110, -10}, {110, 110}, {-10, 110}}); return g.GLSolid(); }, 0,
+       {"fillpolygon 204 204 204 -4 -4 -4 -4 204"}},
+      {"ring wound twice round the window: even-odd leaves it empty",
+       [](TGraph2& g) {
+         World({{-10, -10}, {110, -10}, {110, 110}, {-10, 110}, {-10, -10}, {110, -10}, {110, 110}, {-10, 110}});
+         return g.GLSolid();
+       },
+       1, {}},
+      {"solid around a corner, the window outside it",
+       [](TGraph2& g) { World({{-10, 5}, {5, -10}, {-10, -10}}); return g.GLSolid(); }, 1, {}},
+      {"outline enclosing the window: nothing of it inside",
+       [](TGraph2& g) { World({{-10, -10}, {110, -10}, {110, 110}, {-10, 110}, {-10, -10}}); return g.GLPolyline(); },
+       1, {}},
       {"solid circle too small: dot at the centre",
        [](TGraph2& g) { return g.GLSolidCircle(50, 50, 1); }, 2, {"dot 100 100"}},
       {"solid circle too small, centre outside",

@@ -620,6 +620,15 @@ uint64_t Records(const TJwwData& d) {
   return n;
 }
 
+// The budget of a canvas of w x h without the floor small canvases get:
+// what the tests of cuts at a quarter of the display's size draw against.
+uint64_t UseCanvasBudget(int w, int h, uint64_t records) {
+  const uint64_t b = static_cast<uint64_t>(w) * static_cast<uint64_t>(h) * qm::kJwwDrawWorkPerPixel +
+                     records * qm::kDrawWorkPerRecord;
+  qm::SetJwwDrawWorkBudget(b);
+  return b;
+}
+
 struct Drawn {
   qm::TJwwDrawCut cut;
   uint64_t calls, dots, hash;
@@ -703,6 +712,17 @@ TEST_F(JwwCull, AMillionEntitiesThroughInsertsAreNotCut) {
   EXPECT_GE(capped.calls, 1000000u);
   // With room to spare: a drawing a little larger is not cut either.
   EXPECT_LT(capped.cut.work, capped.cut.budget / 10 * 9);
+  // Nor at a window's size or a thumbnail's, where most of it is dots.
+  qm::SetJwwDrawInsertCap(0);
+  qm::SetJwwDrawWorkBudget(0);
+  for (const auto& [w, h] : {std::pair{800, 560}, std::pair{100, 70}}) {
+    SCOPED_TRACE(w);
+    PaperView(d, w, h);
+    const Drawn k = DrawCounted(d, false);
+    EXPECT_FALSE(k.cut.cut);
+    EXPECT_EQ(k.cut.drawn, 1000000u);
+    EXPECT_LT(k.cut.work, k.cut.budget / 10 * 9);
+  }
 }
 
 // Two nested-insert drawings, their trees at the cap of a million
@@ -819,62 +839,93 @@ TEST_F(JwwCull, InsertsAskTheCanvasForBoundedWork) {
   }
 }
 
-// A large picture at the leaves of ten thousand inserts: its decoding and
-// the source pixels each drawing of it reads are metered with the canvas's
-// own work, so it is cut sooner than its destination pixels alone would
-// cut it. Decoded once while it is kept; past the cache's bound, once for
-// every insert drawn.
-TEST_F(JwwCull, PicturesAreMeteredByTheirDecodingAndTheirSourcePixels) {
+// A 2000 x 2000 picture in a scratch folder, decoded as the programs
+// decode it while this lives.
+struct BigPicture {
+  static constexpr int kSide = 2000;
   ScratchDir dir;
-  constexpr int kSide = 2000;
-  WriteBytes(dir.path / "big.png", Encode(QuadImage(kSide, kSide), "png"));
   qm::TQtImageCodec codec;
-  qm::SetImageCodec(&codec);
-  struct Unset {
-    ~Unset() { qm::SetImageCodec(nullptr); }
-  } unset;
+  BigPicture() {
+    WriteBytes(dir.path / "big.png", Encode(QuadImage(kSide, kSide), "png"));
+    qm::SetImageCodec(&codec);
+  }
+  ~BigPicture() { qm::SetImageCodec(nullptr); }
+  std::u16string Name() const { return dir.u16("big.png"); }
+};
+
+// A large picture at the leaves of ten thousand inserts: its decoding and
+// the source pixels each drawing of it reads are metered against what
+// pictures may spend, apart from the rest. Decoded once while it is kept;
+// past the cache's bound, once for every insert drawn, so fewer are drawn.
+// Past their budget pictures are frames.
+TEST_F(JwwCull, PicturesAreMeteredByTheirDecodingAndTheirSourcePixels) {
+  const BigPicture pic;
+  constexpr int kSide = BigPicture::kSide;
   TJwwData d;
-  benchdraw::SheetTree(d, benchdraw::SheetKind::Image, 2, 100, dir.u16("big.png"));
+  benchdraw::SheetTree(d, benchdraw::SheetKind::Image, 2, 100, pic.Name());
   constexpr int32_t kW = 1000, kH = 700;
   FitView(d, kW, kH);
   struct Case {
     const char* name;
     uint64_t cacheLimit;
   };
-  uint64_t keptDrawn = 0;
-  std::vector<double> srcPerDraw;
+  double keptSrc = 0;
   for (const Case& c : {Case{"kept", TGraph2::kImageCacheBytes}, Case{"past the bound", 0}}) {
     SCOPED_TRACE(c.name);
     HashCanvas hc(kW, kH, false);
     qm::TWorkMeterCanvas meter(hc);
     TGraph2 g(&meter);
     g.SetImageCacheLimit(c.cacheLimit);
-    const uint64_t l0 = qm::TextLayoutWork();
     const qm::TJwwDrawCut cut = qm::GLDrawALL(g, d);
     const qm::TCanvasWork w = meter.Work();
-    ASSERT_TRUE(cut.cut);
-    ASSERT_GT(cut.drawn, 0u);
-    EXPECT_GE(cut.work, cut.budget);
-    const double px = double(kSide) * kSide, drawn = static_cast<double>(cut.drawn);
-    // Each picture drawn reads a part of its source (some falls off the
-    // canvas, and it is drawn smaller than it is), the same every time.
-    EXPECT_GT(w.pictureSrcPx, drawn * px / 4);
-    EXPECT_LE(w.pictureSrcPx, drawn * px);
-    srcPerDraw.push_back(w.pictureSrcPx / drawn);
+    const double px = double(kSide) * kSide;
+    EXPECT_EQ(cut.pictureBudget, qm::kPictureWork);
+    EXPECT_LE(cut.pictureWork, cut.pictureBudget);
+    EXPECT_GT(cut.pictureWork, cut.pictureBudget / 10 * 8);
+    EXPECT_GT(cut.outlined, 1000u);  // the rest are frames
+    EXPECT_GT(w.pictureSrcPx, 0);
     if (c.cacheLimit == 0) {
-      EXPECT_NEAR(w.decodePx, drawn * px, px);
-      EXPECT_LT(cut.drawn, keptDrawn);
+      // Decoded for each picture drawn: fewer drawn, fewer sources read.
+      EXPECT_GT(w.decodePx, px);
+      EXPECT_EQ(std::fmod(w.decodePx, px), 0);
+      EXPECT_LT(w.pictureSrcPx, keptSrc);
     } else {
       EXPECT_EQ(w.decodePx, px);
-      keptDrawn = cut.drawn;
+      keptSrc = w.pictureSrcPx;
     }
-    // What reached the canvas alone would be well short of the budget.
-    qm::TCanvasWork canvasOnly = w;
-    canvasOnly.decodePx = canvasOnly.pictureSrcPx = 0;
-    EXPECT_LT(qm::WorkUnits(canvasOnly, qm::TextLayoutWork() - l0), 0.75 * static_cast<double>(cut.budget));
   }
-  ASSERT_EQ(srcPerDraw.size(), 2u);
-  EXPECT_NEAR(srcPerDraw[0], srcPerDraw[1], 1e-6 * srcPerDraw[0]);
+}
+
+// Pictures against lines: forty photographs over the view, decoded one by
+// one, are drawn before the fifty lines of the drawing's own list. They
+// spend all pictures may (the rest are frames), and every line is drawn,
+// at a thumbnail's size too.
+TEST_F(JwwCull, PicturesNeverSpendWhatLinesNeed) {
+  const BigPicture pic;
+  constexpr int kSide = BigPicture::kSide;
+  TJwwData d;
+  d.DataDefaultSet();
+  d.Enthd.jwVer = 700;
+  d.AddEntPre();
+  for (int k = 0; k < 40; ++k)
+    d.AddEntMoji(0, 0, 0, 1, 1, 0, 0, 0, -420, -297, 420, -297, 5, 5, 0, 0, u"", u"^@BM" + pic.Name() + u",840,594");
+  for (int k = 0; k < 50; ++k) d.AddEntLine(0, 0, 0, 1, 1, 0, 0, -400.0 + k, -280, -390.0 + k, 280);
+  d.AddEntPost();
+  for (const auto& [w, h] : {std::pair{1000, 700}, std::pair{100, 70}}) {
+    SCOPED_TRACE(w);
+    FitView(d, w, h);
+    HashCanvas hc(w, h, false);
+    qm::TWorkMeterCanvas meter(hc);
+    TGraph2 g(&meter);
+    g.SetImageCacheLimit(0);
+    const qm::TJwwDrawCut cut = qm::GLDrawALL(g, d);
+    EXPECT_EQ(cut.ownAll, 90u);
+    EXPECT_EQ(cut.ownLeft, 0u);
+    EXPECT_GT(cut.outlined, 0u);
+    EXPECT_GT(meter.Work().decodePx, 10.0 * kSide * kSide);
+    EXPECT_GT(cut.pictureWork, cut.pictureBudget / 2);
+    EXPECT_LT(cut.work, cut.budget);
+  }
 }
 
 // A line type of gaps only, one of `gap` and seven of 1e-9, as a file can
@@ -918,13 +969,14 @@ TEST_F(JwwCull, GapWalksAndChordsAtTheLeavesAreCut) {
     LeafTree(d, arc);
     FitView(d, kW, kH);
     GapType(2, 2.5 / gViewScale);  // gaps of 2.5 pixels
+    const uint64_t budget = UseCanvasBudget(kW, kH, Records(d));
     HashCanvas hc(kW, kH, false);
     qm::TWorkMeterCanvas meter(hc);
     TGraph2 g(&meter);
     const qm::TJwwDrawCut cut = qm::GLDrawALL(g, d);
     EXPECT_TRUE(cut.cut);
     EXPECT_FALSE(cut.byCap);
-    EXPECT_EQ(cut.budget, qm::JwwDrawWorkBudget(kW, kH, Records(d)));
+    EXPECT_EQ(cut.budget, budget);
     EXPECT_LT(cut.drawn, 1000000u / 4 * 3);
     EXPECT_GE(cut.work, cut.budget);
     EXPECT_LE(cut.work, cut.budget + cut.budget / 50);
@@ -953,6 +1005,7 @@ TEST_F(JwwCull, OwnArcsOfHugeSweepPastTheBudgetAreLeftOut) {
   gJwAttr->SetAttrTypseg(2, 2);
   gJwAttr->SetAttrTyppat(2, pa);
   gJwAttr->SetAttrTypPit(2);
+  const uint64_t budget = UseCanvasBudget(kW, kH, kArcs);
   HashCanvas hc(kW, kH, false);
   qm::TWorkMeterCanvas meter(hc);
   TGraph2 g(&meter);
@@ -961,7 +1014,7 @@ TEST_F(JwwCull, OwnArcsOfHugeSweepPastTheBudgetAreLeftOut) {
   EXPECT_EQ(cut.ownAll, static_cast<uint64_t>(kArcs));
   EXPECT_GT(cut.ownLeft, 0u);
   EXPECT_LT(cut.ownLeft, static_cast<uint64_t>(kArcs));
-  EXPECT_EQ(cut.budget, qm::JwwDrawWorkBudget(kW, kH, kArcs));
+  EXPECT_EQ(cut.budget, budget);
   EXPECT_GE(cut.work, cut.budget);
   // Past it by one arc at most: one turn of 72 chords.
   const double drawnArcs = static_cast<double>(kArcs - cut.ownLeft);
@@ -998,6 +1051,56 @@ TEST_F(JwwCull, OwnEntitiesPastASmallBudgetAreLeftOutInOrder) {
       EXPECT_EQ(part[i], full[i]) << i;
     }
   }
+}
+
+// Solids over the whole view, in one definition inserted once or in the
+// drawing's own list: the budget is read before each of them at either
+// depth, so both are cut at about the same place and past the budget by
+// one solid at most.
+TEST_F(JwwCull, TheBudgetIsReadBeforeEveryEntityOfTheFirstInsert) {
+  constexpr int32_t kW = 1000, kH = 700, kSolids = 3000;
+  auto make = [](TJwwData& d, bool inserted) {
+    d.DataDefaultSet();
+    if (inserted) d.AddBlkDef(0, 0, 0, 1, 1, 0, 0, 1, u"solids");
+    for (int k = 0; k < kSolids; ++k) {
+      const double o = (k % 7) * 0.01;
+      if (inserted)
+        d.AddBlkSolid(0, 0, 0, 0, 1, 1, 0, 0, 0, o, 0, 100, o, 100, 70, 0, 70);
+      else
+        d.AddEntSolid(0, 0, 0, 1, 1, 0, 0, 0, o, 0, 100, o, 100, 70, 0, 70);
+    }
+    if (inserted) {
+      d.AddBlkDefPost(0);
+      d.AddEntPre();
+      d.AddEntBlock(0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 1, 1, 0);
+      d.AddEntPost();
+    }
+  };
+  uint64_t fills[2] = {0, 0};
+  for (const bool inserted : {false, true}) {
+    SCOPED_TRACE(inserted ? "inserted" : "own list");
+    TJwwData d;
+    make(d, inserted);
+    FitView(d, kW, kH);
+    UseCanvasBudget(kW, kH, Records(d));
+    HashCanvas hc(kW, kH, false);
+    qm::TWorkMeterCanvas meter(hc);
+    TGraph2 g(&meter);
+    const qm::TJwwDrawCut cut = qm::GLDrawALL(g, d);
+    const uint64_t left = inserted ? cut.insideLeft : cut.ownLeft;
+    EXPECT_GT(left, 0u);
+    EXPECT_LT(left, static_cast<uint64_t>(kSolids));
+    EXPECT_EQ(cut.cut, inserted);
+    if (inserted) EXPECT_EQ(cut.drawn + left, static_cast<uint64_t>(kSolids));
+    fills[inserted] = kSolids - left;
+    // The last one found too little left: drawn as its outline or left out.
+    EXPECT_EQ(cut.outlined + cut.leftOut, 1u);
+    EXPECT_EQ(meter.Work().calls, static_cast<double>(fills[inserted] - cut.leftOut));
+    EXPECT_GE(cut.work, cut.budget);
+    EXPECT_LE(static_cast<double>(cut.work),
+              static_cast<double>(cut.budget) * (1 + 1.5 / static_cast<double>(fills[inserted])));
+  }
+  EXPECT_NEAR(static_cast<double>(fills[1]), static_cast<double>(fills[0]), 2);
 }
 
 // Real drawings, shown whole or zoomed on one insert, at the display's

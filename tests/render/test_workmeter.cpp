@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "render/DrawBudget.h"
+#include "render/GraUnit2.h"
 #include "render/RecordCanvas.h"
 #include "render/WorkMeter.h"
 
@@ -21,6 +23,8 @@ TStrokeStyle Pen(float thickness, qm::TDashKind dash = qm::TDashKind::Solid) {
   s.dash = dash;
   return s;
 }
+
+const TPointF kSquare[4] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
 
 TEST(WorkMeter, MeasuresWhatReachesTheCanvas) {
   struct Case {
@@ -87,6 +91,54 @@ TEST(WorkMeter, MeasuresWhatReachesTheCanvas) {
          c.FillText(TRectF{0, 0, 400, 300}, u"ABC", false, 1, qm::TTextAlign::Leading, qm::TTextAlign::Leading);
        },
        [](const TCanvasWork& w) { return w.glyphs * 1000 + w.glyphPx; }, 4400},
+      // No row crossed more than twice: the rasteriser's quick case.
+      {"a square", [](qm::TCanvas& c) { c.FillPolygon(kSquare, 4); },
+       [](const TCanvasWork& w) { return w.crossingPx; }, 0},
+      {"a disc path",
+       [](qm::TCanvas& c) {
+         qm::TCanvasPath path;
+         path.MoveTo(20, 10);
+         path.ArcTo(10, 10, 10, 10, 0, 360);
+         path.Close();
+         c.FillPath(path);
+       },
+       [](const TCanvasWork& w) { return w.crossingPx; }, 0},
+      // Every row crossed by all 100 edges, times their mean length and
+      // half the width they span.
+      {"a zigzag of 100 edges over every row",
+       [](qm::TCanvas& c) {
+         TPointF p[100];
+         for (int i = 0; i < 100; ++i) p[i] = {i * 4.0f, i % 2 ? 300.0f : 0.0f};
+         c.FillPolygon(p, 100);
+       },
+       [](const TCanvasWork& w) { return w.crossingPx; },
+       300.0 * 100 * ((99 * std::hypot(4.0, 300.0) + std::hypot(396.0, 300.0)) / 100 + 396.0 / 2)},
+      {"a zigzag's outline crosses nothing",
+       [](qm::TCanvas& c) {
+         TPointF p[100];
+         for (int i = 0; i < 100; ++i) p[i] = {i * 4.0f, i % 2 ? 300.0f : 0.0f};
+         c.DrawPolygon(p, 100);
+       },
+       [](const TCanvasWork& w) { return w.crossingPx; }, 0},
+      {"brushes: gradient, pattern tile, bitmap tile, plain",
+       [](qm::TCanvas& c) {
+         TFillStyle f;
+         f.kind = qm::TFillKind::Gradient;
+         c.SetFill(f);
+         c.FillPolygon(kSquare, 4);
+         f.kind = qm::TFillKind::Bitmap;
+         f.bitmap = std::make_shared<TBitmap>(2, 2);
+         c.SetFill(f);
+         c.FillPolygon(kSquare, 4);
+         c.FillPolygon(kSquare, 4);
+         f.bitmap = std::make_shared<TBitmap>(16, 16);
+         c.SetFill(f);
+         c.FillPolygon(kSquare, 4);
+         c.SetFillColor(0xFF000000u);
+         c.FillPolygon(kSquare, 4);
+       },
+       [](const TCanvasWork& w) { return w.gradientPx + 10 * w.patternPx + 100 * w.bitmapPx + 1000 * w.fillPx; },
+       100 + 10 * 200 + 100 * 100 + 1000 * 500},
       {"numbers that are no numbers", [](qm::TCanvas& c) { c.DrawLine(0, 0, std::nan(""), 5); },
        [](const TCanvasWork& w) { return w.strokePx + w.calls * 1000; }, 1000},
   };
@@ -128,6 +180,86 @@ TEST(WorkMeter, PassesEveryCallOnInItsState) {
   m.Sync();
   EXPECT_EQ(rec.Stroke().color, 0xFFABCDEFu);
   EXPECT_EQ(m.Work().calls, 3);
+}
+
+// The ops the recorder saw, in order.
+std::vector<std::string> OpsOf(const TRecordCanvas& rec) {
+  std::vector<std::string> ops;
+  for (const auto& c : rec.calls) ops.push_back(c.op);
+  return ops;
+}
+
+// One polygon of 2,000 points zigzagging over every row of the display's
+// bitmap: its box is the canvas, but the rasteriser sorts 2,000 crossings
+// on each of 1,400 rows. Dearer than a call's share of the real budget, it
+// is drawn as its outline; a plain fill of the same box is made.
+TEST(WorkMeter, AFillDearerThanACallsShareIsDrawnAsItsOutline) {
+  constexpr int kW = 2000, kH = 1400;
+  TRecordCanvas rec(kW, kH);
+  TGraph2 g(&rec);
+  qm::TJwwDrawCut cut;
+  {
+    qm::TDrawBudget budget(g, 0);
+    std::vector<TPointF> zig(2000);
+    for (int i = 0; i < 2000; ++i) zig[i] = {static_cast<float>(i), i % 2 ? float(kH) : 0.0f};
+    g.C->FillPolygon(zig.data(), 2000);
+    const TPointF box[4] = {{0, 0}, {kW, 0}, {kW, kH}, {0, kH}};
+    g.C->FillPolygon(box, 4);
+    budget.Report(cut);
+    EXPECT_FALSE(budget.Over());
+  }
+  EXPECT_EQ(OpsOf(rec), (std::vector<std::string>{"polygon", "fillpolygon"}));
+  EXPECT_EQ(cut.outlined, 1u);
+  EXPECT_EQ(cut.leftOut, 0u);
+}
+
+// Fills over the same box in each brush, against a budget with room for
+// two plain ones: the dearer brushes find too little left, are drawn as
+// their outlines and spend the budget; nothing after them is drawn.
+TEST(WorkMeter, BrushesAreWeighedByWhatTheyCost) {
+  constexpr int kW = 1000, kH = 700;
+  const TPointF box[4] = {{0, 0}, {kW, 0}, {kW, kH}, {0, kH}};
+  TFillStyle gradient;
+  gradient.kind = qm::TFillKind::Gradient;
+  gradient.gradient.style = qm::TGradientStyle::Radial;
+  gradient.gradient.stops = {{0, 0xFF000000u}, {1, 0xFFFFFFFFu}};
+  TFillStyle pattern;
+  pattern.kind = qm::TFillKind::Bitmap;
+  pattern.bitmap = std::make_shared<TBitmap>(2, 2);
+  TFillStyle tile = pattern;
+  tile.bitmap = std::make_shared<TBitmap>(32, 32);
+  double plainPrice = 0;
+  {
+    TRecordCanvas rec(kW, kH);
+    TWorkMeterCanvas m(rec);
+    m.FillPolygon(box, 4);
+    plainPrice = qm::WorkUnits(m.Work(), 0);
+  }
+  struct Unset {
+    ~Unset() { qm::SetJwwDrawWorkBudget(0); }
+  } unset;
+  qm::SetJwwDrawWorkBudget(static_cast<uint64_t>(plainPrice * 2.5));
+  for (const TFillStyle& dear : {gradient, pattern, tile}) {
+    SCOPED_TRACE(static_cast<int>(dear.kind));
+    TRecordCanvas rec(kW, kH);
+    TGraph2 g(&rec);
+    qm::TJwwDrawCut cut;
+    {
+      qm::TDrawBudget budget(g, 0);
+      g.C->SetFillColor(0xFF000000u);
+      g.C->FillPolygon(box, 4);
+      g.C->SetFill(dear);
+      g.C->FillPolygon(box, 4);
+      EXPECT_TRUE(budget.Over());
+      g.C->SetFillColor(0xFF000000u);
+      g.C->FillPolygon(box, 4);
+      budget.Report(cut);
+      EXPECT_EQ(budget.Work(), budget.Budget());
+    }
+    EXPECT_EQ(OpsOf(rec), (std::vector<std::string>{"fillpolygon", "polygon"}));
+    EXPECT_EQ(cut.outlined, 1u);
+    EXPECT_EQ(cut.leftOut, 1u);
+  }
 }
 
 }  // namespace

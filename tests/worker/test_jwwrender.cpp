@@ -120,7 +120,7 @@ TEST(JwwRender, SaysWhenTheDrawingsOwnEntitiesWereLeftOut) {
   d.DataDefaultSet();
   d.Enthd.jwVer = 700;
   d.AddEntPre();
-  for (int i = 0; i < 40000; ++i)
+  for (int i = 0; i < 200000; ++i)
     d.AddEntLine(0, 0, 0, 1, 1, 0, 0, -420, i % 2 ? -297 : 297, 420, i % 2 ? 297 : -297);
   d.AddEntPost();
   ASSERT_TRUE(d.FileOut(dir.u16("own.jww"), 700));
@@ -128,7 +128,7 @@ TEST(JwwRender, SaysWhenTheDrawingsOwnEntitiesWereLeftOut) {
   const auto r = wt::Run(QM_JWWRENDER_EXE, {in, dir.str("o.png"), "1000", "700"}, 0, 600);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("jwwrender: " + in + ": drawing cut after "), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find(" of the drawing's own 40000 entities: their work reached the budget of a 1000 x 700 "
+  EXPECT_NE(r.err.find(" of the drawing's own 200000 entities: their work reached the budget of a 1000 x 700 "
                        "picture of this drawing; the rest of them are left out\n"),
             std::string::npos)
       << r.err;
