@@ -52,6 +52,7 @@ void TDrawBudget::Report(TJwwDrawCut& cut) const {
   cut.pictureWork = PictureWork();
   cut.pictureBudget = static_cast<uint64_t>(pictures_);
   cut.outlined = static_cast<uint64_t>(meter_.Work().outlined);
+  cut.framed = static_cast<uint64_t>(meter_.Work().framed);
   cut.leftOut = static_cast<uint64_t>(meter_.Work().leftOut);
 }
 

@@ -67,9 +67,10 @@ struct TJwwDrawCut {
   // ran out in, drawn in part).
   uint64_t insideLeft = 0;
   // Canvas calls not made as asked, being dearer than one call's share or
-  // than the budget had left: fills drawn as outlines, pictures as frames
-  // and texts as boxes, or left out.
+  // than the budget had left: fills drawn as outlines and texts as boxes,
+  // pictures as frames, or left out.
   uint64_t outlined = 0;
+  uint64_t framed = 0;
   uint64_t leftOut = 0;
   // What pictures spent, against what they may spend.
   uint64_t pictureWork = 0;

@@ -62,7 +62,8 @@ void Add(TCanvasWork& a, const TCanvasWork& b) {
   a.fillPx += b.fillPx, a.imagePx += b.imagePx, a.glyphs += b.glyphs, a.glyphPx += b.glyphPx;
   a.dashPieces += b.dashPieces, a.chords += b.chords, a.decodePx += b.decodePx, a.pictureSrcPx += b.pictureSrcPx;
   a.crossingPx += b.crossingPx, a.gradientPx += b.gradientPx, a.patternPx += b.patternPx;
-  a.bitmapPx += b.bitmapPx, a.outlined += b.outlined, a.leftOut += b.leftOut;
+  a.bitmapPx += b.bitmapPx, a.outlined += b.outlined, a.framed += b.framed,
+      a.leftOut += b.leftOut;
 }
 
 }  // namespace
@@ -354,7 +355,7 @@ bool TWorkMeterCanvas::MayDecode(double px) {
   if (!pictureLeft_) return inner_.MayDecode(px);
   const double price = Finite(px) * kWeights.decode;
   if (price > pictureMost_ || price > pictureLeft_()) {
-    work_.outlined += 1;
+    work_.framed += 1;
     return false;
   }
   return inner_.MayDecode(px);
@@ -627,7 +628,9 @@ void TWorkMeterCanvas::DrawBitmap(const TBitmap& bmp, const TRectF& src, const T
     const Refusal why = refusal_;
     const bool framed = Outline(dst);
     refusal_ = why;
-    return Refused(framed);
+    Refused(framed);
+    if (framed) work_.outlined -= 1, work_.framed += 1;
+    return;
   }
   Sync();
   inner_.DrawBitmap(bmp, src, dst, opacity);

@@ -39,9 +39,10 @@ struct TCanvasWork {
   double patternPx = 0;
   double bitmapPx = 0;
   // Calls not made as asked because they cost more than the share one call
-  // may have or than the budget had left: fills drawn as their outlines,
-  // pictures as their frames, texts as their boxes, or left out.
+  // may have or than the budget had left: fills drawn as their outlines
+  // and texts as their boxes, pictures as their frames, or left out.
   double outlined = 0;
+  double framed = 0;
   double leftOut = 0;
 };
 

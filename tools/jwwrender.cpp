@@ -193,13 +193,15 @@ int main(int argc, char** argv) {
                               " entities)")
                                  .c_str()
                            : budget.c_str());
-  if (cut.outlined > 0 || cut.leftOut > 0)
+  if (cut.outlined > 0 || cut.framed > 0 || cut.leftOut > 0)
     std::fprintf(stderr,
-                 "jwwrender: %s: %llu drawing calls cost more than one call may or than was left (pictures spent "
-                 "%llu of their %llu units): %llu drawn as outlines, frames or boxes, %llu left out\n",
-                 inPath.c_str(), static_cast<unsigned long long>(cut.outlined + cut.leftOut),
-                 static_cast<unsigned long long>(cut.pictureWork), static_cast<unsigned long long>(cut.pictureBudget),
-                 static_cast<unsigned long long>(cut.outlined), static_cast<unsigned long long>(cut.leftOut));
+                 "jwwrender: %s: %llu drawing calls cost more than one call may or than was left: %llu pictures "
+                 "drawn as frames (pictures spent %llu of their %llu units), %llu fills and texts drawn as outlines "
+                 "or boxes, %llu left out\n",
+                 inPath.c_str(), static_cast<unsigned long long>(cut.outlined + cut.framed + cut.leftOut),
+                 static_cast<unsigned long long>(cut.framed), static_cast<unsigned long long>(cut.pictureWork),
+                 static_cast<unsigned long long>(cut.pictureBudget), static_cast<unsigned long long>(cut.outlined),
+                 static_cast<unsigned long long>(cut.leftOut));
 
   QByteArray bytes;
   QBuffer buf(&bytes);

@@ -882,7 +882,8 @@ TEST_F(JwwCull, PicturesAreMeteredByTheirDecodingAndTheirSourcePixels) {
     EXPECT_EQ(cut.pictureBudget, qm::kPictureWork);
     EXPECT_LE(cut.pictureWork, cut.pictureBudget);
     EXPECT_GT(cut.pictureWork, cut.pictureBudget / 10 * 8);
-    EXPECT_GT(cut.outlined, 1000u);  // the rest are frames
+    EXPECT_GT(cut.framed, 1000u);  // the rest are frames
+    EXPECT_EQ(cut.outlined, 0u);
     EXPECT_GT(w.pictureSrcPx, 0);
     if (c.cacheLimit == 0) {
       // Decoded for each picture drawn: fewer drawn, fewer sources read.
@@ -921,7 +922,8 @@ TEST_F(JwwCull, PicturesNeverSpendWhatLinesNeed) {
     const qm::TJwwDrawCut cut = qm::GLDrawALL(g, d);
     EXPECT_EQ(cut.ownAll, 90u);
     EXPECT_EQ(cut.ownLeft, 0u);
-    EXPECT_GT(cut.outlined, 0u);
+    EXPECT_GT(cut.framed, 0u);
+    EXPECT_EQ(cut.outlined + cut.leftOut, 0u);
     EXPECT_GT(meter.Work().decodePx, 10.0 * kSide * kSide);
     EXPECT_GT(cut.pictureWork, cut.pictureBudget / 2);
     EXPECT_LT(cut.work, cut.budget);

@@ -31,4 +31,44 @@ TEST(JwwRenderZelk, ShowsAZelkDrawingWhateverItsName) {
   EXPECT_EQ(img.pixel(300, 60), 0xFFFFFFFFu);
 }
 
+// A polygon whose fill would cost more than one call may is not made as
+// asked: its outline stands in while that is affordable, else it is left
+// out, and jwwrender says which.
+TEST(JwwRenderZelk, SaysWhichCallsWereNotMadeAsAsked) {
+  struct Case {
+    int points;
+    const char* said;
+  };
+  for (const Case& c : {Case{4000, "0 pictures drawn as frames (pictures spent 0 of their 2000000000 units), 1 fills "
+                                   "and texts drawn as outlines or boxes, 0 left out\n"},
+                        Case{16000, "0 pictures drawn as frames (pictures spent 0 of their 2000000000 units), 0 fills "
+                                    "and texts drawn as outlines or boxes, 1 left out\n"}}) {
+    SCOPED_TRACE(c.points);
+    wt::TempDir dir;
+    TZelkData z;
+    TZelkObjectPolygon pg;
+    pg.obj.attr = 1;
+    uint32_t r = 777;
+    for (int i = 0; i < c.points; ++i) {
+      r = r * 1103515245u + 12345u;
+      const double x = ((r >> 8) % 42000) / 100.0;
+      r = r * 1103515245u + 12345u;
+      pg.pos.push_back({x, ((r >> 8) % 29700) / 100.0});
+    }
+    pg.cnt = static_cast<int16_t>(pg.pos.size());
+    z.pg.push_back(pg);
+    z.pgN = 1;
+    z.Ent.push_back({kZelkPolygon, 0, 0, 0, 0});
+    z.EntN = 1;
+    ASSERT_TRUE(z.FileOut(dir.u16("cross.zlk")));
+    const std::string in = dir.str("cross.zlk");
+    const auto run = wt::Run(QM_JWWRENDER_EXE, {in, dir.str("o.png")}, 0, 600);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("jwwrender: " + in + ": 1 drawing calls cost more than one call may or than was left: " +
+                           c.said),
+              std::string::npos)
+        << run.err;
+  }
+}
+
 }  // namespace
