@@ -991,6 +991,27 @@ void TableRun(bool keep) {
     d.BindImageFolder = parts.BindImageFolder;
     d.BindImageExp = d.BindImageExr = true;
   });
+  // Both budgets spent at once: photographs, then solids over the sheet.
+  jww("photos-solids", [](TJwwData& d, const fs::path& sub) {
+    d.DataDefaultSet();
+    d.Enthd.jwVer = 700;
+    for (int k = 0; k < 10; ++k) BindPicture(d, sub, "photo" + std::to_string(k) + ".png", Photo(4096, k));
+    const auto bound = d.BindImage;
+    const auto folder = d.BindImageFolder;
+    d.AddEntPre();
+    for (int k = 0; k < 10; ++k)
+      d.AddEntMoji(0, 0, 0, 1, 1, 0, 0, 0, -420, -290, 420, -290, 5, 5, 0, 0, u"",
+                   u"^@BM%temp%photo" + qm::IntStr(k) + u".png,840,580");
+    for (int k = 0; k < 12000; ++k) {
+      const double o = (k % 10) * 0.5, x0 = -430 + o, y0 = -300, x1 = 430, y1 = 300 - o;
+      d.AddEntSolid(0, 0, 0, 1, 1, 0, 0, 0, x0, y0, x1, y1, x1, y0, x0, y1);
+    }
+    d.AddEntPost();
+    d.BindImage = bound;
+    d.BindImageN = static_cast<int32_t>(bound.size());
+    d.BindImageFolder = folder;
+    d.BindImageExp = d.BindImageExr = true;
+  });
   const std::initializer_list<std::pair<int, int>> three = {{100, 70}, {800, 560}, {kW, kH}};
   jww(
       "plan-photos",
@@ -1015,27 +1036,6 @@ void TableRun(bool keep) {
         d.BindImageExp = d.BindImageExr = true;
       },
       three);
-  // Both budgets spent at once: photographs, then solids over the sheet.
-  jww("photos-solids", [](TJwwData& d, const fs::path& sub) {
-    d.DataDefaultSet();
-    d.Enthd.jwVer = 700;
-    for (int k = 0; k < 10; ++k) BindPicture(d, sub, "photo" + std::to_string(k) + ".png", Photo(4096, k));
-    const auto bound = d.BindImage;
-    const auto folder = d.BindImageFolder;
-    d.AddEntPre();
-    for (int k = 0; k < 10; ++k)
-      d.AddEntMoji(0, 0, 0, 1, 1, 0, 0, 0, -420, -290, 420, -290, 5, 5, 0, 0, u"",
-                   u"^@BM%temp%photo" + qm::IntStr(k) + u".png,840,580");
-    for (int k = 0; k < 12000; ++k) {
-      const double o = (k % 10) * 0.5, x0 = -430 + o, y0 = -300, x1 = 430, y1 = 300 - o;
-      d.AddEntSolid(0, 0, 0, 1, 1, 0, 0, 0, x0, y0, x1, y1, x1, y0, x0, y1);
-    }
-    d.AddEntPost();
-    d.BindImage = bound;
-    d.BindImageN = static_cast<int32_t>(bound.size());
-    d.BindImageFolder = folder;
-    d.BindImageExp = d.BindImageExr = true;
-  });
   jww("million-points", [](TJwwData& d, const fs::path&) { benchdraw::Nested(d, 2, 100, 100); }, three);
   if (keep)
     std::printf("kept in %s\n", dir.c_str());
