@@ -577,6 +577,19 @@ void Charges() {
         c.DrawBitmap(*b, TRectF{0, 0, 4096, 4096}, TRectF{i % 1900 + 0.0, 0, i % 1900 + 100.0, 100}, 1.0);
     });
   }
+  {
+    // A scanned sheet: one bit a pixel, decoded to 32 bits a pixel.
+    QByteArray a;
+    QBuffer buf(&a);
+    buf.open(QIODevice::WriteOnly);
+    BitPicture(0).save(&buf, "PNG");
+    const std::vector<uint8_t> bytes(a.begin(), a.end());
+    Charge("picture 8192^2 1-bit decoded, drawn on the sheet", img, qc, [&bytes](qm::TCanvas& c) {
+      const std::shared_ptr<TBitmap> b = qm::GetImageCodec()->Decode(bytes);
+      c.AddWork(qm::TCanvas::OffWork::DecodePx, double(b->Width()) * b->Height());
+      c.DrawBitmap(*b, TRectF{0, 0, 8192, 8192}, TRectF{0, 0, kW, kH}, 1.0);
+    });
+  }
   std::printf("worst cost/charge: %.2f (%s)\n", gWorstRatio, gWorstKind.c_str());
 }
 
