@@ -201,6 +201,9 @@ class TImageCodec {
     bytes = int64_t{width} * height * 4;
     return true;
   }
+  // What decoding one of its pixels costs, against one of a colour
+  // picture: a scan of one bit a pixel is read and widened for much less.
+  virtual double DecodeShare(std::span<const uint8_t> /*data*/) { return 1; }
   // Encodes by the extension (".png", ".bmp", ".jpg", ...; any case); false
   // when the extension names no encoder or encoding fails.
   virtual bool Encode(const TBitmap& bmp, const std::u16string& ext, std::vector<uint8_t>& out) = 0;

@@ -41,10 +41,10 @@ inline constexpr uint64_t kDrawWorkPerRecord = 5000;
 inline constexpr double kDrawCallShare = 1.0 / 16;
 // Pictures (decoding, sources read, pixels covered) spend a budget of their
 // own, the same at every size, so they never take what lines, texts and
-// points need: five photographs of 4096 x 4096 fit in it, and one of the
-// largest decoded (64 megapixels). A picture that would pass it is drawn as
-// its frame.
-inline constexpr uint64_t kPictureWork = 2000000000;
+// points need: five photographs of 4096 x 4096 fit in it, one of the
+// largest decoded (64 megapixels), or four scans of that size at one bit a
+// pixel. A picture that would pass it is drawn as its frame.
+inline constexpr uint64_t kPictureWork = 2500000000;
 inline constexpr double kPictureCallShare = 1.0;
 // The budget for a canvas of w x h pixels and a drawing of that many records.
 uint64_t JwwDrawWorkBudget(int32_t w, int32_t h, uint64_t records = 0);

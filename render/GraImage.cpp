@@ -92,7 +92,8 @@ TGraphBase::TImageLoad TGraphBase::LoadImage(const TJwImageSource& src,
   int64_t w = 0, h = 0;
   if (codec != nullptr && !bytes.empty() && SizeWithinCap(*codec, bytes, w, h)) {
     // Past what pictures may spend it is not decoded, and not kept so.
-    if (!C->MayDecode(static_cast<double>(w * h))) {
+    const double decoded = static_cast<double>(w * h) * codec->DecodeShare(bytes);
+    if (!C->MayDecode(decoded)) {
       out.ok = out.framed = true;
       out.w = static_cast<int32_t>(w), out.h = static_cast<int32_t>(h);
       return out;
@@ -110,7 +111,7 @@ TGraphBase::TImageLoad TGraphBase::LoadImage(const TJwImageSource& src,
       full = out.ok && (dw != w || dh != h) && dw > 0 && dh > 0 && wantPixels(dw, dh);
     }
     if (full) {
-      C->AddWork(TCanvas::OffWork::DecodePx, static_cast<double>(w * h));
+      C->AddWork(TCanvas::OffWork::DecodePx, decoded);
       out = {};
       if (std::shared_ptr<const TBitmap> b = codec->Decode(bytes)) out = {b, b->Width(), b->Height(), true};
     }

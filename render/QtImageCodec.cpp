@@ -39,6 +39,14 @@ bool TQtImageCodec::ReadSize(std::span<const uint8_t> data, int32_t& width, int3
   return true;
 }
 
+double TQtImageCodec::DecodeShare(std::span<const uint8_t> data) {
+  QByteArray bytes = Raw(data);
+  QBuffer buf(&bytes);
+  if (!buf.open(QIODevice::ReadOnly)) return 1;
+  const QImage::Format f = QImageReader(&buf).imageFormat();
+  return f == QImage::Format_Mono || f == QImage::Format_MonoLSB ? kOneBitDecodeShare : 1;
+}
+
 namespace {
 // The image as the reader gives it, in its own format; null when it cannot
 // be decoded or holds too many pixels. With into given, a reader that

@@ -19,6 +19,10 @@ class TQtImageCodec final : public TImageCodec {
   bool ReadSize(std::span<const uint8_t> data, int32_t& width, int32_t& height) override;
   std::shared_ptr<TBitmap> Decode(std::span<const uint8_t> data) override;
   bool DecodedSize(std::span<const uint8_t> data, int32_t& width, int32_t& height, int64_t& bytes) override;
+  // One bit a pixel: 4.5-8 ns a pixel decoded and widened to 32 bits,
+  // against 12.6-17 for colour (draw_work_bench, 8192 x 8192).
+  static constexpr double kOneBitDecodeShare = 0.4;
+  double DecodeShare(std::span<const uint8_t> data) override;
   bool Encode(const TBitmap& bmp, const std::u16string& ext, std::vector<uint8_t>& out) override;
 };
 

@@ -39,9 +39,9 @@ TEST(JwwRenderZelk, SaysWhichCallsWereNotMadeAsAsked) {
     int points;
     const char* said;
   };
-  for (const Case& c : {Case{4000, "0 pictures drawn as frames (pictures spent 0 of their 2000000000 units), 1 fills "
+  for (const Case& c : {Case{4000, "0 pictures drawn as frames (pictures spent 0 of their 2500000000 units), 1 fills "
                                    "and texts drawn as outlines or boxes, 0 left out\n"},
-                        Case{16000, "0 pictures drawn as frames (pictures spent 0 of their 2000000000 units), 0 fills "
+                        Case{16000, "0 pictures drawn as frames (pictures spent 0 of their 2500000000 units), 0 fills "
                                     "and texts drawn as outlines or boxes, 1 left out\n"}}) {
     SCOPED_TRACE(c.points);
     wt::TempDir dir;
