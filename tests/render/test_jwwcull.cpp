@@ -930,6 +930,41 @@ TEST_F(JwwCull, PicturesNeverSpendWhatLinesNeed) {
   }
 }
 
+// Scans of one bit a pixel decode for much less than colour pictures, and
+// are charged so: thirty drawings of a 2000 x 2000 scan, decoded one by one,
+// all fit in what pictures may spend, where thirty of a colour picture of
+// that size do not (the last are frames).
+TEST_F(JwwCull, OneBitScansSpendLessThanColourPictures) {
+  const BigPicture colour;
+  constexpr int kSide = BigPicture::kSide;
+  QImage mono(kSide, kSide, QImage::Format_Mono);
+  mono.fill(0);
+  for (int y = 0; y < kSide; y += 3) std::fill_n(mono.scanLine(y), mono.bytesPerLine() / 2, uchar(0xF0));
+  WriteBytes(colour.dir.path / "scan.png", Encode(mono, "png"));
+  struct Case {
+    std::u16string name;
+    bool allDrawn;
+  };
+  for (const Case& c : {Case{colour.dir.u16("scan.png"), true}, Case{colour.Name(), false}}) {
+    TJwwData d;
+    d.DataDefaultSet();
+    d.Enthd.jwVer = 700;
+    d.AddEntPre();
+    for (int k = 0; k < 30; ++k)
+      d.AddEntMoji(0, 0, 0, 1, 1, 0, 0, 0, -420, -297, 420, -297, 5, 5, 0, 0, u"", u"^@BM" + c.name + u",840,594");
+    d.AddEntPost();
+    constexpr int32_t kW = 1000, kH = 700;
+    FitView(d, kW, kH);
+    HashCanvas hc(kW, kH, false);
+    qm::TWorkMeterCanvas meter(hc);
+    TGraph2 g(&meter);
+    g.SetImageCacheLimit(0);
+    const qm::TJwwDrawCut cut = qm::GLDrawALL(g, d);
+    EXPECT_EQ(cut.framed == 0, c.allDrawn) << cut.framed;
+    EXPECT_GT(meter.Work().decodePx, 0.0);
+  }
+}
+
 // A line type of gaps only, one of `gap` and seven of 1e-9, as a file can
 // give: nothing is drawn, yet every piece is walked.
 void GapType(int32_t typ, double gap) {
