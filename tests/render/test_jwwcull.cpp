@@ -897,6 +897,12 @@ TEST_F(JwwCull, PicturesAreMeteredByTheirDecodingAndTheirSourcePixels) {
   }
 }
 
+// n texts of the drawing's own list placing the picture over the whole sheet.
+void SheetPictures(TJwwData& d, const std::u16string& name, int n) {
+  for (int k = 0; k < n; ++k)
+    d.AddEntMoji(0, 0, 0, 1, 1, 0, 0, 0, -420, -297, 420, -297, 5, 5, 0, 0, u"", u"^@BM" + name + u",840,594");
+}
+
 // Pictures against lines: forty photographs over the view, decoded one by
 // one, are drawn before the fifty lines of the drawing's own list. They
 // spend all pictures may (the rest are frames), and every line is drawn,
@@ -908,8 +914,7 @@ TEST_F(JwwCull, PicturesNeverSpendWhatLinesNeed) {
   d.DataDefaultSet();
   d.Enthd.jwVer = 700;
   d.AddEntPre();
-  for (int k = 0; k < 40; ++k)
-    d.AddEntMoji(0, 0, 0, 1, 1, 0, 0, 0, -420, -297, 420, -297, 5, 5, 0, 0, u"", u"^@BM" + pic.Name() + u",840,594");
+  SheetPictures(d, pic.Name(), 40);
   for (int k = 0; k < 50; ++k) d.AddEntLine(0, 0, 0, 1, 1, 0, 0, -400.0 + k, -280, -390.0 + k, 280);
   d.AddEntPost();
   for (const auto& [w, h] : {std::pair{1000, 700}, std::pair{100, 70}}) {
@@ -950,8 +955,7 @@ TEST_F(JwwCull, OneBitScansSpendLessThanColourPictures) {
     d.DataDefaultSet();
     d.Enthd.jwVer = 700;
     d.AddEntPre();
-    for (int k = 0; k < 30; ++k)
-      d.AddEntMoji(0, 0, 0, 1, 1, 0, 0, 0, -420, -297, 420, -297, 5, 5, 0, 0, u"", u"^@BM" + c.name + u",840,594");
+    SheetPictures(d, c.name, 30);
     d.AddEntPost();
     constexpr int32_t kW = 1000, kH = 700;
     FitView(d, kW, kH);
