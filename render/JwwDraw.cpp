@@ -23,8 +23,6 @@
 #include "render/TextDraw.h"
 #include "render/TextExpr.h"
 #include "render/WorkMeter.h"
-#include <optional>
-#include <unordered_map>
 
 namespace qm {
 
