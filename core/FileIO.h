@@ -118,7 +118,7 @@ class AtomicFileWriter {
   void letGo();
   bool fail(int err);
   bool failInFolder(int err);
-  void keep(int fd, const struct stat& of);
+  int keep(int fd, const struct stat& of);
   // The folder the file goes into, held open from the start to the commit:
   // wherever it is moved meanwhile, the file is made, named and removed in
   // it. name_ is the name the commit puts the file under, tmp_ that of the
@@ -149,7 +149,9 @@ class AtomicFileWriter {
 // empty and exclusively, so of writers racing for one name only the one
 // that made it succeeds; the others fail with EEXIST.
 // With Replace::Yes a link at path stays and the file it leads to is
-// replaced. The links are followed by the kernel, so what it refuses to
+// replaced; where that file lies is found by reading the links one step at
+// a time (no /proc is needed, and any folder depth is fine), checked
+// against the file the kernel opened. The links are followed by the kernel, so what it refuses to
 // follow (another user's link in a sticky folder under
 // fs.protected_symlinks, a folder the process may not search) is refused
 // with its reason; a link that leads to no file is refused
@@ -168,12 +170,18 @@ class AtomicFileWriter {
 // complete, just before the rename, does it get its final rights: those of
 // the file it replaces (its access ACL as it stood, none when it had none,
 // and its mode, a set-id bit only with its owner or group), or for a new
-// file mode 0666 (or that of a NewFileMode) under the umask, read without
-// changing it (077 taken where it cannot be read). Where the replaced
-// file's ACL cannot be set (a file system without ACLs), the group bits
-// come from the ACL's owning-group entry, not its mask, so no one may read
-// the new file who could not read the old one. Should another file stand
-// at path by the commit, its owner and rights are taken instead.
+// file what open(O_CREAT) with mode 0666 (or that of a NewFileMode) gives
+// in that folder: the folder's default ACL masked by the mode, or where it
+// has none the mode under the umask, read without changing it (077 taken
+// where it cannot be read). Where the folder's default ACL cannot be read
+// (a folder that may be written but not read), the new file stays private
+// and that is said on standard error. ACLs are read and set through
+// descriptors, never through /proc; a replaced file whose ACL cannot be
+// read is not replaced (the write fails with the reason). Where the
+// replaced file's ACL cannot be set (a file system without ACLs), the
+// group bits come from the ACL's owning-group entry, not its mask, so no
+// one may read the new file who could not read the old one. Should another
+// file stand at path by the commit, its owner and rights are taken instead.
 //
 // The temporary file is named "." plus 12 random letters and digits plus
 // ".tmp" (17 bytes), so any name the folder allows can be written. On

@@ -61,31 +61,64 @@ struct Destination {
   bool folderCause = false;  // the folder could not be opened
 };
 
-// The folder and name of the file that fd (opened by path) is, as the
-// kernel reached it; ESTALE when that name no longer leads to it.
-int FolderOfOpenFile(int fd, const std::string& path, const struct stat& st, Destination& d) {
-  char proc[40];
-  std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
-  char to[PATH_MAX];
-  const ssize_t n = ::readlink(proc, to, sizeof to);
-  if (n < 0) {
-    // No /proc (a bare chroot): only a path without a link at its end is
-    // known to name the file itself.
+// folder joined with a folder named relative to it, as messages name it.
+std::string JoinFolder(const std::string& folder, const std::string& sub) {
+  if (sub[0] == '/' || folder.empty()) return sub;
+  return folder == "/" ? "/" + sub : folder + "/" + sub;
+}
+
+// The folder and name of the file st that path leads to, reached as the
+// kernel reached it: the folder part opened by the kernel, then a link at
+// the end read and followed one step at a time, with no path longer than
+// the link itself and no /proc; ESTALE when a name on the way no longer
+// leads to that file. The kernel has already followed these links, so its
+// rules on links were applied.
+int FolderOfOpenFile(const std::string& path, const struct stat& st, Destination& d) {
+  SplitName(path, d.folder, d.name);
+  int dir = OpenFolder(d.folder);
+  if (dir < 0) return errno;
+  for (int links = 0;; ++links) {
     struct stat at {};
-    if (::lstat(path.c_str(), &at) != 0 || S_ISLNK(at.st_mode)) return ENOENT;
-    SplitName(path, d.folder, d.name);
-  } else if (static_cast<size_t>(n) >= sizeof to) {
-    return ENAMETOOLONG;
-  } else if (to[0] != '/') {
-    return ESTALE;  // not reachable from this process's root
-  } else {
-    SplitName(std::string(to, static_cast<size_t>(n)), d.folder, d.name);
+    int err = 0;
+    if (::fstatat(dir, d.name.c_str(), &at, AT_SYMLINK_NOFOLLOW) != 0) {
+      err = errno == ENOENT ? ESTALE : errno;
+    } else if (!S_ISLNK(at.st_mode)) {
+      if (SameInode(at, st)) {
+        d.dir = dir;
+        return 0;
+      }
+      err = ESTALE;
+    } else if (links == 40) {
+      err = ELOOP;  // as many as the kernel follows
+    }
+    char to[PATH_MAX];
+    ssize_t n = 0;
+    if (err == 0) {
+      n = ::readlinkat(dir, d.name.c_str(), to, sizeof to);
+      if (n < 0) err = errno == ENOENT || errno == EINVAL ? ESTALE : errno;
+      else if (static_cast<size_t>(n) >= sizeof to) err = ENAMETOOLONG;
+    }
+    std::string folder, name;
+    if (err == 0) {
+      SplitName(std::string(to, static_cast<size_t>(n)), folder, name);
+      if (name.empty()) err = ESTALE;  // "x/" leads to no regular file
+    }
+    if (err == 0 && !folder.empty()) {
+      const int next = folder[0] == '/' ? OpenFolder(folder)
+                                         : ::openat(dir, folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+      if (next < 0) err = errno == ENOENT ? ESTALE : errno;
+      else {
+        ::close(dir);
+        dir = next;
+        d.folder = JoinFolder(d.folder, folder);
+      }
+    }
+    if (err != 0) {
+      ::close(dir);
+      return err;
+    }
+    d.name = std::move(name);
   }
-  d.dir = OpenFolder(d.folder);
-  if (d.dir < 0) return errno;
-  struct stat at {};
-  if (::fstatat(d.dir, d.name.c_str(), &at, AT_SYMLINK_NOFOLLOW) != 0 || !SameInode(at, st)) return ESTALE;
-  return 0;
 }
 
 // Finds where a write to path goes. The kernel follows the links, as for
@@ -100,7 +133,7 @@ int Resolve(const std::string& path, Replace mode, Destination& d) {
       const int fd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
       if (fd < 0) break;
       int err = ::fstat(fd, &st) == 0 ? CheckReplaceable(st) : errno;
-      if (err == 0) err = FolderOfOpenFile(fd, path, st, d);
+      if (err == 0) err = FolderOfOpenFile(path, st, d);
       ::close(fd);
       if (err == 0) d.found = st;
       if (err != ESTALE) return err;
@@ -129,12 +162,6 @@ int Resolve(const std::string& path, Replace mode, Destination& d) {
 // rename would replace a read-only file, or another user's, without a word.
 int CheckWritable(int dir, const std::string& name) {
   return ::faccessat(dir, name.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
-}
-
-// The file name in the folder dir, as a path that the system's
-// path-taking calls follow to it wherever that folder now is.
-std::string InFolder(int dir, const std::string& name) {
-  return "/proc/self/fd/" + std::to_string(dir) + "/" + name;
 }
 
 // Puts tmp in place as name in dir, where nothing may be: 0 or why not
@@ -268,13 +295,21 @@ AtomicFileWriter::AtomicFileWriter(const std::string& path, Replace mode)
   }
   // The owner and group before anything is written; the rights only once
   // the content is complete.
-  if (d.found.st_nlink != 0) keep(fd_, d.found);
+  // A file replaced meanwhile is kept at the commit.
+  if (d.found.st_nlink != 0) {
+    if (const int kerr = keep(fd_, d.found); kerr != 0 && kerr != ESTALE) fail(kerr);
+  }
 }
 
-void AtomicFileWriter::keep(int fd, const struct stat& of) {
+int AtomicFileWriter::keep(int fd, const struct stat& of) {
+  // Without its ACL the file is not replaced: its named entries would be
+  // lost without a word.
+  std::vector<uint8_t> acl;
+  if (const int err = ReadAcl(dir_, name_, of, acl)) return err;
   keptMode_ = KeepOwner(fd, of);
-  keptAcl_ = ReadAcl(InFolder(dir_, name_));
+  keptAcl_ = std::move(acl);
   keptFrom_ = {of.st_dev, of.st_ino};
+  return 0;
 }
 
 AtomicFileWriter::~AtomicFileWriter() {
@@ -346,21 +381,23 @@ bool AtomicFileWriter::commit() {
   if (reserved_ && ::ftruncate(fd, static_cast<off_t>(written_)) != 0) err = errno;
   if (mode_ == Replace::Yes && err == 0) {
     // What lies there now is looked at again: it may have changed since the start.
-    struct stat st {};
-    if (::fstatat(dir_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-      err = S_ISLNK(st.st_mode) ? kWriteNotRegularFile : CheckReplaceable(st);
-      if (err == 0) err = CheckWritable(dir_, name_);
-      if (err == 0 && std::make_pair(uint64_t(st.st_dev), uint64_t(st.st_ino)) != keptFrom_) {
-        keep(fd, st);
+    // A file swapped in between the look and the ACL's read is looked at again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      struct stat st {};
+      if (::fstatat(dir_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        err = S_ISLNK(st.st_mode) ? kWriteNotRegularFile : CheckReplaceable(st);
+        if (err == 0) err = CheckWritable(dir_, name_);
+        if (err == 0 && std::make_pair(uint64_t(st.st_dev), uint64_t(st.st_ino)) != keptFrom_) err = keep(fd, st);
+      } else if (errno != ENOENT) {
+        err = errno;
       }
-    } else if (errno != ENOENT) {
-      err = errno;
+      if (err != ESTALE) break;
     }
   }
   if (err == 0) {
-    if (keptFrom_ != std::pair<uint64_t, uint64_t>{0, 0})
-      ApplyKeptRights(fd, keptMode_, keptAcl_, folder_.empty() ? name_ : folder_ == "/" ? "/" + name_ : folder_ + "/" + name_);
-    else ::fchmod(fd, newMode_ & ~CurrentUmask());
+    const std::string shown = folder_.empty() ? name_ : folder_ == "/" ? "/" + name_ : folder_ + "/" + name_;
+    if (keptFrom_ != std::pair<uint64_t, uint64_t>{0, 0}) ApplyKeptRights(fd, keptMode_, keptAcl_, shown);
+    else ApplyNewRights(fd, RightsOfNewFile(dir_, newMode_), shown);
   }
   struct stat made {};
   if (err == 0 && ::fstat(fd, &made) != 0) err = errno;

@@ -30,8 +30,24 @@ class PendingSlot {
 
 // The process's umask, read without changing it.
 mode_t CurrentUmask();
-// The access ACL of the file at path as it stands; empty when it has none.
-std::vector<uint8_t> ReadAcl(const std::string& path);
+// Into acl the access ACL of the file name in dir, read through a
+// descriptor of it (empty when it has none, or its file system keeps none):
+// 0, ESTALE when that name no longer is the file `of`, else why it could not
+// be read.
+int ReadAcl(int dir, const std::string& name, const struct stat& of, std::vector<uint8_t>& acl);
+// The rights a new file of mode gets in the folder dir, as open(O_CREAT)
+// would give them: the folder's default ACL masked by the mode, or the
+// mode under the umask where the folder has none.
+struct NewRights {
+  bool known = true;  // false: the folder's default ACL could not be read (why)
+  int why = 0;
+  mode_t mode = 0;
+  std::vector<uint8_t> acl;  // the access ACL; empty when the mode says it all
+};
+NewRights RightsOfNewFile(int dir, mode_t mode);
+// Gives fd the rights of a new file; where they are not known, it stays as
+// made (private), which is said on standard error for the file shown.
+void ApplyNewRights(int fd, const NewRights& r, const std::string& shown);
 // Gives fd the owner and group of `of` where it may; the mode fd is to get.
 mode_t KeepOwner(int fd, const struct stat& of);
 // Gives fd its final rights: acl (none when empty), then mode. Where the

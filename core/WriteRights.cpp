@@ -44,22 +44,45 @@ mode_t CurrentUmask() {
   return 077;  // unknown: no one but the owner gains the file
 }
 
-// The access ACL of the file at path as it stands; empty when it has none
-// (or its file system keeps none).
-std::vector<uint8_t> ReadAcl(const std::string& path) {
-  std::vector<uint8_t> acl;
+namespace {
+
+// An ACL xattr read from fd: 0 and the bytes (empty when there is none, or
+// the file system keeps none), else why it could not be read.
+int ReadAclAttr(int fd, const char* attr, std::vector<uint8_t>& acl) {
+  acl.clear();
   for (int attempt = 0; attempt < 4; ++attempt) {
-    const ssize_t n = ::lgetxattr(path.c_str(), kAclAttr, nullptr, 0);
-    if (n <= 0) return {};
+    const ssize_t n = ::fgetxattr(fd, attr, nullptr, 0);
+    if (n < 0) return errno == ENODATA || errno == EOPNOTSUPP ? 0 : errno;
+    if (n == 0) return 0;
     acl.resize(static_cast<size_t>(n));
-    const ssize_t got = ::lgetxattr(path.c_str(), kAclAttr, acl.data(), acl.size());
+    const ssize_t got = ::fgetxattr(fd, attr, acl.data(), acl.size());
     if (got >= 0) {
       acl.resize(static_cast<size_t>(got));
-      return acl;
+      return 0;
     }
-    if (errno != ERANGE) return {};  // ERANGE: it grew meanwhile
+    acl.clear();
+    if (errno == ENODATA) return 0;  // removed meanwhile
+    if (errno != ERANGE) return errno;  // ERANGE: it grew meanwhile
   }
-  return {};
+  return ERANGE;
+}
+
+}  // namespace
+
+int ReadAcl(int dir, const std::string& name, const struct stat& of, std::vector<uint8_t>& acl) {
+  acl.clear();
+  // The xattr calls take no O_PATH descriptor: the file is opened for
+  // reading, or for writing where it may only be written (as it is
+  // about to be replaced, that changes nothing a reader sees).
+  constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  int fd = ::openat(dir, name.c_str(), O_RDONLY | kFlags);
+  if (fd < 0 && errno == EACCES) fd = ::openat(dir, name.c_str(), O_WRONLY | kFlags);
+  if (fd < 0) return errno == ENOENT ? ESTALE : errno;
+  struct stat now {};
+  int err = ::fstat(fd, &now) != 0 ? errno : (now.st_dev != of.st_dev || now.st_ino != of.st_ino) ? ESTALE : 0;
+  if (err == 0) err = ReadAclAttr(fd, kAclAttr, acl);
+  ::close(fd);
+  return err;
 }
 
 namespace {
@@ -139,6 +162,89 @@ void ApplyKeptRights(int fd, mode_t mode, const std::vector<uint8_t>& acl, const
     }
   } else {
     ::fremovexattr(fd, kAclAttr);  // ENODATA, the usual answer, is no failure
+  }
+  ::fchmod(fd, mode);
+}
+
+namespace {
+
+constexpr char kDefaultAclAttr[] = "system.posix_acl_default";
+
+uint16_t Tag(const std::vector<uint8_t>& acl, size_t at) {
+  return static_cast<uint16_t>(acl[at] | (acl[at + 1] << 8));
+}
+
+}  // namespace
+
+NewRights RightsOfNewFile(int dir, mode_t mode) {
+  NewRights r;
+  mode &= 0777;
+  // The default ACL, through a descriptor that xattr calls take.
+  const int fd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+  std::vector<uint8_t> def;
+  int err = fd < 0 ? errno : ReadAclAttr(fd, kDefaultAclAttr, def);
+  if (fd >= 0) ::close(fd);
+  if (err == 0 && !def.empty() && (def.size() < 4 || (def.size() - 4) % 8 != 0)) err = EINVAL;
+  if (err != 0) {
+    r.known = false;
+    r.why = err;
+    return r;
+  }
+  if (def.empty()) {
+    r.mode = mode & ~CurrentUmask();
+    return r;
+  }
+  // As the kernel makes a file in such a folder: the umask is not used; the
+  // owner's, the others' and the mask's entry (the owning group's where
+  // there is no mask) keep only what the mode gives.
+  constexpr uint16_t kUserObj = 0x01, kGroupObj = 0x04, kMask = 0x10, kOther = 0x20;
+  bool named = false;
+  size_t groupAt = 0, maskAt = 0;
+  for (size_t at = 4; at < def.size(); at += 8) {
+    uint8_t& perm = def[at + 2];
+    switch (Tag(def, at)) {
+      case kUserObj:
+        perm &= (mode >> 6) & 7;
+        mode &= static_cast<mode_t>((perm << 6) | ~0700);
+        break;
+      case kOther:
+        perm &= mode & 7;
+        mode &= static_cast<mode_t>(perm | ~07);
+        break;
+      case kGroupObj: groupAt = at; break;
+      case kMask:
+        maskAt = at;
+        named = true;
+        break;
+      default: named = true; break;
+    }
+  }
+  if (const size_t at = maskAt != 0 ? maskAt : groupAt; at != 0) {
+    def[at + 2] &= (mode >> 3) & 7;
+    mode &= static_cast<mode_t>((def[at + 2] << 3) | ~070);
+  }
+  r.mode = mode & 0777;
+  if (named) r.acl = std::move(def);
+  return r;
+}
+
+void ApplyNewRights(int fd, const NewRights& r, const std::string& shown) {
+  if (!r.known) {
+    // The file stays as private as it was made: never more open than the
+    // folder would have made it.
+    std::fprintf(stderr, "%s: %s: the folder's default access list could not be read (%s): the file is left private\n",
+                 program_invocation_short_name, shown.c_str(), std::strerror(r.why));
+    return;
+  }
+  mode_t mode = r.mode;
+  if (!r.acl.empty()) {
+    if (::fsetxattr(fd, kAclAttr, r.acl.data(), r.acl.size(), 0) != 0) {
+      // The group then gets only what its own entry and the mask both give.
+      const mode_t group = AclGroupObj(r.acl) & ((mode >> 3) & 7);
+      mode = (mode & ~static_cast<mode_t>(S_IRWXG)) | (group << 3);
+    }
+  } else {
+    ::fremovexattr(fd, kAclAttr);  // one the kernel gave the private file
   }
   ::fchmod(fd, mode);
 }

@@ -1,6 +1,8 @@
 #include "launcher/Func_.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <time.h>
 
@@ -14,6 +16,28 @@ constexpr int kLastVariant = 99999;
 bool PathTaken(const std::u16string& path) {
   struct stat st {};
   return !path.empty() && ::lstat(qm::ToNative(path).c_str(), &st) == 0;
+}
+
+bool RemoveLeftClaim(const std::u16string& path, const struct timespec& since) {
+  const std::string p = qm::ToNative(path);
+  const size_t slash = p.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : p.substr(0, slash);
+  const std::string name = slash == std::string::npos ? p : p.substr(slash + 1);
+  if (name.empty()) return false;
+  const int dir = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return false;
+  auto claim = [&](struct stat& st) {
+    // A FAT disk keeps times to two seconds.
+    return ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+           st.st_size == 0 && st.st_nlink == 1 && st.st_uid == ::geteuid() &&
+           st.st_ctim.tv_sec + 2 >= since.tv_sec;
+  };
+  struct stat first {}, again {};
+  // Looked at twice: only the very file that was judged goes.
+  const bool removed = claim(first) && claim(again) && first.st_dev == again.st_dev &&
+                       first.st_ino == again.st_ino && ::unlinkat(dir, name.c_str(), 0) == 0;
+  ::close(dir);
+  return removed;
 }
 
 std::u16string UniqueFileName(const std::u16string& name) { return UniqueFileNameWith(name, PathTaken); }

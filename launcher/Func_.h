@@ -2,6 +2,7 @@
 // The launcher's own helpers: destination naming, the worker's launch time,
 // and the small path operations the form needs. No Qt here.
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <string>
 
@@ -14,6 +15,14 @@ std::u16string UniqueFileNameWith(const std::u16string& name,
 
 // True when anything (file, folder, even a dangling link) has this name.
 bool PathTaken(const std::u16string& path);
+
+// Removes the empty file at path that a worker ended by a signal left there:
+// where the file system can neither link nor rename without replacing, the
+// writer claims the name by making it empty first. Only a file that can be
+// that claim goes: an empty regular file of this user with one name, made
+// at or after since (the name was free when the worker started, which the
+// caller makes sure of). True when one was removed.
+bool RemoveLeftClaim(const std::u16string& path, const struct timespec& since);
 
 // The worker's launch time: days since 30 December 1899 and the time of day
 // as the fraction, with '.' and exactly 8 decimals, truncated so the text is

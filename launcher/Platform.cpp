@@ -78,7 +78,7 @@ bool TEscapeKeyWatch::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
-bool RunProgramAndWait(const QString& program, const QStringList& args) {
+ProgramEnd RunProgramAndWait(const QString& program, const QStringList& args, int* signal) {
   QProcess p;
   p.setProgram(program);
   p.setArguments(args);
@@ -90,10 +90,12 @@ bool RunProgramAndWait(const QString& program, const QStringList& args) {
     if (e == QProcess::FailedToStart || e == QProcess::Crashed) loop.quit();
   });
   p.start();
-  if (!p.waitForStarted(-1)) return false;
+  if (!p.waitForStarted(-1)) return ProgramEnd::NotStarted;
   if (p.state() != QProcess::NotRunning) loop.exec();
   // A worker still running here (the loop was left some other way) is
   // waited for, never left behind.
   if (p.state() != QProcess::NotRunning) p.waitForFinished(-1);
-  return true;
+  if (p.exitStatus() != QProcess::CrashExit) return ProgramEnd::Exited;
+  if (signal != nullptr) *signal = p.exitCode();  // the signal's number, for a crash
+  return ProgramEnd::Signalled;
 }

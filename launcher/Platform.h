@@ -52,6 +52,7 @@ class TEscapeKeyWatch : public QObject {
 
 // Starts program (an absolute path, never searched for) with args as they
 // stand, no shell; its output goes to ours and its input is empty. Waits for
-// its end while the application keeps processing its events. False when the
-// program could not be started.
-bool RunProgramAndWait(const QString& program, const QStringList& args);
+// its end while the application keeps processing its events. How it ended;
+// for a signal, *signal is its number.
+enum class ProgramEnd { NotStarted, Exited, Signalled };
+ProgramEnd RunProgramAndWait(const QString& program, const QStringList& args, int* signal = nullptr);

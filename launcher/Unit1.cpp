@@ -27,6 +27,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 
 #include "LaunchToken.h"
 #include "core/FileIO.h"
@@ -435,7 +437,20 @@ void TForm1::RunProc() {
 std::u16string TForm1::RunProc1(const std::u16string& src, const std::u16string& dst) {
   std::u16string result = kDone;
   const QStringList args = {Q(QM_LAUNCH_TOKEN), Q(NowLaunchTimeText()), Q(src), Q(dst)};
-  if (!RunProgramAndWait(Q(WorkerPath()), args)) {
+  struct timespec started {};
+  ::clock_gettime(CLOCK_REALTIME, &started);
+  int signal = 0;
+  const ProgramEnd end = RunProgramAndWait(Q(WorkerPath()), args, &signal);
+  if (end == ProgramEnd::Signalled) {
+    // Killed (kill -9, the out-of-memory killer): whatever it left is no
+    // finished drawing, and an empty claim of the name is not kept.
+    RemoveLeftClaim(dst, started);
+    std::fprintf(stderr, "Quillmere: the worker was ended by signal %d (%s): %s\n", signal, ::strsignal(signal),
+                 qm::ToNative(src).c_str());
+    std::fflush(stderr);
+    return kFailed;
+  }
+  if (end == ProgramEnd::NotStarted) {
     // The worker's own reasons reach our standard error through its own;
     // one that never ran is named here.
     const std::string path = qm::ToNative(WorkerPath());

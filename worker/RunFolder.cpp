@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -103,6 +104,112 @@ bool Arm(const std::string& run, const std::string& temp) {
 
 using qm::HoldEndingSignals;
 
+// What names this process among all that may share a folder: this boot of
+// this machine, the process-id namespace, the process id and its start time
+// ("<boot>-<namespace>-<pid>-<start>"); "" when /proc cannot say it. A run
+// folder's name carries it, so the next run can tell a folder whose process
+// is gone from a live run's.
+struct ProcessMark {
+  std::string boot, space;  // boot and namespace: which processes the pid is of
+  long long pid = 0;
+  unsigned long long start = 0;
+};
+
+bool ReadSmallFile(const std::string& path, std::string& out) {
+  out.clear();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buf[1024];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    out.append(buf, static_cast<size_t>(n));
+    if (out.size() > 16384) break;
+  }
+  ::close(fd);
+  return !out.empty();
+}
+
+// The start time of a process from its /proc/<pid>/stat (field 22, after
+// the name, which may hold blanks and parentheses): -1 when there is no
+// such process, -2 when it cannot be told.
+long long StartTimeOf(const std::string& statPath, long long* pid = nullptr) {
+  std::string stat;
+  if (!ReadSmallFile(statPath, stat)) return errno == ENOENT || errno == ESRCH ? -1 : -2;
+  const size_t close = stat.rfind(')');
+  if (close == std::string::npos) return -2;
+  if (pid != nullptr) *pid = std::atoll(stat.c_str());
+  const char* p = stat.c_str() + close + 1;
+  for (int field = 3; field < 22; ++field) {
+    while (*p == ' ') ++p;
+    while (*p != ' ' && *p != 0) ++p;
+  }
+  char* end = nullptr;
+  const unsigned long long start = std::strtoull(p, &end, 10);
+  return end == p ? -2 : static_cast<long long>(start);
+}
+
+// Read each time: a child forked meanwhile is another process.
+ProcessMark ThisProcess() {
+  ProcessMark m;
+  std::string boot;
+  long long pid = 0;
+  const long long start = StartTimeOf("/proc/self/stat", &pid);
+  char link[64];
+  const ssize_t n = ::readlink("/proc/self/ns/pid", link, sizeof link - 1);
+  // A /proc of another process-id namespace would name other processes.
+  if (start < 0 || pid != ::getpid() || n <= 0 || !ReadSmallFile("/proc/sys/kernel/random/boot_id", boot))
+    return m;
+  for (char c : boot)
+    if (std::isxdigit(static_cast<unsigned char>(c)) && m.boot.size() < 16) m.boot += c;
+  for (ssize_t i = 0; i < n; ++i)
+    if (std::isdigit(static_cast<unsigned char>(link[i]))) m.space += link[i];
+  if (m.boot.size() != 16 || m.space.empty()) return ProcessMark{};
+  m.pid = pid;
+  m.start = static_cast<unsigned long long>(start);
+  return m;
+}
+
+// "<boot>-<namespace>-": the part of the names that this process can judge.
+std::string MarkScope(const ProcessMark& m) { return m.boot + "-" + m.space + "-"; }
+
+// Removes the folders under parent named prefix + a mark of this boot and
+// namespace whose process is gone. A folder whose process cannot be
+// proved gone, another user's, a link or anything else is left as it is.
+void RemoveDeadRunFolders(const std::string& parent, const char* prefix) {
+  const ProcessMark self = ThisProcess();
+  if (self.boot.empty()) return;
+  const std::string lead = std::string(prefix) + MarkScope(self);
+  DIR* d = ::opendir(parent.c_str());
+  if (d == nullptr) return;
+  std::vector<std::string> dead;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.compare(0, lead.size(), lead) != 0) continue;
+    // "<pid>-<start>-<random>"
+    const char* p = name.c_str() + lead.size();
+    char* end = nullptr;
+    const long long pid = std::strtoll(p, &end, 10);
+    if (end == p || *end != '-' || pid <= 0) continue;
+    p = end + 1;
+    const unsigned long long start = std::strtoull(p, &end, 10);
+    if (end == p || *end != '-') continue;
+    if (pid == self.pid) continue;
+    const long long now = StartTimeOf("/proc/" + std::to_string(pid) + "/stat");
+    if (now == -2 || (now >= 0 && static_cast<unsigned long long>(now) == start)) continue;
+    struct stat st {};
+    const std::string path = parent + "/" + name;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) continue;
+    dead.push_back(path);
+  }
+  ::closedir(d);
+  for (const std::string& path : dead) {
+    std::error_code ec;
+    fs::remove_all(path, ec);  // links in it are removed, not followed
+  }
+}
+
 // A new folder of its own under parent, made only by this process (0700).
 // The handler is armed for it (and for temp) only once it is made, with the
 // ending signals held over both: a name another run took is never armed,
@@ -112,6 +219,8 @@ std::string MakeArmedDir(const std::string& parent, const char* prefix, const st
   std::random_device rd;
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name = parent + "/" + prefix;
+    if (const ProcessMark self = ThisProcess(); !self.boot.empty())
+      name += MarkScope(self) + std::to_string(self.pid) + "-" + std::to_string(self.start) + "-";
     for (int i = 0; i < 6; ++i) name += kChars[rd() % (sizeof kChars - 1)];
     const HoldEndingSignals hold;
     if (makeTemp && ::mkdir(temp.c_str(), 0777) != 0 && errno != EEXIST) break;
@@ -256,11 +365,13 @@ RunFolder MakeRunFolder(const std::u16string& appTemp) {
   std::string temp = qm::ToNative(appTemp);
   struct stat st {};
   const bool haveTemp = ::stat(temp.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  if (haveTemp) RemoveDeadRunFolders(temp, "run-");
   std::string dir = MakeArmedDir(temp, "run-", temp, !haveTemp);
   if (!dir.empty()) {
     f.tempDir = appTemp;
   } else {
     if (!haveTemp) ::rmdir(temp.c_str());  // only when it was made here, and is empty
+    RemoveDeadRunFolders(SystemTempDir(), "QuillmereSub-");
     dir = MakeArmedDir(SystemTempDir(), "QuillmereSub-", std::string(), false);
   }
   if (!dir.empty()) f.path = qm::FromNative(dir) + u"/";
@@ -269,6 +380,7 @@ RunFolder MakeRunFolder(const std::u16string& appTemp) {
 
 RunFolder MakeTempRunFolder(const char* prefix) {
   RunFolder f;
+  RemoveDeadRunFolders(SystemTempDir(), prefix);
   const std::string dir = MakeArmedDir(SystemTempDir(), prefix, std::string(), false);
   if (!dir.empty()) f.path = qm::FromNative(dir) + u"/";
   return f;

@@ -16,10 +16,16 @@ struct RunFolder {
 };
 
 // appTemp: the "TEMP" folder beside the worker, without trailing separator.
+// Where /proc tells this boot, the process-id namespace, the process id and
+// its start time, the folder's name carries them, and the folders that
+// earlier runs left there whose process is gone (one killed by SIGKILL) are
+// removed first; a folder whose process cannot be proved gone (a live run,
+// another machine's or namespace's, one named without them) is never touched.
 RunFolder MakeRunFolder(const std::u16string& appTemp);
 // A private folder (mode 0700) of its own under the system's temporary
-// folder, named prefix and six random characters, for a program without a
-// "TEMP" folder beside it. The signal handler below removes it as well.
+// folder, named prefix, the process's mark as above and six random
+// characters, for a program without a "TEMP" folder beside it; dead runs'
+// folders of that prefix are removed first, as above. The signal handler below removes it as well.
 RunFolder MakeTempRunFolder(const char* prefix);
 // From now on every signal of qm::EndingSignals() first removes the folder
 // of the last MakeRunFolder or MakeTempRunFolder with what lies in it,

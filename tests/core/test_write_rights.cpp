@@ -2,15 +2,20 @@
 // is filled, the final mode of a new or replaced file, and a replaced
 // file's access ACL, also where the ACL cannot be set on the new file.
 #include <dlfcn.h>
+#include <sched.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <functional>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -30,9 +35,20 @@ using qmtest::Slurp;
 
 namespace {
 
-bool gAclRefused = false;  // the file system under the test keeps no ACLs on new files
+bool gAclRefused = false;     // the file system under the test keeps no ACLs on new files
+bool gAclUnreadable = false;  // reading an ACL fails
 
 }  // namespace
+
+extern "C" ssize_t fgetxattr(int fd, const char* name, void* value, size_t size) noexcept {
+  using Fn = ssize_t (*)(int, const char*, void*, size_t);
+  static const Fn real = reinterpret_cast<Fn>(::dlsym(RTLD_NEXT, "fgetxattr"));
+  if (gAclUnreadable) {
+    errno = EIO;
+    return -1;
+  }
+  return real(fd, name, value, size);
+}
 
 extern "C" int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) noexcept {
   using Fn = int (*)(int, const char*, const void*, size_t, int);
@@ -305,6 +321,223 @@ TEST_F(WriteRights, AFolderThatRefusesIsNamed) {
     return 0;
   });
   ::chmod(locked.c_str(), 0755);
+  EXPECT_EQ(status, 0);
+}
+
+// Whether the test folder keeps ACLs: false, and why, when it does not.
+bool KeepsAcls(const fs::path& dir, std::string& why) {
+  const fs::path probe = dir / "acl-probe";
+  Put(probe, "x");
+  const std::vector<uint8_t> acl = AclBytes({{kUserObj, 6}, {kUser, 4, kNobody}, {kGroupObj, 0}, {kMask, 4},
+                                             {kOther, 0}});
+  const bool ok = ::setxattr(probe.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) == 0;
+  if (!ok) why = std::string("the test folder's file system keeps no ACLs: ") + std::strerror(errno);
+  fs::remove(probe);
+  return ok;
+}
+
+// A new file gets what the kernel gives a file made by open(O_CREAT) with
+// the same mode in that folder: the default ACL masked by the mode (the
+// umask then plays no part), or the umask where the folder has none.
+TEST_F(WriteRights, ANewFileGetsWhatTheFolderGivesAFileMadeThere) {
+  std::string why;
+  if (!KeepsAcls(dir, why)) GTEST_SKIP() << why;
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> folderDefault;  // empty: none
+    std::optional<mode_t> newMode;       // of a NewFileMode; none: 0666
+  };
+  const std::vector<uint8_t> othersNone = AclBytes({{kUserObj, 7}, {kGroupObj, 5}, {kOther, 0}});
+  const std::vector<uint8_t> nobodyWrites = AclBytes({{kUserObj, 7}, {kUser, 6, kNobody}, {kGroupObj, 4},
+                                                      {kMask, 7}, {kOther, 0}});
+  const std::vector<uint8_t> openToAll = AclBytes({{kUserObj, 7}, {kUser, 7, kNobody}, {kGroupObj, 7},
+                                                   {kMask, 5}, {kOther, 7}});
+  const Case cases[] = {
+      {"no default ACL", {}, {}},
+      {"no default ACL, 0640", {}, 0640},
+      {"others given nothing", othersNone, {}},
+      {"others given nothing, 0755", othersNone, 0755},
+      {"nobody may write, others nothing", nobodyWrites, {}},
+      {"nobody may write, 0640", nobodyWrites, 0640},
+      {"all given all, the mask r-x", openToAll, {}},
+      {"all given all, 0600", openToAll, 0600},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path folder = dir / std::to_string(++n);
+    fs::create_directory(folder);
+    if (!c.folderDefault.empty()) {
+      ASSERT_EQ(::setxattr(folder.c_str(), "system.posix_acl_default", c.folderDefault.data(),
+                           c.folderDefault.size(), 0),
+                0);
+    }
+    const fs::path made = folder / "made", written = folder / "written.dxf";
+    const int status = InChild([&] {
+      ::umask(022);
+      const int fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL, c.newMode.value_or(0666));
+      if (fd < 0) return 50;
+      ::close(fd);
+      std::optional<NewFileMode> named;
+      if (c.newMode) named.emplace(*c.newMode);
+      return WriteFileAtomic(written.string(), Bytes("new"), n % 2 ? Replace::Yes : Replace::No) ? 0 : 51;
+    });
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(Slurp(written), "new");
+    EXPECT_EQ(ModeOf(written), ModeOf(made)) << std::oct << ModeOf(written) << " for " << ModeOf(made);
+    EXPECT_EQ(AclOf(written), AclOf(made));
+    if (c.folderDefault == othersNone) {
+      EXPECT_EQ(ModeOf(written) & 07, 0u);
+    }
+    EXPECT_TRUE(TempFiles(folder).empty());
+  }
+}
+
+// A replaced file whose ACL cannot be read is not replaced: its entries
+// would be lost without a word.
+TEST_F(WriteRights, AFileWhoseAclCannotBeReadIsNotReplaced) {
+  const fs::path dst = dir / "plan.dxf";
+  Put(dst, "old");
+  gAclUnreadable = true;
+  const bool ok = WriteFileAtomic(dst.string(), Bytes("new"), Replace::Yes);
+  const int err = LastWriteError();
+  gAclUnreadable = false;
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(err, EIO);
+  EXPECT_EQ(Slurp(dst), "old");
+  EXPECT_TRUE(TempFiles(dir).empty());
+  // A new file loses nothing; not knowing what the folder gives, it stays private.
+  gAclUnreadable = true;
+  ::testing::internal::CaptureStderr();
+  const bool madeNew = WriteFileAtomic((dir / "new.dxf").string(), Bytes("new"), Replace::No);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  gAclUnreadable = false;
+  EXPECT_TRUE(madeNew);
+  EXPECT_EQ(ModeOf(dir / "new.dxf") & 077, 0u);
+  EXPECT_NE(said.find("the folder's default access list could not be read (" + std::string(std::strerror(EIO)) +
+                      "): the file is left private"),
+            std::string::npos)
+      << said;
+}
+
+// Where the folder's default ACL cannot be read (it may be written and
+// searched, not read), a new file stays private, and that is said.
+TEST_F(WriteRights, ANewFileStaysPrivateWhereTheFolderCannotBeRead) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a folder another user may write but not read";
+  const fs::path box = dir / "box";
+  fs::create_directory(box);
+  ASSERT_EQ(::chown(box.c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(::chmod(box.c_str(), 0333), 0);
+  ::chmod(dir.c_str(), 0755);
+  const fs::path said = dir / "said";
+  const int status = InChild([&] {
+    const int err = ::open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (err < 0 || ::dup2(err, 2) < 0) return 50;
+    if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) return 51;
+    ::umask(022);
+    return WriteFileAtomic((box / "out.dxf").string(), Bytes("new"), Replace::No) ? 0 : 52;
+  });
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(ModeOf(box / "out.dxf") & 077, 0u);
+  EXPECT_NE(Slurp(said).find("the file is left private"), std::string::npos) << Slurp(said);
+}
+
+// The status of a child that writes where there is no /proc: 77 when it
+// may not make a mount namespace of its own or take /proc out of it.
+int WithoutProc(const std::function<int()>& body) {
+  return InChild([&] {
+    if (::unshare(CLONE_NEWNS) != 0) return 77;
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 77;
+    if (::umount2("/proc", MNT_DETACH) != 0 && ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0) return 77;
+    if (::access("/proc/self/status", F_OK) == 0) return 78;
+    return body();
+  });
+}
+
+// With /proc gone (a chroot, a small container) a replaced file keeps its
+// ACL, through links too, and its group gains nothing.
+TEST_F(WriteRights, AReplacedFileKeepsItsAclWithoutProc) {
+  std::string why;
+  if (!KeepsAcls(dir, why)) GTEST_SKIP() << why;
+  const std::vector<uint8_t> acl = AclBytes({{kUserObj, 6}, {kUser, 4, kNobody}, {kGroupObj, 0}, {kMask, 4},
+                                             {kOther, 0}});
+  struct Case {
+    const char* what;
+    const char* write;  // the name written, in dir
+  };
+  fs::create_directories(dir / "sub");
+  fs::create_symlink("plan.dxf", dir / "link.dxf");
+  fs::create_symlink(dir / "plan.dxf", dir / "absolute.dxf");
+  fs::create_symlink("../link.dxf", dir / "sub" / "chain.dxf");
+  fs::create_symlink("sub/chain.dxf", dir / "chain.dxf");
+  const Case cases[] = {
+      {"the file itself", "plan.dxf"},
+      {"a link beside it", "link.dxf"},
+      {"a link by its absolute name", "absolute.dxf"},
+      {"links to links in other folders", "chain.dxf"},
+  };
+  const fs::path plan = dir / "plan.dxf";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(plan);
+    Put(plan, "old");
+    ASSERT_EQ(::chmod(plan.c_str(), 0600), 0);
+    ASSERT_EQ(::setxattr(plan.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0), 0);
+    const mode_t mode = ModeOf(plan);
+    const fs::path write = dir / c.write;
+    int status = WithoutProc([&] {
+      if (!WriteFileAtomic(write.string(), Bytes("new"), Replace::Yes)) {
+        std::fprintf(stderr, "%s\n", WriteErrorText(LastWriteError()).c_str());
+        return 1;
+      }
+      return 0;
+    });
+    if (status == 77) GTEST_SKIP() << "may not make a mount namespace without /proc";
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(Slurp(plan), "new");
+    EXPECT_EQ(AclOf(plan), acl);
+    EXPECT_EQ(ModeOf(plan), mode) << std::oct << ModeOf(plan);
+    EXPECT_TRUE(fs::is_symlink(dir / "link.dxf"));
+    EXPECT_TRUE(TempFiles(dir).empty());
+  }
+  // A link to no file is still refused, with its reason.
+  fs::create_symlink("gone.dxf", dir / "dangling.dxf");
+  const int status = WithoutProc([&] {
+    if (WriteFileAtomic((dir / "dangling.dxf").string(), Bytes("new"), Replace::Yes)) return 1;
+    return LastWriteError() == kWriteDanglingLink ? 0 : 2;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(fs::exists(dir / "gone.dxf"));
+}
+
+// In a folder deeper than PATH_MAX a file is written through a link, and
+// the link stays.
+TEST_F(WriteRights, AFileIsWrittenThroughALinkInAFolderDeeperThanPathMax) {
+  const fs::path top = dir / "deep";
+  fs::create_directory(top);
+  const int status = InChild([&] {
+    const std::string part(250, 'd');
+    int depth = 0;
+    if (::chdir(top.c_str()) != 0) return 50;
+    for (; depth * (part.size() + 1) < PATH_MAX + 200; ++depth)
+      if (::mkdir(part.c_str(), 0700) != 0 || ::chdir(part.c_str()) != 0) return 51;
+    Put("plan.dxf", "old");
+    if (::mkdir("sub", 0700) != 0 || ::symlink("../plan.dxf", "sub/link.dxf") != 0 ||
+        ::symlink("sub/link.dxf", "link.dxf") != 0)
+      return 52;
+    int r = 0;
+    if (!WriteFileAtomic("link.dxf", Bytes("new"), Replace::Yes)) r = 10 + (LastWriteError() & 0xff) % 100;
+    else if (Slurp("plan.dxf") != "new") r = 2;
+    struct stat st {};
+    if (r == 0 && (::lstat("link.dxf", &st) != 0 || !S_ISLNK(st.st_mode))) r = 3;
+    ::unlink("sub/link.dxf");
+    ::unlink("link.dxf");
+    ::rmdir("sub");
+    ::unlink("plan.dxf");
+    for (; depth > 0; --depth)
+      if (::chdir("..") != 0 || ::rmdir(part.c_str()) != 0) return 53;
+    return r;
+  });
   EXPECT_EQ(status, 0);
 }
 

@@ -71,6 +71,9 @@ void WriteStandInWorker(const fs::path& dir) {
             "{ printf 'CALL %s\\n' \"$#\"; for a in \"$@\"; do printf 'ARG %s\\n' \"$a\"; done; } >> \"$d/calls.log\"\n"
             "if [ -f \"$d/delay\" ]; then sleep \"$(cat \"$d/delay\")\"; fi\n"
             "case \"$(basename -- \"$3\")\" in *bad*) printf 'QuillmereSub: refused %s\\n' \"$3\" >&2; exit 1;; esac\n"
+            // Killed midway: after claiming the name empty, or after the whole copy.
+            "case \"$(basename -- \"$3\")\" in *killed-empty*) : > \"$4\"; kill -9 $$;;\n"
+            "  *killed-done*) cp -- \"$3\" \"$4\"; kill -9 $$;; esac\n"
             "cp -- \"$3\" \"$4\"\n");
   ::chmod(script.c_str(), 0755);
 }

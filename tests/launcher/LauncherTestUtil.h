@@ -29,7 +29,9 @@ std::string ReadFile(const fs::path& p);
 // "ARG <text>" line per argument to dir/calls.log, sleeps for the seconds in
 // dir/delay when that file exists, then copies argument 3 to argument 4
 // unless the source's name holds "bad" (then it prints "QuillmereSub: refused
-// <source>" on standard error and exits 1).
+// <source>" on standard error and exits 1). A source named "killed-empty"
+// makes argument 4 empty, "killed-done" copies it whole; either then ends the
+// stand-in by SIGKILL.
 void WriteStandInWorker(const fs::path& dir);
 
 // The recorded calls: one list of arguments per start of the stand-in.

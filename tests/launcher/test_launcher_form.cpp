@@ -187,6 +187,64 @@ TEST_F(LauncherForm, CommandLineFilesRunOncePerDrawingWithFourArguments) {
   EXPECT_TRUE(fs::exists(SettingsFile()));  // saved when the batch started
 }
 
+// A worker ended by a signal failed, whatever it left; the empty claim of
+// the name it left is removed, a whole file it made is not.
+TEST_F(LauncherForm, AWorkerEndedByASignalFailedAndItsEmptyClaimGoes) {
+  FixedFolder(out_);
+  const fs::path empty = Src("killed-empty.jww"), done = Src("killed-done.jww"), good = Src("good.jww");
+  auto f = Open();
+  ::testing::internal::CaptureStderr();
+  EXPECT_TRUE(Drop(*f, {empty, done, good}));
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Log(*f), Concat({Entry(empty, out_ / empty.filename(), kFailed),
+                             Entry(done, out_ / done.filename(), kFailed),
+                             Entry(good, out_ / good.filename(), kDone)}));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(out_ / empty.filename())));
+  EXPECT_EQ(ReadFile(out_ / done.filename()), "drawing");
+  EXPECT_NE(said.find("Quillmere: the worker was ended by signal 9 (Killed): " + empty.string()), std::string::npos)
+      << said;
+}
+
+// Only an empty file of this user made since the worker started can be the
+// claim of a killed worker.
+TEST(LauncherClaim, OnlyAnEmptyFileMadeSinceTheStartIsRemoved) {
+  TempDir tmp;
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  struct Case {
+    const char* what;
+    std::string body;
+    bool old = false;   // its times set an hour back
+    bool linked = false;  // it has a second name
+    bool link = false;  // a link to an empty file
+    bool removed;
+  };
+  const Case cases[] = {
+      {"an empty file", "", false, false, false, true},
+      {"a file with content", "x", false, false, false, false},
+      {"an empty file from before", "", true, false, false, false},
+      {"an empty file with a second name", "", false, true, false, false},
+      {"a link to an empty file", "", false, false, true, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path p = tmp / ("claim" + std::to_string(++n) + ".jww");
+    const fs::path file = c.link ? tmp / ("target" + std::to_string(n)) : p;
+    WriteFile(file, c.body);
+    if (c.link) fs::create_symlink(file, p);
+    if (c.linked) fs::create_hard_link(file, tmp / ("second" + std::to_string(n)));
+    struct timespec since = now;
+    if (c.old) since.tv_sec += 3600;  // the same as a file an hour older
+    EXPECT_EQ(RemoveLeftClaim(U16(p), since), c.removed);
+    EXPECT_EQ(fs::exists(fs::symlink_status(p)), !c.removed);
+    if (c.link) {
+      EXPECT_TRUE(fs::exists(file));
+    }
+  }
+  EXPECT_FALSE(RemoveLeftClaim(U16(tmp / "none.jww"), now));
+}
+
 TEST_F(LauncherForm, NoArgumentsConvertNothing) {
   auto f = Open();
   EXPECT_TRUE(Calls().empty());

@@ -142,4 +142,95 @@ TEST(WorkerFiles, RunFolderFallsBackWhenTempCannotBeMade) {
   EXPECT_FALSE(fs::exists(ToNative(p)));
 }
 
+// A child that makes a run folder, tells its path through the pipe, then
+// is killed (SIGKILL, as by the out-of-memory killer) or waits for the
+// pipe `hold` to close (holdEnd, its other end, closed in the child).
+pid_t RunInChild(const std::u16string& temp, const int (&tell)[2], int hold, int holdEnd, std::string& path) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::alarm(60);
+    if (holdEnd >= 0) ::close(holdEnd);
+    RunFolder f = MakeRunFolder(temp);
+    const std::string p = ToNative(f.path);
+    wt::WriteBytes(p + "img.png", "x");
+    if (::write(tell[1], p.c_str(), p.size() + 1) != static_cast<ssize_t>(p.size() + 1)) ::_exit(50);
+    if (hold < 0) ::raise(SIGKILL);
+    char b;
+    while (::read(hold, &b, 1) > 0) {
+    }
+    RemoveRunFolder(f);
+    ::_exit(0);
+  }
+  char buf[4096];
+  size_t got = 0;
+  while (got == 0 || buf[got - 1] != 0) {
+    const ssize_t n = ::read(tell[0], buf + got, sizeof buf - got);
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  path = got > 0 ? std::string(buf, got - 1) : std::string();
+  return pid;
+}
+
+// The run folder of a process that is gone goes at the next run; a live
+// run's, another namespace's or machine's, and one whose process cannot be
+// told are kept.
+TEST(WorkerFiles, TheRunFolderOfAKilledRunGoesAtTheNextRun) {
+  wt::TempDir dir;
+  const std::u16string temp = dir.u16("TEMP");
+  int tell[2], hold[2];
+  ASSERT_EQ(::pipe(tell), 0);
+  ASSERT_EQ(::pipe(hold), 0);
+  std::string killed, live;
+  const pid_t livePid = RunInChild(temp, tell, hold[0], hold[1], live);
+  ::close(hold[0]);
+  const pid_t killedPid = RunInChild(temp, tell, -1, -1, killed);
+  int st = 0;
+  ASSERT_EQ(::waitpid(killedPid, &st, 0), killedPid);
+  ASSERT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGKILL);
+  ASSERT_FALSE(killed.empty());
+  ASSERT_FALSE(live.empty());
+  ASSERT_TRUE(fs::is_directory(killed));
+  // "run-<boot>-<namespace>-<pid>-<start>-<random>/"
+  const std::string name = fs::path(killed).parent_path().filename().string();
+  const size_t b = name.find('-', 4), ns = name.find('-', b + 1);
+  if (!fs::exists("/proc/self/stat")) GTEST_SKIP() << "no /proc: run folders carry no process";
+  ASSERT_TRUE(b != std::string::npos && ns != std::string::npos) << "the folder names no process: " << name;
+  const std::string scope = name.substr(0, ns + 1);
+  const std::string liveName = fs::path(live).parent_path().filename().string();
+  const std::string liveStart = liveName.substr(liveName.find('-', ns + 1) + 1,
+                                                liveName.find('-', liveName.find('-', ns + 1) + 1) -
+                                                    liveName.find('-', ns + 1) - 1);
+  struct Planted {
+    std::string name;
+    bool kept;
+  };
+  const std::string otherBoot = "run-" + std::string(16, '0') + name.substr(b, ns - b) + "-";
+  const Planted planted[] = {
+      {scope + std::to_string(livePid) + "-" + liveStart + "-AAAAAA", true},        // the live run's own
+      {scope + std::to_string(livePid) + "-1" + liveStart + "-BBBBBB", false},      // its pid, another start
+      {scope + std::to_string(killedPid) + "-0-CCCCCC", false},                     // a process gone
+      {"run-" + name.substr(4, b - 4) + "-1-" + std::to_string(killedPid) + "-0-DDDDDD", true},  // another namespace
+      {otherBoot + std::to_string(killedPid) + "-0-EEEEEE", true},                 // another machine or boot
+      {"run-FFFFFF", true},                                                         // no process named
+  };
+  for (const Planted& p : planted) fs::create_directory(dir.str("TEMP/" + p.name));
+  const std::string plantedFile = dir.str("TEMP/" + scope + std::to_string(killedPid) + "-0-GGGGGG");
+  wt::WriteBytes(plantedFile, "not a folder");
+
+  RunFolder next = MakeRunFolder(temp);
+  ASSERT_FALSE(next.path.empty());
+  EXPECT_FALSE(fs::exists(killed));
+  EXPECT_TRUE(fs::exists(live + "img.png"));
+  for (const Planted& p : planted) EXPECT_EQ(fs::exists(dir.str("TEMP/" + p.name)), p.kept) << p.name;
+  EXPECT_TRUE(fs::exists(plantedFile));
+  RemoveRunFolder(next);
+  ::close(hold[1]);
+  ASSERT_EQ(::waitpid(livePid, &st, 0), livePid);
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+  EXPECT_FALSE(fs::exists(live));
+  ::close(tell[0]);
+  ::close(tell[1]);
+}
+
 }  // namespace
