@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test twice:
 # a normal build and an AddressSanitizer + UndefinedBehaviorSanitizer build.
+# The tests that limit the address space are skipped in the second, whose
+# sanitizer reserves more than they allow.
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/deps.sh
