@@ -336,6 +336,37 @@ pid_t ThreadNamed(pid_t pid, const std::string& name) {
 // held at its first launch check by a full standard output, after the folder
 // exists and before anything is written. The signals from outside go to the
 // process; SIGBUS, a fault's signal, goes to the thread that converts.
+// SIGKILL leaves the run folder; the next run removes it, and with it
+// "TEMP", now empty.
+TEST_F(Worker, TheRunFolderOfAKilledWorkerGoesWithTheNextRun) {
+  const std::string src = Write(dir.str("src.jww"), 600);
+  const std::string dst = dir.str("dst.jww");
+  const std::vector<std::string> args = {kToken, LaunchTime(), src, dst};
+  long logged = static_cast<long>(exe().size()) + 1;
+  for (const auto& a : args) logged += static_cast<long>(a.size()) + 1;
+  wt::Child c = wt::Start(exe(), args, 0, logged + 5);  // it waits to log "CHECK1:OK"
+  ASSERT_GT(c.pid, 0);
+  std::string run;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (run.empty() && std::chrono::steady_clock::now() < deadline) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir.str("app/TEMP"), ec))
+      if (e.path().filename().string().rfind("run-", 0) == 0) run = e.path().string();
+    if (run.empty()) ::usleep(10000);
+  }
+  ::kill(c.pid, SIGKILL);
+  const wt::RunResult killed = wt::Finish(c, 60);
+  ASSERT_EQ(killed.signal, SIGKILL);
+  ASSERT_FALSE(run.empty());
+  wt::WriteBytes(run + "/pic.png", "an image the run kept");
+  ASSERT_TRUE(fs::exists(run));
+  const wt::RunResult next = Convert(src, dst);
+  EXPECT_EQ(next.status, 0) << next.err;
+  EXPECT_TRUE(fs::exists(dst));
+  EXPECT_FALSE(fs::exists(run));
+  EXPECT_FALSE(fs::exists(dir.str("app/TEMP")));
+}
+
 TEST_F(Worker, EndedByASignalItLeavesNothingBehind) {
   const std::string src = Write(dir.str("src.jww"), 600);
   const std::string dst = dir.str("dst.jww");
