@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -258,6 +259,48 @@ TEST_F(Programs, TheWorkersCopyTakesItsSourcesBitsUnderTheUmask) {
   struct stat st {};
   ASSERT_EQ(::stat(dir.str("plan.dxf").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
+// In a folder whose default ACL gives others nothing, every program's new
+// file gets what a file made there with open(O_CREAT) gets: the umask
+// plays no part, and others get nothing.
+TEST_F(Programs, ANewFileGetsWhatTheFoldersDefaultAclGives) {
+  const fs::path out = dir.path() / "out";
+  fs::create_directories(out);
+  // user::rwx group::r-x other::---, in its stored form
+  const uint8_t acl[] = {2, 0, 0, 0, 1, 0, 7, 0, 0xff, 0xff, 0xff, 0xff, 4, 0, 5, 0,
+                         0xff, 0xff, 0xff, 0xff, 0x20, 0, 0, 0, 0xff, 0xff, 0xff, 0xff};
+  if (::setxattr(out.c_str(), "system.posix_acl_default", acl, sizeof acl, 0) != 0)
+    GTEST_SKIP() << "the test folder's file system keeps no ACLs: " << std::strerror(errno);
+  ASSERT_EQ(::chmod((dir.path() / "sample.jww").c_str(), 0644), 0);
+  struct Case {
+    const char* what;
+    std::string exe;
+    std::vector<std::string> args;
+    std::string made;
+    mode_t mode;  // that open(O_CREAT) is given for it
+  };
+  const Case cases[] = {
+      {"makesample", QM_MAKESAMPLE_EXE, {(out / "new.jww").string()}, "new.jww", 0666},
+      {"jwwrender", dir.str("app/jwwrender"), {dir.str("sample.jww"), (out / "out.png").string()}, "out.png", 0666},
+      {"dxfexport", QM_DXFEXPORT_EXE, {dir.str("sample.jww"), (out / "out.dxf").string()}, "out.dxf", 0666},
+      {"the worker", dir.str("app/QuillmereSub"), Convert(dir.str("sample.jww"), (out / "copy.jww").string()),
+       "copy.jww", 0644},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Ran r = RunProgram(c.exe, c.args, {.umask = 0, .tmpdir = dir.str("tmp")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const fs::path ref = out / ("ref-" + c.made);
+    const int fd = ::open(ref.c_str(), O_WRONLY | O_CREAT | O_EXCL, c.mode);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    struct stat made {}, want {};
+    ASSERT_EQ(::stat((out / c.made).c_str(), &made), 0);
+    ASSERT_EQ(::stat(ref.c_str(), &want), 0);
+    EXPECT_EQ(made.st_mode & 07777, want.st_mode & 07777);
+    EXPECT_EQ(made.st_mode & 07, 0u);
+  }
 }
 
 // The launcher writes its settings through the writer too: it takes every
