@@ -3,6 +3,7 @@
 #include "core/ByteIO.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
+#include <mutex>
 #include <new>
 
 namespace qm {
@@ -82,9 +85,31 @@ std::u16string FromNative(const std::string& s) {
 
 namespace {
 
+std::mutex gChangedMu;
+std::vector<std::string> gChanged;  // files whose read failed as they changed
+
+void NoteChanged(const std::string& path) {
+  std::lock_guard<std::mutex> g(gChangedMu);
+  if (std::find(gChanged.begin(), gChanged.end(), path) == gChanged.end()) gChanged.push_back(path);
+}
+
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// Whether the file open at fd is as it was when opened (its size, its
+// content's and its inode's times) and path still leads to it. Replacing it
+// under its name, or removing it, changes its inode's time too.
+bool StillAsOpened(int fd, const std::string& path, const struct stat& opened) {
+  struct stat now {};
+  if (::fstat(fd, &now) != 0 || now.st_size != opened.st_size || !SameTime(now.st_mtim, opened.st_mtim) ||
+      !SameTime(now.st_ctim, opened.st_ctim))
+    return false;
+  struct stat named {};
+  return ::stat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
 // Opens a regular file of at most maxSize bytes and reads all of it into the
-// storage that alloc(size) gives; false when any step fails or the file
-// ends early.
+// storage that alloc(size) gives; false when any step fails, or the file
+// ends early, grows or changes otherwise while it is read.
 template <class Alloc>
 bool ReadWhole(const std::string& path, uint64_t maxSize, Alloc&& alloc) {
   // Without waiting: a FIFO's open would block until something writes to it.
@@ -98,17 +123,43 @@ bool ReadWhole(const std::string& path, uint64_t maxSize, Alloc&& alloc) {
   const size_t size = static_cast<size_t>(st.st_size);
   uint8_t* p = alloc(size);
   size_t got = 0;
+  bool failed = false;
   while (got < size) {
     ssize_t r = ::read(fd, p + got, size - got);
     if (r < 0 && errno == EINTR) continue;
+    if (r < 0) failed = true;
     if (r <= 0) break;
     got += static_cast<size_t>(r);
   }
+  // Past the end: a file that grew meanwhile is not the one measured.
+  uint8_t more;
+  ssize_t r;
+  do r = failed || got < size ? 0 : ::read(fd, &more, 1);
+  while (r < 0 && errno == EINTR);
+  const bool whole = !failed && got == size && r == 0;
+  const bool changed = !failed && (!whole || !StillAsOpened(fd, path, st));
   ::close(fd);
-  return got == size;
+  if (changed) NoteChanged(path);
+  return whole && !changed;
 }
 
 }  // namespace
+
+bool ChangedWhileRead(const std::string& path) {
+  std::lock_guard<std::mutex> g(gChangedMu);
+  return std::find(gChanged.begin(), gChanged.end(), path) != gChanged.end();
+}
+
+bool FileStillAsOpened(int fd, const std::string& path, const struct stat& opened) {
+  if (StillAsOpened(fd, path, opened)) return true;
+  NoteChanged(path);
+  return false;
+}
+
+std::string FirstChangedWhileRead() {
+  std::lock_guard<std::mutex> g(gChangedMu);
+  return gChanged.empty() ? std::string() : gChanged.front();
+}
 
 bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out, uint64_t maxSize) {
   out.clear();
@@ -149,14 +200,105 @@ void NoteFailedAllocations() {
   });
 }
 
+namespace {
+
+// The mapped files being read, for the fault handler: a page that a file
+// cut short no longer has faults (SIGBUS) wherever it is touched, on any
+// thread. The handler puts zeros in its place and up to the mapping's end,
+// and marks the file; its reader then fails as a changed file.
+struct MapSlot {
+  std::atomic<bool> used{false};
+  std::atomic<uintptr_t> begin{0}, end{0};
+  std::atomic<bool> lost{false};
+};
+static_assert(std::atomic<uintptr_t>::is_always_lock_free);
+constexpr int kMapSlots = 64;
+MapSlot gMaps[kMapSlots];
+
+std::mutex gBusMu;
+struct sigaction gBusBefore;  // what SIGBUS did before the handler came
+std::atomic<uintptr_t> gPage{4096};
+
+void OnBus(int sig, siginfo_t* info, void* ctx) {
+  const uintptr_t a = info != nullptr ? reinterpret_cast<uintptr_t>(info->si_addr) : 0;
+  if (info != nullptr && info->si_code > 0) {
+    for (MapSlot& m : gMaps) {
+      const uintptr_t b = m.begin.load(), e = m.end.load();
+      if (a < b || a >= e) continue;
+      const uintptr_t page = gPage.load();
+      const uintptr_t from = a / page * page;
+      void* z = ::mmap(reinterpret_cast<void*>(from), e - from, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+      if (z == MAP_FAILED) break;
+      m.lost.store(true);
+      return;  // the access runs again, on zeros
+    }
+  }
+  // Not one of ours: as before this handler came.
+  const struct sigaction& before = gBusBefore;
+  if ((before.sa_flags & SA_SIGINFO) != 0 && before.sa_sigaction != nullptr) return before.sa_sigaction(sig, info, ctx);
+  if (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN && before.sa_handler != nullptr)
+    return before.sa_handler(sig);
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  ::sigemptyset(&dfl.sa_mask);
+  ::sigaction(sig, &dfl, nullptr);
+  // A fault faults again on return, now ending the process; one sent waits
+  // until then.
+  if (info == nullptr || info->si_code <= 0) ::raise(sig);
+}
+
+// The handler in place, in front of whatever a program put there since
+// the last mapping: checked at every mapping, so one installed later
+// (a program's clean-up on signals) is called behind it.
+void TakeFaults() {
+  std::lock_guard<std::mutex> g(gBusMu);
+  gPage.store(static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE)));
+  struct sigaction now {};
+  if (::sigaction(SIGBUS, nullptr, &now) != 0) return;
+  if ((now.sa_flags & SA_SIGINFO) != 0 && now.sa_sigaction == OnBus) return;
+  struct sigaction sa {};
+  sa.sa_sigaction = OnBus;
+  sa.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESTART;
+  ::sigemptyset(&sa.sa_mask);
+  gBusBefore = now;
+  ::sigaction(SIGBUS, &sa, nullptr);
+}
+
+int TakeSlot(const void* p, size_t size) {
+  for (int i = 0; i < kMapSlots; ++i) {
+    bool free = false;
+    if (!gMaps[i].used.compare_exchange_strong(free, true)) continue;
+    gMaps[i].lost.store(false);
+    gMaps[i].end.store(reinterpret_cast<uintptr_t>(p) + size);
+    gMaps[i].begin.store(reinterpret_cast<uintptr_t>(p));
+    return i;
+  }
+  return -1;
+}
+
+void LeaveSlot(int i) {
+  gMaps[i].begin.store(0);
+  gMaps[i].end.store(0);
+  gMaps[i].used.store(false);
+}
+
+}  // namespace
+
 MappedFile::~MappedFile() { close(); }
 
 void MappedFile::close() {
+  if (slot_ >= 0) LeaveSlot(slot_);
+  slot_ = -1;
   if (map_ != nullptr) ::munmap(map_, size_);
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
   map_ = nullptr;
+  copy_.reset();
   data_ = nullptr;
   size_ = 0;
   released_ = 0;
+  path_.clear();
+  changed_ = false;
 }
 
 void MappedFile::release(size_t upTo) {
@@ -173,6 +315,14 @@ void MappedFile::readAgain(size_t from) {
   released_ = std::min(released_, from / kPage * kPage);
 }
 
+bool MappedFile::unchanged() {
+  if (fd_ < 0 || changed_) return !changed_;
+  const bool lost = slot_ >= 0 && gMaps[slot_].lost.load();
+  changed_ = lost || !StillAsOpened(fd_, path_, opened_);
+  if (changed_) NoteChanged(path_);
+  return !changed_;
+}
+
 bool MappedFile::open(const std::string& path, uint64_t maxSize) {
   close();
   // Without waiting: a FIFO's open would block until something writes to it.
@@ -183,19 +333,48 @@ bool MappedFile::open(const std::string& path, uint64_t maxSize) {
     ::close(fd);
     return false;
   }
+  // Kept open: whether the file changed is asked of it at the end.
+  fd_ = fd;
+  opened_ = st;
+  path_ = path;
   const size_t size = static_cast<size_t>(st.st_size);
   if (size == 0) {
-    ::close(fd);
     static const uint8_t kNone = 0;
     data_ = &kNone;
     return true;
   }
+  TakeFaults();
   // The pages are mapped in one go: a fault per page would cost more than
   // the reading.
   void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
   if (p == MAP_FAILED && errno == ENOMEM) gMemoryRanOut.store(true);
-  ::close(fd);
-  if (p == MAP_FAILED) return false;
+  if (p == MAP_FAILED) {
+    close();
+    return false;
+  }
+  slot_ = TakeSlot(p, size);
+  if (slot_ < 0) {
+    // More files mapped at once than the handler can tell apart: this one
+    // is read into memory instead.
+    ::munmap(p, size);
+    copy_ = std::make_unique_for_overwrite<uint8_t[]>(size);
+    size_t got = 0;
+    ssize_t r = 0;
+    while (got < size) {
+      r = ::pread(fd, copy_.get() + got, size - got, static_cast<off_t>(got));
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) break;
+      got += static_cast<size_t>(r);
+    }
+    if (got < size) {
+      if (r == 0) NoteChanged(path);  // it ended early
+      close();
+      return false;
+    }
+    data_ = copy_.get();
+    size_ = size;
+    return true;
+  }
   ::madvise(p, size, MADV_SEQUENTIAL);
   map_ = p;
   data_ = static_cast<const uint8_t*>(p);

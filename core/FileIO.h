@@ -16,7 +16,8 @@ namespace qm {
 std::string ToNative(const std::u16string& path);   // UTF-16 -> UTF-8 (lone surrogates become U+FFFD)
 std::u16string FromNative(const std::string& path); // UTF-8 -> UTF-16 (bad bytes become U+FFFD)
 
-// Reads the whole file; false when it cannot be opened, read, or is larger than maxSize.
+// Reads the whole file; false when it cannot be opened, read, or is larger
+// than maxSize, or changed while it was read (see ChangedWhileRead).
 bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out,
                    uint64_t maxSize = uint64_t(1) << 32);
 
@@ -30,7 +31,9 @@ struct FileBytes {
 bool ReadFileBytes(const std::string& path, FileBytes& out, uint64_t maxSize = uint64_t(1) << 32);
 
 // A whole file seen in place through a read-only mapping of its pages, not
-// copied into fresh memory. The file must not shrink while it is mapped.
+// copied into fresh memory. Should the file shrink while it is mapped, the
+// pages it no longer has read as zeros instead of ending the process with
+// SIGBUS, and unchanged() tells: what was read then is not the file.
 class MappedFile {
  public:
   MappedFile() = default;
@@ -46,6 +49,10 @@ class MappedFile {
   // The pages from offset `from` on are to be read again: release() lets
   // them go again as that reading passes them.
   void readAgain(size_t from);
+  // Whether the file is still as it was opened: not cut short, grown,
+  // written or replaced under its name meanwhile. Once it is not, that is
+  // noted for ChangedWhileRead, and it stays false.
+  bool unchanged();
 
  private:
   void close();
@@ -53,7 +60,26 @@ class MappedFile {
   size_t size_ = 0;
   void* map_ = nullptr;
   size_t released_ = 0;
+  int fd_ = -1;
+  int slot_ = -1;  // in the table the fault handler looks in
+  struct stat opened_ {};
+  std::string path_;
+  std::unique_ptr<uint8_t[]> copy_;  // the file read into memory when no slot was free
+  bool changed_ = false;
 };
+
+// Whether a read in this process failed because the file at path (as the
+// reader was given it) changed while it was read: it was cut short, grew,
+// was written or replaced under its name meanwhile.
+bool ChangedWhileRead(const std::string& path);
+// The first file whose read failed so; "" when none.
+std::string FirstChangedWhileRead();
+// Whether the file open at fd, a regular file when opened with the state
+// opened, is still so (its size and times) and path still leads to it;
+// when not, that is noted for ChangedWhileRead(path).
+bool FileStillAsOpened(int fd, const std::string& path, const struct stat& opened);
+// How a program says it of its drawing.
+inline constexpr const char* kDrawingChangedText = "the drawing changed while it was read";
 
 // Whether memory (or address space) ran out in this process: a file could
 // not be mapped for want of it, or, once NoteFailedAllocations was called,

@@ -194,6 +194,7 @@ bool CopyFileBlockTo(const std::u16string& src, const std::u16string& dst, Repla
   if (S_ISREG(sst.st_mode)) out.expect(static_cast<uint64_t>(sst.st_size));
   bool ok = out.ok();
   uint8_t buf[4096];
+  uint64_t copied = 0;
   while (ok) {
     ssize_t r = ::read(in, buf, sizeof buf);
     if (r < 0 && errno == EINTR) continue;
@@ -201,8 +202,12 @@ bool CopyFileBlockTo(const std::u16string& src, const std::u16string& dst, Repla
       ok = r == 0;
       break;
     }
+    copied += static_cast<uint64_t>(r);
     ok = out.write(buf, static_cast<size_t>(r));
   }
+  // A file cut short or written meanwhile gives no copy.
+  if (ok && S_ISREG(sst.st_mode))
+    ok = copied == static_cast<uint64_t>(sst.st_size) && FileStillAsOpened(in, s, sst);
   ::close(in);
   return ok && out.commit();
 }

@@ -308,6 +308,8 @@ bool JwwBindImageRead(const std::u16string& folder, const std::u16string& name, 
     if (buf.size() + static_cast<size_t>(r) > maxSize) return false;
     buf.insert(buf.end(), chunk, chunk + r);
   }
+  // Cut short or grown meanwhile: not the image that was stored.
+  if (buf.size() != static_cast<size_t>(st.st_size)) return false;
   out.swap(buf);
   return true;
 }

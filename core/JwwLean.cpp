@@ -180,6 +180,7 @@ bool JwwLeanCopy::FileIn(TJwwData& m, const std::u16string& FName) {
   } catch (const std::exception&) {
     ok = false;
   }
+  if (!file_.unchanged()) ok = false;
   read_ = ok;
   return ok;
 }
@@ -191,16 +192,18 @@ void JwwLeanCopy::GetMinMaxZahyo(TJwwData& m) const {
 
 bool JwwLeanCopy::Write(TJwwData& m, int32_t Ver, ByteWriter& w) {
   if (!JwwCanWrite(m, Ver)) return false;
+  bool ok = true;
   try {
     JwwArcWriter ar(w, Ver, m.Enthd.jwVer, m.FileOutOpt);
     JwwWriteDrawingHead(ar, m);
     const JwwBlockNumbering numbering(m);
     WriteMainList(ar, m, numbering);
     JwwWriteDrawingTail(ar, m, numbering);
-    return true;
   } catch (const std::exception&) {
-    return false;
+    ok = false;
   }
+  // The list was copied from the file: one that changed since gives no copy.
+  return file_.unchanged() && ok;
 }
 
 bool JwwLeanCopy::FileOut(TJwwData& m, const std::u16string& FName, int32_t Ver, Replace mode) {

@@ -74,11 +74,13 @@ bool ReadDrawing(TJwwData& m, ByteReader& in, const std::u16string& FName, int32
 }
 
 // A drawing read straight from its mapped file, whose pages go as soon as
-// the reading has passed them.
+// the reading has passed them. A file that changed meanwhile fails, however
+// its bytes read.
 bool ReadMapped(TJwwData& m, MappedFile& file, const std::u16string& FName, int32_t zmax) {
   ByteReader in(file.span());
   in.onProgress([](void* f, size_t pos) { static_cast<MappedFile*>(f)->release(pos); }, &file);
-  return ReadDrawing(m, in, FName, zmax);
+  const bool ok = ReadDrawing(m, in, FName, zmax);
+  return file.unchanged() && ok;
 }
 
 }  // namespace

@@ -215,13 +215,19 @@ int WriteFailed(const char* out) {
   return Fail(WithReason("cannot write the DXF file: " + qmtool::Shown(out), qm::dxf::LastSaveError()));
 }
 
+int ReadFailed(const char* kind, const char* in) {
+  return Fail(std::string("cannot read the ") + kind +
+              (qm::ChangedWhileRead(in) ? std::string(": ") + qm::kDrawingChangedText : " (damaged or unsupported)") +
+              ": " + in);
+}
+
 template <class Model>
 int Export(const char* kind, const char* in, const char* out, int32_t ver, const qm::TextVarFiles& vars) {
   qm::TgraAttribute attr;
   Model d;
   int rc = 0;
   if (!qm::ReadForExport(d, U16(in), attr, &vars))
-    rc = Fail(std::string("cannot read the ") + kind + " (damaged or unsupported): " + in);
+    rc = ReadFailed(kind, in);
   else if (!d.FileOutDXF(U16(out), ver))
     rc = WriteFailed(out);
   gJwAttr = nullptr;
@@ -240,7 +246,7 @@ int ExportJww(const char* in, const char* out, int32_t ver, const qm::TextVarFil
   }
   int rc = 0;
   if (!qm::ReadForExport(d, U16(in), attr, &vars))
-    rc = Fail(std::string("cannot read the JWW drawing (damaged or unsupported): ") + in);
+    rc = ReadFailed("JWW drawing", in);
   else if (!d.FileOutDXF(U16(out), ver))
     rc = WriteFailed(out);
   if (!folder.path.empty()) d.BindImageDeleteFile();

@@ -210,6 +210,11 @@ bool Dump(const std::string& path, bool header) {
     return false;
   }
   const bool ok = m.FileIn(name);
+  // What was read of a file that changed meanwhile is no part of any drawing.
+  if (!ok && qm::ChangedWhileRead(path)) {
+    kCli.Fail(std::string(qm::kDrawingChangedText) + ": " + path);
+    return false;
+  }
   if (header) DumpHeader(m);
   std::printf("counts slots=%d lines=%d arcs=%d points=%d texts=%d dims=%d solids=%d inserts=%d defs=%d images=%d\n",
               m.Enthd.n1, m.EntLineN, m.EntEnkoN, m.EntTenN, m.EntMojiN, m.EntSunpoN, m.EntSolidN, m.EntBlockN,

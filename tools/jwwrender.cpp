@@ -168,7 +168,9 @@ int main(int argc, char** argv) {
   else if (!Check(form, type, in))
     failed = std::string("not a ") + kind + (type == 2 ? " of version 220..700: " : ": ") + inPath;
   else if (!Load(form, type, in))
-    failed = std::string("cannot read the ") + kind + " (damaged or unsupported): " + inPath;
+    failed = std::string("cannot read the ") + kind +
+             (qm::ChangedWhileRead(inPath) ? std::string(": ") + qm::kDrawingChangedText : " (damaged or unsupported)") +
+             ": " + inPath;
   if (!failed.empty()) {
     form.FormClose();
     return Fail(failed);
@@ -203,6 +205,12 @@ int main(int argc, char** argv) {
                  static_cast<unsigned long long>(cut.pictureBudget), static_cast<unsigned long long>(cut.outlined),
                  static_cast<unsigned long long>(cut.leftOut));
 
+  // A picture or other file it showed that changed while it was read was
+  // not drawn as it is: no image rather than a wrong one.
+  if (const std::string changed = qm::FirstChangedWhileRead(); !changed.empty()) {
+    form.FormClose();
+    return Fail("cannot draw " + inPath + ": " + changed + " changed while it was read");
+  }
   QByteArray bytes;
   QBuffer buf(&bytes);
   QImageWriter writer(&buf, format);

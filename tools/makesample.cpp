@@ -124,7 +124,9 @@ int CountTexts(const std::string& path) {
     return -1;
   }
   if (!d.FileIn(qm::FromNative(path))) {
-    kCli.Fail("cannot read the JWW drawing (damaged or unsupported): " + path);
+    kCli.Fail(std::string("cannot read the JWW drawing") +
+              (qm::ChangedWhileRead(path) ? std::string(": ") + qm::kDrawingChangedText : " (damaged or unsupported)") +
+              ": " + path);
     return -1;
   }
   int n = 0;

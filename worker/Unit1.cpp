@@ -239,7 +239,8 @@ void TForm1::Proc(const std::u16string& src, const std::u16string& dst) {
   if (!written_) {
     const std::u16string folder = FolderPart(dst).empty() ? u"./" : FolderPart(dst);
     const std::string nf = ToNative(folder);
-    if (!IsFolder(folder)) Fail("the destination folder does not exist", folder);
+    if (ChangedWhileRead(ToNative(src))) Fail(kDrawingChangedText, src);
+    else if (!IsFolder(folder)) Fail("the destination folder does not exist", folder);
     else if (::access(nf.c_str(), W_OK | X_OK) != 0)
       reason_ = WithReason("the destination folder is not writable: " + U8(folder), errno);
     else if (PathTaken(dst)) Fail("the destination appeared meanwhile", dst);
@@ -269,7 +270,9 @@ bool TForm1::proc2(const std::u16string& fn, qm::JwwDrawingIO& io) {
   }
   EmptyModels();
   if (!io.FileIn(*JWW1, fn)) {
-    Fail(MemoryRanOut() ? "not enough memory to read the drawing" : "the drawing could not be read (damaged or unsupported)",
+    Fail(ChangedWhileRead(ToNative(fn)) ? kDrawingChangedText
+         : MemoryRanOut()               ? "not enough memory to read the drawing"
+                                        : "the drawing could not be read (damaged or unsupported)",
          fn);
     return false;
   }

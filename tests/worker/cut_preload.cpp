@@ -1,0 +1,123 @@
+// Preloaded into a program under test: the file QM_CUT_FILE is cut to
+// QM_CUT_TO bytes by another hand at a chosen point of the program's work,
+// as a drafting program saving over a drawing would, deterministically.
+// QM_CUT_WHEN says when:
+//   map    right after the program maps the file (its reading then finds
+//          the pages past the cut gone)
+//   whole  right before the program reads the whole file in one read
+//   create right before the program first creates a file (O_CREAT): for a
+//          copy that reads its source again as it writes
+// Only once per run.
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <stdarg.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+
+namespace {
+
+std::atomic<bool> gDone{false};
+
+const char* When() {
+  const char* w = ::getenv("QM_CUT_WHEN");
+  return w != nullptr ? w : "";
+}
+
+bool IsTheFile(int fd) {
+  const char* path = ::getenv("QM_CUT_FILE");
+  if (path == nullptr || fd < 0) return false;
+  struct stat a {}, b {};
+  return ::fstat(fd, &a) == 0 && ::stat(path, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+void Cut() {
+  if (gDone.exchange(true)) return;
+  const char* path = ::getenv("QM_CUT_FILE");
+  const char* to = ::getenv("QM_CUT_TO");
+  if (path != nullptr && to != nullptr) (void)::truncate(path, static_cast<off_t>(::atoll(to)));
+}
+
+template <class Fn>
+Fn Real(const char* name) {
+  return reinterpret_cast<Fn>(::dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+extern "C" void* mmap(void* addr, size_t len, int prot, int flags, int fd, off_t off) noexcept {
+  using Fn = void* (*)(void*, size_t, int, int, int, off_t);
+  static const Fn real = Real<Fn>("mmap");
+  void* p = real(addr, len, prot, flags, fd, off);
+  if (p != MAP_FAILED && !gDone && ::strcmp(When(), "map") == 0 && IsTheFile(fd)) Cut();
+  return p;
+}
+
+extern "C" ssize_t read(int fd, void* buf, size_t n) {
+  using Fn = ssize_t (*)(int, void*, size_t);
+  static const Fn real = Real<Fn>("read");
+  if (!gDone && ::strcmp(When(), "whole") == 0 && IsTheFile(fd)) {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0 && n >= static_cast<size_t>(st.st_size)) Cut();
+  }
+  return real(fd, buf, n);
+}
+
+namespace {
+
+void BeforeCreate(int flags) {
+  if (!gDone && (flags & O_CREAT) != 0 && ::strcmp(When(), "create") == 0) Cut();
+}
+
+mode_t ModeOf(int flags, va_list ap) { return (flags & (O_CREAT | O_TMPFILE)) != 0 ? va_arg(ap, mode_t) : 0; }
+
+}  // namespace
+
+extern "C" int open(const char* path, int flags, ...) {
+  using Fn = int (*)(const char*, int, ...);
+  static const Fn real = Real<Fn>("open");
+  va_list ap;
+  va_start(ap, flags);
+  const mode_t mode = ModeOf(flags, ap);
+  va_end(ap);
+  BeforeCreate(flags);
+  return real(path, flags, mode);
+}
+
+extern "C" int open64(const char* path, int flags, ...) {
+  using Fn = int (*)(const char*, int, ...);
+  static const Fn real = Real<Fn>("open64");
+  va_list ap;
+  va_start(ap, flags);
+  const mode_t mode = ModeOf(flags, ap);
+  va_end(ap);
+  BeforeCreate(flags);
+  return real(path, flags, mode);
+}
+
+extern "C" int openat(int dir, const char* path, int flags, ...) {
+  using Fn = int (*)(int, const char*, int, ...);
+  static const Fn real = Real<Fn>("openat");
+  va_list ap;
+  va_start(ap, flags);
+  const mode_t mode = ModeOf(flags, ap);
+  va_end(ap);
+  BeforeCreate(flags);
+  return real(dir, path, flags, mode);
+}
+
+extern "C" int openat64(int dir, const char* path, int flags, ...) {
+  using Fn = int (*)(int, const char*, int, ...);
+  static const Fn real = Real<Fn>("openat64");
+  va_list ap;
+  va_start(ap, flags);
+  const mode_t mode = ModeOf(flags, ap);
+  va_end(ap);
+  BeforeCreate(flags);
+  return real(dir, path, flags, mode);
+}
