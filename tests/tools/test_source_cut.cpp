@@ -1,0 +1,233 @@
+// A source cut short by another hand while a program reads it (a drafting
+// program saving over it, a sync client replacing it): no program ends by
+// a signal; each says the drawing changed while it was read, ends with
+// status 1 and writes nothing. The cut comes at a chosen point of the read,
+// made by a preloaded library, so every run is the same.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "LaunchToken.h"
+#include "bench/BenchDrawings.h"
+#include "core/JwsUnit.h"
+#include "core/JwwUnit.h"
+#include "core/UnitVal.h"
+#include "formats/JwcUnit.h"
+#include "formats/ZelkUnit.h"
+#include "tests/render/ZelkDrawingUtil.h"
+#include "tests/worker/ProcessUtil.h"
+#include "tests/worker/WorkerTestUtil.h"
+#include "worker/LauncherSettings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kWorker = QM_WORKER_EXE, kRender = QM_JWWRENDER_EXE, kExport = QM_DXFEXPORT_EXE,
+                  kDump = QM_JWWDUMP_EXE;
+constexpr const char* kChanged = "the drawing changed while it was read";
+
+std::string Noise(size_t n, unsigned seed) {
+  std::mt19937 g(seed);
+  std::string s(n, '\0');
+  for (char& c : s) c = static_cast<char>(g());
+  return s;
+}
+
+// A 24-bit BMP of w x h grey pixels.
+std::string Bmp(int w, int h) {
+  const int row = (w * 3 + 3) / 4 * 4;
+  const uint32_t data = static_cast<uint32_t>(row * h), size = 54 + data;
+  std::string b(54, '\0');
+  auto put = [&](size_t at, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
+  };
+  b[0] = 'B';
+  b[1] = 'M';
+  put(2, size, 4);
+  put(10, 54, 4);
+  put(14, 40, 4);
+  put(18, static_cast<uint32_t>(w), 4);
+  put(22, static_cast<uint32_t>(h), 4);
+  put(26, 1, 2);
+  put(28, 24, 2);
+  put(34, data, 4);
+  return b + std::string(data, '\x80');
+}
+
+// Made once: the drawings every case starts from a fresh copy of.
+class SourceCut : public ::testing::Test {
+ public:
+  static void SetUpTestSuite() {
+    gDir = new wt::TempDir;
+    const wt::TempDir& dir = *gDir;
+    {
+      TJwwData d;
+      benchdraw::Plan(d, 160);  // a few hundred kilobytes: many pages
+      ASSERT_TRUE(d.FileOut(dir.u16("plan.jww"), 700));
+    }
+    {
+      // Long enough that its list is read and copied in pieces on several threads.
+      TJwwData d;
+      benchdraw::Large(d, 140000);
+      ASSERT_TRUE(d.FileOut(dir.u16("large.jww"), 700));
+    }
+    {
+      // A bound image of 200 KB at the drawing's end.
+      fs::create_directories(dir.str("bound"));
+      wt::WriteBytes(dir.str("bound/pic.bmp.gz"), Noise(200000, 1));
+      TJwwData d;
+      d.DataInit();
+      d.DataDefaultSet();
+      d.BindImageFolder = dir.u16("bound/");
+      d.BindImageExr = true;
+      d.BindImage = {{u"pic.bmp.gz", 200000, false}};
+      d.BindImageN = 1;
+      ASSERT_TRUE(d.AddEntPre());
+      ASSERT_TRUE(d.AddEntMoji(0, 0, 0, 2, 0, 1, 0, 1, 0, 0, 1, 0, 3, 3, 0, 0, u"", u"^@BM%temp%pic.bmp,100,50"));
+      ASSERT_TRUE(d.AddEntLine(0, 0, 0, 1, 1, 1, 0, 0, 0, 100, 100));
+      ASSERT_TRUE(d.AddEntPost());
+      ASSERT_TRUE(d.FileOut(dir.u16("bound.jww"), 700));
+    }
+    {
+      // A picture linked by its path, drawn from its file.
+      wt::WriteBytes(dir.str("pic.bmp"), Bmp(64, 64));
+      TJwwData d;
+      d.DataInit();
+      d.DataDefaultSet();
+      ASSERT_TRUE(d.AddEntPre());
+      ASSERT_TRUE(d.AddEntMoji(0, 0, 0, 2, 0, 1, 0, 1, 0, 0, 1, 0, 3, 3, 0, 0, u"",
+                               u"^@BM" + dir.u16("pic.bmp") + u",100,100"));
+      ASSERT_TRUE(d.AddEntLine(0, 0, 0, 1, 1, 1, 0, 0, 0, 300, 300));
+      ASSERT_TRUE(d.AddEntPost());
+      ASSERT_TRUE(d.FileOut(dir.u16("linked.jww"), 700));
+    }
+    {
+      TJwsData p;
+      p.DataDefaultSet();
+      for (int i = 0; i < 2000; ++i) p.AddEntLine(0, 0, 0, 1, 1, 0, 0, i, 20, i + 100, 70);
+      p.AddEntPost();
+      ASSERT_TRUE(p.FileOut(dir.u16("part.jws"), 600));
+      TJwcData c;
+      c.DataDefaultSet();
+      for (int i = 0; i < 2000; ++i) c.AddEntLine(0, 0, 1, 1, 0, i, 10, i + 300, 200);
+      c.AddEntPost();
+      ASSERT_TRUE(c.FileOut(dir.u16("drawing.jwc")));
+      TZelkData z;
+      z.DispMode = false;
+      for (int i = 0; i < 2000; ++i) zd::Line(z, zd::Attr(0, 0, 2, 0), i % 400, 0, 420, 297);
+      ASSERT_TRUE(z.FileOut(dir.u16("drawing.zlk")));
+    }
+    fs::create_directories(dir.str("app"));
+    fs::create_symlink(kWorker, dir.str("app/QuillmereSub"));
+    ASSERT_TRUE(WriteLauncherSettings(dir.u16("app/Quillmere.dat"), LauncherSettingsDefaults(dir.u16("app/"))));
+  }
+  static void TearDownTestSuite() {
+    delete gDir;
+    gDir = nullptr;
+  }
+  static wt::TempDir* gDir;
+};
+wt::TempDir* SourceCut::gDir = nullptr;
+
+struct Case {
+  const char* what;
+  std::string exe;
+  const char* drawing;  // made above; a fresh copy is read
+  const char* out;      // what the program would write ("" for none)
+  const char* cut;      // the file cut: "" for the drawing, else a picture it names
+  double at;            // cut to this share of its size (0: to nothing)
+  const char* when;     // when (see the preloaded library)
+  std::string said;     // in the program's line; {} for the drawing's path
+};
+
+TEST_F(SourceCut, NoProgramEndsByASignalAndEachSaysTheDrawingChanged) {
+  const wt::TempDir& master = *gDir;
+  const std::string dump = std::string("jwwdump: ") + kChanged + ": ";
+  const Case cases[] = {
+      {"worker, in the header", kWorker, "plan.jww", "out.jww", "", 0.001, "map",
+       std::string("QuillmereSub: ") + kChanged + ": "},
+      {"worker, in the list", kWorker, "plan.jww", "out.jww", "", 0.5, "map",
+       std::string("QuillmereSub: ") + kChanged + ": "},
+      {"worker, a list read in pieces", kWorker, "large.jww", "out.jww", "", 0.3, "map",
+       std::string("QuillmereSub: ") + kChanged + ": "},
+      {"worker, as the copy reads it again", kWorker, "large.jww", "out.jww", "", 0.6, "create",
+       std::string("QuillmereSub: ") + kChanged + ": "},
+      {"worker, in a bound image", kWorker, "bound.jww", "out.jww", "", 0.5, "map",
+       std::string("QuillmereSub: ") + kChanged + ": "},
+      {"jwwrender", kRender, "plan.jww", "out.png", "", 0.5, "map",
+       std::string("jwwrender: cannot read the JWW drawing: ") + kChanged + ": "},
+      {"jwwrender, in a bound image", kRender, "bound.jww", "out.png", "", 0.6, "map",
+       std::string("jwwrender: cannot read the JWW drawing: ") + kChanged + ": "},
+      {"jwwrender, a linked picture", kRender, "linked.jww", "out.png", "pic.bmp", 0.1, "whole",
+       "jwwrender: cannot draw "},
+      {"jwwrender, a JWC drawing", kRender, "drawing.jwc", "out.png", "", 0.5, "whole",
+       std::string("jwwrender: cannot read the JWC drawing: ") + kChanged + ": "},
+      {"jwwrender, a Zelk drawing", kRender, "drawing.zlk", "out.png", "", 0.5, "whole",
+       std::string("jwwrender: cannot read the Zelk drawing: ") + kChanged + ": "},
+      {"dxfexport", kExport, "plan.jww", "out.dxf", "", 0.9, "map",
+       std::string("dxfexport: cannot read the JWW drawing: ") + kChanged + ": "},
+      {"dxfexport, in a bound image", kExport, "bound.jww", "out.dxf", "", 0.99, "map",
+       std::string("dxfexport: cannot read the JWW drawing: ") + kChanged + ": "},
+      {"dxfexport, a JWS part", kExport, "part.jws", "out.dxf", "", 0.5, "whole",
+       std::string("dxfexport: cannot read the JWS part: ") + kChanged + ": "},
+      {"dxfexport, a JWC drawing", kExport, "drawing.jwc", "out.dxf", "", 0, "whole",
+       std::string("dxfexport: cannot read the JWC drawing: ") + kChanged + ": "},
+      {"jwwdump", kDump, "plan.jww", "", "", 0.2, "map", dump},
+  };
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  // The preloaded library comes before the sanitizer's, which it lets be.
+  const std::string asanOptions =
+      std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") + "verify_asan_link_order=0";
+  int k = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Each run in a folder of its own, with fresh copies.
+    const wt::TempDir dir;
+    const std::string src = dir.str(std::string("src") + fs::path(c.drawing).extension().string());
+    fs::copy_file(master.str(c.drawing), src);
+    // A picture is cut where the drawing names it, and put back after.
+    const std::string cutFile = *c.cut != '\0' ? master.str(c.cut) : src;
+    const std::string kept = cutFile + ".kept";
+    if (*c.cut != '\0') fs::copy_file(cutFile, kept, fs::copy_options::overwrite_existing);
+    const std::string out = *c.out != '\0' ? dir.str(c.out) : "";
+    std::vector<std::string> args{std::string("LD_PRELOAD=") + QM_CUT_PRELOAD, asanOptions};
+    const uintmax_t size = fs::file_size(cutFile);
+    args.push_back("QM_CUT_FILE=" + cutFile);
+    args.push_back("QM_CUT_TO=" + std::to_string(static_cast<uintmax_t>(static_cast<double>(size) * c.at)));
+    args.push_back(std::string("QM_CUT_WHEN=") + c.when);
+    if (c.exe == kWorker)
+      args.insert(args.end(), {master.str("app/QuillmereSub"), qm::U8(QM_LAUNCH_TOKEN),
+                               qm::U8(qm::DblToStrF(qm::NowDateTime(), 8)), src, out});
+    else if (c.exe == kRender)
+      args.insert(args.end(), {c.exe, src, out, "300", "200"});
+    else if (c.exe == kExport)
+      args.insert(args.end(), {c.exe, src, out});
+    else
+      args.insert(args.end(), {c.exe, src});
+    const fs::path cwd = dir.path() / "cwd";
+    fs::create_directories(cwd);
+    const wt::RunResult r = wt::Finish(wt::Start("/usr/bin/env", args, 0, 0, cwd.string()), 120);
+    const uintmax_t left = fs::file_size(cutFile);
+    if (*c.cut != '\0') fs::rename(kept, cutFile);
+    EXPECT_EQ(r.signal, 0) << r.err;
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_LT(left, size) << "the cut was made";
+    const std::string said = c.said + (*c.cut != '\0' ? src + ": " + master.str(c.cut) + " changed while it was read"
+                                                      : src);
+    EXPECT_NE(r.err.find(said + "\n"), std::string::npos) << r.err;
+    if (c.exe == kDump) EXPECT_EQ(r.out, "");
+    // Nothing written: the folder holds the copies it started with.
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> want{"cwd", fs::path(src).filename().string()};
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(names, want);
+    EXPECT_TRUE(fs::is_empty(cwd));
+    ++k;
+  }
+  EXPECT_EQ(k, static_cast<int>(std::size(cases)));
+}
+
+}  // namespace
