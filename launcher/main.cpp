@@ -12,6 +12,7 @@
 #include "launcher/Platform.h"
 #include "launcher/Unit1.h"
 #include "worker/DisplayReach.h"
+#include "worker/QtRuntimeDir.h"
 #include "worker/RunFolder.h"
 
 namespace {
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) args.push_back(qm::FromNative(argv[i]));
   int qtArgc = 1;
   char* qtArgv[] = {argv[0], nullptr};
+  NameQtRuntimeDir();
   gQtHandler = qInstallMessageHandler(WhileQtStarts);
   QApplication app(qtArgc, qtArgv);
   qInstallMessageHandler(gQtHandler);

@@ -8,16 +8,66 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <functional>
+#include <new>
 #include <string>
+#include <system_error>
 #include <vector>
+
+#include "core/FileIO.h"
 
 namespace qmtool {
 
 constexpr int kDone = 0;
 constexpr int kFailed = 1;
 constexpr int kBadUsage = 2;
+
+// Why a drawing could not be read, to follow "cannot read the ...": it
+// changed while it was read, memory ran out (once EndUncaughtFailures was
+// called), or it is damaged.
+inline std::string ReadFailure(const std::string& path) {
+  if (qm::ChangedWhileRead(path)) return std::string(": ") + qm::kDrawingChangedText;
+  if (qm::MemoryRanOut()) return ": not enough memory";
+  return " (damaged or unsupported)";
+}
+
+namespace detail {
+inline const char* gToolName = "";
+inline void (*gCleanUp)() = nullptr;
+}  // namespace detail
+
+// From now on memory that runs out is told from damage (qm::MemoryRanOut),
+// and a failure that nothing caught (memory or threads that ran out inside
+// a library) ends the tool with its reason in one line and status 1, not
+// by SIGABRT: cleanUp (async-signal-safe, may be nullptr) first removes
+// what the run left.
+inline void EndUncaughtFailures(const char* name, void (*cleanUp)()) {
+  detail::gToolName = name;
+  detail::gCleanUp = cleanUp;
+  qm::NoteFailedAllocations();
+  std::set_terminate([] {
+    std::string why = "an unexpected failure";
+    if (const std::exception_ptr e = std::current_exception()) {
+      try {
+        std::rethrow_exception(e);
+      } catch (const std::bad_alloc&) {
+        why = "not enough memory";
+      } catch (const std::system_error& x) {
+        why = x.code().message();
+      } catch (const std::exception& x) {
+        why = x.what();
+      } catch (...) {
+      }
+    }
+    std::fprintf(stderr, "%s: %s\n", detail::gToolName, why.c_str());
+    std::fflush(stderr);
+    if (detail::gCleanUp != nullptr) detail::gCleanUp();
+    std::_Exit(kFailed);
+  });
+}
 
 // Why a drawing cannot be read: "" when it opens as a regular file. Opened
 // without waiting, and a FIFO or device refused, so that no read hangs.

@@ -102,7 +102,10 @@ bool EndsInDxf(const std::string& name) {
 
 // No errno when the export itself failed, before any file was made.
 std::string WithReason(const std::string& what, int err) {
-  return what + ": " + (err != 0 ? qm::WriteFailureText(err) : std::string("the drawing could not be exported"));
+  return what + ": " +
+         (err != 0             ? qm::WriteFailureText(err)
+          : qm::MemoryRanOut() ? std::string("not enough memory")
+                               : std::string("the drawing could not be exported"));
 }
 
 // ---- option values ----
@@ -216,9 +219,7 @@ int WriteFailed(const char* out) {
 }
 
 int ReadFailed(const char* kind, const char* in) {
-  return Fail(std::string("cannot read the ") + kind +
-              (qm::ChangedWhileRead(in) ? std::string(": ") + qm::kDrawingChangedText : " (damaged or unsupported)") +
-              ": " + in);
+  return Fail(std::string("cannot read the ") + kind + qmtool::ReadFailure(in) + ": " + in);
 }
 
 template <class Model>
@@ -258,6 +259,7 @@ int ExportJww(const char* in, const char* out, int32_t ver, const qm::TextVarFil
 }  // namespace
 
 int main(int argc, char** argv) {
+  qmtool::EndUncaughtFailures("dxfexport", RemoveRunFolderAtOnce);
   std::vector<std::string> pos;
   const int end = kCli.Read(argc, argv, pos, [](const std::string& a, const char* next, bool& tookNext) {
     if (a.compare(0, 2, "--") != 0) return "unknown option " + a;

@@ -230,13 +230,14 @@ bool Dump(const std::string& path, bool header) {
   for (int k = 0; k < m.BindImageN && k < static_cast<int>(m.BindImage.size()); ++k)
     std::printf("image %s size=%d\n", S(m.BindImage[static_cast<size_t>(k)].Fname).c_str(),
                 m.BindImage[static_cast<size_t>(k)].Fsize);
-  if (!ok) kCli.Fail("the drawing ends early or is damaged: " + path);
+  if (!ok) kCli.Fail((qm::MemoryRanOut() ? "not enough memory to read the drawing: " : "the drawing ends early or is damaged: ") + path);
   return ok;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  qmtool::EndUncaughtFailures("jwwdump", nullptr);
   bool header = true;
   std::vector<std::string> paths;
   const int end = kCli.Read(argc, argv, paths, [&header](const std::string& a, const char*, bool&) {

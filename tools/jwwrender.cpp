@@ -24,6 +24,7 @@
 #include "render/JwwDraw.h"
 #include "tools/ToolCli.h"
 #include "worker/ImageCanvas.h"
+#include "worker/QtRuntimeDir.h"
 #include "worker/RunFolder.h"
 #include "worker/Unit1.h"
 
@@ -100,6 +101,31 @@ bool Load(TForm1& f, int type, const std::u16string& in) {
   }
 }
 
+// A fatal message from Qt would abort the process: it ends with its
+// reason instead, status 1, its temporary image removed. A Qt that cannot
+// load its platform plugin says only that; the reason the plugin loader
+// gave before (too many open files, no memory) is named with it.
+QtMessageHandler gQtHandler = nullptr;
+std::string gPluginProblem;
+bool gQtUp = false;
+
+void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  const std::string t = text.toStdString();
+  if (type == QtFatalMsg) {
+    std::string why = t.substr(0, t.find('\n'));
+    if (!gQtUp && t.find("platform plugin") != std::string::npos)
+      why = "its platform plugin could not be loaded" + (gPluginProblem.empty() ? "" : " (" + gPluginProblem + ")");
+    std::fprintf(stderr, "jwwrender: Qt %s: %s\n", gQtUp ? "failed" : "could not start", why.c_str());
+    std::fflush(stderr);
+    RemoveRunFolderAtOnce();
+    std::_Exit(1);
+  }
+  if (const size_t p = t.find(": cannot open: "); gPluginProblem.empty() && p != std::string::npos)
+    gPluginProblem = t.substr(p + 15);
+  if (gQtHandler != nullptr) gQtHandler(type, context, text);
+  else std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+}
+
 // The image format OUT's extension names, in lower case ("png" when it has
 // none); "" in why when a writer here takes it, else why not.
 QByteArray ImageFormat(const std::string& out, std::string& why) {
@@ -119,6 +145,7 @@ QByteArray ImageFormat(const std::string& out, std::string& why) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  qmtool::EndUncaughtFailures("jwwrender", RemoveRunFolderAtOnce);
   std::vector<std::string> pos;
   if (const int end = kCli.Read(argc, argv, pos); end >= 0) return end;
   if (pos.size() == 3) return kCli.BadUsage("missing HEIGHT");
@@ -138,10 +165,17 @@ int main(int argc, char** argv) {
   qm::ProtectFromWrites(inPath);
 
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  NameQtRuntimeDir();
   char progName[] = "jwwrender";
   char* qtArgv[] = {progName, nullptr};
   int qtArgc = 1;
-  QGuiApplication app(qtArgc, qtArgv);
+  gQtHandler = qInstallMessageHandler(OnQtMessage);
+  // Never taken down: that would only give back memory the end of the
+  // process gives back at once, and first load the font configuration,
+  // which with memory short fails where the work did not.
+  static QGuiApplication* app = new QGuiApplication(qtArgc, qtArgv);
+  (void)app;
+  gQtUp = true;
   std::string badFormat;
   const QByteArray format = ImageFormat(out, badFormat);
   if (!badFormat.empty()) return Fail("cannot write the image file: " + qmtool::Shown(out) + ": " + badFormat);
@@ -168,9 +202,7 @@ int main(int argc, char** argv) {
   else if (!Check(form, type, in))
     failed = std::string("not a ") + kind + (type == 2 ? " of version 220..700: " : ": ") + inPath;
   else if (!Load(form, type, in))
-    failed = std::string("cannot read the ") + kind +
-             (qm::ChangedWhileRead(inPath) ? std::string(": ") + qm::kDrawingChangedText : " (damaged or unsupported)") +
-             ": " + inPath;
+    failed = std::string("cannot read the ") + kind + qmtool::ReadFailure(inPath) + ": " + inPath;
   if (!failed.empty()) {
     form.FormClose();
     return Fail(failed);

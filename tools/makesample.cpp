@@ -124,9 +124,7 @@ int CountTexts(const std::string& path) {
     return -1;
   }
   if (!d.FileIn(qm::FromNative(path))) {
-    kCli.Fail(std::string("cannot read the JWW drawing") +
-              (qm::ChangedWhileRead(path) ? std::string(": ") + qm::kDrawingChangedText : " (damaged or unsupported)") +
-              ": " + path);
+    kCli.Fail("cannot read the JWW drawing" + qmtool::ReadFailure(path) + ": " + path);
     return -1;
   }
   int n = 0;
@@ -139,6 +137,7 @@ int CountTexts(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  qmtool::EndUncaughtFailures("makesample", RemoveRunFolderAtOnce);
   // An ending signal takes the sample's temporary file with it.
   RemoveRunFolderOnSignals();
   bool texts = false;

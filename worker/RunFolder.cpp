@@ -350,6 +350,11 @@ void RemoveRunFolderOnSignals() {
   ::signal(SIGXFSZ, SIG_IGN);
 }
 
+void RemoveRunFolderAtOnce() {
+  RemoveArmedFolders();
+  qm::RemovePendingTempFiles();
+}
+
 void HoldOutsideSignals(bool hold) {
   sigset_t set;
   ::sigemptyset(&set);

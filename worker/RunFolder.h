@@ -42,6 +42,9 @@ RunFolder MakeTempRunFolder(const char* prefix);
 // that takes another meanwhile waits for the end. For the program, not for
 // a library user.
 void RemoveRunFolderOnSignals();
+// What that handler removes, removed now (async-signal-safe): for a program
+// that ends by _Exit on a failure nothing else could take.
+void RemoveRunFolderAtOnce();
 // The signals of qm::EndingSignals() that come from outside (all but the
 // faults a thread causes itself) held back on the calling thread (hold) or
 // let through again. A program converting on another thread holds them on

@@ -104,6 +104,11 @@ class TForm1 {
   bool DestinationWritten() const { return written_; }
   // After FormShow: the line that says why nothing was written, '' when it was.
   const std::string& Complaint() const { return complaint_; }
+  // The run could not go on for a reason outside the conversion's own (no
+  // memory, no thread): why, as Complaint gives it, when nothing was written.
+  void RunFailed(const std::string& why) {
+    if (!written_) complaint_ = "QuillmereSub: " + why;
+  }
   // The folder this run keeps its bound images in (with trailing separator).
   const std::u16string& BindFolder() const { return runFolder_.path; }
 

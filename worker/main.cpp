@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -30,6 +31,7 @@
 #include "core/Func_2.h"
 #include "core/RunPieces.h"
 #include "worker/DisplayReach.h"
+#include "worker/QtRuntimeDir.h"
 #include "worker/RunFolder.h"
 #include "worker/Unit1.h"
 #include "worker/WindowModule.h"
@@ -190,6 +192,13 @@ int EndRun(TForm1& form, bool shown, const std::string& why) {
 
 constexpr const char* kQtFailed = "Qt could not start on this display";
 
+// A failure no step of the run caught, in words.
+std::string FailureText(const std::exception& e) {
+  if (dynamic_cast<const std::bad_alloc*>(&e) != nullptr) return "not enough memory";
+  if (const auto* s = dynamic_cast<const std::system_error*>(&e)) return s->code().message();
+  return e.what();
+}
+
 std::atomic<Run*> gRun{nullptr};  // for an exit that Qt calls while the run is under way
 
 }  // namespace
@@ -215,6 +224,9 @@ int main(int argc, char** argv) {
       } catch (const std::bad_alloc&) {
         static const char kSaid[] = "QuillmereSub: not enough memory\n";
         (void)!::write(STDERR_FILENO, kSaid, sizeof kSaid - 1);
+      } catch (const std::exception& x) {
+        const std::string said = "QuillmereSub: " + std::string(x.what()) + "\n";
+        (void)!::write(STDERR_FILENO, said.data(), said.size());
       } catch (...) {
       }
     }
@@ -241,13 +253,23 @@ int main(int argc, char** argv) {
   // What the run needs of the dynamic loader is taken before the window
   // module loads, as the loader makes everyone else wait meanwhile: the code
   // page converter and, since a large drawing is read and written on several
-  // threads, those threads.
+  // threads, those threads. Before them, while no other thread reads the
+  // environment, the folder the window's Qt keeps its runtime files in.
+  if (std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr ||
+      std::getenv("QT_QPA_PLATFORM") != nullptr)
+    NameQtRuntimeDir();
   qm::LoadAnsiConverter();
   struct stat src {};
   if (argc == 5 && ::stat(argv[3], &src) == 0 && src.st_size >= (off_t(4) << 20)) qm::PrepareThreads();
-  run.thread = std::thread([&form, &run] {
-    form.FormCreate();
-    form.FormShow();
+  auto convert = [&form, &run] {
+    // What the run could not survive (memory that ran out where nothing
+    // else caught it) ends it with its reason, its files cleaned up.
+    try {
+      form.FormCreate();
+      form.FormShow();
+    } catch (const std::exception& e) {
+      form.RunFailed(FailureText(e));
+    }
     run.Ended();
     // Stays, taking the signals, until the main thread takes them again: a
     // window still starting must not leave the worker deaf to them. A window
@@ -259,7 +281,17 @@ int main(int argc, char** argv) {
       std::fflush(nullptr);
       ::_exit(status);
     }
-  });
+  };
+  try {
+    run.thread = std::thread(convert);
+  } catch (const std::system_error& e) {
+    // No memory or no room for one more thread: nothing was converted.
+    gRun = nullptr;
+    form.RunFailed("the conversion could not start: its thread could not be made (" + FailureText(e) + ")");
+    std::fprintf(stderr, "%s\n", form.Complaint().c_str());
+    form.FormClose();
+    return 1;
+  }
   // Named, so the run's thread can be told apart (a fault's signal goes to it).
   ::pthread_setname_np(run.thread.native_handle(), "convert");
   // Until the run has ended only its thread takes a signal from outside (Qt's

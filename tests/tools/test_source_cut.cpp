@@ -216,7 +216,9 @@ TEST_F(SourceCut, NoProgramEndsByASignalAndEachSaysTheDrawingChanged) {
     const std::string said = c.said + (*c.cut != '\0' ? src + ": " + master.str(c.cut) + " changed while it was read"
                                                       : src);
     EXPECT_NE(r.err.find(said + "\n"), std::string::npos) << r.err;
-    if (c.exe == kDump) EXPECT_EQ(r.out, "");
+    if (c.exe == kDump) {
+      EXPECT_EQ(r.out, "");
+    }
     // Nothing written: the folder holds the copies it started with.
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
