@@ -95,16 +95,14 @@ void NoteChanged(const std::string& path) {
 
 bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
-// Whether the file open at fd is as it was when opened (its size, its
-// content's and its inode's times) and path still leads to it. Replacing it
-// under its name, or removing it, changes its inode's time too.
-bool StillAsOpened(int fd, const std::string& path, const struct stat& opened) {
+// Whether path still leads to the file opened with the state opened, and
+// that is as it was then: its size, its content's and its inode's times.
+// Replacing it under its name, or removing it, changes its inode's time too.
+bool StillAsOpened(const std::string& path, const struct stat& opened) {
   struct stat now {};
-  if (::fstat(fd, &now) != 0 || now.st_size != opened.st_size || !SameTime(now.st_mtim, opened.st_mtim) ||
-      !SameTime(now.st_ctim, opened.st_ctim))
-    return false;
-  struct stat named {};
-  return ::stat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+  return ::stat(path.c_str(), &now) == 0 && now.st_dev == opened.st_dev && now.st_ino == opened.st_ino &&
+         now.st_size == opened.st_size && SameTime(now.st_mtim, opened.st_mtim) &&
+         SameTime(now.st_ctim, opened.st_ctim);
 }
 
 // Opens a regular file of at most maxSize bytes and reads all of it into the
@@ -121,7 +119,13 @@ bool ReadWhole(const std::string& path, uint64_t maxSize, Alloc&& alloc) {
     return false;
   }
   const size_t size = static_cast<size_t>(st.st_size);
-  uint8_t* p = alloc(size);
+  uint8_t* p = nullptr;
+  try {
+    p = alloc(size);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
   size_t got = 0;
   bool failed = false;
   while (got < size) {
@@ -137,7 +141,7 @@ bool ReadWhole(const std::string& path, uint64_t maxSize, Alloc&& alloc) {
   do r = failed || got < size ? 0 : ::read(fd, &more, 1);
   while (r < 0 && errno == EINTR);
   const bool whole = !failed && got == size && r == 0;
-  const bool changed = !failed && (!whole || !StillAsOpened(fd, path, st));
+  const bool changed = !failed && (!whole || !StillAsOpened(path, st));
   ::close(fd);
   if (changed) NoteChanged(path);
   return whole && !changed;
@@ -150,8 +154,8 @@ bool ChangedWhileRead(const std::string& path) {
   return std::find(gChanged.begin(), gChanged.end(), path) != gChanged.end();
 }
 
-bool FileStillAsOpened(int fd, const std::string& path, const struct stat& opened) {
-  if (StillAsOpened(fd, path, opened)) return true;
+bool FileStillAsOpened(const std::string& path, const struct stat& opened) {
+  if (StillAsOpened(path, opened)) return true;
   NoteChanged(path);
   return false;
 }
@@ -290,8 +294,6 @@ void MappedFile::close() {
   if (slot_ >= 0) LeaveSlot(slot_);
   slot_ = -1;
   if (map_ != nullptr) ::munmap(map_, size_);
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
   map_ = nullptr;
   copy_.reset();
   data_ = nullptr;
@@ -316,9 +318,9 @@ void MappedFile::readAgain(size_t from) {
 }
 
 bool MappedFile::unchanged() {
-  if (fd_ < 0 || changed_) return !changed_;
+  if (path_.empty() || changed_) return !changed_;
   const bool lost = slot_ >= 0 && gMaps[slot_].lost.load();
-  changed_ = lost || !StillAsOpened(fd_, path_, opened_);
+  changed_ = lost || !StillAsOpened(path_, opened_);
   if (changed_) NoteChanged(path_);
   return !changed_;
 }
@@ -333,12 +335,12 @@ bool MappedFile::open(const std::string& path, uint64_t maxSize) {
     ::close(fd);
     return false;
   }
-  // Kept open: whether the file changed is asked of it at the end.
-  fd_ = fd;
+  // Whether the file changed is asked of its name at the end.
   opened_ = st;
   path_ = path;
   const size_t size = static_cast<size_t>(st.st_size);
   if (size == 0) {
+    ::close(fd);
     static const uint8_t kNone = 0;
     data_ = &kNone;
     return true;
@@ -349,6 +351,7 @@ bool MappedFile::open(const std::string& path, uint64_t maxSize) {
   void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
   if (p == MAP_FAILED && errno == ENOMEM) gMemoryRanOut.store(true);
   if (p == MAP_FAILED) {
+    ::close(fd);
     close();
     return false;
   }
@@ -357,7 +360,13 @@ bool MappedFile::open(const std::string& path, uint64_t maxSize) {
     // More files mapped at once than the handler can tell apart: this one
     // is read into memory instead.
     ::munmap(p, size);
-    copy_ = std::make_unique_for_overwrite<uint8_t[]>(size);
+    copy_.reset(new (std::nothrow) uint8_t[size]);
+    if (copy_ == nullptr) {
+      gMemoryRanOut.store(true);
+      ::close(fd);
+      close();
+      return false;
+    }
     size_t got = 0;
     ssize_t r = 0;
     while (got < size) {
@@ -366,6 +375,7 @@ bool MappedFile::open(const std::string& path, uint64_t maxSize) {
       if (r <= 0) break;
       got += static_cast<size_t>(r);
     }
+    ::close(fd);
     if (got < size) {
       if (r == 0) NoteChanged(path);  // it ended early
       close();
@@ -375,6 +385,7 @@ bool MappedFile::open(const std::string& path, uint64_t maxSize) {
     size_ = size;
     return true;
   }
+  ::close(fd);
   ::madvise(p, size, MADV_SEQUENTIAL);
   map_ = p;
   data_ = static_cast<const uint8_t*>(p);

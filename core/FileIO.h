@@ -60,7 +60,6 @@ class MappedFile {
   size_t size_ = 0;
   void* map_ = nullptr;
   size_t released_ = 0;
-  int fd_ = -1;
   int slot_ = -1;  // in the table the fault handler looks in
   struct stat opened_ {};
   std::string path_;
@@ -74,10 +73,10 @@ class MappedFile {
 bool ChangedWhileRead(const std::string& path);
 // The first file whose read failed so; "" when none.
 std::string FirstChangedWhileRead();
-// Whether the file open at fd, a regular file when opened with the state
-// opened, is still so (its size and times) and path still leads to it;
-// when not, that is noted for ChangedWhileRead(path).
-bool FileStillAsOpened(int fd, const std::string& path, const struct stat& opened);
+// Whether path still leads to the file opened with the state opened (as
+// fstat gave it), and that is as it was then: not cut short, grown, written
+// or replaced meanwhile. When not, that is noted for ChangedWhileRead(path).
+bool FileStillAsOpened(const std::string& path, const struct stat& opened);
 // How a program says it of its drawing.
 inline constexpr const char* kDrawingChangedText = "the drawing changed while it was read";
 
