@@ -31,6 +31,7 @@
 #include "formats/ExportSetup.h"
 #include "formats/JwcUnit.h"
 #include "formats/JwkUnit.h"
+#include "tools/DrawingKind.h"
 #include "tools/ToolCli.h"
 #include "worker/RunFolder.h"
 
@@ -296,6 +297,10 @@ int main(int argc, char** argv) {
   // Only a name that says DXF: a drawing named where OUT goes (a.jww b.jww) stays one.
   if (!pos[1].empty() && !EndsInDxf(pos[1]))
     return Fail("cannot write the DXF file: " + qmtool::Shown(pos[1]) + ": the name does not end in .dxf");
+  // Nor a drawing that name leads to, whatever it is called.
+  if (const std::string kind = qmtool::DrawingKindAt(out); !kind.empty())
+    return Fail("cannot write the DXF file: " + std::string(out) + ": the file there is " + kind +
+                ", which is never replaced");
   // Nor may any file the export writes, by whatever name or link it comes to it.
   qm::ProtectFromWrites(in);
   // From here a signal that ends the export takes its temporary DXF file and

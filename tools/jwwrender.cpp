@@ -22,6 +22,7 @@
 #include "formats/JwkUnit.h"
 #include "formats/ZelkUnit.h"
 #include "render/JwwDraw.h"
+#include "tools/DrawingKind.h"
 #include "tools/ToolCli.h"
 #include "worker/ImageCanvas.h"
 #include "worker/QtRuntimeDir.h"
@@ -161,6 +162,9 @@ int main(int argc, char** argv) {
   if (const std::string why = qmtool::OpenProblem(inPath.c_str()); !why.empty())
     return Fail("cannot open the drawing: " + qmtool::Shown(inPath) + ": " + why);
   if (qm::SameFile(inPath, out)) return Fail("the image file would replace the drawing: " + out);
+  // Nor any other drawing, whatever name or link leads to it.
+  if (const std::string kind = qmtool::DrawingKindAt(out); !kind.empty())
+    return Fail("cannot write the image file: " + out + ": the file there is " + kind + ", which is never replaced");
   // Nor may it later, by whatever name or link the write comes to it.
   qm::ProtectFromWrites(inPath);
 

@@ -4,6 +4,7 @@
 //
 //   makesample [--] OUT.jww          write the sample (version 700)
 //   makesample --texts [--] IN.jww   print the number of text entities
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -100,13 +101,21 @@ bool WriteSample(const char* path) {
   return d.FileOut(qm::FromNative(path), 700, qm::Replace::No);
 }
 
+bool EndsInJww(const std::string& name) {
+  if (name.size() < 4 || name[name.size() - 4] != '.') return false;
+  std::string ext = name.substr(name.size() - 3);
+  for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return ext == "jww";
+}
+
 constexpr const char* kUsage = "usage: makesample [--] OUT.jww | makesample --texts [--] IN.jww\n";
 constexpr const char* kHelp =
     "Writes the sample drawing, a small JWW plan (version 700) with a few\n"
     "zero-length (temporary) texts among its real ones, as OUT.jww: a name\n"
-    "not taken yet, as a file there is never replaced. With --texts, prints\n"
-    "the number of text entities of the JWW drawing IN.jww (in block\n"
-    "definitions too), so that a conversion can be checked.\n"
+    "ending in .jww (in any letter case), not taken yet, as a file there is\n"
+    "never replaced. With --texts, prints the number of text entities of the\n"
+    "JWW drawing IN.jww (in block definitions too), so that a conversion can\n"
+    "be checked.\n"
     "\n"
     "Exit status: 0 when done, 1 when the file could not be written or read\n"
     "(the reason on standard error), 2 for a bad command line.\n";
@@ -157,6 +166,9 @@ int main(int argc, char** argv) {
     std::printf("%d\n", n);
     return kCli.EndOutput(qmtool::kDone);
   }
+  // A drawing only under a drawing's name: never plan.png.
+  if (!EndsInJww(pos[0]))
+    return kCli.Fail("cannot write the drawing: " + qmtool::Shown(pos[0]) + ": the name does not end in .jww");
   if (!WriteSample(pos[0].c_str())) {
     const int err = qm::LastWriteError();
     return kCli.Fail("cannot write the drawing: " + qmtool::Shown(pos[0]) + ": " +
