@@ -167,7 +167,7 @@ int main(int argc, char** argv) {
     return kCli.EndOutput(qmtool::kDone);
   }
   // A drawing only under a drawing's name: never plan.png.
-  if (!EndsInJww(pos[0]))
+  if (!pos[0].empty() && !EndsInJww(pos[0]))
     return kCli.Fail("cannot write the drawing: " + qmtool::Shown(pos[0]) + ": the name does not end in .jww");
   if (!WriteSample(pos[0].c_str())) {
     const int err = qm::LastWriteError();

@@ -16,6 +16,7 @@
 
 #include "bench/BenchDrawings.h"
 #include "core/JwwUnit.h"
+#include "formats/JwcUnit.h"
 #include "tests/worker/DrawingBuilder.h"
 #include "tests/worker/ProcessUtil.h"
 #include "tests/worker/WorkerTestUtil.h"
@@ -339,6 +340,8 @@ TEST_F(Tools, ADrawingNamedAsTheOutputIsRefusedAndStays) {
       {kExport, {jww(), dir.str("b.dxf.jww")}, 1,
        "dxfexport: cannot write the DXF file: " + dir.str("b.dxf.jww") + ": the name does not end in .dxf"},
       {kSample, {b}, 1, "makesample: cannot write the drawing: " + b + ": " + std::strerror(EEXIST)},
+      {kSample, {dir.str("plan.png")}, 1,
+       "makesample: cannot write the drawing: " + dir.str("plan.png") + ": the name does not end in .jww"},
   };
   for (const CliCase& c : cases) {
     SCOPED_TRACE(Name(c.exe) + " " + c.args.back());
@@ -353,6 +356,49 @@ TEST_F(Tools, ADrawingNamedAsTheOutputIsRefusedAndStays) {
   const wt::RunResult r = Run(kExport, upper);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(wt::ReadBytes(dir.str("B.DXF")).substr(0, 5), "999\r\n");
+}
+
+// Whatever the output is called, and through whatever link: a drawing of
+// any kind read here is refused with what it is, and stays as it was.
+TEST_F(Tools, AnOutputThatIsADrawingIsRefusedAndStays) {
+  const std::string b = dir.str("b.jww");
+  fs::copy_file(jww(), b);
+  {
+    TJwcData c;
+    c.DataDefaultSet();
+    c.AddEntLine(0, 0, 1, 1, 0, 10, 10, 300, 200);
+    c.AddEntPost();
+    ASSERT_TRUE(c.FileOut(dir.u16("c.jwc")));
+  }
+  const std::string jwc = wt::ReadBytes(dir.str("c.jwc"));
+  fs::create_symlink(b, dir.path() / "x.dxf");
+  fs::create_symlink(dir.path() / "c.jwc", dir.path() / "link.png");
+  fs::copy_file(jww(), dir.path() / "pic.png");
+  fs::copy_file(dir.path() / "c.jwc", dir.path() / "c.dxf");
+  const std::vector<std::string> before = Names(dir.path());
+  struct Case {
+    std::string exe, out;
+    const char* kind;
+  };
+  const Case cases[] = {
+      {kExport, dir.str("x.dxf"), "a JWW drawing"},  {kExport, dir.str("c.dxf"), "a JWC drawing"},
+      {kRender, dir.str("pic.png"), "a JWW drawing"}, {kRender, dir.str("link.png"), "a JWC drawing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Name(c.exe) + " " + c.out);
+    const wt::RunResult r = Run(c.exe, {jww(), c.out});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(Own(r, c.exe), std::vector<std::string>{Name(c.exe) + ": cannot write the " +
+                                                      (c.exe == kExport ? "DXF" : "image") + " file: " + c.out +
+                                                      ": the file there is " + c.kind + ", which is never replaced"});
+    EXPECT_EQ(wt::ReadBytes(b), drawing);
+    EXPECT_EQ(wt::ReadBytes(dir.str("pic.png")), drawing);
+    EXPECT_EQ(wt::ReadBytes(dir.str("c.jwc")), jwc);
+    EXPECT_EQ(wt::ReadBytes(dir.str("c.dxf")), jwc);
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "x.dxf"));
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "link.png"));
+    EXPECT_EQ(Names(dir.path()), before);
+  }
 }
 
 TEST_F(Tools, ALinkedDestinationKeepsItsLinkAndItsTargetTakesTheFile) {

@@ -1,15 +1,18 @@
-// Preloaded into a program under test: the file QM_CUT_FILE is cut to
-// QM_CUT_TO bytes by another hand at a chosen point of the program's work,
-// as a drafting program saving over a drawing would, deterministically.
-// QM_CUT_WHEN says when:
+// Preloaded into a program under test: what another hand or the system
+// does to it at a chosen point of its work, so every run is the same.
+//
+// The file QM_CUT_FILE is cut to QM_CUT_TO bytes, as a drafting program
+// saving over a drawing would, once, when QM_CUT_WHEN says:
 //   map    right after the program maps the file (its reading then finds
 //          the pages past the cut gone)
 //   whole  right before the program reads the whole file in one read
 //   create right before the program first creates a file (O_CREAT): for a
 //          copy that reads its source again as it writes
-// Only once per run.
+// With QM_NO_THREADS set, no thread can be made (EAGAIN), as when memory or
+// the process limit has run out.
 #include <dlfcn.h>
 #include <errno.h>
+#include <pthread.h>
 #include <fcntl.h>
 #include <stdarg.h>
 #include <stdlib.h>
@@ -120,4 +123,11 @@ extern "C" int openat64(int dir, const char* path, int flags, ...) {
   va_end(ap);
   BeforeCreate(flags);
   return real(dir, path, flags, mode);
+}
+
+extern "C" int pthread_create(pthread_t* t, const pthread_attr_t* attr, void* (*fn)(void*), void* arg) {
+  using Fn = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+  static const Fn real = Real<Fn>("pthread_create");
+  if (::getenv("QM_NO_THREADS") != nullptr) return EAGAIN;
+  return real(t, attr, fn, arg);
 }

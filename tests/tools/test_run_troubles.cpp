@@ -1,10 +1,20 @@
-// A source cut short by another hand while a program reads it (a drafting
-// program saving over it, a sync client replacing it): no program ends by
-// a signal; each says the drawing changed while it was read, ends with
-// status 1 and writes nothing. The cut comes at a chosen point of the read,
-// made by a preloaded library, so every run is the same.
+// The worker and the tools when things go wrong around them: a source cut
+// short by another hand while it is read (a drafting program saving over
+// it, a sync client replacing it), a thread that cannot be made, too few
+// descriptors for Qt, no runtime folder named for Qt. No program ends by a
+// signal or prints Qt's warnings; each failure is said in one line, with
+// status 1, and nothing is written. A preloaded library makes each trouble
+// at a chosen point, so every run is the same.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <random>
 
 #include "LaunchToken.h"
@@ -56,7 +66,7 @@ std::string Bmp(int w, int h) {
 }
 
 // Made once: the drawings every case starts from a fresh copy of.
-class SourceCut : public ::testing::Test {
+class RunTroubles : public ::testing::Test {
  public:
   static void SetUpTestSuite() {
     gDir = new wt::TempDir;
@@ -128,7 +138,18 @@ class SourceCut : public ::testing::Test {
   }
   static wt::TempDir* gDir;
 };
-wt::TempDir* SourceCut::gDir = nullptr;
+wt::TempDir* RunTroubles::gDir = nullptr;
+
+// The environment a program under test starts with: the library preloaded.
+std::vector<std::string> Preloaded() {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  // The preloaded library comes before the sanitizer's, which it lets be.
+  return {std::string("LD_PRELOAD=") + QM_TROUBLE_PRELOAD,
+          std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") +
+              "verify_asan_link_order=0"};
+}
+
+std::string LaunchTime() { return qm::U8(qm::DblToStrF(qm::NowDateTime(), 8)); }
 
 struct Case {
   const char* what;
@@ -141,7 +162,7 @@ struct Case {
   std::string said;     // in the program's line; {} for the drawing's path
 };
 
-TEST_F(SourceCut, NoProgramEndsByASignalAndEachSaysTheDrawingChanged) {
+TEST_F(RunTroubles, ASourceCutShortWhileReadIsSaidAndNothingWritten) {
   const wt::TempDir& master = *gDir;
   const std::string dump = std::string("jwwdump: ") + kChanged + ": ";
   const Case cases[] = {
@@ -175,10 +196,6 @@ TEST_F(SourceCut, NoProgramEndsByASignalAndEachSaysTheDrawingChanged) {
        std::string("dxfexport: cannot read the JWC drawing: ") + kChanged + ": "},
       {"jwwdump", kDump, "plan.jww", "", "", 0.2, "map", dump},
   };
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  // The preloaded library comes before the sanitizer's, which it lets be.
-  const std::string asanOptions =
-      std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") + "verify_asan_link_order=0";
   int k = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -191,14 +208,13 @@ TEST_F(SourceCut, NoProgramEndsByASignalAndEachSaysTheDrawingChanged) {
     const std::string kept = cutFile + ".kept";
     if (*c.cut != '\0') fs::copy_file(cutFile, kept, fs::copy_options::overwrite_existing);
     const std::string out = *c.out != '\0' ? dir.str(c.out) : "";
-    std::vector<std::string> args{std::string("LD_PRELOAD=") + QM_CUT_PRELOAD, asanOptions};
+    std::vector<std::string> args = Preloaded();
     const uintmax_t size = fs::file_size(cutFile);
     args.push_back("QM_CUT_FILE=" + cutFile);
     args.push_back("QM_CUT_TO=" + std::to_string(static_cast<uintmax_t>(static_cast<double>(size) * c.at)));
     args.push_back(std::string("QM_CUT_WHEN=") + c.when);
     if (c.exe == kWorker)
-      args.insert(args.end(), {master.str("app/QuillmereSub"), qm::U8(QM_LAUNCH_TOKEN),
-                               qm::U8(qm::DblToStrF(qm::NowDateTime(), 8)), src, out});
+      args.insert(args.end(), {master.str("app/QuillmereSub"), qm::U8(QM_LAUNCH_TOKEN), LaunchTime(), src, out});
     else if (c.exe == kRender)
       args.insert(args.end(), {c.exe, src, out, "300", "200"});
     else if (c.exe == kExport)
@@ -230,6 +246,118 @@ TEST_F(SourceCut, NoProgramEndsByASignalAndEachSaysTheDrawingChanged) {
     ++k;
   }
   EXPECT_EQ(k, static_cast<int>(std::size(cases)));
+}
+
+// Names in dir, sorted.
+std::vector<std::string> Names(const fs::path& dir) {
+  std::vector<std::string> v;
+  for (const auto& e : fs::directory_iterator(dir)) v.push_back(e.path().filename().string());
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+// Out of memory or past the process limit, a thread cannot be made: the
+// worker converts on one of its own, and says so instead of aborting.
+TEST_F(RunTroubles, AWorkerWhoseThreadCannotStartSaysWhy) {
+  const wt::TempDir dir;
+  const std::string src = dir.str("src.jww"), out = dir.str("out.jww");
+  fs::copy_file(gDir->str("plan.jww"), src);
+  std::vector<std::string> args = Preloaded();
+  args.insert(args.end(), {"QM_NO_THREADS=1", gDir->str("app/QuillmereSub"), qm::U8(QM_LAUNCH_TOKEN), LaunchTime(), src,
+                           out});
+  const wt::RunResult r = wt::Finish(wt::Start("/usr/bin/env", args), 120);
+  EXPECT_EQ(r.signal, 0) << r.err;
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.err, "QuillmereSub: the conversion could not start: its thread could not be made (" +
+                       std::string(std::strerror(EAGAIN)) + ")\n");
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"src.jww"});
+  EXPECT_FALSE(fs::exists(gDir->str("app/TEMP")));
+}
+
+// With 4 descriptors Qt cannot load its platform plugin, and would abort on
+// its own fatal message.
+TEST_F(RunTroubles, JwwrenderWithFourDescriptorsSaysWhy) {
+  const wt::TempDir dir;
+  const std::string src = dir.str("src.jww"), out = dir.str("out.png");
+  fs::copy_file(gDir->str("plan.jww"), src);
+  const wt::RunResult r = wt::Finish(
+      wt::Start("/bin/sh", {"-c", "ulimit -n 4 && exec \"$@\"", "sh", kRender, src, out, "100", "100"}), 120);
+  EXPECT_EQ(r.signal, 0) << r.err;
+  EXPECT_EQ(r.status, 1) << r.err;
+  std::vector<std::string> own;
+  for (const std::string& l : r.errLines())
+    if (l.rfind("jwwrender: ", 0) == 0) own.push_back(l);
+  EXPECT_EQ(own, std::vector<std::string>{"jwwrender: Qt could not start: its platform plugin could not be loaded (" +
+                                          std::string(std::strerror(EMFILE)) + ")"})
+      << r.err;
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"src.jww"});
+}
+
+// An X server of the test's own, on a display it chose free itself.
+struct XServer {
+  pid_t pid = -1;
+  std::string display;
+  XServer() {
+    int p[2];
+    if (::pipe(p) != 0) return;
+    pid = ::fork();
+    if (pid == 0) {
+      ::close(p[0]);
+      const int devnull = ::open("/dev/null", O_RDWR);
+      ::dup2(devnull, 0);
+      ::dup2(devnull, 1);
+      ::dup2(devnull, 2);
+      const std::string fd = std::to_string(p[1]);
+      ::execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "640x480x24",
+              static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(p[1]);
+    std::string got;
+    char c;
+    while (::read(p[0], &c, 1) == 1 && c != '\n') got += c;
+    ::close(p[0]);
+    if (!got.empty()) display = ":" + got;
+  }
+  ~XServer() {
+    if (pid <= 0) return;
+    ::kill(pid, SIGTERM);
+    int st = 0;
+    ::waitpid(pid, &st, 0);
+  }
+};
+
+// Where XDG_RUNTIME_DIR is not set (a root shell, su, cron), Qt warned of
+// it on every run: an ordinary run prints nothing but its own lines. Qt's
+// folder then lies under the temporary folder, private.
+TEST_F(RunTroubles, AnOrdinaryRunPrintsNoQtWarning) {
+  const wt::TempDir dir;
+  const std::string src = dir.str("src.jww");
+  fs::copy_file(gDir->str("plan.jww"), src);
+  fs::create_directories(dir.str("tmp"));
+  const std::string tmp = "TMPDIR=" + dir.str("tmp");
+  const wt::RunResult r = wt::Run("/usr/bin/env", {"-u", "XDG_RUNTIME_DIR", tmp, kRender, src, dir.str("o.png"), "100", "100"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const std::vector<std::string> made = Names(dir.str("tmp"));
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0].rfind("runtime-", 0), 0u) << made[0];
+  EXPECT_EQ(fs::status(dir.str("tmp") + "/" + made[0]).permissions(), fs::perms::owner_all);
+
+  if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "no Xvfb on this machine: the worker's window is not shown";
+  const XServer x;
+  ASSERT_FALSE(x.display.empty()) << "Xvfb did not start";
+  // Qt's X platform keeps a D-Bus connection whose buffer the system's
+  // library never frees; a checked build must not count that as ours.
+  wt::WriteBytes(dir.str("lsan.supp"), "leak:libdbus-1.so\n");
+  const wt::RunResult w = wt::Run(
+      "/usr/bin/env", {"-u", "XDG_RUNTIME_DIR", "-u", "WAYLAND_DISPLAY", "-u", "XAUTHORITY", tmp, "QT_QPA_PLATFORM=xcb",
+                       "DISPLAY=" + x.display, "LSAN_OPTIONS=suppressions=" + dir.str("lsan.supp"),
+                       gDir->str("app/QuillmereSub"), qm::U8(QM_LAUNCH_TOKEN), LaunchTime(), src, dir.str("out.jww")},
+      0, 90);
+  EXPECT_EQ(w.status, 0) << w.err;
+  EXPECT_EQ(w.err, "");
+  EXPECT_TRUE(fs::exists(dir.str("out.jww")));
 }
 
 }  // namespace
