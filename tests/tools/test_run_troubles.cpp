@@ -274,14 +274,17 @@ TEST_F(RunTroubles, AWorkerWhoseThreadCannotStartSaysWhy) {
   EXPECT_FALSE(fs::exists(gDir->str("app/TEMP")));
 }
 
-// With 4 descriptors Qt cannot load its platform plugin, and would abort on
-// its own fatal message.
+// With 4 descriptors (standard input, output and error, and one more; the
+// test's own inherited ones closed) Qt cannot load its platform plugin, and
+// would abort on its own fatal message.
 TEST_F(RunTroubles, JwwrenderWithFourDescriptorsSaysWhy) {
   const wt::TempDir dir;
   const std::string src = dir.str("src.jww"), out = dir.str("out.png");
   fs::copy_file(gDir->str("plan.jww"), src);
   const wt::RunResult r = wt::Finish(
-      wt::Start("/bin/sh", {"-c", "ulimit -n 4 && exec \"$@\"", "sh", kRender, src, out, "100", "100"}), 120);
+      wt::Start("/bin/sh", {"-c", "exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&- && ulimit -n 4 && exec \"$@\"", "sh", kRender,
+                            src, out, "100", "100"}),
+      120);
   EXPECT_EQ(r.signal, 0) << r.err;
   EXPECT_EQ(r.status, 1) << r.err;
   std::vector<std::string> own;

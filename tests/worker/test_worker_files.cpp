@@ -20,8 +20,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // The copy reads its source through a mapping a second time: a source cut
-// short by another program meanwhile faults, and the half-written copy goes
-// with the process.
+// short by another program meanwhile reads as changed, on every thread
+// that reads it, and no copy is made.
 TEST(WorkerFiles, ASourceCutShortWhileCopiedLeavesNoCopy) {
   wt::TempDir dir;
   const std::string src = dir.str("src.jww"), out = dir.str("out/copy.jww");
@@ -31,32 +31,13 @@ TEST(WorkerFiles, ASourceCutShortWhileCopiedLeavesNoCopy) {
     benchdraw::Large(d, 60000);
     ASSERT_TRUE(d.FileOut(FromNative(src), 700));
   }
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    const rlimit noCore{0, 0};  // the fault leaves no core file in the current folder
-    ::setrlimit(RLIMIT_CORE, &noCore);
-    RemoveRunFolderOnSignals();
-    TJwwData m;
-    JwwLeanCopy copy;
-    if (!copy.FileIn(m, FromNative(src))) ::_exit(3);
-    if (::truncate(src.c_str(), 4096) != 0) ::_exit(4);
-    copy.FileOut(m, FromNative(out), 700, Replace::No);
-    ::_exit(5);  // not reached: the mapping faults first
-  }
-  int st = 0;
-  ASSERT_EQ(::waitpid(pid, &st, 0), pid);
-#if defined(__SANITIZE_ADDRESS__)
-  // The fault is handed on after the clean-up to the sanitizer, which
-  // reports it and ends the process itself.
-  ASSERT_TRUE(WIFSIGNALED(st) || (WEXITSTATUS(st) != 0 && WEXITSTATUS(st) < 3)) << "exit status " << st;
-  if (WIFSIGNALED(st)) {
-    EXPECT_EQ(WTERMSIG(st), SIGBUS);
-  }
-#else
-  ASSERT_TRUE(WIFSIGNALED(st)) << "exit status " << (WIFEXITED(st) ? WEXITSTATUS(st) : -1);
-  EXPECT_EQ(WTERMSIG(st), SIGBUS);
-#endif
+  TJwwData m;
+  JwwLeanCopy copy(4096);  // in pieces, on several threads
+  ASSERT_TRUE(copy.FileIn(m, FromNative(src)));
+  EXPECT_FALSE(ChangedWhileRead(src));
+  ASSERT_EQ(::truncate(src.c_str(), 4096), 0);
+  EXPECT_FALSE(copy.FileOut(m, FromNative(out), 700, Replace::No));
+  EXPECT_TRUE(ChangedWhileRead(src));
   EXPECT_TRUE(fs::is_empty(dir.str("out")));
 }
 
