@@ -39,8 +39,9 @@ where() {
   echo "Quillmere:    $(pwd)/$build/bin/Quillmere"
   echo "QuillmereSub: $(pwd)/$build/bin/QuillmereSub"
   echo "== tools =="
-  echo "jwwrender: $(pwd)/$build/jwwrender"
-  echo "dxfexport: $(pwd)/$build/dxfexport"
+  echo "jwwrender:  $(pwd)/$build/jwwrender"
+  echo "dxfexport:  $(pwd)/$build/dxfexport"
+  echo "makesample: $(pwd)/$build/makesample"
 }
 
 echo "== worker log =="
