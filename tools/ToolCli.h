@@ -121,8 +121,8 @@ class Cli {
   using Option = std::function<std::string(const std::string& arg, const char* next, bool& tookNext)>;
 
   // Sorts argv into operands and options. Every argument that starts with
-  // '-' is an option up to "--"; a lone '-' is refused, as no tool reads
-  // standard input. Gives -1 to go on, else the status to end with (after
+  // '-' is an option up to "--", unless an option took it as its value; a
+  // lone '-' is refused, as no tool reads standard input. Gives -1 to go on, else the status to end with (after
   // --help, or a bad option).
   int Read(int argc, char** argv, std::vector<std::string>& operands, const Option& option = {}) const {
     bool optionsEnd = false;
