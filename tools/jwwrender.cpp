@@ -176,9 +176,14 @@ int main(int argc, char** argv) {
   gQtHandler = qInstallMessageHandler(OnQtMessage);
   // Never taken down: that would only give back memory the end of the
   // process gives back at once, and first load the font configuration,
-  // which with memory short fails where the work did not.
-  static QGuiApplication* app = new QGuiApplication(qtArgc, qtArgv);
+  // which with memory short fails where the work did not. Checked builds
+  // take it down as usual, so that what leaks shows.
+  QGuiApplication* app = new QGuiApplication(qtArgc, qtArgv);
+#if defined(__SANITIZE_ADDRESS__)
+  const std::unique_ptr<QGuiApplication> takenDown(app);
+#else
   (void)app;
+#endif
   gQtUp = true;
   std::string badFormat;
   const QByteArray format = ImageFormat(out, badFormat);

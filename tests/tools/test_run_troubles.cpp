@@ -355,7 +355,7 @@ TEST_F(RunTroubles, AnOrdinaryRunPrintsNoQtWarning) {
   wt::WriteBytes(dir.str("lsan.supp"), "leak:libdbus-1.so\n");
   const wt::RunResult w = wt::Run(
       "/usr/bin/env", {"-u", "XDG_RUNTIME_DIR", "-u", "WAYLAND_DISPLAY", "-u", "XAUTHORITY", tmp, "QT_QPA_PLATFORM=xcb",
-                       "DISPLAY=" + x.display, "LSAN_OPTIONS=suppressions=" + dir.str("lsan.supp"),
+                       "DISPLAY=" + x.display, "LSAN_OPTIONS=print_suppressions=0:suppressions=" + dir.str("lsan.supp"),
                        gDir->str("app/QuillmereSub"), qm::U8(QM_LAUNCH_TOKEN), LaunchTime(), src, dir.str("out.jww")},
       0, 90);
   EXPECT_EQ(w.status, 0) << w.err;
