@@ -98,6 +98,14 @@ class TDrawBudget {
   uint64_t PictureWork() const;
   // Counts the calls not made as asked into the cut.
   void Report(TJwwDrawCut& cut) const;
+  // Whether a call found too little left, with nothing drawn in its place,
+  // since last asked: the entity being drawn was then drawn only in part.
+  bool TakeCutShort() {
+    const uint64_t n = meter_.CutShort();
+    const bool s = n != cutShort_;
+    cutShort_ = n;
+    return s;
+  }
 
  private:
   TGraphBase& g_;
@@ -107,6 +115,7 @@ class TDrawBudget {
   double budget_;
   double pictures_ = static_cast<double>(kPictureWork);
   double walked_ = 0;
+  uint64_t cutShort_ = 0;
 };
 
 }  // namespace qm

@@ -73,6 +73,8 @@ class Drawer {
         }
         budget.Walk(kEntityWork);
         fn(e);
+        // The entity the budget ran out in was drawn only in part.
+        if (budget.TakeCutShort()) ++cut.ownLeft;
       }
     };
     each(lines, [&](const TEntJwcLine& e) {

@@ -628,6 +628,9 @@ void Drawer::DrawList(const ListView& l, const LiveMask& live, const TBlockTrans
         budget_->Walk(kind == kJwwEntSunpo ? kEntityWork * kSunpoParts : kEntityWork);
       }
       if (!Hidden(used[i].att)) fn(used[i]);
+      // The entity the budget ran out in was drawn only in part; a text
+      // only weighed here is counted by the pass that draws it.
+      if (budget_ != nullptr && budget_->TakeCutShort() && r == kCount) ++left;
     }
   };
   auto counted = [](const auto&) { return kCount; };

@@ -395,6 +395,8 @@ void TWorkMeterCanvas::Refused(bool replaced) {
   const Refusal why = refusal_;
   if (replaced)
     work_.outlined += 1;
+  else if (why == Refusal::NoRoom)
+    cutShort_ += 1;
   else
     work_.leftOut += 1;
   if (why == Refusal::NoRoom) spent_ = true;
@@ -477,10 +479,45 @@ bool TWorkMeterCanvas::PolygonOutline(const TPointF* p, int32_t n) {
   TCanvasWork w;
   w.calls = 1, w.segments = std::max(n, 0);
   AddStroke(w, PolyPx(p, n, true));
-  if (!Take(w)) return false;
-  Sync();
-  inner_.DrawPolygon(p, n);
-  return true;
+  if (Take(w)) {
+    Sync();
+    inner_.DrawPolygon(p, n);
+    return true;
+  }
+  if (refusal_ != Refusal::TooDear || n < 2) return false;
+  // Too long for one call: drawn as polylines that each are not, while
+  // the budget has room for them.
+  const Refusal why = refusal_;
+  std::vector<TPointF> ring(p, p + n);
+  ring.push_back(p[0]);
+  bool drew = false;
+  size_t from = 0;
+  while (from + 1 < ring.size()) {
+    TCanvasWork piece;
+    piece.calls = 1;
+    size_t to = from;
+    double len = 0;
+    for (size_t k = from + 1; k < ring.size(); ++k) {
+      TCanvasWork more = piece;
+      const double seg = SegmentPx(ring[k - 1].X, ring[k - 1].Y, ring[k].X, ring[k].Y);
+      more.segments = static_cast<double>(k - from);
+      AddStroke(more, len + seg);
+      if (to > from && WorkUnits(more, 0) > most_) break;
+      to = k, len += seg;
+    }
+    piece.segments = static_cast<double>(to - from);
+    AddStroke(piece, len);
+    if (!Take(piece)) {
+      if (refusal_ == Refusal::NoRoom) spent_ = true;
+      break;
+    }
+    Sync();
+    inner_.DrawPolyline(ring.data() + from, static_cast<int32_t>(to - from + 1));
+    drew = true;
+    from = to;
+  }
+  refusal_ = why;
+  return drew;
 }
 
 void TWorkMeterCanvas::DrawPolygon(const TPointF* p, int32_t n) {

@@ -73,6 +73,10 @@ class TWorkMeterCanvas final : public TCanvas {
   // their own pictureLeft() and pictureMost, apart from the rest.
   void Limit(std::function<double()> left, double most, std::function<double()> pictureLeft, double pictureMost);
   bool Spent() const { return spent_; }
+  // Calls refused for want of room with nothing drawn in their place: the
+  // entity they belong to is then not drawn in full, and is counted as
+  // such by the drawer, not as a call here.
+  uint64_t CutShort() const { return cutShort_; }
 
   int32_t Width() const override { return inner_.Width(); }
   int32_t Height() const override { return inner_.Height(); }
@@ -146,6 +150,7 @@ class TWorkMeterCanvas final : public TCanvas {
   double most_ = 0, pictureMost_ = 0;
   Refusal refusal_ = Refusal::None;
   bool spent_ = false;
+  uint64_t cutShort_ = 0;
 };
 
 }  // namespace qm

@@ -283,7 +283,8 @@ TJwwDrawCut TZelkDraw::GLDrawALL() {
     budget.Walk(kObjectWork);
     DrawOne(e.INo, e.ENo);
     // The object the budget ran out in was drawn only in part.
-    if (g_.TakeStopped()) ++cut.ownLeft;
+    const bool stopped = g_.TakeStopped();
+    if (budget.TakeCutShort() || stopped) ++cut.ownLeft;
   }
   cut.work = budget.Work();
   budget.Report(cut);
