@@ -83,12 +83,17 @@ double Metered(qm::TQtCanvas& qc, const std::function<void(qm::TCanvas&)>& setup
                const std::function<void(qm::TCanvas&)>& draw, qm::TCanvasWork& work) {
   qm::TWorkMeterCanvas m(qc);
   setup(m);
-  qc.BeginScene();
-  const double c0 = benchclock::CpuSeconds();
-  draw(m);
-  qc.EndScene();
+  double s = 0;
+  // On the thread the renderer draws on, as a drawing is.
+  qc.RunDrawing([&] {
+    qc.BeginScene();
+    const double c0 = benchclock::CpuSeconds();
+    draw(m);
+    qc.EndScene();
+    s = benchclock::CpuSeconds() - c0;
+  });
   work = m.Work();
-  return benchclock::CpuSeconds() - c0;
+  return s;
 }
 
 void Kind(const char* name, QImage& img, qm::TQtCanvas& qc, const std::function<void(qm::TCanvas&)>& setup,
@@ -526,7 +531,40 @@ void Charges() {
       c.SetFill(f);
     };
   };
+  // Quadrilaterals over the canvas with a corner off by a fraction of a
+  // pixel, as a drawing's are: the rasteriser's general path, not a box.
+  auto turned = [](int times, const std::function<void(qm::TCanvas&)>& brush) {
+    return [times, brush](qm::TCanvas& c) {
+      brush(c);
+      for (int i = 0; i < times; ++i) {
+        const float o = static_cast<float>(i % 10) * 0.37f;
+        const TPointF p[4] = {{-10 + o, -10}, {kW + 10, -10 + o}, {kW + 10, kH + 10}, {-10, kH + 10 - o}};
+        c.FillPolygon(p, 4);
+      }
+    };
+  };
+  auto slivers = [](int times, const std::function<void(qm::TCanvas&)>& brush) {
+    return [times, brush](qm::TCanvas& c) {
+      brush(c);
+      for (int i = 0; i < times; ++i) {
+        const float y = static_cast<float>(i % kH);
+        const TPointF p[4] = {{-10, y}, {kW + 10, y + 0.6f}, {kW + 10, y + 1.9f}, {-10, y + 1.3f}};
+        c.FillPolygon(p, 4);
+      }
+    };
+  };
   Charge("canvas-covering fill, plain", img, qc, covering(400, plain));
+  Charge("turned covering fill, plain", img, qc, turned(200, plain));
+  Charge("turned covering fill, translucent", img, qc, turned(100, [](qm::TCanvas& c) { c.SetFillColor(0x80336699u); }));
+  Charge("turned covering fill, linear gradient", img, qc, turned(100, gradient(qm::TGradientStyle::Linear)));
+  Charge("turned covering fill, radial gradient", img, qc, turned(100, gradient(qm::TGradientStyle::Radial)));
+  Charge("turned covering fill, 2 x 2 dot pattern", img, qc, turned(100, tile(2, true)));
+  Charge("turned covering fill, 1 x 1 tile", img, qc, turned(100, tile(1, false)));
+  Charge("turned covering fill, 9 x 9 bitmap tile", img, qc, turned(100, tile(9, false)));
+  Charge("turned covering fill, 64 x 64 bitmap tile", img, qc, turned(100, tile(64, false)));
+  Charge("thin slivers across, plain", img, qc, slivers(20000, plain));
+  Charge("thin slivers across, radial gradient", img, qc, slivers(10000, gradient(qm::TGradientStyle::Radial)));
+  Charge("thin slivers across, 1 x 1 tile", img, qc, slivers(10000, tile(1, false)));
   Charge("canvas-covering bow-tie (corners crossed)", img, qc, [](qm::TCanvas& c) {
     const TPointF p[4] = {{-10, -10}, {kW + 10, kH + 10}, {kW + 10, -10}, {-10, kH + 10}};
     for (int i = 0; i < 200; ++i) c.FillPolygon(p, 4);

@@ -26,6 +26,7 @@
 //   (SetImageCodec; the Qt one is TQtImageCodec).
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -314,6 +315,9 @@ class TCanvas {
   // Whether a picture of that many pixels may be decoded now: false when its
   // work is past what pictures may spend (it is then drawn as its frame).
   virtual bool MayDecode(double /*px*/) { return true; }
+  // Runs a whole drawing onto this canvas: on the thread the back end
+  // draws best on; here, on the caller's. Returns once draw has.
+  virtual void RunDrawing(const std::function<void()>& draw) { draw(); }
 
  protected:
   enum : uint32_t {

@@ -40,10 +40,12 @@ double Finite(double v) { return std::isfinite(v) ? v : 0; }
 //   a fill's crossing by its length   15  (random self-crossing polygons
 //                                          of 12 to 2,000 points, in boxes
 //                                          of every shape)
-//   more a pixel for a gradient        3  (radial: 2-3.2 ns over the plain)
-//   for a pattern tile (<= 64 px)     20  (a 1 x 1 tile 14-16 ns, more on
-//                                          the display's path)
-//   for a larger bitmap tile           3  (9 x 9: 2.6 ns)
+//   more a pixel for a gradient        3  (radial: 3.2 ns in all, linear 2)
+//   more a pixel for a bitmap tile,    2, (1 x 1 tile 35 ns, 2 x 2 18,
+//   and a pixel over the tile's width 36   9 x 9 6.9, 64 x 64 1.5: a run
+//                                          of the tile's width at a time)
+//   a pixel of a fill's straight edge 33  (slivers across the canvas: 33 ns
+//                                          a pixel of their edges)
 //   a character, a pixel of it  12000, 6  (2.3 us Latin, 8.4 with kanji,
 //                                          15 at 20 px; 4.7-7.3 ns a pixel)
 //   a step of text layout            300  (294 ns with its dot)
@@ -52,17 +54,17 @@ double Finite(double v) { return std::isfinite(v) ? v : 0; }
 //   a chord of a patterned curve      40  (40 ns with its one piece)
 struct Weights {
   double call, segment, curve, stroke, wideLen, widePx, dash, fill, edge, image, glyph, glyphPx, layout, dashPiece,
-      chord, decode, pictureSrc, crossing, gradient, pattern, bitmap;
+      chord, decode, pictureSrc, crossing, gradient, tile, tileRun, fillEdge;
 };
-constexpr Weights kWeights{50, 300, 3500, 60, 2000, 300, 50, 1, 80, 8, 12000, 6, 300, 5, 40, 20, 5, 15, 3, 20, 3};
+constexpr Weights kWeights{50, 300, 3500, 60, 2000, 300, 50, 1, 80, 8, 12000, 6, 300, 5, 40, 20, 5, 15, 3, 2, 36, 33};
 
 void Add(TCanvasWork& a, const TCanvasWork& b) {
   a.calls += b.calls, a.segments += b.segments, a.curves += b.curves, a.edgePx += b.edgePx;
   a.strokePx += b.strokePx, a.wideLen += b.wideLen, a.widePx += b.widePx, a.dashPx += b.dashPx;
   a.fillPx += b.fillPx, a.imagePx += b.imagePx, a.glyphs += b.glyphs, a.glyphPx += b.glyphPx;
   a.dashPieces += b.dashPieces, a.chords += b.chords, a.decodePx += b.decodePx, a.pictureSrcPx += b.pictureSrcPx;
-  a.crossingPx += b.crossingPx, a.gradientPx += b.gradientPx, a.patternPx += b.patternPx;
-  a.bitmapPx += b.bitmapPx, a.outlined += b.outlined, a.framed += b.framed,
+  a.crossingPx += b.crossingPx, a.gradientPx += b.gradientPx, a.tilePx += b.tilePx;
+  a.tileRunPx += b.tileRunPx, a.fillEdgePx += b.fillEdgePx, a.outlined += b.outlined, a.framed += b.framed,
       a.leftOut += b.leftOut;
 }
 
@@ -79,7 +81,8 @@ double WorkUnits(const TCanvasWork& w, uint64_t layout) {
          w.wideLen * k.wideLen + w.widePx * k.widePx + w.dashPx * k.dash + w.fillPx * k.fill + w.edgePx * k.edge +
          w.imagePx * k.image + w.glyphs * k.glyph + w.glyphPx * k.glyphPx + static_cast<double>(layout) * k.layout +
          w.dashPieces * k.dashPiece + w.chords * k.chord + w.decodePx * k.decode + w.pictureSrcPx * k.pictureSrc +
-         w.crossingPx * k.crossing + w.gradientPx * k.gradient + w.patternPx * k.pattern + w.bitmapPx * k.bitmap;
+         w.crossingPx * k.crossing + w.gradientPx * k.gradient + w.tilePx * k.tile + w.tileRunPx * k.tileRun +
+         w.fillEdgePx * k.fillEdge;
 }
 
 TWorkMeterCanvas::TWorkMeterCanvas(TCanvas& inner) : inner_(inner) {
@@ -225,14 +228,34 @@ void TWorkMeterCanvas::Pieces(TCanvasWork& w, const TCanvasPath& path) const {
   }
 }
 
-// Tiles of a few pixels are repeated for every pixel, dearer than larger ones.
+// A tile is blended a run of at most its width at a time: narrow tiles
+// cost most.
 void TWorkMeterCanvas::AddFill(TCanvasWork& w, double px) const {
   w.fillPx += px;
   const TFillStyle& f = Fill();
-  if (f.kind == TFillKind::Gradient)
+  if (f.kind == TFillKind::Gradient) {
     w.gradientPx += px;
-  else if (f.kind == TFillKind::Bitmap && f.bitmap)
-    (double(f.bitmap->Width()) * f.bitmap->Height() <= kPatternTilePx ? w.patternPx : w.bitmapPx) += px;
+  } else if (f.kind == TFillKind::Bitmap && f.bitmap && !f.bitmap->Empty()) {
+    w.tilePx += px;
+    w.tileRunPx += px / std::max(1, f.bitmap->Width());
+  }
+}
+
+double TWorkMeterCanvas::PolyCellsPx(const TPointF* p, int32_t n) const {
+  const TMatrix& m = Matrix();
+  double cells = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const TPointF& a = p[i];
+    const TPointF& b = p[i + 1 < n ? i + 1 : 0];
+    const double len = SegmentPx(a.X, a.Y, b.X, b.Y);
+    if (!(len > 0)) continue;
+    double ax, ay, bx, by;
+    m.Map(a.X, a.Y, ax, ay);
+    m.Map(b.X, b.Y, bx, by);
+    const double whole = std::hypot(bx - ax, by - ay);
+    if (whole > 0) cells += len * (std::fabs(bx - ax) + std::fabs(by - ay)) / whole;
+  }
+  return Finite(cells);
 }
 
 // A fill no row crosses more than twice is the rasteriser's quick case. In
@@ -573,6 +596,7 @@ void TWorkMeterCanvas::FillPolygon(const TPointF* p, int32_t n) {
   Bounds b;
   for (int32_t i = 0; i < n; ++i) AddPoint(b, p[i].X, p[i].Y);
   AddFill(w, Area(b));
+  w.fillEdgePx = PolyCellsPx(p, n);
   w.crossingPx = Crossings(p, n);
   if (!Take(w)) {
     const Refusal why = refusal_;

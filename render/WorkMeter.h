@@ -33,11 +33,16 @@ struct TCanvasWork {
   // Fills some row crosses more than twice: the crossings of every pixel
   // row, times the edges' mean length in pixels ...
   double crossingPx = 0;
-  // ... and the pixels of the boxes of fills in a gradient, a small
-  // pattern tile or a larger bitmap tile (counted in fillPx too).
+  // ... and the pixels of the boxes of fills in a gradient or a bitmap tile
+  // (counted in fillPx too), and those of a tile over its width: a tile is
+  // blended a run of at most its width at a time.
   double gradientPx = 0;
-  double patternPx = 0;
-  double bitmapPx = 0;
+  double tilePx = 0;
+  double tileRunPx = 0;
+  // The straight edges of polygon fills, in pixels across and down
+  // (|dx| + |dy|, clipped to the canvas): each pixel an edge passes is a
+  // cell of partial cover the rasteriser walks and blends on its own.
+  double fillEdgePx = 0;
   // Calls not made as asked because they cost more than the share one call
   // may have or than the budget had left: fills drawn as their outlines
   // and texts as their boxes, pictures as their frames, or left out.
@@ -45,9 +50,6 @@ struct TCanvasWork {
   double framed = 0;
   double leftOut = 0;
 };
-
-// Bitmap fills of tiles up to this many pixels count as patterns.
-inline constexpr double kPatternTilePx = 64;
 
 // The work metered, in units of about a nanosecond; layout counts the steps
 // of text layout.
@@ -102,6 +104,7 @@ class TWorkMeterCanvas final : public TCanvas {
   void DrawBitmap(const TBitmap& b, const TRectF& src, const TRectF& dst, double opacity) override;
   void AddWork(OffWork kind, double n) override;
   bool MayDecode(double px) override;
+  void RunDrawing(const std::function<void()>& draw) override { inner_.RunDrawing(draw); }
 
  private:
   // A stroke of len pixels in the stroke in force.
@@ -113,6 +116,8 @@ class TWorkMeterCanvas final : public TCanvas {
   // The length on the canvas of the segment between two points drawn in.
   double SegmentPx(double x1, double y1, double x2, double y2) const;
   double PolyPx(const TPointF* p, int32_t n, bool closed) const;
+  // The same across and down: |dx| + |dy| of each segment, clipped.
+  double PolyCellsPx(const TPointF* p, int32_t n) const;
   double RectPx(const TRectF& r) const;
   // An elliptic outline's length, or 0 when its box misses the canvas.
   double ArcPx(double cx, double cy, double rx, double ry, double sweepDeg) const;

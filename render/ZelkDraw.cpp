@@ -486,6 +486,10 @@ void TZelkDraw::DrawOne(int32_t kind, int32_t i) {
   }
 }
 
-TJwwDrawCut GLDrawALL(TGraph& g, const TZelkData& m) { return TZelkDraw(g, m).GLDrawALL(); }
+TJwwDrawCut GLDrawALL(TGraph& g, const TZelkData& m) {
+  TJwwDrawCut cut;
+  g.C->RunDrawing([&] { cut = TZelkDraw(g, m).GLDrawALL(); });
+  return cut;
+}
 
 }  // namespace qm

@@ -138,8 +138,17 @@ TEST(WorkMeter, MeasuresWhatReachesTheCanvas) {
          c.SetFillColor(0xFF000000u);
          c.FillPolygon(kSquare, 4);
        },
-       [](const TCanvasWork& w) { return w.gradientPx + 10 * w.patternPx + 100 * w.bitmapPx + 1000 * w.fillPx; },
-       100 + 10 * 200 + 100 * 100 + 1000 * 500},
+       [](const TCanvasWork& w) { return w.gradientPx + 10 * w.tilePx + 100 * w.tileRunPx + 1000 * w.fillPx; },
+       100 + 10 * 300 + 100 * (200 / 2 + 100 / 16.0) + 1000 * 500},
+      // Each edge by the pixels it passes across and down, clipped.
+      {"a fill's straight edges",
+       [](qm::TCanvas& c) {
+         const TPointF in[3] = {{10, 10}, {310, 110}, {10, 110}};
+         c.FillPolygon(in, 3);
+         const TPointF off[3] = {{1000, 10}, {1300, 110}, {1000, 110}};
+         c.FillPolygon(off, 3);
+       },
+       [](const TCanvasWork& w) { return w.fillEdgePx; }, 400 + 300 + 100},
       {"numbers that are no numbers", [](qm::TCanvas& c) { c.DrawLine(0, 0, std::nan(""), 5); },
        [](const TCanvasWork& w) { return w.strokePx + w.calls * 1000; }, 1000},
   };
