@@ -37,6 +37,8 @@ double Finite(double v) { return std::isfinite(v) ? v : 0; }
 //                                          drawn at 100 px)
 //   a pixel decoded (32 bits)         20  (4.9-8.2 ns 1-bit, 12.6-17 colour
 //                                          PNG, 4096 x 4096 and larger)
+//   a byte of fresh memory decoded      1  (0.15 ns in huge pages, 1 ns in
+//   into                                   small ones: faults and clearing)
 //   a fill's crossing by its length   15  (random self-crossing polygons
 //                                          of 12 to 2,000 points, in boxes
 //                                          of every shape)
@@ -45,7 +47,8 @@ double Finite(double v) { return std::isfinite(v) ? v : 0; }
 //   and a pixel over the tile's width 36   9 x 9 6.9, 64 x 64 1.5: a run
 //                                          of the tile's width at a time)
 //   a pixel of a fill's straight edge 33  (slivers across the canvas: 33 ns
-//                                          a pixel of their edges)
+//   past its first 9                       a pixel of their edges; the first
+//                                          are in the segment's 300)
 //   a character, a pixel of it  12000, 6  (2.3 us Latin, 8.4 with kanji,
 //                                          15 at 20 px; 4.7-7.3 ns a pixel)
 //   a step of text layout            300  (294 ns with its dot)
@@ -54,15 +57,16 @@ double Finite(double v) { return std::isfinite(v) ? v : 0; }
 //   a chord of a patterned curve      40  (40 ns with its one piece)
 struct Weights {
   double call, segment, curve, stroke, wideLen, widePx, dash, fill, edge, image, glyph, glyphPx, layout, dashPiece,
-      chord, decode, pictureSrc, crossing, gradient, tile, tileRun, fillEdge;
+      chord, decode, pictureSrc, crossing, gradient, tile, tileRun, fillEdge, fresh;
 };
-constexpr Weights kWeights{50, 300, 3500, 60, 2000, 300, 50, 1, 80, 8, 12000, 6, 300, 5, 40, 20, 5, 15, 3, 2, 36, 33};
+constexpr Weights kWeights{50, 300, 3500, 60, 2000, 300, 50, 1, 80, 8, 12000, 6, 300, 5, 40, 20, 5, 15, 3, 2, 36, 33, 1};
 
 void Add(TCanvasWork& a, const TCanvasWork& b) {
   a.calls += b.calls, a.segments += b.segments, a.curves += b.curves, a.edgePx += b.edgePx;
   a.strokePx += b.strokePx, a.wideLen += b.wideLen, a.widePx += b.widePx, a.dashPx += b.dashPx;
   a.fillPx += b.fillPx, a.imagePx += b.imagePx, a.glyphs += b.glyphs, a.glyphPx += b.glyphPx;
   a.dashPieces += b.dashPieces, a.chords += b.chords, a.decodePx += b.decodePx, a.pictureSrcPx += b.pictureSrcPx;
+  a.freshBytes += b.freshBytes;
   a.crossingPx += b.crossingPx, a.gradientPx += b.gradientPx, a.tilePx += b.tilePx;
   a.tileRunPx += b.tileRunPx, a.fillEdgePx += b.fillEdgePx, a.outlined += b.outlined, a.framed += b.framed,
       a.leftOut += b.leftOut;
@@ -72,7 +76,7 @@ void Add(TCanvasWork& a, const TCanvasWork& b) {
 
 double PictureUnits(const TCanvasWork& w) {
   const Weights& k = kWeights;
-  return w.imagePx * k.image + w.decodePx * k.decode + w.pictureSrcPx * k.pictureSrc;
+  return w.imagePx * k.image + w.decodePx * k.decode + w.pictureSrcPx * k.pictureSrc + w.freshBytes * k.fresh;
 }
 
 double WorkUnits(const TCanvasWork& w, uint64_t layout) {
@@ -82,7 +86,7 @@ double WorkUnits(const TCanvasWork& w, uint64_t layout) {
          w.imagePx * k.image + w.glyphs * k.glyph + w.glyphPx * k.glyphPx + static_cast<double>(layout) * k.layout +
          w.dashPieces * k.dashPiece + w.chords * k.chord + w.decodePx * k.decode + w.pictureSrcPx * k.pictureSrc +
          w.crossingPx * k.crossing + w.gradientPx * k.gradient + w.tilePx * k.tile + w.tileRunPx * k.tileRun +
-         w.fillEdgePx * k.fillEdge;
+         w.fillEdgePx * k.fillEdge + w.freshBytes * k.fresh;
 }
 
 TWorkMeterCanvas::TWorkMeterCanvas(TCanvas& inner) : inner_(inner) {
@@ -241,6 +245,10 @@ void TWorkMeterCanvas::AddFill(TCanvasWork& w, double px) const {
   }
 }
 
+namespace {
+constexpr double kEdgePaid = 9;
+}  // namespace
+
 double TWorkMeterCanvas::PolyCellsPx(const TPointF* p, int32_t n) const {
   const TMatrix& m = Matrix();
   double cells = 0;
@@ -253,7 +261,8 @@ double TWorkMeterCanvas::PolyCellsPx(const TPointF* p, int32_t n) const {
     m.Map(a.X, a.Y, ax, ay);
     m.Map(b.X, b.Y, bx, by);
     const double whole = std::hypot(bx - ax, by - ay);
-    if (whole > 0) cells += len * (std::fabs(bx - ax) + std::fabs(by - ay)) / whole;
+    // The first pixels of each are paid for by its segment's weight.
+    if (whole > 0) cells += std::max(0.0, len * (std::fabs(bx - ax) + std::fabs(by - ay)) / whole - kEdgePaid);
   }
   return Finite(cells);
 }
@@ -374,14 +383,14 @@ void TWorkMeterCanvas::Limit(std::function<double()> left, double most, std::fun
   pictureMost_ = pictureMost;
 }
 
-bool TWorkMeterCanvas::MayDecode(double px) {
-  if (!pictureLeft_) return inner_.MayDecode(px);
-  const double price = Finite(px) * kWeights.decode;
+bool TWorkMeterCanvas::MayDecode(double px, double freshBytes) {
+  if (!pictureLeft_) return inner_.MayDecode(px, freshBytes);
+  const double price = Finite(px) * kWeights.decode + Finite(freshBytes) * kWeights.fresh;
   if (price > pictureMost_ || price > pictureLeft_()) {
     work_.framed += 1;
     return false;
   }
-  return inner_.MayDecode(px);
+  return inner_.MayDecode(px, freshBytes);
 }
 
 bool TWorkMeterCanvas::Take(const TCanvasWork& w) {
@@ -400,8 +409,9 @@ bool TWorkMeterCanvas::Take(const TCanvasWork& w) {
         return false;
       }
     }
-    const double price = WorkUnits(w, 0) - picture;
-    if (price > most_) {
+    // A picture's part is not held to one call's share: it has its own.
+    const double price = WorkUnits(w, 0);
+    if (price - picture > most_) {
       refusal_ = Refusal::TooDear;
       return false;
     }
@@ -703,6 +713,7 @@ void TWorkMeterCanvas::AddWork(OffWork kind, double n) {
     case OffWork::Chord: work_.chords += n; break;
     case OffWork::DecodePx: work_.decodePx += n; break;
     case OffWork::PictureSrcPx: work_.pictureSrcPx += n; break;
+    case OffWork::FreshBytes: work_.freshBytes += n; break;
   }
   // A meter over another one counts it there too.
   inner_.AddWork(kind, n);

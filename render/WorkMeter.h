@@ -30,6 +30,7 @@ struct TCanvasWork {
   double chords = 0;      // chords curves were walked along
   double decodePx = 0;    // pixels of pictures decoded, as 32-bit pixels (a one-bit one at its share)
   double pictureSrcPx = 0;  // source pixels pictures read while scaled or drawn
+  double freshBytes = 0;    // fresh memory pictures were decoded into (its pages faulted in and cleared)
   // Fills some row crosses more than twice: the crossings of every pixel
   // row, times the edges' mean length in pixels ...
   double crossingPx = 0;
@@ -40,8 +41,9 @@ struct TCanvasWork {
   double tilePx = 0;
   double tileRunPx = 0;
   // The straight edges of polygon fills, in pixels across and down
-  // (|dx| + |dy|, clipped to the canvas): each pixel an edge passes is a
-  // cell of partial cover the rasteriser walks and blends on its own.
+  // (|dx| + |dy|, clipped to the canvas) past the first 9 of each, which
+  // its segment pays for: each pixel an edge passes is a cell of partial
+  // cover the rasteriser walks and blends on its own.
   double fillEdgePx = 0;
   // Calls not made as asked because they cost more than the share one call
   // may have or than the budget had left: fills drawn as their outlines
@@ -103,7 +105,7 @@ class TWorkMeterCanvas final : public TCanvas {
   void FillGlyph(const TRectF& r, const std::u16string& s) override;
   void DrawBitmap(const TBitmap& b, const TRectF& src, const TRectF& dst, double opacity) override;
   void AddWork(OffWork kind, double n) override;
-  bool MayDecode(double px) override;
+  bool MayDecode(double px, double freshBytes) override;
   void RunDrawing(const std::function<void()>& draw) override { inner_.RunDrawing(draw); }
 
  private:

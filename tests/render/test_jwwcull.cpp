@@ -1168,9 +1168,11 @@ TEST_F(JwwCull, TheBudgetIsReadBeforeEveryEntityOfTheFirstInsert) {
     EXPECT_EQ(cut.cut, inserted);
     if (inserted) EXPECT_EQ(cut.drawn + left, static_cast<uint64_t>(kSolids));
     fills[inserted] = kSolids - left;
-    // The last one found too little left: drawn as its outline or left out.
-    EXPECT_EQ(cut.outlined + cut.leftOut, 1u);
-    EXPECT_EQ(meter.Work().calls, static_cast<double>(fills[inserted] - cut.leftOut));
+    // The last one found too little left: drawn as its outline, or left
+    // out and counted among those left, not as a call besides.
+    EXPECT_LE(cut.outlined, 1u);
+    EXPECT_EQ(cut.leftOut, 0u);
+    EXPECT_EQ(meter.Work().calls, static_cast<double>(fills[inserted]));
     EXPECT_GE(cut.work, cut.budget);
     EXPECT_LE(static_cast<double>(cut.work),
               static_cast<double>(cut.budget) * (1 + 1.5 / static_cast<double>(fills[inserted])));

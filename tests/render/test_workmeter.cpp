@@ -140,7 +140,8 @@ TEST(WorkMeter, MeasuresWhatReachesTheCanvas) {
        },
        [](const TCanvasWork& w) { return w.gradientPx + 10 * w.tilePx + 100 * w.tileRunPx + 1000 * w.fillPx; },
        100 + 10 * 300 + 100 * (200 / 2 + 100 / 16.0) + 1000 * 500},
-      // Each edge by the pixels it passes across and down, clipped.
+      // Each edge by the pixels it passes across and down, clipped, past
+      // the first 9 its segment pays for.
       {"a fill's straight edges",
        [](qm::TCanvas& c) {
          const TPointF in[3] = {{10, 10}, {310, 110}, {10, 110}};
@@ -148,7 +149,7 @@ TEST(WorkMeter, MeasuresWhatReachesTheCanvas) {
          const TPointF off[3] = {{1000, 10}, {1300, 110}, {1000, 110}};
          c.FillPolygon(off, 3);
        },
-       [](const TCanvasWork& w) { return w.fillEdgePx; }, 400 + 300 + 100},
+       [](const TCanvasWork& w) { return w.fillEdgePx; }, (400 - 9) + (300 - 9) + (100 - 9)},
       {"numbers that are no numbers", [](qm::TCanvas& c) { c.DrawLine(0, 0, std::nan(""), 5); },
        [](const TCanvasWork& w) { return w.strokePx + w.calls * 1000; }, 1000},
   };
