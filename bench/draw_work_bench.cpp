@@ -13,11 +13,15 @@
 // canvas-covering fills, every brush, huge glyphs, pictures), processor
 // time against the meter's charge, and the worst ratio.
 // table: drawings crafted to be slow (a Zelk polygon of many self-crossing
-// points, thousands of Zelk polygons over the sheet in each brush, 12,000
-// self-crossing solids inserted once or in the own list, 9,000 texts of 250
-// large kanji, 80 texts placing four 8192 x 8192 pictures), a plan of 42
-// lines and a title with five 4096 x 4096 photographs and the million
-// points, these two at 100 x 70, 800 x 560 and 2000 x 1400.
+// points, thousands of Zelk polygons over the sheet in each brush, dashed
+// Zelk circles and wide dashed polylines, block bombs of lines and solids,
+// dashed circles enclosing the view, the million points beside bound
+// 8192 x 8192 colour pictures, 12,000 self-crossing solids inserted once or
+// in the own list, 9,000 texts of 250 large kanji, 80 texts placing four
+// 8192 x 8192 pictures), a plan of 42 lines and a title with five
+// 4096 x 4096 photographs and the million points, these two at 100 x 70,
+// 800 x 560 and 2000 x 1400; each run in turn with the million points at
+// 2000 x 1400, and its processor time over theirs.
 // drawings: the drawings written into a temporary folder (kept with
 // "keep"), each run as `jwwrender IN OUT.png` at 2000 x 1400 (one at
 // 8000 x 5600), with the file's size, wall and processor time (user +
@@ -1095,7 +1099,7 @@ void TableRun(bool keep) {
   zelk("zelk-radial-2000", 2000, 4, ZelkFill::Radial);
   zelk("zelk-tile-350", 350, 4, ZelkFill::Tile);
   zelkFile("zelk-circles-15000", [](const std::string& in) { return ZelkCircles(in, 15000); });
-  zelkFile("zelk-wide-dashed", [](const std::string& in) { return ZelkWideDashed(in, 40, 2000); });
+  zelkFile("zelk-wide-dashed", [](const std::string& in) { return ZelkWideDashed(in, 28, 2000); });
   auto jww = [&](const char* name, const std::function<void(TJwwData&, const fs::path&)>& make,
                  std::initializer_list<std::pair<int, int>> sizes = {{kW, kH}}) {
     const fs::path sub = dir / name;

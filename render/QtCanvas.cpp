@@ -148,9 +148,9 @@ void TQtCanvas::BeginScene() { P(); }
 
 // Qt's raster engine hands a long batch of spans in any brush but an
 // opaque colour (and large image conversions) to pieces run on its global
-// thread pool, unless the painting thread is one of that pool's own. For
-// one picture drawn at a time the hand-offs cost more processor time than
-// the pieces save, and on a busy machine more wall time too; so the whole
+// thread pool, unless the painting thread is one of that pool's own. The
+// pieces cost more processor time than one thread does (up to 43 % more in
+// a gradient), and that is what a drawing's budget bounds; so the whole
 // drawing is run on a pool thread while the caller waits. A pool that has
 // no thread free, or one that does not start within a second, leaves the
 // drawing to the caller's thread.
