@@ -48,6 +48,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -482,6 +483,14 @@ void Charge(const char* name, QImage& img, qm::TQtCanvas& qc, const std::functio
   (void)img;
 }
 
+// What the renderer counts for a decode of a side x side picture, before it:
+// its pixels at their share, and its memory when that would be fresh.
+void Decoded(qm::TCanvas& c, int side, double share = 1) {
+  const double px = double(side) * side;
+  c.AddWork(qm::TCanvas::OffWork::DecodePx, px * share);
+  if (qm::LargeIsFresh(static_cast<size_t>(px) * 4)) c.AddWork(qm::TCanvas::OffWork::FreshBytes, px * 4);
+}
+
 void Charges() {
   QImage img(kW, kH, QImage::Format_ARGB32_Premultiplied);
   img.fill(0xFFFFFFFFu);
@@ -609,8 +618,8 @@ void Charges() {
     q.save(&buf, "PNG", 9);
     const std::vector<uint8_t> bytes(a.begin(), a.end());
     Charge("picture 4096^2 decoded, drawn on the sheet", img, qc, [&bytes](qm::TCanvas& c) {
+      Decoded(c, 4096);
       const std::shared_ptr<TBitmap> b = qm::GetImageCodec()->Decode(bytes);
-      c.AddWork(qm::TCanvas::OffWork::DecodePx, double(b->Width()) * b->Height());
       c.DrawBitmap(*b, TRectF{0, 0, 4096, 4096}, TRectF{0, 0, kW, kH}, 1.0);
     });
     const std::shared_ptr<TBitmap> b = qm::GetImageCodec()->Decode(bytes);
@@ -632,14 +641,17 @@ void Charges() {
     buf.open(QIODevice::WriteOnly);
     q.save(&buf, "PNG");
     const std::vector<uint8_t> bytes(a.begin(), a.end());
-    for (const char* name : {"picture 8192^2 colour decoded, drawn (fresh)", "picture 8192^2 colour decoded, drawn (again)"})
-      Charge(name, img, qc, [&bytes](qm::TCanvas& c) {
-        for (int k = 0; k < 2; ++k) {
-          const std::shared_ptr<TBitmap> b = qm::GetImageCodec()->Decode(bytes);
-          c.AddWork(qm::TCanvas::OffWork::DecodePx, double(b->Width()) * b->Height());
-          c.DrawBitmap(*b, TRectF{0, 0, 8192, 8192}, TRectF{0, 0, kW, kH}, 1.0);
-        }
-      });
+    for (const bool reuse : {false, true})
+      Charge(reuse ? "picture 8192^2 colour decoded twice, reused" : "picture 8192^2 colour decoded twice, fresh", img,
+             qc, [&bytes, reuse](qm::TCanvas& c) {
+               std::optional<qm::TLargeReuse> within;
+               if (reuse) within.emplace();
+               for (int k = 0; k < 2; ++k) {
+                 Decoded(c, 8192);
+                 const std::shared_ptr<TBitmap> b = qm::GetImageCodec()->Decode(bytes);
+                 c.DrawBitmap(*b, TRectF{0, 0, 8192, 8192}, TRectF{0, 0, kW, kH}, 1.0);
+               }
+             });
   }
   {
     // A scanned sheet: one bit a pixel, decoded to 32 bits a pixel.
@@ -649,8 +661,8 @@ void Charges() {
     BitPicture(0).save(&buf, "PNG");
     const std::vector<uint8_t> bytes(a.begin(), a.end());
     Charge("picture 8192^2 1-bit decoded, drawn on the sheet", img, qc, [&bytes](qm::TCanvas& c) {
+      Decoded(c, 8192, qm::TQtImageCodec::kOneBitDecodeShare);
       const std::shared_ptr<TBitmap> b = qm::GetImageCodec()->Decode(bytes);
-      c.AddWork(qm::TCanvas::OffWork::DecodePx, double(b->Width()) * b->Height());
       c.DrawBitmap(*b, TRectF{0, 0, 8192, 8192}, TRectF{0, 0, kW, kH}, 1.0);
     });
   }

@@ -39,9 +39,11 @@ double Finite(double v) { return std::isfinite(v) ? v : 0; }
 //                                          PNG, 4096 x 4096 and larger)
 //   a byte of fresh memory decoded      1  (0.15 ns in huge pages, 1 ns in
 //   into                                   small ones: faults and clearing)
-//   a fill's crossing by its length   15  (random self-crossing polygons
+//   a fill's crossing by its length   17  (random self-crossing polygons
 //                                          of 12 to 2,000 points, in boxes
-//                                          of every shape)
+//                                          of every shape; up to four
+//                                          crossings a row, 40 pixels' worth
+//                                          each: a bow-tie over the canvas)
 //   more a pixel for a gradient        3  (radial: 3.2 ns in all, linear 2)
 //   more a pixel for a bitmap tile,    2, (1 x 1 tile 35 ns, 2 x 2 18,
 //   and a pixel over the tile's width 36   9 x 9 6.9, 64 x 64 1.5: a run
@@ -49,8 +51,8 @@ double Finite(double v) { return std::isfinite(v) ? v : 0; }
 //   a pixel of a fill's straight edge 33  (slivers across the canvas: 33 ns
 //   past its first 9                       a pixel of their edges; the first
 //                                          are in the segment's 300)
-//   a character, a pixel of it  12000, 6  (2.3 us Latin, 8.4 with kanji,
-//                                          15 at 20 px; 4.7-7.3 ns a pixel)
+//   a character, a pixel of it  12000, 7  (2.3 us Latin, 8.4 with kanji,
+//                                          15 at 20 px; 4.7-8.7 ns a pixel)
 //   a step of text layout            300  (294 ns with its dot)
 //   a piece of a dash pattern walked   5  (4.7 ns a gap; what a dash draws
 //                                          counts at the canvas)
@@ -59,7 +61,7 @@ struct Weights {
   double call, segment, curve, stroke, wideLen, widePx, dash, fill, edge, image, glyph, glyphPx, layout, dashPiece,
       chord, decode, pictureSrc, crossing, gradient, tile, tileRun, fillEdge, fresh;
 };
-constexpr Weights kWeights{50, 300, 3500, 60, 2000, 300, 50, 1, 80, 8, 12000, 6, 300, 5, 40, 20, 5, 15, 3, 2, 36, 33, 1};
+constexpr Weights kWeights{50, 300, 3500, 60, 2000, 300, 50, 1, 80, 8, 12000, 7, 300, 5, 40, 20, 5, 17, 3, 2, 36, 33, 1};
 
 void Add(TCanvasWork& a, const TCanvasWork& b) {
   a.calls += b.calls, a.segments += b.segments, a.curves += b.curves, a.edgePx += b.edgePx;
@@ -275,7 +277,7 @@ double TWorkMeterCanvas::PolyCellsPx(const TPointF* p, int32_t n) const {
 // crossings into the rows they cross, and the edges' lengths clipped to the
 // canvas's rows.
 namespace {
-constexpr double kFewCrossings = 30;
+constexpr double kFewCrossings = 40;
 struct RowCount {
   std::vector<int64_t> d;
   int64_t lo = INT64_MAX, hi = -1;
