@@ -146,14 +146,13 @@ bool TQtCanvas::HairlineDirect() const {
 
 void TQtCanvas::BeginScene() { P(); }
 
-// Qt's raster engine hands a long batch of spans in any brush but an
-// opaque colour (and large image conversions) to pieces run on its global
-// thread pool, unless the painting thread is one of that pool's own. The
-// pieces cost more processor time than one thread does (up to 43 % more in
-// a gradient), and that is what a drawing's budget bounds; so the whole
-// drawing is run on a pool thread while the caller waits. A pool that has
-// no thread free, or one that does not start within a second, leaves the
-// drawing to the caller's thread.
+// Qt's raster engine hands a long batch of spans in a gradient or a tile
+// to pieces run on its global thread pool, unless the painting thread is
+// one of that pool's own. The pieces cost more processor time than one
+// thread does (43 % more in a gradient), and that is what a drawing's
+// budget bounds; so the whole drawing is run on a pool thread while the
+// caller waits. A pool that has no thread free, or one that does not start
+// within a second, leaves the drawing to the caller's thread.
 void TQtCanvas::RunDrawing(const std::function<void()>& draw) {
   QThreadPool* pool = QThreadPool::globalInstance();
   if (pool == nullptr || pool->contains(QThread::currentThread())) return draw();
