@@ -13,11 +13,15 @@
 // canvas-covering fills, every brush, huge glyphs, pictures), processor
 // time against the meter's charge, and the worst ratio.
 // table: drawings crafted to be slow (a Zelk polygon of many self-crossing
-// points, thousands of Zelk polygons over the sheet in each brush, 12,000
-// self-crossing solids inserted once or in the own list, 9,000 texts of 250
-// large kanji, 80 texts placing four 8192 x 8192 pictures), a plan of 42
-// lines and a title with five 4096 x 4096 photographs and the million
-// points, these two at 100 x 70, 800 x 560 and 2000 x 1400.
+// points, thousands of Zelk polygons over the sheet in each brush, dashed
+// Zelk circles and wide dashed polylines, block bombs of lines and solids,
+// dashed circles enclosing the view, the million points beside bound
+// 8192 x 8192 colour pictures, 12,000 self-crossing solids inserted once or
+// in the own list, 9,000 texts of 250 large kanji, 80 texts placing four
+// 8192 x 8192 pictures), a plan of 42 lines and a title with five
+// 4096 x 4096 photographs and the million points, these two at 100 x 70,
+// 800 x 560 and 2000 x 1400; each run in turn with the million points at
+// 2000 x 1400, and its processor time over theirs.
 // drawings: the drawings written into a temporary folder (kept with
 // "keep"), each run as `jwwrender IN OUT.png` at 2000 x 1400 (one at
 // 8000 x 5600), with the file's size, wall and processor time (user +
@@ -44,6 +48,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -83,12 +88,17 @@ double Metered(qm::TQtCanvas& qc, const std::function<void(qm::TCanvas&)>& setup
                const std::function<void(qm::TCanvas&)>& draw, qm::TCanvasWork& work) {
   qm::TWorkMeterCanvas m(qc);
   setup(m);
-  qc.BeginScene();
-  const double c0 = benchclock::CpuSeconds();
-  draw(m);
-  qc.EndScene();
+  double s = 0;
+  // On the thread the renderer draws on, as a drawing is.
+  qc.RunDrawing([&] {
+    qc.BeginScene();
+    const double c0 = benchclock::CpuSeconds();
+    draw(m);
+    qc.EndScene();
+    s = benchclock::CpuSeconds() - c0;
+  });
   work = m.Work();
-  return benchclock::CpuSeconds() - c0;
+  return s;
 }
 
 void Kind(const char* name, QImage& img, qm::TQtCanvas& qc, const std::function<void(qm::TCanvas&)>& setup,
@@ -473,6 +483,14 @@ void Charge(const char* name, QImage& img, qm::TQtCanvas& qc, const std::functio
   (void)img;
 }
 
+// What the renderer counts for a decode of a side x side picture, before it:
+// its pixels at their share, and its memory when that would be fresh.
+void Decoded(qm::TCanvas& c, int side, double share = 1) {
+  const double px = double(side) * side;
+  c.AddWork(qm::TCanvas::OffWork::DecodePx, px * share);
+  if (qm::LargeIsFresh(static_cast<size_t>(px) * 4)) c.AddWork(qm::TCanvas::OffWork::FreshBytes, px * 4);
+}
+
 void Charges() {
   QImage img(kW, kH, QImage::Format_ARGB32_Premultiplied);
   img.fill(0xFFFFFFFFu);
@@ -526,7 +544,40 @@ void Charges() {
       c.SetFill(f);
     };
   };
+  // Quadrilaterals over the canvas with a corner off by a fraction of a
+  // pixel, as a drawing's are: the rasteriser's general path, not a box.
+  auto turned = [](int times, const std::function<void(qm::TCanvas&)>& brush) {
+    return [times, brush](qm::TCanvas& c) {
+      brush(c);
+      for (int i = 0; i < times; ++i) {
+        const float o = static_cast<float>(i % 10) * 0.37f;
+        const TPointF p[4] = {{-10 + o, -10}, {kW + 10, -10 + o}, {kW + 10, kH + 10}, {-10, kH + 10 - o}};
+        c.FillPolygon(p, 4);
+      }
+    };
+  };
+  auto slivers = [](int times, const std::function<void(qm::TCanvas&)>& brush) {
+    return [times, brush](qm::TCanvas& c) {
+      brush(c);
+      for (int i = 0; i < times; ++i) {
+        const float y = static_cast<float>(i % kH);
+        const TPointF p[4] = {{-10, y}, {kW + 10, y + 0.6f}, {kW + 10, y + 1.9f}, {-10, y + 1.3f}};
+        c.FillPolygon(p, 4);
+      }
+    };
+  };
   Charge("canvas-covering fill, plain", img, qc, covering(400, plain));
+  Charge("turned covering fill, plain", img, qc, turned(200, plain));
+  Charge("turned covering fill, translucent", img, qc, turned(100, [](qm::TCanvas& c) { c.SetFillColor(0x80336699u); }));
+  Charge("turned covering fill, linear gradient", img, qc, turned(100, gradient(qm::TGradientStyle::Linear)));
+  Charge("turned covering fill, radial gradient", img, qc, turned(100, gradient(qm::TGradientStyle::Radial)));
+  Charge("turned covering fill, 2 x 2 dot pattern", img, qc, turned(100, tile(2, true)));
+  Charge("turned covering fill, 1 x 1 tile", img, qc, turned(100, tile(1, false)));
+  Charge("turned covering fill, 9 x 9 bitmap tile", img, qc, turned(100, tile(9, false)));
+  Charge("turned covering fill, 64 x 64 bitmap tile", img, qc, turned(100, tile(64, false)));
+  Charge("thin slivers across, plain", img, qc, slivers(20000, plain));
+  Charge("thin slivers across, radial gradient", img, qc, slivers(10000, gradient(qm::TGradientStyle::Radial)));
+  Charge("thin slivers across, 1 x 1 tile", img, qc, slivers(10000, tile(1, false)));
   Charge("canvas-covering bow-tie (corners crossed)", img, qc, [](qm::TCanvas& c) {
     const TPointF p[4] = {{-10, -10}, {kW + 10, kH + 10}, {kW + 10, -10}, {-10, kH + 10}};
     for (int i = 0; i < 200; ++i) c.FillPolygon(p, 4);
@@ -567,8 +618,8 @@ void Charges() {
     q.save(&buf, "PNG", 9);
     const std::vector<uint8_t> bytes(a.begin(), a.end());
     Charge("picture 4096^2 decoded, drawn on the sheet", img, qc, [&bytes](qm::TCanvas& c) {
+      Decoded(c, 4096);
       const std::shared_ptr<TBitmap> b = qm::GetImageCodec()->Decode(bytes);
-      c.AddWork(qm::TCanvas::OffWork::DecodePx, double(b->Width()) * b->Height());
       c.DrawBitmap(*b, TRectF{0, 0, 4096, 4096}, TRectF{0, 0, kW, kH}, 1.0);
     });
     const std::shared_ptr<TBitmap> b = qm::GetImageCodec()->Decode(bytes);
@@ -578,6 +629,31 @@ void Charges() {
     });
   }
   {
+    // 8192 x 8192 in colour, a few KB as a PNG, decoded and drawn four
+    // times: into fresh memory, then into memory freed by the one before.
+    QImage q(8192, 8192, QImage::Format_RGB32);
+    for (int y = 0; y < q.height(); ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(q.scanLine(y));
+      for (int x = 0; x < q.width(); ++x) row[x] = 0xFF000000u | ((x / 512) * 16u << 16) | ((y / 512) * 16u << 8);
+    }
+    QByteArray a;
+    QBuffer buf(&a);
+    buf.open(QIODevice::WriteOnly);
+    q.save(&buf, "PNG");
+    const std::vector<uint8_t> bytes(a.begin(), a.end());
+    for (const bool reuse : {false, true})
+      Charge(reuse ? "picture 8192^2 colour decoded twice, reused" : "picture 8192^2 colour decoded twice, fresh", img,
+             qc, [&bytes, reuse](qm::TCanvas& c) {
+               std::optional<qm::TLargeReuse> within;
+               if (reuse) within.emplace();
+               for (int k = 0; k < 2; ++k) {
+                 Decoded(c, 8192);
+                 const std::shared_ptr<TBitmap> b = qm::GetImageCodec()->Decode(bytes);
+                 c.DrawBitmap(*b, TRectF{0, 0, 8192, 8192}, TRectF{0, 0, kW, kH}, 1.0);
+               }
+             });
+  }
+  {
     // A scanned sheet: one bit a pixel, decoded to 32 bits a pixel.
     QByteArray a;
     QBuffer buf(&a);
@@ -585,8 +661,8 @@ void Charges() {
     BitPicture(0).save(&buf, "PNG");
     const std::vector<uint8_t> bytes(a.begin(), a.end());
     Charge("picture 8192^2 1-bit decoded, drawn on the sheet", img, qc, [&bytes](qm::TCanvas& c) {
+      Decoded(c, 8192, qm::TQtImageCodec::kOneBitDecodeShare);
       const std::shared_ptr<TBitmap> b = qm::GetImageCodec()->Decode(bytes);
-      c.AddWork(qm::TCanvas::OffWork::DecodePx, double(b->Width()) * b->Height());
       c.DrawBitmap(*b, TRectF{0, 0, 8192, 8192}, TRectF{0, 0, kW, kH}, 1.0);
     });
   }
@@ -923,21 +999,108 @@ QImage Photo(int side, int k) {
   return q;
 }
 
+// The million points beside n texts placing bound 8192 x 8192 colour
+// pictures (four of them, a few KB each) over the sheet.
+QImage ColourPicture(int k) {
+  QImage q(8192, 8192, QImage::Format_RGB32);
+  for (int y = 0; y < q.height(); ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(q.scanLine(y));
+    for (int x = 0; x < q.width(); ++x)
+      row[x] = 0xFF000000u | ((x / 512 + k) * 16u % 256 << 16) | ((y / 512) * 16u << 8) | 0x40u;
+  }
+  return q;
+}
+
+void PointsAndPictures(TJwwData& d, const fs::path& sub, int n) {
+  d.DataDefaultSet();
+  for (int k = 0; k < 4; ++k) BindPicture(d, sub, "colour" + std::to_string(k) + ".png", ColourPicture(k));
+  const auto bound = d.BindImage;
+  const auto folder = d.BindImageFolder;
+  benchdraw::Nested(d, 2, 100, 100);
+  d.AddEntPre();
+  for (int k = 0; k < n; ++k) {
+    const double x = -400 + (k % 8) * 100.0, y = -280 + (k / 8 % 6) * 90.0;
+    d.AddEntMoji(0, 0, 0, 1, 1, 0, 0, 0, x, y, x + 95, y, 5, 5, 0, 0, u"",
+                 u"^@BM%temp%colour" + qm::IntStr(k % 4) + u".png,95,85");
+  }
+  d.AddEntPost();
+  d.BindImage = bound;
+  d.BindImageN = static_cast<int32_t>(bound.size());
+  d.BindImageFolder = folder;
+  d.BindImageExp = d.BindImageExr = true;
+}
+
+// Zelk drawings of other kinds: circles over the sheet, dashed; wide
+// dashed polylines across it.
+bool ZelkCircles(const std::string& out, int count) {
+  TZelkData z;
+  z.prnstl.ltype[1].kind = 2;
+  uint32_t r = 4242;
+  auto next = [&r] { return (r = r * 1103515245u + 12345u) >> 8; };
+  for (int k = 0; k < count; ++k) {
+    TZelkObjectCircle c;
+    c.obj.attr = 1;
+    c.pos = {(next() % 42000) / 100.0, (next() % 29700) / 100.0};
+    c.r = 20 + (next() % 60000) / 100.0;
+    c.arc = {0, 0};
+    z.cr.push_back(c);
+    z.Ent.push_back({kZelkCircle, 0, k, 0, 0});
+  }
+  z.crN = count;
+  z.EntN = count;
+  return z.FileOut(qm::FromNative(out));
+}
+
+bool ZelkWideDashed(const std::string& out, int lines, int points) {
+  TZelkData z;
+  z.prnstl.ltype[1].kind = 2;
+  z.prnstl.width[1] = 60;
+  uint32_t r = 99;
+  auto next = [&r] { return (r = r * 1103515245u + 12345u) >> 8; };
+  for (int k = 0; k < lines; ++k) {
+    TZelkObjectBezier pl;
+    pl.obj.attr = 1 | 1 << 4;  // pen 1, line type 1
+    for (int i = 0; i < points; ++i) pl.pos.push_back({(next() % 42000) / 100.0, (next() % 29700) / 100.0});
+    pl.cnt = static_cast<int16_t>(pl.pos.size());
+    z.pl.push_back(pl);
+    z.Ent.push_back({kZelkPolyline, 0, k, 0, 0});
+  }
+  z.plN = lines;
+  z.EntN = lines;
+  return z.FileOut(qm::FromNative(out));
+}
+
+// The table's drawings, each run as a process in turn with the million
+// points at 2000 x 1400: processor time (user + system) over that of the
+// million-point run before and after it, so the ratio holds on any
+// machine and through changes of its load.
+struct TableRow {
+  std::string label, in;
+  fs::path sub;
+  int w, h;
+};
+
 void TableRun(bool keep) {
   std::string tmpl = (fs::temp_directory_path() / "qm-worktable-XXXXXX").string();
   const fs::path dir = ::mkdtemp(tmpl.data());
-  double load[3] = {0, 0, 0};
-  if (getloadavg(load, 3) > 0) std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
-  std::printf("%-16s %8s %8s %8s %8s  %s\n", "drawing", "KB", "wall s", "cpu s", "peak MB", "standard error");
-  auto zelk = [&](const char* name, int count, int points, ZelkFill fill) {
+  std::vector<TableRow> rows;
+  auto Show = [&rows](const char* name, const std::string& in, const fs::path& sub, int w = kW, int h = kH) {
+    rows.push_back({name, in, sub, w, h});
+  };
+  auto zelkFile = [&](const char* name, const std::function<bool(const std::string&)>& make) {
     const fs::path sub = dir / name;
     fs::create_directories(sub);
     const std::string in = (sub / (std::string(name) + ".zlk")).string();
-    if (!ZelkPolygons(in, count, points, fill))
+    if (!make(in))
       std::printf("%-16s cannot be written\n", name);
     else
       Show(name, in, sub);
   };
+  auto zelk = [&](const char* name, int count, int points, ZelkFill fill) {
+    zelkFile(name, [=](const std::string& in) { return ZelkPolygons(in, count, points, fill); });
+  };
+  zelk("zelk-solid-2000", 2000, 4, ZelkFill::Plain);
+  zelk("zelk-solid-4000", 4000, 4, ZelkFill::Plain);
   zelk("zelk-cross-16000", 1, 16000, ZelkFill::Plain);
   zelk("zelk-cross-8000", 1, 8000, ZelkFill::Plain);
   zelk("zelk-cross-4000", 1, 4000, ZelkFill::Plain);
@@ -947,6 +1110,8 @@ void TableRun(bool keep) {
   zelk("zelk-pattern-2000", 2000, 4, ZelkFill::Pattern);
   zelk("zelk-radial-2000", 2000, 4, ZelkFill::Radial);
   zelk("zelk-tile-350", 350, 4, ZelkFill::Tile);
+  zelkFile("zelk-circles-15000", [](const std::string& in) { return ZelkCircles(in, 15000); });
+  zelkFile("zelk-wide-dashed", [](const std::string& in) { return ZelkWideDashed(in, 28, 2000); });
   auto jww = [&](const char* name, const std::function<void(TJwwData&, const fs::path&)>& make,
                  std::initializer_list<std::pair<int, int>> sizes = {{kW, kH}}) {
     const fs::path sub = dir / name;
@@ -977,6 +1142,24 @@ void TableRun(bool keep) {
       });
     };
   };
+  jww("lines-bomb", [](TJwwData& d, const fs::path& sub) {
+    benchdraw::SheetTree(d, K::Line, 3, 100, u"%temp%pic.png");
+    (void)sub;
+  });
+  jww("solids-bomb", [](TJwwData& d, const fs::path& sub) {
+    benchdraw::SheetTree(d, K::Solid, 3, 100, u"%temp%pic.png");
+    (void)sub;
+  });
+  // Dashed circles about the view's centre, most enclosing it.
+  jww("dashed-enclosing", [](TJwwData& d, const fs::path&) {
+    d.DataDefaultSet();
+    d.Enthd.jwVer = 700;
+    d.AddEntPre();
+    for (int i = 0; i < 12000; ++i) d.AddEntArc(0, 0, 0, 1, 2, 0, 0, 0, 0, 300 + i * 0.15, 1, 0, 360, 0);
+    d.AddEntPost();
+  });
+  jww("pictures-points-20", [](TJwwData& d, const fs::path& sub) { PointsAndPictures(d, sub, 20); });
+  jww("pictures-points-80", [](TJwwData& d, const fs::path& sub) { PointsAndPictures(d, sub, 80); });
   jww("solids-insert", solids(true));
   jww("solids-own", solids(false));
   const std::u16string font = u"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF";
@@ -1050,6 +1233,27 @@ void TableRun(bool keep) {
       },
       three);
   jww("million-points", [](TJwwData& d, const fs::path&) { benchdraw::Nested(d, 2, 100, 100); }, three);
+  const TableRow ref = rows.back();
+  double load[3] = {0, 0, 0};
+  if (getloadavg(load, 3) > 0) std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+  std::printf("%-22s %8s %8s %8s %8s %8s  %s\n", "drawing", "KB", "wall s", "cpu s", "ref s", "ratio", "standard error");
+  double before = RunRender(ref.in, (ref.sub / "ref.png").string(), ref.w, ref.h).cpu, worst = 0;
+  for (const TableRow& r : rows) {
+    const double kb = static_cast<double>(fs::file_size(r.in)) / 1024;
+    const Run run = RunRender(r.in, (r.sub / "out.png").string(), r.w, r.h);
+    const double after = RunRender(ref.in, (ref.sub / "ref.png").string(), ref.w, ref.h).cpu;
+    const double refCpu = (before + after) / 2, ratio = run.cpu / refCpu;
+    if (&r != &ref) worst = std::max(worst, ratio);
+    std::string err = run.err.empty() ? "(not cut)" : run.err;
+    // The file's name once is enough.
+    for (size_t at; (at = err.find(r.in + ": ")) != std::string::npos;) err.erase(at, r.in.size() + 2);
+    std::printf("%-22s %8.1f %8.2f %8.2f %8.2f %8.2f  %s\n", r.label.c_str(), kb, run.wall, run.cpu, refCpu, ratio,
+                err.c_str());
+    std::fflush(stdout);
+    before = after;
+  }
+  std::printf("worst ratio to the million points: %.2f\n", worst);
+  if (getloadavg(load, 3) > 0) std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
   if (keep)
     std::printf("kept in %s\n", dir.c_str());
   else

@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <utility>
 #include <limits>
 #include <new>
 
@@ -14,7 +17,40 @@ constexpr size_t kHugePage = size_t(2) << 20;
 // Below this, plain heap memory.
 constexpr size_t kLargeBytes = size_t(4) << 20;
 size_t Rounded(size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
+
+std::mutex gSpareLock;
+int gReusers = 0;
+void* gSpare = nullptr;
+size_t gSpareLen = 0;  // rounded
+
+// The spare block, when it holds len rounded bytes: its tail given back.
+void* TakeSpare(size_t len) {
+  std::lock_guard<std::mutex> hold(gSpareLock);
+  if (gSpare == nullptr || gSpareLen < len) return nullptr;
+  void* p = gSpare;
+  if (gSpareLen > len) ::munmap(static_cast<char*>(p) + len, gSpareLen - len);
+  gSpare = nullptr, gSpareLen = 0;
+  return p;
+}
 }  // namespace
+
+TLargeReuse::TLargeReuse() {
+  std::lock_guard<std::mutex> hold(gSpareLock);
+  ++gReusers;
+}
+
+TLargeReuse::~TLargeReuse() {
+  std::lock_guard<std::mutex> hold(gSpareLock);
+  if (--gReusers > 0 || gSpare == nullptr) return;
+  ::munmap(gSpare, gSpareLen);
+  gSpare = nullptr, gSpareLen = 0;
+}
+
+bool LargeIsFresh(size_t bytes) {
+  if (bytes < kLargeBytes) return false;
+  std::lock_guard<std::mutex> hold(gSpareLock);
+  return gSpare == nullptr || gSpareLen < Rounded(bytes);
+}
 
 void* LargeAllocate(size_t bytes) {
   if (bytes < kLargeBytes) {
@@ -22,8 +58,13 @@ void* LargeAllocate(size_t bytes) {
     throw std::bad_alloc();
   }
   if (bytes > std::numeric_limits<size_t>::max() - 2 * kHugePage) throw std::bad_alloc();
-  // Aligned to a huge page, the slack before and after given back.
   const size_t len = Rounded(bytes), map = len + kHugePage;
+  if (void* p = TakeSpare(len)) {
+    // As fresh memory is.
+    std::memset(p, 0, len);
+    return p;
+  }
+  // Aligned to a huge page, the slack before and after given back.
   void* m = ::mmap(nullptr, map, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (m == MAP_FAILED) throw std::bad_alloc();
   const uintptr_t base = reinterpret_cast<uintptr_t>(m);
@@ -37,10 +78,22 @@ void* LargeAllocate(size_t bytes) {
 
 void LargeFree(void* p, size_t bytes) {
   if (p == nullptr) return;
-  if (bytes < kLargeBytes)
+  if (bytes < kLargeBytes) {
     std::free(p);
-  else
-    ::munmap(p, Rounded(bytes));
+    return;
+  }
+  const size_t len = Rounded(bytes);
+  {
+    std::lock_guard<std::mutex> hold(gSpareLock);
+    if (gReusers > 0 && len > gSpareLen) {
+      void* const smaller = gSpare;
+      const size_t smallerLen = gSpareLen;
+      gSpare = p, gSpareLen = len;
+      if (smaller != nullptr) ::munmap(smaller, smallerLen);
+      return;
+    }
+  }
+  ::munmap(p, len);
 }
 
 TMatrix TMatrix::Translation(double tx, double ty) {

@@ -26,6 +26,7 @@
 //   (SetImageCodec; the Qt one is TQtImageCodec).
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -148,6 +149,19 @@ enum class TTextAlign : uint8_t { Leading, Center, Trailing };
 // first written. Throws std::bad_alloc when none is left.
 void* LargeAllocate(size_t bytes);
 void LargeFree(void* p, size_t bytes);
+// While a TLargeReuse lives, the largest block freed is kept, and given
+// (cleared) to the next request it holds instead of fresh memory, whose
+// pages the kernel must fault in and clear: one picture decoded after
+// another reuses the same pixels. The last one to go frees the block.
+class TLargeReuse {
+ public:
+  TLargeReuse();
+  ~TLargeReuse();
+  TLargeReuse(const TLargeReuse&) = delete;
+  TLargeReuse& operator=(const TLargeReuse&) = delete;
+};
+// Whether a request of that many bytes would get fresh memory.
+bool LargeIsFresh(size_t bytes);
 template <class T>
 struct TLargeAllocator {
   using value_type = T;
@@ -309,11 +323,15 @@ class TCanvas {
 
   // Work done for this canvas that no drawing call shows (gaps of a dash
   // walk, chords, decoding). Only a meter counts it.
-  enum class OffWork : uint8_t { DashPiece, Chord, DecodePx, PictureSrcPx };
+  enum class OffWork : uint8_t { DashPiece, Chord, DecodePx, PictureSrcPx, FreshBytes };
   virtual void AddWork(OffWork /*kind*/, double /*n*/) {}
-  // Whether a picture of that many pixels may be decoded now: false when its
-  // work is past what pictures may spend (it is then drawn as its frame).
-  virtual bool MayDecode(double /*px*/) { return true; }
+  // Whether a picture of that many pixels may be decoded now, into that
+  // many bytes of fresh memory: false when its work is past what pictures
+  // may spend (it is then drawn as its frame).
+  virtual bool MayDecode(double /*px*/, double /*freshBytes*/) { return true; }
+  // Runs a whole drawing onto this canvas: on the thread the back end
+  // draws best on; here, on the caller's. Returns once draw has.
+  virtual void RunDrawing(const std::function<void()>& draw) { draw(); }
 
  protected:
   enum : uint32_t {

@@ -26,8 +26,10 @@ TDrawBudget::TDrawBudget(TGraphBase& g, uint64_t records)
   const auto canvas = static_cast<double>(JwwDrawWorkBudget(canvas_->Width(), canvas_->Height(), records));
   budget_ = gWorkBudget ? static_cast<double>(gWorkBudget) : canvas;
   // The shares are of the canvas's own budget, whatever a test puts in its place.
+  // Pictures spend the drawing's budget too, never more than their share.
   meter_.Limit([this] { return budget_ - Spent(); }, canvas * kDrawCallShare,
-               [this] { return pictures_ - PictureSpent(); }, pictures_ * kPictureCallShare);
+               [this] { return std::min(pictures_ - PictureSpent(), budget_ - Spent()); },
+               pictures_ * kPictureCallShare);
   g_.C = &meter_;
   g_.Budget = this;
 }
@@ -41,7 +43,7 @@ TDrawBudget::~TDrawBudget() {
 double TDrawBudget::PictureSpent() const { return PictureUnits(meter_.Work()); }
 
 double TDrawBudget::Spent() const {
-  const double spent = walked_ + WorkUnits(meter_.Work(), TextLayoutWork() - layout0_) - PictureSpent();
+  const double spent = walked_ + WorkUnits(meter_.Work(), TextLayoutWork() - layout0_);
   // A call that found too little left spent the rest.
   return meter_.Spent() ? std::max(spent, budget_) : spent;
 }

@@ -71,6 +71,12 @@ void TGraphBase::SetImageCaching(bool on) {
     imgCache_.clear();
     imgCacheBytes_ = 0;
   }
+  // Within one drawing, a picture decoded after another one was freed
+  // takes its memory.
+  if (on && !reuse_)
+    reuse_ = std::make_unique<TLargeReuse>();
+  else if (!on)
+    reuse_.reset();
 }
 
 TGraphBase::TImageLoad TGraphBase::LoadImage(const TJwImageSource& src,
@@ -93,7 +99,9 @@ TGraphBase::TImageLoad TGraphBase::LoadImage(const TJwImageSource& src,
   if (codec != nullptr && !bytes.empty() && SizeWithinCap(*codec, bytes, w, h)) {
     // Past what pictures may spend it is not decoded, and not kept so.
     const double decoded = static_cast<double>(w * h) * codec->DecodeShare(bytes);
-    if (!C->MayDecode(decoded)) {
+    const size_t pixelBytes = static_cast<size_t>(w * h) * sizeof(uint32_t);
+    const double fresh = LargeIsFresh(pixelBytes) ? static_cast<double>(pixelBytes) : 0;
+    if (!C->MayDecode(decoded, fresh)) {
       out.ok = out.framed = true;
       out.w = static_cast<int32_t>(w), out.h = static_cast<int32_t>(h);
       return out;
@@ -105,13 +113,16 @@ TGraphBase::TImageLoad TGraphBase::LoadImage(const TJwImageSource& src,
       // the decoder filled in its own format.
       int32_t dw = 0, dh = 0;
       int64_t held = w * h * 4;
+      const bool freshHeld = LargeIsFresh(static_cast<size_t>(held));
       out.ok = codec->DecodedSize(bytes, dw, dh, held);
       out.w = dw, out.h = dh;
       C->AddWork(TCanvas::OffWork::DecodePx, static_cast<double>(held) / 4);
+      if (freshHeld) C->AddWork(TCanvas::OffWork::FreshBytes, static_cast<double>(held));
       full = out.ok && (dw != w || dh != h) && dw > 0 && dh > 0 && wantPixels(dw, dh);
     }
     if (full) {
       C->AddWork(TCanvas::OffWork::DecodePx, decoded);
+      C->AddWork(TCanvas::OffWork::FreshBytes, LargeIsFresh(pixelBytes) ? static_cast<double>(pixelBytes) : 0);
       out = {};
       if (std::shared_ptr<const TBitmap> b = codec->Decode(bytes)) out = {b, b->Width(), b->Height(), true};
     }

@@ -318,6 +318,7 @@ class TGraphBase {
   uint64_t imgCacheBytes_ = 0;
   uint64_t imgCacheLimit_ = kImageCacheBytes;
   bool imgCacheOn_ = false;
+  std::unique_ptr<TLargeReuse> reuse_;
 };
 
 }  // namespace qm

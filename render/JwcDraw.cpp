@@ -73,6 +73,8 @@ class Drawer {
         }
         budget.Walk(kEntityWork);
         fn(e);
+        // The entity the budget ran out in was drawn only in part.
+        if (budget.TakeCutShort()) ++cut.ownLeft;
       }
     };
     each(lines, [&](const TEntJwcLine& e) {
@@ -180,10 +182,13 @@ void Drawer::Vten(const TEntJwcVten& e, uint32_t dcol) {
 
 TJwwDrawCut GLDrawALL(TGraph2& g, const TJwcData& m) {
   if (!gJwAttr) return {};
-  Drawer d(g, 1.0, m.EntMjtp, &m.EntLgrp);
-  const TJwwDrawCut cut = d.DrawEntities(m);
-  // At most a hundred points, after the entities.
-  d.DrawVten(m.EntVten, m.Enthd.vtenCount);
+  TJwwDrawCut cut;
+  g.C->RunDrawing([&] {
+    Drawer d(g, 1.0, m.EntMjtp, &m.EntLgrp);
+    cut = d.DrawEntities(m);
+    // At most a hundred points, after the entities.
+    d.DrawVten(m.EntVten, m.Enthd.vtenCount);
+  });
   return cut;
 }
 
@@ -192,11 +197,14 @@ TJwwDrawCut GLDrawALL(TGraph2& g, const TJwkData& m) {
   // The reader keeps the scale positive; a model filled otherwise gets the
   // reader's rule.
   const double scale = m.Enthd.scale > 1e-14 ? static_cast<double>(m.Enthd.scale) : 1.0;
-  const TJwwDrawCut cut = Drawer(g, scale, m.EntMjtp, nullptr).DrawEntities(m);
-  if (gJwAttr->GetDispKijun() == 1) {
-    g.GPenSet(kReferenceRed, 0, 2);
-    g.GLEllipse(0, 0, 5 / gViewScale, 1.0, 0);
-  }
+  TJwwDrawCut cut;
+  g.C->RunDrawing([&] {
+    cut = Drawer(g, scale, m.EntMjtp, nullptr).DrawEntities(m);
+    if (gJwAttr->GetDispKijun() == 1) {
+      g.GPenSet(kReferenceRed, 0, 2);
+      g.GLEllipse(0, 0, 5 / gViewScale, 1.0, 0);
+    }
+  });
   return cut;
 }
 

@@ -628,6 +628,9 @@ void Drawer::DrawList(const ListView& l, const LiveMask& live, const TBlockTrans
         budget_->Walk(kind == kJwwEntSunpo ? kEntityWork * kSunpoParts : kEntityWork);
       }
       if (!Hidden(used[i].att)) fn(used[i]);
+      // The entity the budget ran out in was drawn only in part; a text
+      // only weighed here is counted by the pass that draws it.
+      if (budget_ != nullptr && budget_->TakeCutShort() && r == kCount) ++left;
     }
   };
   auto counted = [](const auto&) { return kCount; };
@@ -964,25 +967,31 @@ void SetJwwDrawInsertCap(uint64_t cap) { gInsertCap = cap ? cap : kJwwDrawInsert
 
 TJwwDrawCut GLDrawALL(TGraph2& g, const TJwwData& m) {
   if (!gJwAttr) return {};
-  ImageCaching cache(g);
-  Drawer d(g, m, m.EntLgrp);
-  d.DrawAll(m.Enthd.n1);
-  return d.cut;
+  TJwwDrawCut cut;
+  g.C->RunDrawing([&] {
+    ImageCaching cache(g);
+    Drawer d(g, m, m.EntLgrp);
+    d.DrawAll(m.Enthd.n1);
+    cut = d.cut;
+  });
+  return cut;
 }
 
 TJwwDrawCut GLDrawALL(TGraph2& g, const TJwsData& m) {
   if (!gJwAttr) return {};
   TJwwDrawCut cut;
-  {
-    ImageCaching cache(g);
-    Drawer d(g, m, m.EntLgrp);
-    d.DrawAll(m.Enthd.n1);
-    cut = d.cut;
-  }
-  if (gJwAttr->GetDispKijun() == 1) {
-    g.GPenSet(0xFFFF0000u, 0, 2);
-    g.GLEllipse(m.Enthd.BasePoint_x, m.Enthd.BasePoint_y, 5 / gViewScale, 1.0, 0);
-  }
+  g.C->RunDrawing([&] {
+    {
+      ImageCaching cache(g);
+      Drawer d(g, m, m.EntLgrp);
+      d.DrawAll(m.Enthd.n1);
+      cut = d.cut;
+    }
+    if (gJwAttr->GetDispKijun() == 1) {
+      g.GPenSet(0xFFFF0000u, 0, 2);
+      g.GLEllipse(m.Enthd.BasePoint_x, m.Enthd.BasePoint_y, 5 / gViewScale, 1.0, 0);
+    }
+  });
   return cut;
 }
 

@@ -3,9 +3,14 @@
 #include <QLinearGradient>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QSemaphore>
 #include <QString>
+#include <QThread>
+#include <QThreadPool>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <exception>
 
 #include "render/Hairline.h"
 
@@ -140,6 +145,42 @@ bool TQtCanvas::HairlineDirect() const {
 }
 
 void TQtCanvas::BeginScene() { P(); }
+
+// Qt's raster engine hands a long batch of spans in a gradient or a tile
+// to pieces run on its global thread pool, unless the painting thread is
+// one of that pool's own. The pieces cost more processor time than one
+// thread does (43 % more in a gradient), and that is what a drawing's
+// budget bounds; so the whole drawing is run on a pool thread while the
+// caller waits. A pool that has no thread free, or one that does not start
+// within a second, leaves the drawing to the caller's thread.
+void TQtCanvas::RunDrawing(const std::function<void()>& draw) {
+  QThreadPool* pool = QThreadPool::globalInstance();
+  if (pool == nullptr || pool->contains(QThread::currentThread())) return draw();
+  struct Job {
+    std::atomic<int> state{0};  // 0 waiting, 1 taken by the pool, 2 by the caller
+    QSemaphore done;
+    std::exception_ptr failed;
+  };
+  auto job = std::make_shared<Job>();
+  const std::function<void()>* work = &draw;
+  const bool queued = pool->tryStart([job, work] {
+    int waiting = 0;
+    if (!job->state.compare_exchange_strong(waiting, 1)) return;  // the caller drew it
+    try {
+      (*work)();
+    } catch (...) {
+      job->failed = std::current_exception();
+    }
+    job->done.release();
+  });
+  if (!queued) return draw();
+  if (!job->done.tryAcquire(1, 1000)) {
+    int waiting = 0;
+    if (job->state.compare_exchange_strong(waiting, 2)) return draw();
+    job->done.acquire();
+  }
+  if (job->failed) std::rethrow_exception(job->failed);
+}
 
 void TQtCanvas::EndScene() {
   FlushLines();

@@ -35,6 +35,8 @@ class TQtCanvas final : public TCanvas {
   int32_t Width() const override { return img_.width(); }
   int32_t Height() const override { return img_.height(); }
   void BeginScene() override;
+  // On a thread of Qt's global pool, where fills stay on the one thread.
+  void RunDrawing(const std::function<void()>& draw) override;
   void EndScene() override;
   void Clear(uint32_t argb) override;
   void DrawLine(double x1, double y1, double x2, double y2) override;

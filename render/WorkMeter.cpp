@@ -37,32 +37,40 @@ double Finite(double v) { return std::isfinite(v) ? v : 0; }
 //                                          drawn at 100 px)
 //   a pixel decoded (32 bits)         20  (4.9-8.2 ns 1-bit, 12.6-17 colour
 //                                          PNG, 4096 x 4096 and larger)
-//   a fill's crossing by its length   15  (random self-crossing polygons
+//   a byte of fresh memory decoded      1  (0.15 ns in huge pages, 1 ns in
+//   into                                   small ones: faults and clearing)
+//   a fill's crossing by its length   17  (random self-crossing polygons
 //                                          of 12 to 2,000 points, in boxes
-//                                          of every shape)
-//   more a pixel for a gradient        3  (radial: 2-3.2 ns over the plain)
-//   for a pattern tile (<= 64 px)     20  (a 1 x 1 tile 14-16 ns, more on
-//                                          the display's path)
-//   for a larger bitmap tile           3  (9 x 9: 2.6 ns)
-//   a character, a pixel of it  12000, 6  (2.3 us Latin, 8.4 with kanji,
-//                                          15 at 20 px; 4.7-7.3 ns a pixel)
+//                                          of every shape; up to four
+//                                          crossings a row, 40 pixels' worth
+//                                          each: a bow-tie over the canvas)
+//   more a pixel for a gradient        3  (radial: 3.2 ns in all, linear 2)
+//   more a pixel for a bitmap tile,    2, (1 x 1 tile 35 ns, 2 x 2 18,
+//   and a pixel over the tile's width 36   9 x 9 6.9, 64 x 64 1.5: a run
+//                                          of the tile's width at a time)
+//   a pixel of a fill's straight edge 33  (slivers across the canvas: 33 ns
+//   past its first 9                       a pixel of their edges; the first
+//                                          are in the segment's 300)
+//   a character, a pixel of it  12000, 7  (2.3 us Latin, 8.4 with kanji,
+//                                          15 at 20 px; 4.7-8.7 ns a pixel)
 //   a step of text layout            300  (294 ns with its dot)
 //   a piece of a dash pattern walked   5  (4.7 ns a gap; what a dash draws
 //                                          counts at the canvas)
 //   a chord of a patterned curve      40  (40 ns with its one piece)
 struct Weights {
   double call, segment, curve, stroke, wideLen, widePx, dash, fill, edge, image, glyph, glyphPx, layout, dashPiece,
-      chord, decode, pictureSrc, crossing, gradient, pattern, bitmap;
+      chord, decode, pictureSrc, crossing, gradient, tile, tileRun, fillEdge, fresh;
 };
-constexpr Weights kWeights{50, 300, 3500, 60, 2000, 300, 50, 1, 80, 8, 12000, 6, 300, 5, 40, 20, 5, 15, 3, 20, 3};
+constexpr Weights kWeights{50, 300, 3500, 60, 2000, 300, 50, 1, 80, 8, 12000, 7, 300, 5, 40, 20, 5, 17, 3, 2, 36, 33, 1};
 
 void Add(TCanvasWork& a, const TCanvasWork& b) {
   a.calls += b.calls, a.segments += b.segments, a.curves += b.curves, a.edgePx += b.edgePx;
   a.strokePx += b.strokePx, a.wideLen += b.wideLen, a.widePx += b.widePx, a.dashPx += b.dashPx;
   a.fillPx += b.fillPx, a.imagePx += b.imagePx, a.glyphs += b.glyphs, a.glyphPx += b.glyphPx;
   a.dashPieces += b.dashPieces, a.chords += b.chords, a.decodePx += b.decodePx, a.pictureSrcPx += b.pictureSrcPx;
-  a.crossingPx += b.crossingPx, a.gradientPx += b.gradientPx, a.patternPx += b.patternPx;
-  a.bitmapPx += b.bitmapPx, a.outlined += b.outlined, a.framed += b.framed,
+  a.freshBytes += b.freshBytes;
+  a.crossingPx += b.crossingPx, a.gradientPx += b.gradientPx, a.tilePx += b.tilePx;
+  a.tileRunPx += b.tileRunPx, a.fillEdgePx += b.fillEdgePx, a.outlined += b.outlined, a.framed += b.framed,
       a.leftOut += b.leftOut;
 }
 
@@ -70,7 +78,7 @@ void Add(TCanvasWork& a, const TCanvasWork& b) {
 
 double PictureUnits(const TCanvasWork& w) {
   const Weights& k = kWeights;
-  return w.imagePx * k.image + w.decodePx * k.decode + w.pictureSrcPx * k.pictureSrc;
+  return w.imagePx * k.image + w.decodePx * k.decode + w.pictureSrcPx * k.pictureSrc + w.freshBytes * k.fresh;
 }
 
 double WorkUnits(const TCanvasWork& w, uint64_t layout) {
@@ -79,7 +87,8 @@ double WorkUnits(const TCanvasWork& w, uint64_t layout) {
          w.wideLen * k.wideLen + w.widePx * k.widePx + w.dashPx * k.dash + w.fillPx * k.fill + w.edgePx * k.edge +
          w.imagePx * k.image + w.glyphs * k.glyph + w.glyphPx * k.glyphPx + static_cast<double>(layout) * k.layout +
          w.dashPieces * k.dashPiece + w.chords * k.chord + w.decodePx * k.decode + w.pictureSrcPx * k.pictureSrc +
-         w.crossingPx * k.crossing + w.gradientPx * k.gradient + w.patternPx * k.pattern + w.bitmapPx * k.bitmap;
+         w.crossingPx * k.crossing + w.gradientPx * k.gradient + w.tilePx * k.tile + w.tileRunPx * k.tileRun +
+         w.fillEdgePx * k.fillEdge + w.freshBytes * k.fresh;
 }
 
 TWorkMeterCanvas::TWorkMeterCanvas(TCanvas& inner) : inner_(inner) {
@@ -225,14 +234,39 @@ void TWorkMeterCanvas::Pieces(TCanvasWork& w, const TCanvasPath& path) const {
   }
 }
 
-// Tiles of a few pixels are repeated for every pixel, dearer than larger ones.
+// A tile is blended a run of at most its width at a time: narrow tiles
+// cost most.
 void TWorkMeterCanvas::AddFill(TCanvasWork& w, double px) const {
   w.fillPx += px;
   const TFillStyle& f = Fill();
-  if (f.kind == TFillKind::Gradient)
+  if (f.kind == TFillKind::Gradient) {
     w.gradientPx += px;
-  else if (f.kind == TFillKind::Bitmap && f.bitmap)
-    (double(f.bitmap->Width()) * f.bitmap->Height() <= kPatternTilePx ? w.patternPx : w.bitmapPx) += px;
+  } else if (f.kind == TFillKind::Bitmap && f.bitmap && !f.bitmap->Empty()) {
+    w.tilePx += px;
+    w.tileRunPx += px / std::max(1, f.bitmap->Width());
+  }
+}
+
+namespace {
+constexpr double kEdgePaid = 9;
+}  // namespace
+
+double TWorkMeterCanvas::PolyCellsPx(const TPointF* p, int32_t n) const {
+  const TMatrix& m = Matrix();
+  double cells = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const TPointF& a = p[i];
+    const TPointF& b = p[i + 1 < n ? i + 1 : 0];
+    const double len = SegmentPx(a.X, a.Y, b.X, b.Y);
+    if (!(len > 0)) continue;
+    double ax, ay, bx, by;
+    m.Map(a.X, a.Y, ax, ay);
+    m.Map(b.X, b.Y, bx, by);
+    const double whole = std::hypot(bx - ax, by - ay);
+    // The first pixels of each are paid for by its segment's weight.
+    if (whole > 0) cells += std::max(0.0, len * (std::fabs(bx - ax) + std::fabs(by - ay)) / whole - kEdgePaid);
+  }
+  return Finite(cells);
 }
 
 // A fill no row crosses more than twice is the rasteriser's quick case. In
@@ -243,7 +277,7 @@ void TWorkMeterCanvas::AddFill(TCanvasWork& w, double px) const {
 // crossings into the rows they cross, and the edges' lengths clipped to the
 // canvas's rows.
 namespace {
-constexpr double kFewCrossings = 30;
+constexpr double kFewCrossings = 40;
 struct RowCount {
   std::vector<int64_t> d;
   int64_t lo = INT64_MAX, hi = -1;
@@ -351,14 +385,14 @@ void TWorkMeterCanvas::Limit(std::function<double()> left, double most, std::fun
   pictureMost_ = pictureMost;
 }
 
-bool TWorkMeterCanvas::MayDecode(double px) {
-  if (!pictureLeft_) return inner_.MayDecode(px);
-  const double price = Finite(px) * kWeights.decode;
+bool TWorkMeterCanvas::MayDecode(double px, double freshBytes) {
+  if (!pictureLeft_) return inner_.MayDecode(px, freshBytes);
+  const double price = Finite(px) * kWeights.decode + Finite(freshBytes) * kWeights.fresh;
   if (price > pictureMost_ || price > pictureLeft_()) {
     work_.framed += 1;
     return false;
   }
-  return inner_.MayDecode(px);
+  return inner_.MayDecode(px, freshBytes);
 }
 
 bool TWorkMeterCanvas::Take(const TCanvasWork& w) {
@@ -377,8 +411,9 @@ bool TWorkMeterCanvas::Take(const TCanvasWork& w) {
         return false;
       }
     }
-    const double price = WorkUnits(w, 0) - picture;
-    if (price > most_) {
+    // A picture's part is not held to one call's share: it has its own.
+    const double price = WorkUnits(w, 0);
+    if (price - picture > most_) {
       refusal_ = Refusal::TooDear;
       return false;
     }
@@ -395,6 +430,8 @@ void TWorkMeterCanvas::Refused(bool replaced) {
   const Refusal why = refusal_;
   if (replaced)
     work_.outlined += 1;
+  else if (why == Refusal::NoRoom)
+    cutShort_ += 1;
   else
     work_.leftOut += 1;
   if (why == Refusal::NoRoom) spent_ = true;
@@ -477,10 +514,45 @@ bool TWorkMeterCanvas::PolygonOutline(const TPointF* p, int32_t n) {
   TCanvasWork w;
   w.calls = 1, w.segments = std::max(n, 0);
   AddStroke(w, PolyPx(p, n, true));
-  if (!Take(w)) return false;
-  Sync();
-  inner_.DrawPolygon(p, n);
-  return true;
+  if (Take(w)) {
+    Sync();
+    inner_.DrawPolygon(p, n);
+    return true;
+  }
+  if (refusal_ != Refusal::TooDear || n < 2) return false;
+  // Too long for one call: drawn as polylines that each are not, while
+  // the budget has room for them.
+  const Refusal why = refusal_;
+  std::vector<TPointF> ring(p, p + n);
+  ring.push_back(p[0]);
+  bool drew = false;
+  size_t from = 0;
+  while (from + 1 < ring.size()) {
+    TCanvasWork piece;
+    piece.calls = 1;
+    size_t to = from;
+    double len = 0;
+    for (size_t k = from + 1; k < ring.size(); ++k) {
+      TCanvasWork more = piece;
+      const double seg = SegmentPx(ring[k - 1].X, ring[k - 1].Y, ring[k].X, ring[k].Y);
+      more.segments = static_cast<double>(k - from);
+      AddStroke(more, len + seg);
+      if (to > from && WorkUnits(more, 0) > most_) break;
+      to = k, len += seg;
+    }
+    piece.segments = static_cast<double>(to - from);
+    AddStroke(piece, len);
+    if (!Take(piece)) {
+      if (refusal_ == Refusal::NoRoom) spent_ = true;
+      break;
+    }
+    Sync();
+    inner_.DrawPolyline(ring.data() + from, static_cast<int32_t>(to - from + 1));
+    drew = true;
+    from = to;
+  }
+  refusal_ = why;
+  return drew;
 }
 
 void TWorkMeterCanvas::DrawPolygon(const TPointF* p, int32_t n) {
@@ -536,6 +608,7 @@ void TWorkMeterCanvas::FillPolygon(const TPointF* p, int32_t n) {
   Bounds b;
   for (int32_t i = 0; i < n; ++i) AddPoint(b, p[i].X, p[i].Y);
   AddFill(w, Area(b));
+  w.fillEdgePx = PolyCellsPx(p, n);
   w.crossingPx = Crossings(p, n);
   if (!Take(w)) {
     const Refusal why = refusal_;
@@ -642,6 +715,7 @@ void TWorkMeterCanvas::AddWork(OffWork kind, double n) {
     case OffWork::Chord: work_.chords += n; break;
     case OffWork::DecodePx: work_.decodePx += n; break;
     case OffWork::PictureSrcPx: work_.pictureSrcPx += n; break;
+    case OffWork::FreshBytes: work_.freshBytes += n; break;
   }
   // A meter over another one counts it there too.
   inner_.AddWork(kind, n);

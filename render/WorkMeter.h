@@ -30,14 +30,21 @@ struct TCanvasWork {
   double chords = 0;      // chords curves were walked along
   double decodePx = 0;    // pixels of pictures decoded, as 32-bit pixels (a one-bit one at its share)
   double pictureSrcPx = 0;  // source pixels pictures read while scaled or drawn
+  double freshBytes = 0;    // fresh memory pictures were decoded into (its pages faulted in and cleared)
   // Fills some row crosses more than twice: the crossings of every pixel
   // row, times the edges' mean length in pixels ...
   double crossingPx = 0;
-  // ... and the pixels of the boxes of fills in a gradient, a small
-  // pattern tile or a larger bitmap tile (counted in fillPx too).
+  // ... and the pixels of the boxes of fills in a gradient or a bitmap tile
+  // (counted in fillPx too), and those of a tile over its width: a tile is
+  // blended a run of at most its width at a time.
   double gradientPx = 0;
-  double patternPx = 0;
-  double bitmapPx = 0;
+  double tilePx = 0;
+  double tileRunPx = 0;
+  // The straight edges of polygon fills, in pixels across and down
+  // (|dx| + |dy|, clipped to the canvas) past the first 9 of each, which
+  // its segment pays for: each pixel an edge passes is a cell of partial
+  // cover the rasteriser walks and blends on its own.
+  double fillEdgePx = 0;
   // Calls not made as asked because they cost more than the share one call
   // may have or than the budget had left: fills drawn as their outlines
   // and texts as their boxes, pictures as their frames, or left out.
@@ -45,9 +52,6 @@ struct TCanvasWork {
   double framed = 0;
   double leftOut = 0;
 };
-
-// Bitmap fills of tiles up to this many pixels count as patterns.
-inline constexpr double kPatternTilePx = 64;
 
 // The work metered, in units of about a nanosecond; layout counts the steps
 // of text layout.
@@ -73,6 +77,10 @@ class TWorkMeterCanvas final : public TCanvas {
   // their own pictureLeft() and pictureMost, apart from the rest.
   void Limit(std::function<double()> left, double most, std::function<double()> pictureLeft, double pictureMost);
   bool Spent() const { return spent_; }
+  // Calls refused for want of room with nothing drawn in their place: the
+  // entity they belong to is then not drawn in full, and is counted as
+  // such by the drawer, not as a call here.
+  uint64_t CutShort() const { return cutShort_; }
 
   int32_t Width() const override { return inner_.Width(); }
   int32_t Height() const override { return inner_.Height(); }
@@ -97,7 +105,8 @@ class TWorkMeterCanvas final : public TCanvas {
   void FillGlyph(const TRectF& r, const std::u16string& s) override;
   void DrawBitmap(const TBitmap& b, const TRectF& src, const TRectF& dst, double opacity) override;
   void AddWork(OffWork kind, double n) override;
-  bool MayDecode(double px) override;
+  bool MayDecode(double px, double freshBytes) override;
+  void RunDrawing(const std::function<void()>& draw) override { inner_.RunDrawing(draw); }
 
  private:
   // A stroke of len pixels in the stroke in force.
@@ -109,6 +118,8 @@ class TWorkMeterCanvas final : public TCanvas {
   // The length on the canvas of the segment between two points drawn in.
   double SegmentPx(double x1, double y1, double x2, double y2) const;
   double PolyPx(const TPointF* p, int32_t n, bool closed) const;
+  // The same across and down: |dx| + |dy| of each segment, clipped.
+  double PolyCellsPx(const TPointF* p, int32_t n) const;
   double RectPx(const TRectF& r) const;
   // An elliptic outline's length, or 0 when its box misses the canvas.
   double ArcPx(double cx, double cy, double rx, double ry, double sweepDeg) const;
@@ -146,6 +157,7 @@ class TWorkMeterCanvas final : public TCanvas {
   double most_ = 0, pictureMost_ = 0;
   Refusal refusal_ = Refusal::None;
   bool spent_ = false;
+  uint64_t cutShort_ = 0;
 };
 
 }  // namespace qm

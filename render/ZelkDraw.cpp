@@ -283,7 +283,8 @@ TJwwDrawCut TZelkDraw::GLDrawALL() {
     budget.Walk(kObjectWork);
     DrawOne(e.INo, e.ENo);
     // The object the budget ran out in was drawn only in part.
-    if (g_.TakeStopped()) ++cut.ownLeft;
+    const bool stopped = g_.TakeStopped();
+    if (budget.TakeCutShort() || stopped) ++cut.ownLeft;
   }
   cut.work = budget.Work();
   budget.Report(cut);
@@ -485,6 +486,10 @@ void TZelkDraw::DrawOne(int32_t kind, int32_t i) {
   }
 }
 
-TJwwDrawCut GLDrawALL(TGraph& g, const TZelkData& m) { return TZelkDraw(g, m).GLDrawALL(); }
+TJwwDrawCut GLDrawALL(TGraph& g, const TZelkData& m) {
+  TJwwDrawCut cut;
+  g.C->RunDrawing([&] { cut = TZelkDraw(g, m).GLDrawALL(); });
+  return cut;
+}
 
 }  // namespace qm

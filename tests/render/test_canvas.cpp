@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "render/Canvas.h"
@@ -111,6 +112,33 @@ TEST(Canvas, DashPatternsArePixelLengths) {
   EXPECT_TRUE(qm::DashPattern(qm::TDashKind::Solid).empty());
   EXPECT_EQ(qm::DashPattern(qm::TDashKind::Dash).size(), 2u);
   EXPECT_EQ(qm::DashPattern(qm::TDashKind::DashDotDot).size(), 6u);
+}
+
+// Within a reuse, a large block once freed is given, cleared, to the next
+// request it holds, in place of fresh memory; after the last reuse ends,
+// requests get fresh memory again.
+TEST(LargeMemory, AFreedBlockIsReusedClearedWithinAReuse) {
+  const size_t n = size_t(16) << 20;
+  EXPECT_TRUE(qm::LargeIsFresh(n));
+  {
+    qm::TLargeReuse reuse;
+    void* first = qm::LargeAllocate(n);
+    std::memset(first, 0xAB, n);
+    qm::LargeFree(first, n);
+    EXPECT_FALSE(qm::LargeIsFresh(n));
+    EXPECT_FALSE(qm::LargeIsFresh(n / 2));
+    EXPECT_TRUE(qm::LargeIsFresh(2 * n));
+    auto* again = static_cast<unsigned char*>(qm::LargeAllocate(n / 2));
+    EXPECT_EQ(again, first);
+    size_t nonZero = 0;
+    for (size_t i = 0; i < n / 2; ++i) nonZero += again[i] != 0;
+    EXPECT_EQ(nonZero, 0u);
+    // Taken: the next one is fresh until this is freed.
+    EXPECT_TRUE(qm::LargeIsFresh(n / 2));
+    qm::LargeFree(again, n / 2);
+    EXPECT_FALSE(qm::LargeIsFresh(n / 2));
+  }
+  EXPECT_TRUE(qm::LargeIsFresh(n / 2));
 }
 
 }  // namespace

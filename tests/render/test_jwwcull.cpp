@@ -1057,9 +1057,10 @@ TEST_F(JwwCull, OwnArcsOfHugeSweepPastTheBudgetAreLeftOut) {
   EXPECT_LT(cut.ownLeft, static_cast<uint64_t>(kArcs));
   EXPECT_EQ(cut.budget, budget);
   EXPECT_GE(cut.work, cut.budget);
-  // Past it by one arc at most: one turn of 72 chords.
+  // Past it by one arc at most: one turn of 72 chords. The arc the budget
+  // ran out in, drawn in part, is counted as left out.
   const double drawnArcs = static_cast<double>(kArcs - cut.ownLeft);
-  EXPECT_EQ(meter.Work().chords, 72 * drawnArcs);
+  EXPECT_EQ(meter.Work().chords, 72 * (drawnArcs + 1));
   EXPECT_LE(static_cast<double>(cut.work), static_cast<double>(cut.budget) * (1 + 1.5 / drawnArcs));
 }
 
@@ -1092,6 +1093,39 @@ TEST_F(JwwCull, OwnEntitiesPastASmallBudgetAreLeftOutInOrder) {
       EXPECT_EQ(part[i], full[i]) << i;
     }
   }
+}
+
+// Wherever the budget runs out, each of the drawing's own entities is
+// counted once: drawn, or left out. The line whose call found too little
+// left is one of those left out, not a call left out besides.
+TEST_F(JwwCull, TheCutCountsEachEntityOnce) {
+  TJwwData d;
+  d.DataDefaultSet();
+  d.AddEntPre();
+  for (int k = 0; k < 40; ++k) d.AddEntLine(0, 0, 0, 1, 1, 0, 0, 0, k, 400, k + (k % 7) * 30.0);
+  d.AddEntPost();
+  FitView(d, 400, 400);
+  qm::SetJwwDrawWorkBudget(std::numeric_limits<uint64_t>::max());
+  const Drawn whole = DrawCounted(d, false);
+  ASSERT_EQ(whole.cut.ownLeft, 0u);
+  int cutAtACall = 0;
+  for (int step = 1; step < 40; ++step) {
+    SCOPED_TRACE(step);
+    qm::SetJwwDrawWorkBudget(whole.cut.work * step / 40 + 17 * step);
+    TRecordCanvas rc(400, 400);
+    qm::TJwwDrawCut cut;
+    {
+      TGraph2 g(&rc);
+      cut = qm::GLDrawALL(g, d);
+    }
+    const auto lines = std::count_if(rc.calls.begin(), rc.calls.end(), [](const TCanvasCall& c) { return c.op == "line"; });
+    EXPECT_EQ(static_cast<uint64_t>(lines), cut.ownAll - cut.ownLeft);
+    EXPECT_EQ(cut.leftOut, 0u);
+    EXPECT_GT(cut.ownLeft, 0u);
+    if (cut.work > whole.cut.work * step / 40) ++cutAtACall;
+  }
+  // Some budgets ran out at a line's call, not between two lines.
+  EXPECT_GT(cutAtACall, 0);
 }
 
 // Solids over the whole view, in one definition inserted once or in the
@@ -1134,9 +1168,11 @@ TEST_F(JwwCull, TheBudgetIsReadBeforeEveryEntityOfTheFirstInsert) {
     EXPECT_EQ(cut.cut, inserted);
     if (inserted) EXPECT_EQ(cut.drawn + left, static_cast<uint64_t>(kSolids));
     fills[inserted] = kSolids - left;
-    // The last one found too little left: drawn as its outline or left out.
-    EXPECT_EQ(cut.outlined + cut.leftOut, 1u);
-    EXPECT_EQ(meter.Work().calls, static_cast<double>(fills[inserted] - cut.leftOut));
+    // The last one found too little left: drawn as its outline, or left
+    // out and counted among those left, not as a call besides.
+    EXPECT_LE(cut.outlined, 1u);
+    EXPECT_EQ(cut.leftOut, 0u);
+    EXPECT_EQ(meter.Work().calls, static_cast<double>(fills[inserted]));
     EXPECT_GE(cut.work, cut.budget);
     EXPECT_LE(static_cast<double>(cut.work),
               static_cast<double>(cut.budget) * (1 + 1.5 / static_cast<double>(fills[inserted])));

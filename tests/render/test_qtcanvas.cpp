@@ -5,9 +5,12 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QThread>
+#include <QThreadPool>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <stdexcept>
 
 #include "core/UnitGraAtt.h"
 #include "core/UnitVal.h"
@@ -413,6 +416,41 @@ TEST(QtImageCodec, HugeClaimedSizeIsRefusedBeforeDecoding) {
   EXPECT_EQ(w, 100000);
   EXPECT_EQ(h, 100000);
   EXPECT_EQ(codec.Decode(png), nullptr);
+}
+
+// A drawing runs on a thread of Qt's pool, where fills in a gradient stay
+// on the one thread, and draws what it draws on the caller's; what it
+// throws reaches the caller.
+TEST(QtCanvasThread, ADrawingRunsOnAPoolThreadAndDrawsTheSame) {
+  auto draw = [](TQtCanvas& c) {
+    TFillStyle f;
+    f.kind = qm::TFillKind::Gradient;
+    f.gradient.style = qm::TGradientStyle::Radial;
+    f.gradient.stops = {{0, 0xFF000000u}, {1, 0xFFFF8800u}};
+    c.SetFill(f);
+    const TPointF p[4] = {{-5, -5}, {405.3f, -4}, {405, 305}, {-5, 304.6f}};
+    c.FillPolygon(p, 4);
+    c.EndScene();
+  };
+  QImage inline_(400, 300, QImage::Format_ARGB32_Premultiplied), pooled = inline_;
+  inline_.fill(0xFFFFFFFFu), pooled.fill(0xFFFFFFFFu);
+  {
+    TQtCanvas c(inline_);
+    draw(c);
+  }
+  bool onPool = false;
+  {
+    TQtCanvas c(pooled);
+    c.RunDrawing([&] {
+      onPool = QThreadPool::globalInstance()->contains(QThread::currentThread());
+      draw(c);
+    });
+  }
+  EXPECT_TRUE(onPool);
+  EXPECT_EQ(pooled, inline_);
+  QImage img(10, 10, QImage::Format_ARGB32_Premultiplied);
+  TQtCanvas c(img);
+  EXPECT_THROW(c.RunDrawing([] { throw std::runtime_error("drawing failed"); }), std::runtime_error);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "render/DrawBudget.h"
 #include "render/GraUnit2.h"
@@ -137,8 +138,18 @@ TEST(WorkMeter, MeasuresWhatReachesTheCanvas) {
          c.SetFillColor(0xFF000000u);
          c.FillPolygon(kSquare, 4);
        },
-       [](const TCanvasWork& w) { return w.gradientPx + 10 * w.patternPx + 100 * w.bitmapPx + 1000 * w.fillPx; },
-       100 + 10 * 200 + 100 * 100 + 1000 * 500},
+       [](const TCanvasWork& w) { return w.gradientPx + 10 * w.tilePx + 100 * w.tileRunPx + 1000 * w.fillPx; },
+       100 + 10 * 300 + 100 * (200 / 2 + 100 / 16.0) + 1000 * 500},
+      // Each edge by the pixels it passes across and down, clipped, past
+      // the first 9 its segment pays for.
+      {"a fill's straight edges",
+       [](qm::TCanvas& c) {
+         const TPointF in[3] = {{10, 10}, {310, 110}, {10, 110}};
+         c.FillPolygon(in, 3);
+         const TPointF off[3] = {{1000, 10}, {1300, 110}, {1000, 110}};
+         c.FillPolygon(off, 3);
+       },
+       [](const TCanvasWork& w) { return w.fillEdgePx; }, (400 - 9) + (300 - 9) + (100 - 9)},
       {"numbers that are no numbers", [](qm::TCanvas& c) { c.DrawLine(0, 0, std::nan(""), 5); },
        [](const TCanvasWork& w) { return w.strokePx + w.calls * 1000; }, 1000},
   };
@@ -213,6 +224,42 @@ TEST(WorkMeter, AFillDearerThanACallsShareIsDrawnAsItsOutline) {
   EXPECT_EQ(cut.leftOut, 0u);
 }
 
+// A self-crossing fill whose outline is itself too long for one call is
+// drawn as that outline in polylines of a call's share each, end to end
+// round the whole ring: shown, never left out whole.
+TEST(WorkMeter, AnOutlineTooLongForOneCallIsDrawnInPieces) {
+  constexpr int kW = 2000, kH = 1400;
+  TRecordCanvas rec(kW, kH);
+  TGraph2 g(&rec);
+  std::vector<TPointF> p(16000);
+  uint32_t r = 777;
+  auto next = [&r] { return (r = r * 1103515245u + 12345u) >> 8; };
+  for (auto& q : p) q = {static_cast<float>(next() % kW), static_cast<float>(next() % kH)};
+  qm::TJwwDrawCut cut;
+  {
+    qm::TDrawBudget budget(g, 0);
+    g.C->FillPolygon(p.data(), static_cast<int32_t>(p.size()));
+    budget.Report(cut);
+    EXPECT_FALSE(budget.Over());
+  }
+  EXPECT_EQ(cut.outlined, 1u);
+  EXPECT_EQ(cut.leftOut, 0u);
+  ASSERT_GT(rec.calls.size(), 1u);
+  size_t at = 0;
+  for (const qm::TCanvasCall& c : rec.calls) {
+    ASSERT_EQ(c.op, "polyline");
+    ASSERT_GE(c.v.size(), 4u);
+    // Each piece starts where the one before ended.
+    EXPECT_EQ(c.v[0], p[at].X);
+    EXPECT_EQ(c.v[1], p[at].Y);
+    at += c.v.size() / 2 - 1;
+  }
+  // Round to the first point again.
+  EXPECT_EQ(at, p.size());
+  EXPECT_EQ(rec.calls.back().v.end()[-2], p[0].X);
+  EXPECT_EQ(rec.calls.back().v.end()[-1], p[0].Y);
+}
+
 // Fills over the same box in each brush, against a budget with room for
 // two plain ones: the dearer brushes find too little left, are drawn as
 // their outlines and spend the budget; nothing after them is drawn.
@@ -258,7 +305,9 @@ TEST(WorkMeter, BrushesAreWeighedByWhatTheyCost) {
     }
     EXPECT_EQ(OpsOf(rec), (std::vector<std::string>{"fillpolygon", "polygon"}));
     EXPECT_EQ(cut.outlined, 1u);
-    EXPECT_EQ(cut.leftOut, 1u);
+    // The last fill found the budget spent: the drawer counts what it
+    // belongs to as not drawn, so it is no call left out besides.
+    EXPECT_EQ(cut.leftOut, 0u);
   }
 }
 

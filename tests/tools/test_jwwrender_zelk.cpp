@@ -32,8 +32,8 @@ TEST(JwwRenderZelk, ShowsAZelkDrawingWhateverItsName) {
 }
 
 // A polygon whose fill would cost more than one call may is not made as
-// asked: its outline stands in while that is affordable, else it is left
-// out, and jwwrender says which.
+// asked: its outline stands in, in pieces where it is too long for one
+// call, and jwwrender says so.
 TEST(JwwRenderZelk, SaysWhichCallsWereNotMadeAsAsked) {
   struct Case {
     int points;
@@ -41,8 +41,8 @@ TEST(JwwRenderZelk, SaysWhichCallsWereNotMadeAsAsked) {
   };
   for (const Case& c : {Case{4000, "0 pictures drawn as frames (pictures spent 0 of their 2500000000 units), 1 fills "
                                    "and texts drawn as outlines or boxes, 0 left out\n"},
-                        Case{16000, "0 pictures drawn as frames (pictures spent 0 of their 2500000000 units), 0 fills "
-                                    "and texts drawn as outlines or boxes, 1 left out\n"}}) {
+                        Case{16000, "0 pictures drawn as frames (pictures spent 0 of their 2500000000 units), 1 fills "
+                                    "and texts drawn as outlines or boxes, 0 left out\n"}}) {
     SCOPED_TRACE(c.points);
     wt::TempDir dir;
     TZelkData z;
