@@ -1166,7 +1166,9 @@ TEST_F(JwwCull, TheBudgetIsReadBeforeEveryEntityOfTheFirstInsert) {
     EXPECT_GT(left, 0u);
     EXPECT_LT(left, static_cast<uint64_t>(kSolids));
     EXPECT_EQ(cut.cut, inserted);
-    if (inserted) EXPECT_EQ(cut.drawn + left, static_cast<uint64_t>(kSolids));
+    if (inserted) {
+      EXPECT_EQ(cut.drawn + left, static_cast<uint64_t>(kSolids));
+    }
     fills[inserted] = kSolids - left;
     // The last one found too little left: drawn as its outline, or left
     // out and counted among those left, not as a call besides.

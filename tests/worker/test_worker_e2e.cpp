@@ -58,6 +58,25 @@ class Worker : public ::testing::Test {
   wt::RunResult Convert(const std::string& src, const std::string& dst, long fsizeLimit = 0) {
     return wt::Run(exe(), {kToken, LaunchTime(), src, dst}, fsizeLimit);
   }
+  // Starts the worker held at its first log line (its output pipe is too
+  // small for it) and waits for its run folder: the child and that folder,
+  // empty where none came within the deadline.
+  std::string StartHeld(const std::string& src, const std::string& dst, wt::Child& c,
+                        std::chrono::steady_clock::time_point deadline) {
+    const std::vector<std::string> args = {kToken, LaunchTime(), src, dst};
+    long logged = static_cast<long>(exe().size()) + 1;
+    for (const auto& a : args) logged += static_cast<long>(a.size()) + 1;
+    c = wt::Start(exe(), args, 0, logged + 5);  // "CHECK1:OK\n" does not fit
+    if (c.pid <= 0) return {};
+    std::string run;
+    while (run.empty() && std::chrono::steady_clock::now() < deadline) {
+      std::error_code ec;
+      for (const auto& e : fs::directory_iterator(dir.str("app/TEMP"), ec))
+        if (e.path().filename().string().rfind("run-", 0) == 0) run = e.path().string();
+      if (run.empty()) ::usleep(10000);
+    }
+    return run;
+  }
   static std::string Write(const std::string& path, int32_t ver, int32_t opt = 0) {
     TJwwData d;
     wt::BuildMixedDrawing(d, ver);
@@ -341,19 +360,9 @@ pid_t ThreadNamed(pid_t pid, const std::string& name) {
 TEST_F(Worker, TheRunFolderOfAKilledWorkerGoesWithTheNextRun) {
   const std::string src = Write(dir.str("src.jww"), 600);
   const std::string dst = dir.str("dst.jww");
-  const std::vector<std::string> args = {kToken, LaunchTime(), src, dst};
-  long logged = static_cast<long>(exe().size()) + 1;
-  for (const auto& a : args) logged += static_cast<long>(a.size()) + 1;
-  wt::Child c = wt::Start(exe(), args, 0, logged + 5);  // it waits to log "CHECK1:OK"
+  wt::Child c;
+  const std::string run = StartHeld(src, dst, c, std::chrono::steady_clock::now() + std::chrono::seconds(60));
   ASSERT_GT(c.pid, 0);
-  std::string run;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (run.empty() && std::chrono::steady_clock::now() < deadline) {
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(dir.str("app/TEMP"), ec))
-      if (e.path().filename().string().rfind("run-", 0) == 0) run = e.path().string();
-    if (run.empty()) ::usleep(10000);
-  }
   ::kill(c.pid, SIGKILL);
   const wt::RunResult killed = wt::Finish(c, 60);
   ASSERT_EQ(killed.signal, SIGKILL);
@@ -372,19 +381,10 @@ TEST_F(Worker, EndedByASignalItLeavesNothingBehind) {
   const std::string dst = dir.str("dst.jww");
   for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGBUS, SIGUSR1, SIGALRM, SIGRTMIN + 1}) {
     SCOPED_TRACE(sig);
-    const std::vector<std::string> args = {kToken, LaunchTime(), src, dst};
-    long logged = static_cast<long>(exe().size()) + 1;
-    for (const auto& a : args) logged += static_cast<long>(a.size()) + 1;
-    wt::Child c = wt::Start(exe(), args, 0, logged + 5);  // "CHECK1:OK\n" does not fit
-    ASSERT_GT(c.pid, 0);
-    std::string run;
+    wt::Child c;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (run.empty() && std::chrono::steady_clock::now() < deadline) {
-      std::error_code ec;
-      for (const auto& e : fs::directory_iterator(dir.str("app/TEMP"), ec))
-        if (e.path().filename().string().rfind("run-", 0) == 0) run = e.path().string();
-      if (run.empty()) ::usleep(10000);
-    }
+    const std::string run = StartHeld(src, dst, c, deadline);
+    ASSERT_GT(c.pid, 0);
     int st = 0;
     const bool running = ::waitpid(c.pid, &st, WNOHANG) == 0;
     if (running) {
