@@ -207,7 +207,7 @@ bool CopyFileBlockTo(const std::u16string& src, const std::u16string& dst, Repla
   }
   // A file cut short or written meanwhile gives no copy.
   if (ok && S_ISREG(sst.st_mode))
-    ok = copied == static_cast<uint64_t>(sst.st_size) && FileStillAsOpened(s, sst);
+    ok = FileStillAsOpened(s, sst) && copied == static_cast<uint64_t>(sst.st_size);
   ::close(in);
   return ok && out.commit();
 }

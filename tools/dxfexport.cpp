@@ -223,6 +223,15 @@ int ReadFailed(const char* kind, const char* in) {
   return Fail(std::string("cannot read the ") + kind + qmtool::ReadFailure(in) + ": " + in);
 }
 
+// A picture the drawing names that changed while it was copied beside the
+// DXF file has no copy there: the export is then not a whole one.
+int Exported(const char* out) {
+  if (const std::string changed = qm::FirstChangedWhileRead(); !changed.empty())
+    return Fail("the DXF file was written, but " + changed + " changed while it was copied, so " +
+                qmtool::Shown(out) + " has no copy of it beside it");
+  return 0;
+}
+
 template <class Model>
 int Export(const char* kind, const char* in, const char* out, int32_t ver, const qm::TextVarFiles& vars) {
   qm::TgraAttribute attr;
@@ -232,6 +241,8 @@ int Export(const char* kind, const char* in, const char* out, int32_t ver, const
     rc = ReadFailed(kind, in);
   else if (!d.FileOutDXF(U16(out), ver))
     rc = WriteFailed(out);
+  else
+    rc = Exported(out);
   gJwAttr = nullptr;
   return rc;
 }
@@ -251,6 +262,8 @@ int ExportJww(const char* in, const char* out, int32_t ver, const qm::TextVarFil
     rc = ReadFailed("JWW drawing", in);
   else if (!d.FileOutDXF(U16(out), ver))
     rc = WriteFailed(out);
+  else
+    rc = Exported(out);
   if (!folder.path.empty()) d.BindImageDeleteFile();
   RemoveRunFolder(folder);
   gJwAttr = nullptr;

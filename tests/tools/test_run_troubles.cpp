@@ -256,6 +256,28 @@ std::vector<std::string> Names(const fs::path& dir) {
   return v;
 }
 
+// The DXF file is written before the pictures it names are copied beside
+// it: one cut short while copied leaves no copy, and the export says so.
+TEST_F(RunTroubles, APictureCutShortWhileDxfexportCopiesItIsSaid) {
+  const wt::TempDir dir;
+  const std::string src = dir.str("src.jww"), out = dir.str("out.dxf");
+  fs::copy_file(gDir->str("linked.jww"), src);
+  const std::string pic = gDir->str("pic.bmp"), kept = pic + ".kept";
+  fs::copy_file(pic, kept, fs::copy_options::overwrite_existing);
+  std::vector<std::string> args = Preloaded();
+  args.insert(args.end(), {"QM_CUT_FILE=" + pic, "QM_CUT_TO=" + std::to_string(fs::file_size(pic) / 2),
+                           "QM_CUT_WHEN=piece", kExport, src, out});
+  const wt::RunResult r = wt::Finish(wt::Start("/usr/bin/env", args), 120);
+  const uintmax_t left = fs::file_size(pic);
+  fs::rename(kept, pic);
+  EXPECT_EQ(r.signal, 0) << r.err;
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_LT(left, fs::file_size(pic)) << "the cut was made";
+  EXPECT_EQ(r.err, "dxfexport: the DXF file was written, but " + pic + " changed while it was copied, so " + out +
+                       " has no copy of it beside it\n");
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"out.dxf", "src.jww"}));
+}
+
 // Out of memory or past the process limit, a thread cannot be made: the
 // worker converts on one of its own, and says so instead of aborting.
 TEST_F(RunTroubles, AWorkerWhoseThreadCannotStartSaysWhy) {

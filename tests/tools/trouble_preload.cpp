@@ -8,6 +8,8 @@
 //   whole  right before the program reads the whole file in one read
 //   create right before the program first creates a file (O_CREAT): for a
 //          copy that reads its source again as it writes
+//   piece  right before the program reads a piece of the file (a read
+//          shorter than the file): for a copy made a block at a time
 // With QM_NO_THREADS set, no thread can be made (EAGAIN), as when memory or
 // the process limit has run out.
 #include <dlfcn.h>
@@ -67,6 +69,10 @@ extern "C" ssize_t read(int fd, void* buf, size_t n) {
   if (!gDone && ::strcmp(When(), "whole") == 0 && IsTheFile(fd)) {
     struct stat st {};
     if (::fstat(fd, &st) == 0 && st.st_size > 0 && n >= static_cast<size_t>(st.st_size)) Cut();
+  }
+  if (!gDone && ::strcmp(When(), "piece") == 0 && IsTheFile(fd)) {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && n < static_cast<size_t>(st.st_size)) Cut();
   }
   return real(fd, buf, n);
 }
