@@ -105,27 +105,16 @@ bool StillAsOpened(const std::string& path, const struct stat& opened) {
          SameTime(now.st_ctim, opened.st_ctim);
 }
 
-// Opens a regular file of at most maxSize bytes and reads all of it into the
-// storage that alloc(size) gives; false when any step fails, or the file
-// ends early, grows or changes otherwise while it is read.
+// Reads all of the file open at fd, from its start, measured as st, into
+// the storage that alloc(size) gives (nullptr for a file not empty: none to
+// be had); false when
+// any step fails, or the file ends early, grows or changes otherwise while
+// it is read. fd stays open.
 template <class Alloc>
-bool ReadWhole(const std::string& path, uint64_t maxSize, Alloc&& alloc) {
-  // Without waiting: a FIFO's open would block until something writes to it.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > maxSize) {
-    ::close(fd);
-    return false;
-  }
+bool ReadAllOf(int fd, const struct stat& st, const std::string& path, Alloc&& alloc) {
   const size_t size = static_cast<size_t>(st.st_size);
-  uint8_t* p = nullptr;
-  try {
-    p = alloc(size);
-  } catch (...) {
-    ::close(fd);
-    throw;
-  }
+  uint8_t* p = alloc(size);
+  if (p == nullptr && size > 0) return false;
   size_t got = 0;
   bool failed = false;
   while (got < size) {
@@ -142,9 +131,31 @@ bool ReadWhole(const std::string& path, uint64_t maxSize, Alloc&& alloc) {
   while (r < 0 && errno == EINTR);
   const bool whole = !failed && got == size && r == 0;
   const bool changed = !failed && (!whole || !StillAsOpened(path, st));
-  ::close(fd);
   if (changed) NoteChanged(path);
   return whole && !changed;
+}
+
+// Opens a regular file of at most maxSize bytes and reads all of it, as
+// ReadAllOf does.
+template <class Alloc>
+bool ReadWhole(const std::string& path, uint64_t maxSize, Alloc&& alloc) {
+  // Without waiting: a FIFO's open would block until something writes to it.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > maxSize) {
+    ::close(fd);
+    return false;
+  }
+  bool ok = false;
+  try {
+    ok = ReadAllOf(fd, st, path, alloc);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  ::close(fd);
+  return ok;
 }
 
 }  // namespace
@@ -360,24 +371,13 @@ bool MappedFile::open(const std::string& path, uint64_t maxSize) {
     // More files mapped at once than the handler can tell apart: this one
     // is read into memory instead.
     ::munmap(p, size);
-    copy_.reset(new (std::nothrow) uint8_t[size]);
-    if (copy_ == nullptr) {
-      gMemoryRanOut.store(true);
-      ::close(fd);
-      close();
-      return false;
-    }
-    size_t got = 0;
-    ssize_t r = 0;
-    while (got < size) {
-      r = ::pread(fd, copy_.get() + got, size - got, static_cast<off_t>(got));
-      if (r < 0 && errno == EINTR) continue;
-      if (r <= 0) break;
-      got += static_cast<size_t>(r);
-    }
+    const bool ok = ReadAllOf(fd, st, path, [&](size_t n) {
+      copy_.reset(new (std::nothrow) uint8_t[n]);
+      if (copy_ == nullptr) gMemoryRanOut.store(true);
+      return copy_.get();
+    });
     ::close(fd);
-    if (got < size) {
-      if (r == 0) NoteChanged(path);  // it ended early
+    if (!ok) {
       close();
       return false;
     }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,14 @@ namespace qmtool {
 constexpr int kDone = 0;
 constexpr int kFailed = 1;
 constexpr int kBadUsage = 2;
+
+// Whether name ends in "." and ext (lower case), in any letter case.
+inline bool EndsInExtension(const std::string& name, const std::string& ext) {
+  if (name.size() < ext.size() + 1 || name[name.size() - ext.size() - 1] != '.') return false;
+  for (size_t i = 0; i < ext.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(name[name.size() - ext.size() + i])) != ext[i]) return false;
+  return true;
+}
 
 // Why a drawing could not be read, to follow "cannot read the ...": it
 // changed while it was read, memory ran out (once EndUncaughtFailures was

@@ -94,13 +94,6 @@ const qmtool::Cli kCli("dxfexport", kUsage, kHelp);
 
 int Fail(const std::string& what) { return kCli.Fail(what); }
 
-bool EndsInDxf(const std::string& name) {
-  if (name.size() < 4 || name[name.size() - 4] != '.') return false;
-  std::string ext = name.substr(name.size() - 3);
-  for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  return ext == "dxf";
-}
-
 // No errno when the export itself failed, before any file was made.
 std::string WithReason(const std::string& what, int err) {
   return what + ": " +
@@ -308,7 +301,7 @@ int main(int argc, char** argv) {
     return Fail("cannot open the drawing: " + qmtool::Shown(in) + ": " + why);
   if (qm::SameFile(in, out)) return Fail(std::string("the DXF file would replace the drawing: ") + out);
   // Only a name that says DXF: a drawing named where OUT goes (a.jww b.jww) stays one.
-  if (!pos[1].empty() && !EndsInDxf(pos[1]))
+  if (!pos[1].empty() && !qmtool::EndsInExtension(pos[1], "dxf"))
     return Fail("cannot write the DXF file: " + qmtool::Shown(pos[1]) + ": the name does not end in .dxf");
   // Nor a drawing that name leads to, whatever it is called.
   if (const std::string kind = qmtool::DrawingKindAt(out); !kind.empty())

@@ -4,7 +4,6 @@
 //
 //   makesample [--] OUT.jww          write the sample (version 700)
 //   makesample --texts [--] IN.jww   print the number of text entities
-#include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -101,13 +100,6 @@ bool WriteSample(const char* path) {
   return d.FileOut(qm::FromNative(path), 700, qm::Replace::No);
 }
 
-bool EndsInJww(const std::string& name) {
-  if (name.size() < 4 || name[name.size() - 4] != '.') return false;
-  std::string ext = name.substr(name.size() - 3);
-  for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  return ext == "jww";
-}
-
 constexpr const char* kUsage = "usage: makesample [--] OUT.jww | makesample --texts [--] IN.jww\n";
 constexpr const char* kHelp =
     "Writes the sample drawing, a small JWW plan (version 700) with a few\n"
@@ -167,7 +159,7 @@ int main(int argc, char** argv) {
     return kCli.EndOutput(qmtool::kDone);
   }
   // A drawing only under a drawing's name: never plan.png.
-  if (!pos[0].empty() && !EndsInJww(pos[0]))
+  if (!pos[0].empty() && !qmtool::EndsInExtension(pos[0], "jww"))
     return kCli.Fail("cannot write the drawing: " + qmtool::Shown(pos[0]) + ": the name does not end in .jww");
   if (!WriteSample(pos[0].c_str())) {
     const int err = qm::LastWriteError();
