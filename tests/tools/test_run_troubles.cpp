@@ -17,6 +17,8 @@
 #include <cstring>
 #include <random>
 
+#include <zlib.h>
+
 #include "LaunchToken.h"
 #include "bench/BenchDrawings.h"
 #include "core/JwsUnit.h"
@@ -63,6 +65,55 @@ std::string Bmp(int w, int h) {
   put(28, 24, 2);
   put(34, data, 4);
   return b + std::string(data, '\x80');
+}
+
+// The RGB(A) pixels of an 8-bit PNG of w x h, as 0xAARRGGBB; none when it
+// is not one.
+std::vector<uint32_t> PngPixels(const std::string& png, int w, int h) {
+  auto be = [&png](size_t i) {
+    return uint32_t(uint8_t(png[i])) << 24 | uint32_t(uint8_t(png[i + 1])) << 16 | uint32_t(uint8_t(png[i + 2])) << 8 |
+           uint8_t(png[i + 3]);
+  };
+  std::string packed;
+  int channels = 0;
+  for (size_t at = 8; at + 12 <= png.size();) {
+    const uint32_t n = be(at);
+    const std::string type = png.substr(at + 4, 4);
+    if (at + 12 + n > png.size()) return {};
+    if (type == "IHDR") {
+      if (be(at + 8) != uint32_t(w) || be(at + 12) != uint32_t(h) || png[at + 16] != 8 || png[at + 20] != 0) return {};
+      channels = png[at + 17] == 6 ? 4 : png[at + 17] == 2 ? 3 : 0;
+    }
+    if (type == "IDAT") packed += png.substr(at + 8, n);
+    at += 12 + n;
+  }
+  if (channels == 0) return {};
+  const size_t stride = size_t(w) * channels;
+  std::vector<uint8_t> raw((stride + 1) * h);
+  uLongf len = raw.size();
+  if (uncompress(raw.data(), &len, reinterpret_cast<const Bytef*>(packed.data()), packed.size()) != Z_OK ||
+      len != raw.size())
+    return {};
+  std::vector<uint8_t> rows(stride * h);
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* in = &raw[y * (stride + 1)];
+    uint8_t* row = &rows[y * stride];
+    const uint8_t* up = y > 0 ? row - stride : nullptr;
+    for (size_t i = 0; i < stride; ++i) {
+      const int a = i >= size_t(channels) ? row[i - channels] : 0, b = up ? up[i] : 0,
+                c = up && i >= size_t(channels) ? up[i - channels] : 0;
+      const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+      const int pred[] = {0, a, b, (a + b) / 2, pa <= pb && pa <= pc ? a : pb <= pc ? b : c};
+      if (in[0] > 4) return {};
+      row[i] = static_cast<uint8_t>(in[1 + i] + pred[in[0]]);
+    }
+  }
+  std::vector<uint32_t> px(size_t(w) * h);
+  for (size_t k = 0; k < px.size(); ++k) {
+    const uint8_t* q = &rows[k * channels];
+    px[k] = uint32_t(channels == 4 ? q[3] : 255) << 24 | uint32_t(q[0]) << 16 | uint32_t(q[1]) << 8 | q[2];
+  }
+  return px;
 }
 
 // Made once: the drawings every case starts from a fresh copy of.
@@ -294,6 +345,53 @@ TEST_F(RunTroubles, AWorkerWhoseThreadCannotStartSaysWhy) {
                        std::string(std::strerror(EAGAIN)) + ")\n");
   EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"src.jww"});
   EXPECT_FALSE(fs::exists(gDir->str("app/TEMP")));
+}
+
+// With no thread to be had the drawing is made on the caller's thread,
+// where no fill may wait on Qt's pool: its threads never start. Gradients
+// and a picture over the whole picture are the fills Qt would split.
+TEST_F(RunTroubles, JwwrenderWithNoThreadDrawsGradientsOnItsOwnThread) {
+  const wt::TempDir dir;
+  const std::string src = dir.str("fills.zlk"), out = dir.str("out.png");
+  TZelkData z;
+  z.DispMode = false;
+  for (int k = 0; k < 40; ++k) {
+    TZelkObjectPolygonGrad g;
+    g.pg.obj.attr = 1;
+    g.pg.pos = {{-10, -10}, {430, -10 + k * 0.1}, {430, 307}, {-10, 307}};
+    g.pg.cnt = 4;
+    g.e.typ = k % 2 == 0 ? 2 : 1;
+    g.e.col = {0x000000FFu, 0x00FF0000u};
+    g.e.pos = {qm::TDPoint{210, 148}, qm::TDPoint{420, 297}};
+    zd::Add(z, kZelkPolygonGrad, z.pgg, z.pggN, g);
+  }
+  ASSERT_TRUE(z.FileOut(qm::FromNative(src)));
+  std::vector<std::string> args = Preloaded();
+  args.insert(args.end(), {"QM_NO_THREADS=1", kRender, src, out, "2000", "1400"});
+  const wt::RunResult r = wt::Finish(wt::Start("/usr/bin/env", args), 600);
+  EXPECT_EQ(r.signal, 0) << r.err;
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  // The picture is the one drawn on the pool, but for rounding and the
+  // edges' smoothing.
+  const std::string pooled = dir.str("pooled.png");
+  const wt::RunResult p = wt::Run(kRender, {src, pooled, "2000", "1400"});
+  ASSERT_EQ(p.status, 0) << p.err;
+  const std::vector<uint32_t> own = PngPixels(wt::ReadBytes(out), 2000, 1400),
+                              want = PngPixels(wt::ReadBytes(pooled), 2000, 1400);
+  ASSERT_EQ(own.size(), 2000u * 1400);
+  ASSERT_EQ(want.size(), own.size());
+  size_t apart = 0, colours = 0;
+  for (size_t i = 0; i < own.size(); ++i) {
+    for (int sh = 0; sh < 32; sh += 8)
+      if (std::abs(int(own[i] >> sh & 255) - int(want[i] >> sh & 255)) > 8) {
+        ++apart;
+        break;
+      }
+    colours += i > 0 && want[i] != want[i - 1];
+  }
+  EXPECT_LT(apart, own.size() / 100);
+  EXPECT_GT(colours, 10000u) << "a gradient, not one colour";
 }
 
 // With 4 descriptors (standard input, output and error, and one more; the
