@@ -1,5 +1,7 @@
 #include "render/QtImageCodec.h"
 
+#include "render/PictureCost.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QImageReader>
@@ -19,6 +21,16 @@ QByteArray Raw(std::span<const uint8_t> data) {
   return QByteArray::fromRawData(reinterpret_cast<const char*>(data.data()),
                                  static_cast<qsizetype>(data.size()));
 }
+
+// A reader of the one format the bytes are, of the five; whatever else
+// Qt could read (ICO, WebP, XPM ...) is not read.
+bool OpenReader(QImageReader& reader, std::span<const uint8_t> data) {
+  const TPictureFormat f = PictureFormatOf(data);
+  if (f == TPictureFormat::Unknown) return false;
+  reader.setAutoDetectImageFormat(false);
+  reader.setFormat(PictureFormatName(f));
+  return true;
+}
 }  // namespace
 
 QImage BitmapAsQImage(const TBitmap& b) {
@@ -32,6 +44,7 @@ bool TQtImageCodec::ReadSize(std::span<const uint8_t> data, int32_t& width, int3
   QBuffer buf(&bytes);
   if (!buf.open(QIODevice::ReadOnly)) return false;
   QImageReader reader(&buf);
+  if (!OpenReader(reader, data)) return false;
   const QSize sz = reader.size();
   if (!sz.isValid()) return false;
   width = sz.width();
@@ -43,7 +56,9 @@ double TQtImageCodec::DecodeShare(std::span<const uint8_t> data) {
   QByteArray bytes = Raw(data);
   QBuffer buf(&bytes);
   if (!buf.open(QIODevice::ReadOnly)) return 1;
-  const QImage::Format f = QImageReader(&buf).imageFormat();
+  QImageReader reader(&buf);
+  if (!OpenReader(reader, data)) return 1;
+  const QImage::Format f = reader.imageFormat();
   return f == QImage::Format_Mono || f == QImage::Format_MonoLSB ? kOneBitDecodeShare : 1;
 }
 
@@ -57,6 +72,7 @@ QImage ReadNative(std::span<const uint8_t> data, std::shared_ptr<TBitmap>* into 
   QBuffer buf(&bytes);
   if (!buf.open(QIODevice::ReadOnly)) return {};
   QImageReader reader(&buf);
+  if (!OpenReader(reader, data)) return {};
   // The size the header claims is checked before any pixel is decoded.
   reader.setAllocationLimit(TQtImageCodec::kMaxDecodePixels / (1024 * 1024) * 4 + 64);
   const QSize sz = reader.size();
@@ -89,6 +105,7 @@ QImage ReadNative(std::span<const uint8_t> data, std::shared_ptr<TBitmap>* into 
     }
   }
   if (!reader.read(&img) || img.isNull()) return {};
+  if (img.size() != sz) return {};  // not the image its header claimed
   if (static_cast<int64_t>(img.width()) * img.height() > TQtImageCodec::kMaxDecodePixels) return {};
   return img;
 }
@@ -118,10 +135,12 @@ std::shared_ptr<TBitmap> TQtImageCodec::Decode(std::span<const uint8_t> data) {
     if (out->Empty()) return nullptr;
     const int w = img.width();
     // Converted a band of rows at a time straight into the bitmap: a whole
-    // converted copy would double what a large image holds.
-    constexpr int kBand = 64;
-    for (int y0 = 0; y0 < img.height(); y0 += kBand) {
-      const int n = std::min(kBand, img.height() - y0);
+    // converted copy would double what a large image holds. A band of
+    // fewer than 2^17 pixels Qt converts on this thread, not in pieces on
+    // its pool, which may have no thread to run them.
+    const int band = std::clamp(((1 << 17) - 1) / std::max(w, 1), 1, 64);
+    for (int y0 = 0; y0 < img.height(); y0 += band) {
+      const int n = std::min(band, img.height() - y0);
       const QImage band = img.format() == QImage::Format_ARGB32
                               ? img
                               : img.copy(0, y0, w, n).convertToFormat(QImage::Format_ARGB32);
