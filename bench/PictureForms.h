@@ -105,14 +105,16 @@ inline std::vector<JpegScan> Refinements(int n) {
 // ---- TIFF ----
 
 // Little-endian TIFF of w x h, spp 8-bit samples a pixel (RGB and the rest
-// extra samples), Deflate-coded strips of one row each, all pointing at
-// one shared blob when shared, else each its own copy.
-inline Bytes Tiff(int w, int h, int spp, bool shared, uint16_t compression = 8) {
+// extra samples), strips of one row each, all pointing at one shared blob
+// when shared, else each its own copy. The blob is a row of zeros, Deflate
+// coded unless coded is given (coded by the compression named).
+inline Bytes Tiff(int w, int h, int spp, bool shared, uint16_t compression = 8, const Bytes* coded = nullptr) {
   Bytes row(size_t(w) * spp, 0);
   uLongf n = compressBound(uLong(row.size()));
   Bytes blob(n);
   compress2(blob.data(), &n, row.data(), uLong(row.size()), 9);
   blob.resize(n);
+  if (coded != nullptr) blob = *coded;
   Bytes b = {'I', 'I', 42, 0, 0, 0, 0, 0};
   auto le32 = [](Bytes& v, uint32_t x) {
     for (int i = 0; i < 4; ++i) v.push_back(uint8_t(x >> (8 * i)));

@@ -36,11 +36,13 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <lzma.h>
 #include <zlib.h>
 
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageWriter>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -55,6 +57,7 @@
 
 #include "bench/BenchClock.h"
 #include "bench/BenchDrawings.h"
+#include "bench/PictureForms.h"
 #include "core/FileIO.h"
 #include "core/JwwUnit.h"
 #include "core/UnitGraAtt.h"
@@ -738,7 +741,10 @@ Run RunRender(const std::string& in, const std::string& out, int w = kW, int h =
     const int fd = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(fd, 2);
     const std::string ws = std::to_string(w), hs = std::to_string(h);
-    execl(QM_JWWRENDER_EXE, "jwwrender", in.c_str(), out.c_str(), ws.c_str(), hs.c_str(), nullptr);
+    // Another build's jwwrender, for a table before and after a change.
+    const char* exe = std::getenv("QM_BENCH_JWWRENDER");
+    execl(exe != nullptr ? exe : QM_JWWRENDER_EXE, "jwwrender", in.c_str(), out.c_str(), ws.c_str(), hs.c_str(),
+          nullptr);
     _exit(127);
   }
   int status = 0;
@@ -969,6 +975,56 @@ bool ZelkPolygons(const std::string& out, int count, int points, ZelkFill fill) 
   z.pgmN = static_cast<int32_t>(z.pgm.size());
   z.EntN = static_cast<int32_t>(z.Ent.size());
   return z.FileOut(qm::FromNative(out));
+}
+
+// Pictures in the forms that cost their decoder most, each bound in the
+// drawing and drawn over the sheet.
+void BindBytes(TJwwData& d, const fs::path& dir, const std::string& name, const benchpic::Bytes& bytes) {
+  const std::string gz = Gzip(std::string(bytes.begin(), bytes.end()));
+  std::ofstream(dir / "img" / (name + ".gz"), std::ios::binary) << gz;
+  d.BindImageFolder = qm::FromNative((dir / "img").string() + "/");
+  d.BindImageExp = d.BindImageExr = true;
+  d.BindImage.push_back(TBindImageType{qm::FromNative(name + ".gz"), static_cast<int32_t>(gz.size()), false});
+  d.BindImageN = static_cast<int32_t>(d.BindImage.size());
+}
+
+void BoundPictures(TJwwData& d, const fs::path& dir, const std::vector<std::pair<std::string, benchpic::Bytes>>& pics) {
+  d.DataDefaultSet();
+  d.Enthd.jwVer = 700;
+  for (const auto& [name, bytes] : pics) BindBytes(d, dir, name, bytes);
+  const auto bound = d.BindImage;
+  const auto folder = d.BindImageFolder;
+  d.AddEntPre();
+  for (const auto& p : pics)
+    d.AddEntMoji(0, 0, 0, 1, 1, 0, 0, 0, -420, -290, 420, -290, 5, 5, 0, 0, u"",
+                 u"^@BM%temp%" + qm::FromNative(p.first) + u",840,580");
+  d.AddEntPost();
+  d.BindImage = bound;
+  d.BindImageN = static_cast<int32_t>(bound.size());
+  d.BindImageFolder = folder;
+  d.BindImageExp = d.BindImageExr = true;
+}
+
+// A row of zeros of w x spp samples as libtiff's LZMA codec reads it.
+benchpic::Bytes LzmaRow(int w, int spp) {
+  const std::vector<uint8_t> row(size_t(w) * spp, 0);
+  benchpic::Bytes out(lzma_stream_buffer_bound(row.size()));
+  size_t n = 0;
+  if (lzma_easy_buffer_encode(6, LZMA_CHECK_NONE, nullptr, row.data(), row.size(), out.data(), &n, out.size()) !=
+      LZMA_OK)
+    return {};
+  out.resize(n);
+  return out;
+}
+
+benchpic::Bytes QtWritten(const QImage& q, const char* format, int compression = -1) {
+  QByteArray out;
+  QBuffer buf(&out);
+  buf.open(QIODevice::WriteOnly);
+  QImageWriter w(&buf, format);
+  if (compression >= 0) w.setCompression(compression);
+  w.write(q);
+  return benchpic::Bytes(out.begin(), out.end());
 }
 
 // JWW drawings whose entities are in one definition inserted once, or in
@@ -1232,6 +1288,47 @@ void TableRun(bool keep) {
         d.BindImageExp = d.BindImageExr = true;
       },
       three);
+  // Pictures priced by their coding: JPEG scan scripts, TIFF samples, a
+  // GIF's codes, icons under a PNG's name; and the ordinary forms.
+  using benchpic::Jpeg, benchpic::Refinements;
+  auto pictures = [&](const char* name, std::function<std::vector<std::pair<std::string, benchpic::Bytes>>()> make) {
+    jww(name, [make](TJwwData& d, const fs::path& sub) { BoundPictures(d, sub, make()); });
+  };
+  constexpr int kBig = 8192;
+  pictures("jpeg-refined-12001", [] { return std::vector{std::pair{std::string("p.jpg"), Jpeg(kBig, kBig, Refinements(11999))}}; });
+  pictures("jpeg-arith-3201", [] { return std::vector{std::pair{std::string("p.jpg"), Jpeg(kBig, kBig, Refinements(3199), true)}}; });
+  pictures("jpeg-refined-1751", [] { return std::vector{std::pair{std::string("p.jpg"), Jpeg(kBig, kBig, Refinements(1749))}}; });
+  pictures("jpeg-6x4096-1051", [] {
+    std::vector<std::pair<std::string, benchpic::Bytes>> v;
+    for (int k = 0; k < 6; ++k) v.push_back({"p" + std::to_string(k) + ".jpg", Jpeg(4096, 4096, Refinements(1049))});
+    return v;
+  });
+  pictures("jpeg-arith-401", [] { return std::vector{std::pair{std::string("p.jpg"), Jpeg(kBig, kBig, Refinements(399), true)}}; });
+  pictures("jpeg-4096-1051", [] { return std::vector{std::pair{std::string("p.jpg"), Jpeg(4096, 4096, Refinements(1049))}}; });
+  pictures("jpeg-progressive-2", [] { return std::vector{std::pair{std::string("p.jpg"), Jpeg(kBig, kBig, Refinements(0))}}; });
+  pictures("tiff-1024-lzma-shared", [] {
+    const benchpic::Bytes row = LzmaRow(kBig, 1024);
+    return std::vector{std::pair{std::string("p.tif"), benchpic::Tiff(kBig, kBig, 1024, true, 34925, &row)}};
+  });
+  pictures("tiff-256-lzma", [] {
+    const benchpic::Bytes row = LzmaRow(kBig, 256);
+    return std::vector{std::pair{std::string("p.tif"), benchpic::Tiff(kBig, kBig, 256, true, 34925, &row)}};
+  });
+  pictures("tiff-256-deflate", [] { return std::vector{std::pair{std::string("p.tif"), benchpic::Tiff(kBig, kBig, 256, true)}}; });
+  pictures("tiff-rgba-8192", [] {
+    QImage q(kBig, kBig, QImage::Format_ARGB32);
+    q.fill(0x80336699u);
+    return std::vector{std::pair{std::string("p.tif"), QtWritten(q, "tiff", 1)}};
+  });
+  pictures("gif-outrun-64", [] { return std::vector{std::pair{std::string("p.gif"), benchpic::Gif(64, 64, 4090 * 165, false)}}; });
+  pictures("ico-110-as-png", [] {
+    QImage mono(kBig, kBig, QImage::Format_Mono);
+    mono.fill(0);
+    const benchpic::Bytes ico = benchpic::Ico(QtWritten(mono, "png"));
+    std::vector<std::pair<std::string, benchpic::Bytes>> v;
+    for (int k = 0; k < 110; ++k) v.push_back({"i" + std::to_string(k) + ".png", ico});
+    return v;
+  });
   jww("million-points", [](TJwwData& d, const fs::path&) { benchdraw::Nested(d, 2, 100, 100); }, three);
   const TableRow ref = rows.back();
   double load[3] = {0, 0, 0};
@@ -1239,6 +1336,7 @@ void TableRun(bool keep) {
   std::printf("%-22s %8s %8s %8s %8s %8s  %s\n", "drawing", "KB", "wall s", "cpu s", "ref s", "ratio", "standard error");
   double before = RunRender(ref.in, (ref.sub / "ref.png").string(), ref.w, ref.h).cpu, worst = 0;
   for (const TableRow& r : rows) {
+    if (!gOnly.empty() && &r != &ref && r.label.find(gOnly) == std::string::npos) continue;
     const double kb = static_cast<double>(fs::file_size(r.in)) / 1024;
     const Run run = RunRender(r.in, (r.sub / "out.png").string(), r.w, r.h);
     const double after = RunRender(ref.in, (ref.sub / "ref.png").string(), ref.w, ref.h).cpu;
