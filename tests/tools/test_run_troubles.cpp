@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <random>
 
 #include <zlib.h>
@@ -348,50 +349,87 @@ TEST_F(RunTroubles, AWorkerWhoseThreadCannotStartSaysWhy) {
 }
 
 // With no thread to be had the drawing is made on the caller's thread,
-// where no fill may wait on Qt's pool: its threads never start. Gradients
-// and a picture over the whole picture are the fills Qt would split.
+// where no fill may wait on Qt's pool: its threads never start. A picture,
+// a tile and gradients over the whole picture are the fills Qt would split.
 TEST_F(RunTroubles, JwwrenderWithNoThreadDrawsGradientsOnItsOwnThread) {
-  const wt::TempDir dir;
-  const std::string src = dir.str("fills.zlk"), out = dir.str("out.png");
-  TZelkData z;
-  z.DispMode = false;
-  for (int k = 0; k < 40; ++k) {
-    TZelkObjectPolygonGrad g;
-    g.pg.obj.attr = 1;
-    g.pg.pos = {{-10, -10}, {430, -10 + k * 0.1}, {430, 307}, {-10, 307}};
-    g.pg.cnt = 4;
-    g.e.typ = k % 2 == 0 ? 2 : 1;
-    g.e.col = {0x000000FFu, 0x00FF0000u};
-    g.e.pos = {qm::TDPoint{210, 148}, qm::TDPoint{420, 297}};
-    zd::Add(z, kZelkPolygonGrad, z.pgg, z.pggN, g);
+  // Each over the whole sheet: the one drawn last is what the picture shows.
+  auto picture = [](TZelkData& z) {
+    TZelkObjectBitmap pic;
+    pic.obj.attr = 1;
+    const std::string bmp = Bmp(1000, 700);
+    pic.bmp.assign(bmp.begin(), bmp.end());
+    pic.byt = static_cast<int32_t>(pic.bmp.size());
+    pic.typ = 12;
+    pic.pos = {qm::TDPoint{0, 0}, qm::TDPoint{420, 0}, qm::TDPoint{420, 297}, qm::TDPoint{0, 297}};
+    zd::Add(z, kZelkBitmap, z.bm, z.bmN, pic);
+  };
+  auto tile = [](TZelkData& z) {
+    TZelkObjectPolygonMapping t;
+    t.pg.obj.attr = 1;
+    t.pg.pos = {{-10, -10}, {430, -10}, {430, 307}, {-10, 307}};
+    t.pg.cnt = 4;
+    t.e.size = {2, 1};
+    t.e.depth = 32;
+    t.e.bmp = {0x20, 0x40, 0x80, 0x00, 0x80, 0x40, 0x20, 0x00};
+    zd::Add(z, kZelkPolygonMapping, z.pgm, z.pgmN, t);
+  };
+  auto gradients = [](TZelkData& z) {
+    for (int k = 0; k < 40; ++k) {
+      TZelkObjectPolygonGrad g;
+      g.pg.obj.attr = 1;
+      g.pg.pos = {{-10, -10}, {430, -10 + k * 0.1}, {430, 307}, {-10, 307}};
+      g.pg.cnt = 4;
+      g.e.typ = k % 2 == 0 ? 2 : 1;
+      g.e.col = {0x000000FFu, 0x00FF0000u};
+      g.e.pos = {qm::TDPoint{210, 148}, qm::TDPoint{420, 297}};
+      zd::Add(z, kZelkPolygonGrad, z.pgg, z.pggN, g);
+    }
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::function<void(TZelkData&)>> add;
+    size_t colours;  // at least, from one pixel to the next
+  };
+  const Case cases[] = {
+      {"gradients over a picture and a tile", {picture, tile, gradients}, 10000},
+      {"a tile over gradients", {gradients, tile}, 1000000},
+      {"a picture over gradients", {gradients, picture}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const wt::TempDir dir;
+    const std::string src = dir.str("fills.zlk"), out = dir.str("out.png");
+    TZelkData z;
+    z.DispMode = false;
+    for (const auto& add : c.add) add(z);
+    ASSERT_TRUE(z.FileOut(qm::FromNative(src)));
+    std::vector<std::string> args = Preloaded();
+    args.insert(args.end(), {"QM_NO_THREADS=1", kRender, src, out, "2000", "1400"});
+    const wt::RunResult r = wt::Finish(wt::Start("/usr/bin/env", args), 600);
+    EXPECT_EQ(r.signal, 0) << r.err;
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    // The picture is the one drawn on the pool, but for rounding and the
+    // edges' smoothing.
+    const std::string pooled = dir.str("pooled.png");
+    const wt::RunResult p = wt::Run(kRender, {src, pooled, "2000", "1400"});
+    ASSERT_EQ(p.status, 0) << p.err;
+    const std::vector<uint32_t> own = PngPixels(wt::ReadBytes(out), 2000, 1400),
+                                want = PngPixels(wt::ReadBytes(pooled), 2000, 1400);
+    ASSERT_EQ(own.size(), 2000u * 1400);
+    ASSERT_EQ(want.size(), own.size());
+    size_t apart = 0, colours = 0;
+    for (size_t i = 0; i < own.size(); ++i) {
+      for (int sh = 0; sh < 32; sh += 8)
+        if (std::abs(int(own[i] >> sh & 255) - int(want[i] >> sh & 255)) > 8) {
+          ++apart;
+          break;
+        }
+      colours += i > 0 && want[i] != want[i - 1];
+    }
+    EXPECT_LT(apart, own.size() / 100);
+    EXPECT_GE(colours, c.colours);
   }
-  ASSERT_TRUE(z.FileOut(qm::FromNative(src)));
-  std::vector<std::string> args = Preloaded();
-  args.insert(args.end(), {"QM_NO_THREADS=1", kRender, src, out, "2000", "1400"});
-  const wt::RunResult r = wt::Finish(wt::Start("/usr/bin/env", args), 600);
-  EXPECT_EQ(r.signal, 0) << r.err;
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
-  // The picture is the one drawn on the pool, but for rounding and the
-  // edges' smoothing.
-  const std::string pooled = dir.str("pooled.png");
-  const wt::RunResult p = wt::Run(kRender, {src, pooled, "2000", "1400"});
-  ASSERT_EQ(p.status, 0) << p.err;
-  const std::vector<uint32_t> own = PngPixels(wt::ReadBytes(out), 2000, 1400),
-                              want = PngPixels(wt::ReadBytes(pooled), 2000, 1400);
-  ASSERT_EQ(own.size(), 2000u * 1400);
-  ASSERT_EQ(want.size(), own.size());
-  size_t apart = 0, colours = 0;
-  for (size_t i = 0; i < own.size(); ++i) {
-    for (int sh = 0; sh < 32; sh += 8)
-      if (std::abs(int(own[i] >> sh & 255) - int(want[i] >> sh & 255)) > 8) {
-        ++apart;
-        break;
-      }
-    colours += i > 0 && want[i] != want[i - 1];
-  }
-  EXPECT_LT(apart, own.size() / 100);
-  EXPECT_GT(colours, 10000u) << "a gradient, not one colour";
 }
 
 // With 4 descriptors (standard input, output and error, and one more; the
