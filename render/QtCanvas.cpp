@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cmath>
 #include <exception>
+#include <mutex>
 
 #include "render/Hairline.h"
 
@@ -194,23 +195,29 @@ void TQtCanvas::RunDrawing(const std::function<void()>& draw) {
   };
   auto job = std::make_shared<Job>();
   const std::function<void()>* work = &draw;
-  tWatching = true;
-  tNoThread = false;
-  gOuterHandler = qInstallMessageHandler(WatchThreadStart);
-  const bool queued = pool->tryStart([job, work] {
-    int waiting = 0;
-    if (!job->state.compare_exchange_strong(waiting, 1)) return;  // the caller drew it
-    try {
-      (*work)();
-    } catch (...) {
-      job->failed = std::current_exception();
-    }
-    job->done.release();
-  });
-  // Another handler put in meanwhile stays.
-  if (const QtMessageHandler now = qInstallMessageHandler(gOuterHandler.load()); now != WatchThreadStart)
-    qInstallMessageHandler(now);
-  tWatching = false;
+  bool queued = false;
+  {
+    // One drawing at a time asks, so that each finds its own handler in.
+    static std::mutex asking;
+    const std::lock_guard<std::mutex> lock(asking);
+    tWatching = true;
+    tNoThread = false;
+    gOuterHandler = qInstallMessageHandler(WatchThreadStart);
+    queued = pool->tryStart([job, work] {
+      int waiting = 0;
+      if (!job->state.compare_exchange_strong(waiting, 1)) return;  // the caller drew it
+      try {
+        (*work)();
+      } catch (...) {
+        job->failed = std::current_exception();
+      }
+      job->done.release();
+    });
+    // Another handler put in meanwhile stays.
+    if (const QtMessageHandler now = qInstallMessageHandler(gOuterHandler.load()); now != WatchThreadStart)
+      qInstallMessageHandler(now);
+    tWatching = false;
+  }
   if (tNoThread) {
     gPoolLacksThreads = true;
     int waiting = 0;
