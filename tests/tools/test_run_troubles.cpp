@@ -22,6 +22,7 @@
 
 #include "LaunchToken.h"
 #include "bench/BenchDrawings.h"
+#include "bench/PictureForms.h"
 #include "core/JwsUnit.h"
 #include "core/JwwUnit.h"
 #include "core/UnitVal.h"
@@ -353,16 +354,23 @@ TEST_F(RunTroubles, AWorkerWhoseThreadCannotStartSaysWhy) {
 // a tile and gradients over the whole picture are the fills Qt would split.
 TEST_F(RunTroubles, JwwrenderWithNoThreadDrawsGradientsOnItsOwnThread) {
   // Each over the whole sheet: the one drawn last is what the picture shows.
-  auto picture = [](TZelkData& z) {
-    TZelkObjectBitmap pic;
-    pic.obj.attr = 1;
-    const std::string bmp = Bmp(1000, 700);
-    pic.bmp.assign(bmp.begin(), bmp.end());
-    pic.byt = static_cast<int32_t>(pic.bmp.size());
-    pic.typ = 12;
-    pic.pos = {qm::TDPoint{0, 0}, qm::TDPoint{420, 0}, qm::TDPoint{420, 297}, qm::TDPoint{0, 297}};
-    zd::Add(z, kZelkBitmap, z.bm, z.bmN, pic);
+  // Pictures of 3000 x 2000 in four formats, decoded on that thread too.
+  auto coded = [](int32_t typ, std::vector<uint8_t> bytes) {
+    return [typ, bytes](TZelkData& z) {
+      TZelkObjectBitmap pic;
+      pic.obj.attr = 1;
+      pic.bmp = bytes;
+      pic.byt = static_cast<int32_t>(pic.bmp.size());
+      pic.typ = typ;
+      pic.pos = {qm::TDPoint{0, 0}, qm::TDPoint{420, 0}, qm::TDPoint{420, 297}, qm::TDPoint{0, 297}};
+      zd::Add(z, kZelkBitmap, z.bm, z.bmN, pic);
+    };
   };
+  const std::string bmp = Bmp(3000, 2000);
+  auto picture = coded(12, std::vector<uint8_t>(bmp.begin(), bmp.end()));
+  auto jpeg = coded(1, benchpic::Jpeg(3000, 2000, {{0, 63, 0, 0}}));
+  auto tiff = coded(11, benchpic::Tiff(3000, 2000, 3, false));
+  auto gif = coded(10, benchpic::Gif(3000, 2000, 3000 * 2000, true));
   auto tile = [](TZelkData& z) {
     TZelkObjectPolygonMapping t;
     t.pg.obj.attr = 1;
@@ -389,11 +397,14 @@ TEST_F(RunTroubles, JwwrenderWithNoThreadDrawsGradientsOnItsOwnThread) {
     const char* what;
     std::vector<std::function<void(TZelkData&)>> add;
     size_t colours;  // at least, from one pixel to the next
+    uint32_t centre = 0;  // when not 0, the pixel at the picture's centre
   };
   const Case cases[] = {
       {"gradients over a picture and a tile", {picture, tile, gradients}, 10000},
       {"a tile over gradients", {gradients, tile}, 1000000},
-      {"a picture over gradients", {gradients, picture}, 1},
+      {"a picture over gradients", {gradients, picture}, 1, 0xFF808080u},
+      {"a JPEG, a TIFF and a GIF", {jpeg, tiff, gif}, 1, 0xFF000000u},
+      {"a GIF, a TIFF and a JPEG", {gif, tiff, jpeg}, 1, 0xFF808080u},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -429,6 +440,7 @@ TEST_F(RunTroubles, JwwrenderWithNoThreadDrawsGradientsOnItsOwnThread) {
     }
     EXPECT_LT(apart, own.size() / 100);
     EXPECT_GE(colours, c.colours);
+    if (c.centre != 0) EXPECT_EQ(own[700 * 2000 + 1000], c.centre) << std::hex << own[700 * 2000 + 1000];
   }
 }
 
