@@ -55,6 +55,11 @@ extern "C" int openat(int dir, const char* path, int flags, ...) {
     mode = static_cast<mode_t>(va_arg(ap, int));
     va_end(ap);
   }
+  // As on a file system without unnamed files: the temporary file has a name.
+  if ((flags & O_TMPFILE) == O_TMPFILE) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
   const int fd = real(dir, path, flags, mode);
   if ((flags & O_EXCL) == 0) return fd;
   if (gStopInMake && fd >= 0) {
