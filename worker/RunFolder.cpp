@@ -297,6 +297,42 @@ void RemoveRunFolderOnSignals() {
   qm::AddSignalCleanup(RemoveArmedFolders);
 }
 
+namespace {
+
+int gMadeFd = -1;
+
+void TellMade(bool claim, const std::string& path, uint64_t dev, uint64_t ino) {
+  std::string r = std::string(claim ? "C " : "T ") + std::to_string(dev) + " " + std::to_string(ino) + " ";
+  if (path.empty() || path[0] != '/') {
+    char cwd[PATH_MAX];
+    if (::getcwd(cwd, sizeof cwd) == nullptr) return;
+    r += std::string(cwd) + "/";
+  }
+  r += path;
+  r += '\0';
+  // One write, no longer than the pipe keeps whole: records never mix.
+  if (r.size() > PIPE_BUF) return;
+  while (::write(gMadeFd, r.data(), r.size()) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+void TellMadeFiles() {
+  const char* v = std::getenv(kMadeFilesFdVariable);
+  if (v == nullptr) return;
+  char* end = nullptr;
+  const long fd = std::strtol(v, &end, 10);
+  ::unsetenv(kMadeFilesFdVariable);
+  struct stat st {};
+  if (end == v || *end != 0 || fd < 0 || fd > INT_MAX || ::fstat(static_cast<int>(fd), &st) != 0 ||
+      !S_ISFIFO(st.st_mode))
+    return;
+  gMadeFd = static_cast<int>(fd);
+  ::fcntl(gMadeFd, F_SETFD, FD_CLOEXEC);
+  qm::SetMadeFileHook(TellMade);
+}
+
 void RemoveRunFolderAtOnce() {
   RemoveArmedFolders();
   qm::RemovePendingTempFiles();

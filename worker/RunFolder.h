@@ -35,6 +35,19 @@ RunFolder MakeTempRunFolder(const char* prefix);
 // run's folder is never touched. For the program, not for a library user:
 // called before its first thread.
 void RemoveRunFolderOnSignals();
+// The environment variable by which a launcher names to the worker the
+// write end of a pipe (a descriptor number) on which the worker tells each
+// file its writes make under a name, so that the launcher removes what a
+// worker killed outright left. Each record: "T" (a temporary file) or "C"
+// (an empty claim of the destination's name), a space, device, space,
+// inode, space, the absolute path, then a NUL byte.
+inline constexpr const char* kMadeFilesFdVariable = "QUILLMERE_MADE_FD";
+// When the environment names such a pipe, from now on every file the
+// writer makes under a name is told on it, as soon as it is made and
+// before anything is written to it; the variable is then taken out of the
+// environment. Called before the first write.
+void TellMadeFiles();
+
 // What that handler removes, removed now (async-signal-safe): for a program
 // that ends by _Exit on a failure nothing else could take.
 void RemoveRunFolderAtOnce();
