@@ -161,6 +161,39 @@ bool ReadWhole(const std::string& path, uint64_t maxSize, Alloc&& alloc) {
 
 }  // namespace
 
+bool ReadHeadOf(int fd, size_t max, std::vector<uint8_t>& head, uint64_t& size) {
+  head.clear();
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  size = static_cast<uint64_t>(st.st_size);
+  head.resize(std::min<uint64_t>(max, size));
+  size_t got = 0;
+  while (got < head.size()) {
+    const ssize_t r = ::pread(fd, head.data() + got, head.size() - got, static_cast<off_t>(got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return false;
+    if (r == 0) break;
+    got += static_cast<size_t>(r);
+  }
+  head.resize(got);
+  return true;
+}
+
+bool ReadHeadOf(const std::string& path, size_t max, std::vector<uint8_t>& head, uint64_t& size) {
+  head.clear();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  bool ok = false;
+  try {
+    ok = ReadHeadOf(fd, max, head, size);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  ::close(fd);
+  return ok;
+}
+
 bool ChangedWhileRead(const std::string& path) {
   std::lock_guard<std::mutex> g(gChangedMu);
   return std::find(gChanged.begin(), gChanged.end(), path) != gChanged.end();

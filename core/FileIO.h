@@ -21,6 +21,16 @@ std::u16string FromNative(const std::string& path); // UTF-8 -> UTF-16 (bad byte
 bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out,
                    uint64_t maxSize = uint64_t(1) << 32);
 
+// The first bytes of the file open at fd (up to max, from its start) and
+// its size, for the formats' checks of what a file is: false when it is no
+// regular file or cannot be read.
+bool ReadHeadOf(int fd, size_t max, std::vector<uint8_t>& head, uint64_t& size);
+// The same for the file at path, opened once and without waiting (a FIFO
+// put there never blocks the check), the type judged of what was opened.
+bool ReadHeadOf(const std::string& path, size_t max, std::vector<uint8_t>& head, uint64_t& size);
+// As many first bytes as every format's check needs.
+inline constexpr size_t kDrawingHeadBytes = 512;
+
 // A whole file in memory, in storage that is not cleared before the read.
 struct FileBytes {
   std::unique_ptr<uint8_t[]> data;
