@@ -790,10 +790,8 @@ TEST_F(LauncherForm, WithoutADisplayItSaysSoInOneLineAndEndsWith1) {
     if (c.out.empty()) {
       EXPECT_EQ(out, "");
     }
-    std::vector<std::string> own;
-    for (const QByteArray& l : p.readAllStandardError().split('\n'))
-      if (l.startsWith("Quillmere")) own.push_back(l.toStdString());
-    EXPECT_EQ(own, c.line.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.line});
+    // Its own line is all of standard error: none of Qt's before it.
+    EXPECT_EQ(p.readAllStandardError().toStdString(), c.line.empty() ? std::string() : c.line + "\n");
     EXPECT_EQ(Calls().size(), 0u);
     EXPECT_FALSE(fs::exists(SettingsFile()));
   }
