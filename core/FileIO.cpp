@@ -94,6 +94,14 @@ void NoteChanged(const std::string& path) {
   if (std::find(gChanged.begin(), gChanged.end(), path) == gChanged.end()) gChanged.push_back(path);
 }
 
+// A descriptor closed on every way out, an exception too.
+struct OwnedFd {
+  int fd;
+  ~OwnedFd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
 bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
 // Whether path still leads to the file opened with the state opened, and
@@ -141,22 +149,11 @@ bool ReadAllOf(int fd, const struct stat& st, const std::string& path, Alloc&& a
 template <class Alloc>
 bool ReadWhole(const std::string& path, uint64_t maxSize, Alloc&& alloc) {
   // Without waiting: a FIFO's open would block until something writes to it.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
+  const OwnedFd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+  if (f.fd < 0) return false;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > maxSize) {
-    ::close(fd);
-    return false;
-  }
-  bool ok = false;
-  try {
-    ok = ReadAllOf(fd, st, path, alloc);
-  } catch (...) {
-    ::close(fd);
-    throw;
-  }
-  ::close(fd);
-  return ok;
+  if (::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > maxSize) return false;
+  return ReadAllOf(f.fd, st, path, alloc);
 }
 
 }  // namespace
@@ -181,17 +178,8 @@ bool ReadHeadOf(int fd, size_t max, std::vector<uint8_t>& head, uint64_t& size) 
 
 bool ReadHeadOf(const std::string& path, size_t max, std::vector<uint8_t>& head, uint64_t& size) {
   head.clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
-  bool ok = false;
-  try {
-    ok = ReadHeadOf(fd, max, head, size);
-  } catch (...) {
-    ::close(fd);
-    throw;
-  }
-  ::close(fd);
-  return ok;
+  const OwnedFd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+  return f.fd >= 0 && ReadHeadOf(f.fd, max, head, size);
 }
 
 bool ChangedWhileRead(const std::string& path) {
@@ -290,12 +278,7 @@ bool MappedFile::open(const std::string& path, uint64_t maxSize) {
   close();
   // Without waiting: a FIFO's open would block until something writes to it.
   // Closed on every way out, an allocation that throws too.
-  struct Fd {
-    int fd;
-    ~Fd() {
-      if (fd >= 0) ::close(fd);
-    }
-  } f{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+  const OwnedFd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
   if (f.fd < 0) return false;
   struct stat st {};
   if (::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > maxSize) return false;
