@@ -228,10 +228,9 @@ class AtomicFileWriter {
 // once complete (with Replace::Yes under a temporary name, then renamed).
 // Elsewhere the temporary file is named "." plus 12 random letters and
 // digits plus ".tmp" (17 bytes), so any name the folder allows can be
-// written. On
-// failure nothing but the call's own temporary file is touched, and that is
-// removed; LastWriteError() says why, LastWriteFolder() whether the folder
-// was the cause.
+// written. On failure nothing but the call's own temporary file is
+// touched, and that is removed; LastWriteError() says why,
+// LastWriteFolder() whether the folder was the cause.
 //
 // What is promised: after a failed write, or one that a signal of
 // EndingSignals() ended in a program that took its signals
