@@ -139,20 +139,8 @@ void Take(int sig) {
 
 void RemovePendingStep() { RemovePendingTempFiles(); }
 
-}  // namespace
-
-void TakeProcessSignals() {
-  const std::lock_guard<std::mutex> lock(gTakeMu);
-  if (gOwned.load()) return;
-  gPage.store(static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE)));
-  AddSignalCleanup(RemovePendingStep);
-  for (int s : EndingSignals()) Take(s);
-  ::signal(SIGPIPE, SIG_IGN);
-  ::signal(SIGXFSZ, SIG_IGN);
-  gOwned.store(true);
-}
-
-bool AddSignalCleanup(void (*step)()) {
+// Under gTakeMu.
+bool AddStep(void (*step)()) {
   const int i = gStepCount.load();
   if (i >= kMaxSteps) return false;
   for (int k = 0; k < i; ++k)
@@ -160,6 +148,24 @@ bool AddSignalCleanup(void (*step)()) {
   gSteps[i].store(step);
   gStepCount.store(i + 1);
   return true;
+}
+
+}  // namespace
+
+void TakeProcessSignals() {
+  const std::lock_guard<std::mutex> lock(gTakeMu);
+  if (gOwned.load()) return;
+  gPage.store(static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE)));
+  AddStep(RemovePendingStep);
+  for (int s : EndingSignals()) Take(s);
+  ::signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGXFSZ, SIG_IGN);
+  gOwned.store(true);
+}
+
+bool AddSignalCleanup(void (*step)()) {
+  const std::lock_guard<std::mutex> lock(gTakeMu);
+  return AddStep(step);
 }
 
 int GuardMapping(const void* p, size_t size) {

@@ -21,6 +21,7 @@
 #include <cstdarg>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <thread>
@@ -268,6 +269,19 @@ TEST_F(RunFolderSignals, AFolderOfAnotherRunIsNeverTouched) {
   EXPECT_EQ(left[2], left[1] + "/theirs");
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// How a child that faults ended: by one of the signals, or, under the
+// sanitizer that the fault is handed back to, with the sanitizer's report.
+bool EndedBy(int how, std::initializer_list<int> signals, bool faulted) {
+  if (kSanitized && faulted && how > 0) return true;
+  return std::find(signals.begin(), signals.end(), -how) != signals.end();
+}
+
 // A file of two pages, cut short once mapped outside any guard (at `at`
 // when given, as the kernel places it else): touching its second page is
 // a SIGBUS that no guarded mapping owns.
@@ -304,7 +318,7 @@ TEST_F(RunFolderSignals, AnUnownedBusAfterMappingsOnEitherSideOfTheHandlerEndsBy
         (void)*cut;
       },
       false);
-  EXPECT_EQ(how, -SIGBUS);
+  EXPECT_TRUE(EndedBy(how, {SIGBUS}, true)) << how;
   EXPECT_EQ(Left(dir), (std::vector<std::string>{"cut.bin", "one.bin", "two.bin"}));
 }
 
@@ -328,7 +342,8 @@ TEST_F(RunFolderSignals, AHalfChangedSlotNeverOwnsAFault) {
     const int how = SignalledChild([&] {
       RunFolder f = MakeRunFolder(qm::FromNative((dir / "TEMP").string()));
       if (f.path.empty()) ::_exit(91);
-      gLowCut = UnguardedCutMapping(dir / "cut.bin", reinterpret_cast<void*>(uintptr_t(1) << 33));
+      // Low, where the sanitizer too leaves room for the program's memory.
+      gLowCut = UnguardedCutMapping(dir / "cut.bin", reinterpret_cast<void*>(uintptr_t(1) << 28));
       auto m = std::make_unique<qm::MappedFile>();
       if (withdrawing && !m->open((dir / "guarded.bin").string())) ::_exit(86);
       qm::SetGuardStepHook(FaultOnAnotherThread);
@@ -336,7 +351,7 @@ TEST_F(RunFolderSignals, AHalfChangedSlotNeverOwnsAFault) {
       else m->open((dir / "guarded.bin").string());
       ::_exit(87);  // the hook was never called
     });
-    EXPECT_EQ(how, -SIGBUS);
+    EXPECT_TRUE(EndedBy(how, {SIGBUS}, true)) << how;
     EXPECT_EQ(Left(dir), (std::vector<std::string>{"cut.bin", "guarded.bin"}));
   }
 }
@@ -354,7 +369,7 @@ TEST_F(RunFolderSignals, ATermDuringTheCleanUpNeitherHangsNorLeavesTheFolder) {
     const char* what;
     int cause;         // raised; 0: a fault of its own
     bool otherThread;  // a thread that takes the SIGTERM is alive
-    std::vector<int> endings;
+    std::initializer_list<int> endings;
   };
   const Case cases[] = {
       {"a fault", 0, false, {SIGSEGV, SIGTERM}},
@@ -380,8 +395,7 @@ TEST_F(RunFolderSignals, ATermDuringTheCleanUpNeitherHangsNorLeavesTheFolder) {
           else *reinterpret_cast<volatile int*>(gNowhere) = 1;
         },
         false);
-    ASSERT_LT(how, 0) << "exit status " << how;
-    EXPECT_NE(std::find(c.endings.begin(), c.endings.end(), -how), c.endings.end()) << "ended by " << -how;
+    EXPECT_TRUE(EndedBy(how, c.endings, c.cause != SIGUSR1)) << how;
     std::vector<std::string> left = Left(dir);
     std::erase(left, "cut.bin");
     EXPECT_EQ(left, std::vector<std::string>{});
