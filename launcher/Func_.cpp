@@ -40,8 +40,11 @@ int RemoveFilesMade(const std::string& records) {
     const int dir = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) continue;
     struct stat st {};
-    if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
-        st.st_dev == dev && st.st_ino == ino && (kind == 'T' || st.st_size == 0) &&
+    // A temporary file may have its second name already, the finished
+    // copy's, when the worker was killed between the link and the removal:
+    // only its own hidden name goes.
+    if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && st.st_dev == dev &&
+        st.st_ino == ino && (kind == 'T' || (st.st_nlink == 1 && st.st_size == 0)) &&
         ::unlinkat(dir, name.c_str(), 0) == 0)
       ++removed;
     ::close(dir);

@@ -17,10 +17,11 @@ std::u16string UniqueFileNameWith(const std::u16string& name,
 bool PathTaken(const std::u16string& path);
 
 // Removes what a worker said it made (its records, as TellMadeFiles in
-// worker/RunFolder.h gives them) and left behind once it is gone: a file
-// goes only while it is still the very one it said (device and inode, a
-// regular file with one name), a claim only while it is still empty. Any
-// other file at those names stays. Gives how many it removed.
+// worker/RunFolder.h gives them) and left behind once it is gone: a name
+// goes only while it still leads to the very file it said (device and
+// inode, a regular file), a claim only while it is still empty and has no
+// other name. Any other file at those names stays. Gives how many names it
+// removed.
 int RemoveFilesMade(const std::string& records);
 
 // The worker's launch time: days since 30 December 1899 and the time of day

@@ -244,7 +244,10 @@ TEST(LauncherMade, OnlyTheFilesTheWorkerMadeAreRemoved) {
          fs::rename(p.string() + ".new", p);
        },
        false},
-      {"a second name since", 'T', "x", [](const fs::path& p) { fs::create_hard_link(p, p.string() + ".2"); }, false},
+      {"its claim with a second name since", 'C', "",
+       [](const fs::path& p) { fs::create_hard_link(p, p.string() + ".2"); }, false},
+      {"its temporary file, linked in as the copy", 'T', "a whole drawing",
+       [](const fs::path& p) { fs::create_hard_link(p, p.string() + ".jww"); }, true},
       {"a link in its place",
        'C',
        "",
@@ -263,6 +266,9 @@ TEST(LauncherMade, OnlyTheFilesTheWorkerMadeAreRemoved) {
     if (c.after) c.after(p);
     EXPECT_EQ(RemoveFilesMade(r), c.removed ? 1 : 0);
     EXPECT_EQ(fs::exists(fs::symlink_status(p)), !c.removed);
+    if (fs::exists(p.string() + ".jww")) {
+      EXPECT_EQ(ReadFile(p.string() + ".jww"), c.body) << "the copy stays";
+    }
   }
   const fs::path kept = tmp / "kept";
   WriteFile(kept, "");
