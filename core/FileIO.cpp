@@ -1,6 +1,7 @@
 #include "core/FileIO.h"
 
 #include "core/ByteIO.h"
+#include "core/Signals.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -93,6 +94,14 @@ void NoteChanged(const std::string& path) {
   if (std::find(gChanged.begin(), gChanged.end(), path) == gChanged.end()) gChanged.push_back(path);
 }
 
+// A descriptor closed on every way out, an exception too.
+struct OwnedFd {
+  int fd;
+  ~OwnedFd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
 bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
 // Whether path still leads to the file opened with the state opened, and
@@ -140,25 +149,38 @@ bool ReadAllOf(int fd, const struct stat& st, const std::string& path, Alloc&& a
 template <class Alloc>
 bool ReadWhole(const std::string& path, uint64_t maxSize, Alloc&& alloc) {
   // Without waiting: a FIFO's open would block until something writes to it.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
+  const OwnedFd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+  if (f.fd < 0) return false;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > maxSize) {
-    ::close(fd);
-    return false;
-  }
-  bool ok = false;
-  try {
-    ok = ReadAllOf(fd, st, path, alloc);
-  } catch (...) {
-    ::close(fd);
-    throw;
-  }
-  ::close(fd);
-  return ok;
+  if (::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > maxSize) return false;
+  return ReadAllOf(f.fd, st, path, alloc);
 }
 
 }  // namespace
+
+bool ReadHeadOf(int fd, size_t max, std::vector<uint8_t>& head, uint64_t& size) {
+  head.clear();
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  size = static_cast<uint64_t>(st.st_size);
+  head.resize(std::min<uint64_t>(max, size));
+  size_t got = 0;
+  while (got < head.size()) {
+    const ssize_t r = ::pread(fd, head.data() + got, head.size() - got, static_cast<off_t>(got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return false;
+    if (r == 0) break;
+    got += static_cast<size_t>(r);
+  }
+  head.resize(got);
+  return true;
+}
+
+bool ReadHeadOf(const std::string& path, size_t max, std::vector<uint8_t>& head, uint64_t& size) {
+  head.clear();
+  const OwnedFd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+  return f.fd >= 0 && ReadHeadOf(f.fd, max, head, size);
+}
 
 bool ChangedWhileRead(const std::string& path) {
   std::lock_guard<std::mutex> g(gChangedMu);
@@ -215,94 +237,10 @@ void NoteFailedAllocations() {
   });
 }
 
-namespace {
-
-// The mapped files being read, for the fault handler: a page that a file
-// cut short no longer has faults (SIGBUS) wherever it is touched, on any
-// thread. The handler puts zeros in its place and up to the mapping's end,
-// and marks the file; its reader then fails as a changed file.
-struct MapSlot {
-  std::atomic<bool> used{false};
-  std::atomic<uintptr_t> begin{0}, end{0};
-  std::atomic<bool> lost{false};
-};
-static_assert(std::atomic<uintptr_t>::is_always_lock_free);
-constexpr int kMapSlots = 64;
-MapSlot gMaps[kMapSlots];
-
-std::mutex gBusMu;
-struct sigaction gBusBefore;  // what SIGBUS did before the handler came
-std::atomic<uintptr_t> gPage{4096};
-
-void OnBus(int sig, siginfo_t* info, void* ctx) {
-  const uintptr_t a = info != nullptr ? reinterpret_cast<uintptr_t>(info->si_addr) : 0;
-  if (info != nullptr && info->si_code > 0) {
-    for (MapSlot& m : gMaps) {
-      const uintptr_t b = m.begin.load(), e = m.end.load();
-      if (a < b || a >= e) continue;
-      const uintptr_t page = gPage.load();
-      const uintptr_t from = a / page * page;
-      void* z = ::mmap(reinterpret_cast<void*>(from), e - from, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
-      if (z == MAP_FAILED) break;
-      m.lost.store(true);
-      return;  // the access runs again, on zeros
-    }
-  }
-  // Not one of ours: as before this handler came.
-  const struct sigaction& before = gBusBefore;
-  if ((before.sa_flags & SA_SIGINFO) != 0 && before.sa_sigaction != nullptr) return before.sa_sigaction(sig, info, ctx);
-  if (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN && before.sa_handler != nullptr)
-    return before.sa_handler(sig);
-  struct sigaction dfl {};
-  dfl.sa_handler = SIG_DFL;
-  ::sigemptyset(&dfl.sa_mask);
-  ::sigaction(sig, &dfl, nullptr);
-  // A fault faults again on return, now ending the process; one sent waits
-  // until then.
-  if (info == nullptr || info->si_code <= 0) ::raise(sig);
-}
-
-// The handler in place, in front of whatever a program put there since
-// the last mapping: checked at every mapping, so one installed later
-// (a program's clean-up on signals) is called behind it.
-void TakeFaults() {
-  std::lock_guard<std::mutex> g(gBusMu);
-  gPage.store(static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE)));
-  struct sigaction now {};
-  if (::sigaction(SIGBUS, nullptr, &now) != 0) return;
-  if ((now.sa_flags & SA_SIGINFO) != 0 && now.sa_sigaction == OnBus) return;
-  struct sigaction sa {};
-  sa.sa_sigaction = OnBus;
-  sa.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESTART;
-  ::sigemptyset(&sa.sa_mask);
-  gBusBefore = now;
-  ::sigaction(SIGBUS, &sa, nullptr);
-}
-
-int TakeSlot(const void* p, size_t size) {
-  for (int i = 0; i < kMapSlots; ++i) {
-    bool free = false;
-    if (!gMaps[i].used.compare_exchange_strong(free, true)) continue;
-    gMaps[i].lost.store(false);
-    gMaps[i].end.store(reinterpret_cast<uintptr_t>(p) + size);
-    gMaps[i].begin.store(reinterpret_cast<uintptr_t>(p));
-    return i;
-  }
-  return -1;
-}
-
-void LeaveSlot(int i) {
-  gMaps[i].begin.store(0);
-  gMaps[i].end.store(0);
-  gMaps[i].used.store(false);
-}
-
-}  // namespace
-
 MappedFile::~MappedFile() { close(); }
 
 void MappedFile::close() {
-  if (slot_ >= 0) LeaveSlot(slot_);
+  if (slot_ >= 0) UnguardMapping(slot_);
   slot_ = -1;
   if (map_ != nullptr) ::munmap(map_, size_);
   map_ = nullptr;
@@ -330,7 +268,7 @@ void MappedFile::readAgain(size_t from) {
 
 bool MappedFile::unchanged() {
   if (path_.empty() || changed_) return !changed_;
-  const bool lost = slot_ >= 0 && gMaps[slot_].lost.load();
+  const bool lost = slot_ >= 0 && GuardedMappingLost(slot_);
   changed_ = lost || !StillAsOpened(path_, opened_);
   if (changed_) NoteChanged(path_);
   return !changed_;
@@ -339,44 +277,44 @@ bool MappedFile::unchanged() {
 bool MappedFile::open(const std::string& path, uint64_t maxSize) {
   close();
   // Without waiting: a FIFO's open would block until something writes to it.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
+  // Closed on every way out, an allocation that throws too.
+  const OwnedFd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+  if (f.fd < 0) return false;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > maxSize) {
-    ::close(fd);
-    return false;
-  }
+  if (::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > maxSize) return false;
   // Whether the file changed is asked of its name at the end.
   opened_ = st;
   path_ = path;
   const size_t size = static_cast<size_t>(st.st_size);
   if (size == 0) {
-    ::close(fd);
     static const uint8_t kNone = 0;
     data_ = &kNone;
     return true;
   }
-  TakeFaults();
   // The pages are mapped in one go: a fault per page would cost more than
   // the reading.
-  void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+  void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, f.fd, 0);
   if (p == MAP_FAILED && errno == ENOMEM) gMemoryRanOut.store(true);
   if (p == MAP_FAILED) {
-    ::close(fd);
     close();
     return false;
   }
-  slot_ = TakeSlot(p, size);
+  slot_ = GuardMapping(p, size);
   if (slot_ < 0) {
     // More files mapped at once than the handler can tell apart: this one
     // is read into memory instead.
     ::munmap(p, size);
-    const bool ok = ReadAllOf(fd, st, path, [&](size_t n) {
-      copy_.reset(new (std::nothrow) uint8_t[n]);
-      if (copy_ == nullptr) gMemoryRanOut.store(true);
-      return copy_.get();
-    });
-    ::close(fd);
+    bool ok = false;
+    try {
+      ok = ReadAllOf(f.fd, st, path, [&](size_t n) {
+        copy_.reset(new (std::nothrow) uint8_t[n]);
+        if (copy_ == nullptr) gMemoryRanOut.store(true);
+        return copy_.get();
+      });
+    } catch (...) {
+      close();
+      throw;
+    }
     if (!ok) {
       close();
       return false;
@@ -385,7 +323,6 @@ bool MappedFile::open(const std::string& path, uint64_t maxSize) {
     size_ = size;
     return true;
   }
-  ::close(fd);
   ::madvise(p, size, MADV_SEQUENTIAL);
   map_ = p;
   data_ = static_cast<const uint8_t*>(p);

@@ -21,6 +21,16 @@ std::u16string FromNative(const std::string& path); // UTF-8 -> UTF-16 (bad byte
 bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out,
                    uint64_t maxSize = uint64_t(1) << 32);
 
+// The first bytes of the file open at fd (up to max, from its start) and
+// its size, for the formats' checks of what a file is: false when it is no
+// regular file or cannot be read.
+bool ReadHeadOf(int fd, size_t max, std::vector<uint8_t>& head, uint64_t& size);
+// The same for the file at path, opened once and without waiting (a FIFO
+// put there never blocks the check), the type judged of what was opened.
+bool ReadHeadOf(const std::string& path, size_t max, std::vector<uint8_t>& head, uint64_t& size);
+// As many first bytes as every format's check needs.
+inline constexpr size_t kDrawingHeadBytes = 512;
+
 // A whole file in memory, in storage that is not cleared before the read.
 struct FileBytes {
   std::unique_ptr<uint8_t[]> data;
@@ -141,9 +151,12 @@ class AtomicFileWriter {
  private:
   void abandon();
   void letGo();
+  std::string pathOf(const std::string& name) const;  // as messages and MadeFileHook name it
   bool fail(int err);
   bool failInFolder(int err);
   int keep(int fd, const struct stat& of);
+  void applyRights(int fd);
+  int nameByCopy(int& fd, struct stat& made);
   // The folder the file goes into, held open from the start to the commit:
   // wherever it is moved meanwhile, the file is made, named and removed in
   // it. name_ is the name the commit puts the file under, tmp_ that of the
@@ -155,12 +168,14 @@ class AtomicFileWriter {
   Replace mode_;
   mode_t newMode_;  // of a new file, before the umask
   int fd_ = -1;
+  bool unnamed_ = false;  // fd_ is an O_TMPFILE file, tmp_ empty until the commit links it
   bool ok_ = true;
   bool reserved_ = false;
   uint64_t written_ = 0;
   // Device and inode of the file being replaced whose owner, group, mode and
   // access ACL the new file takes; (0, 0) when none.
   std::pair<uint64_t, uint64_t> keptFrom_{0, 0};
+  struct stat keptOf_ {};
   mode_t keptMode_ = 0;
   std::vector<uint8_t> keptAcl_;  // as it stood; empty when none
   std::pair<uint64_t, uint64_t> committed_{0, 0};
@@ -208,21 +223,36 @@ class AtomicFileWriter {
 // one may read the new file who could not read the old one. Should another
 // file stand at path by the commit, its owner and rights are taken instead.
 //
-// The temporary file is named "." plus 12 random letters and digits plus
-// ".tmp" (17 bytes), so any name the folder allows can be written. On
-// failure nothing but the call's own temporary file is touched, and that is
-// removed; LastWriteError() says why, LastWriteFolder() whether the folder
-// was the cause.
+// Where the file system makes one (O_TMPFILE) and /proc/self/fd can name
+// it, the content goes into an unnamed file in the folder, linked in only
+// once complete (with Replace::Yes under a temporary name, then renamed).
+// Elsewhere the temporary file is named "." plus 12 random letters and
+// digits plus ".tmp" (17 bytes), so any name the folder allows can be
+// written. On failure nothing but the call's own temporary file is
+// touched, and that is removed; LastWriteError() says why,
+// LastWriteFolder() whether the folder was the cause.
 //
 // What is promised: after a failed write, or one that a signal of
-// EndingSignals() ended in a program whose handler calls
-// RemovePendingTempFiles, the destination is either complete or as it was
-// before, and no temporary file is left. Only SIGKILL, and a fault the
-// process cannot take (a stack overflow), end it leaving its hidden
-// temporary file. Nothing is synced to the disk, so a power cut or a
+// EndingSignals() ended in a program that took its signals
+// (TakeProcessSignals), the destination is either complete or as it was
+// before, and no temporary file is left. An unnamed file is left by no end
+// at all; a named one only by SIGKILL and a fault the process cannot take
+// (a stack overflow), which MadeFileHook lets another process mend. Nothing is synced to the disk, so a power cut or a
 // system crash may lose what was written in its last seconds, as it may
 // after cp.
 bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> data, Replace mode);
+
+// Called with each file a write makes under a name (a hidden temporary
+// file where no unnamed one can be made, an empty claim of the
+// destination's name), as soon as it exists and before anything is written
+// to it: the path (as the writer was given the folder), device and inode.
+// For a program that tells another which files to remove should it be
+// killed outright. Called on the writing thread; nullptr: none.
+using MadeFileHook = void (*)(bool claim, const std::string& path, uint64_t dev, uint64_t ino);
+void SetMadeFileHook(MadeFileHook hook);
+// For tests: whether the writer fills an unnamed file (O_TMPFILE) where
+// the file system makes one (the default), or always a named one.
+void UseUnnamedFiles(bool use);
 
 // How many writes may be under way at once in a process; one more waits
 // until one of them ends.

@@ -10,6 +10,7 @@
 #include <limits.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -22,6 +23,15 @@ namespace {
 thread_local int tLastWriteError = 0;
 thread_local std::string tLastWriteFolder;  // the folder that refused the last failed write
 thread_local int tNewFileMode = -1;         // of NewFileMode; -1: 0666
+
+std::atomic<MadeFileHook> gMadeHook{nullptr};
+std::atomic<bool> gUseUnnamed{true};
+
+void NoteMade(bool claim, const std::string& path, const struct stat& st) {
+  if (MadeFileHook hook = gMadeHook.load()) hook(claim, path, st.st_dev, st.st_ino);
+}
+
+std::string ProcFdPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 std::mutex gProtectedMutex;
 std::vector<std::pair<dev_t, ino_t>> gProtected;
@@ -164,10 +174,26 @@ int CheckWritable(int dir, const std::string& name) {
   return ::faccessat(dir, name.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
+// An unnamed file in the folder dir, mode 0600, that LinkUnnamed can name
+// once complete: whatever ends the process, it leaves nothing. -1 where
+// the file system makes none (FAT, many network mounts) or /proc cannot
+// name it.
+int MakeUnnamed(int dir) {
+  if (!gUseUnnamed.load()) return -1;
+  const int fd = ::openat(dir, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  struct stat made {}, named {};
+  if (::fstat(fd, &made) != 0 || ::stat(ProcFdPath(fd).c_str(), &named) != 0 || !SameInode(made, named)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 // Puts tmp in place as name in dir, where nothing may be: 0 or why not
 // (EEXIST when something is). Nothing there is ever replaced, also where
 // the file system has no hard links.
-int CommitNew(int dir, const std::string& tmp, const std::string& name) {
+int CommitNew(int dir, const std::string& tmp, const std::string& name, const std::string& shown) {
   if (::linkat(dir, tmp.c_str(), dir, name.c_str(), 0) == 0) {
     ::unlinkat(dir, tmp.c_str(), 0);
     return 0;
@@ -185,6 +211,7 @@ int CommitNew(int dir, const std::string& tmp, const std::string& name) {
   struct stat claimed {};
   const int statErr = ::fstat(claim, &claimed) == 0 ? 0 : errno;
   ::close(claim);
+  if (statErr == 0) NoteMade(true, shown, claimed);
   if (statErr == 0 && ::renameat(dir, tmp.c_str(), dir, name.c_str()) == 0) return 0;
   const int err = statErr != 0 ? statErr : errno;
   struct stat now {};
@@ -194,6 +221,17 @@ int CommitNew(int dir, const std::string& tmp, const std::string& name) {
 }
 
 }  // namespace
+
+int LinkUnnamed(int fd, int dir, const char* name) {
+  if (::linkat(AT_FDCWD, ProcFdPath(fd).c_str(), dir, name, AT_SYMLINK_FOLLOW) == 0) return 0;
+  if (errno != ENOENT) return errno;
+  // /proc gone meanwhile: where the process may, the descriptor itself.
+  return ::linkat(fd, "", dir, name, AT_EMPTY_PATH) == 0 ? 0 : errno;
+}
+
+void SetMadeFileHook(MadeFileHook hook) { gMadeHook.store(hook); }
+
+void UseUnnamedFiles(bool use) { gUseUnnamed.store(use); }
 
 int LastWriteError() { return tLastWriteError; }
 
@@ -286,12 +324,18 @@ AtomicFileWriter::AtomicFileWriter(const std::string& path, Replace mode)
       return;
     }
   }
-  pending_ = std::make_unique<PendingSlot>();
-  fd_ = pending_->Make(dir_, tmp_);
-  if (fd_ < 0) {
-    failInFolder(errno);
-    pending_.reset();
-    return;
+  fd_ = MakeUnnamed(dir_);
+  unnamed_ = fd_ >= 0;
+  if (!unnamed_) {
+    pending_ = std::make_unique<PendingSlot>();
+    fd_ = pending_->Make(dir_, tmp_);
+    if (fd_ < 0) {
+      failInFolder(errno);
+      pending_.reset();
+      return;
+    }
+    struct stat made {};
+    if (::fstat(fd_, &made) == 0) NoteMade(false, pathOf(tmp_), made);
   }
   // The owner and group before anything is written; the rights only once
   // the content is complete.
@@ -307,6 +351,7 @@ int AtomicFileWriter::keep(int fd, const struct stat& of) {
   std::vector<uint8_t> acl;
   if (const int err = ReadAcl(dir_, name_, of, acl)) return err;
   keptMode_ = KeepOwner(fd, of);
+  keptOf_ = of;
   keptAcl_ = std::move(acl);
   keptFrom_ = {of.st_dev, of.st_ino};
   return 0;
@@ -321,8 +366,12 @@ void AtomicFileWriter::abandon() {
   if (fd_ < 0) return;
   ::close(fd_);
   fd_ = -1;
-  ::unlinkat(dir_, tmp_.c_str(), 0);
+  if (!unnamed_) ::unlinkat(dir_, tmp_.c_str(), 0);
   letGo();
+}
+
+std::string AtomicFileWriter::pathOf(const std::string& name) const {
+  return folder_.empty() ? name : folder_ == "/" ? "/" + name : folder_ + "/" + name;
 }
 
 void AtomicFileWriter::letGo() {
@@ -374,7 +423,7 @@ bool AtomicFileWriter::commit() {
     return false;
   }
   if (tCommitWait != nullptr) tCommitWait(tCommitContext);
-  const int fd = fd_;
+  int fd = fd_;
   fd_ = -1;
   int err = 0;
   // Room taken beyond what was written goes back.
@@ -394,31 +443,105 @@ bool AtomicFileWriter::commit() {
       if (err != ESTALE) break;
     }
   }
-  if (err == 0) {
-    const std::string shown = folder_.empty() ? name_ : folder_ == "/" ? "/" + name_ : folder_ + "/" + name_;
-    if (keptFrom_ != std::pair<uint64_t, uint64_t>{0, 0}) ApplyKeptRights(fd, keptMode_, keptAcl_, shown);
-    else ApplyNewRights(fd, RightsOfNewFile(dir_, newMode_), shown);
-  }
+  if (err == 0) applyRights(fd);
   struct stat made {};
   if (err == 0 && ::fstat(fd, &made) != 0) err = errno;
-  if (::close(fd) != 0 && err == 0) err = errno;
   bool named = false;  // the failure, if any, is the naming's
+  bool linked = false;  // an unnamed file has a name now: tmp_ or name_
+  if (err == 0 && unnamed_) {
+    // Named only now, complete and with its final rights. With
+    // Replace::No the link itself refuses a name that is taken.
+    named = true;
+    if (mode_ == Replace::No) {
+      err = LinkUnnamed(fd, dir_, name_.c_str());
+    } else {
+      pending_ = std::make_unique<PendingSlot>();
+      err = pending_->Link(dir_, fd, tmp_);
+      if (err == 0) NoteMade(false, pathOf(tmp_), made);
+    }
+    linked = err == 0;
+    if (err == EPERM || err == EOPNOTSUPP || err == ENOSYS) {
+      // Unnamed files but no links to them: the content goes into a named one.
+      pending_.reset();
+      err = nameByCopy(fd, made);
+      unnamed_ = err != 0;
+    }
+  }
+  if (fd >= 0 && ::close(fd) != 0 && err == 0) err = errno;
+  if (err != 0 && linked && mode_ == Replace::No) {
+    // Closed with an error after all: what was put in place is not the file.
+    struct stat now {};
+    if (::fstatat(dir_, name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && SameInode(now, made))
+      ::unlinkat(dir_, name_.c_str(), 0);
+  }
   if (err == 0 && mode_ == Replace::Yes) {
     named = true;
     if (::renameat(dir_, tmp_.c_str(), dir_, name_.c_str()) != 0) err = errno;
-  } else if (err == 0) {
+  } else if (err == 0 && !unnamed_) {
     named = true;
-    err = CommitNew(dir_, tmp_, name_);
+    err = CommitNew(dir_, tmp_, name_, pathOf(name_));
   }
   if (err == 0) committed_ = {made.st_dev, made.st_ino};
   if (err != 0) {
-    ::unlinkat(dir_, tmp_.c_str(), 0);
+    if (!tmp_.empty()) ::unlinkat(dir_, tmp_.c_str(), 0);
     // A folder that no longer lets names be put in it is the cause, not the file.
     if (named && (err == EACCES || err == EROFS)) failInFolder(err);
     else fail(err);
   }
   letGo();
   return err == 0;
+}
+
+void AtomicFileWriter::applyRights(int fd) {
+  const std::string shown = pathOf(name_);
+  if (keptFrom_ != std::pair<uint64_t, uint64_t>{0, 0}) ApplyKeptRights(fd, keptMode_, keptAcl_, shown);
+  else ApplyNewRights(fd, RightsOfNewFile(dir_, newMode_), shown);
+}
+
+// The complete unnamed file fd copied into a named temporary file (tmp_),
+// given the same owner and rights; fd is then that one, made what it is.
+int AtomicFileWriter::nameByCopy(int& fd, struct stat& made) {
+  pending_ = std::make_unique<PendingSlot>();
+  const int to = pending_->Make(dir_, tmp_);
+  if (to < 0) {
+    const int err = errno;
+    pending_.reset();
+    return err;
+  }
+  if (::fstat(to, &made) == 0) NoteMade(false, pathOf(tmp_), made);
+  int err = 0;
+  off_t at = 0;
+  for (;;) {
+    const ssize_t n = ::copy_file_range(fd, &at, to, nullptr, 1 << 30, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) err = errno;
+    if (n <= 0) break;
+  }
+  if (err == EXDEV || err == EINVAL || err == ENOSYS || err == EOPNOTSUPP) {
+    // No copy in the kernel here: through a buffer.
+    err = ::ftruncate(to, 0) == 0 && ::lseek(to, 0, SEEK_SET) == 0 ? 0 : errno;
+    char buf[65536];
+    for (off_t from = 0; err == 0;) {
+      const ssize_t n = ::pread(fd, buf, sizeof buf, from);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) err = errno;
+      if (n <= 0) break;
+      for (ssize_t done = 0; err == 0 && done < n;) {
+        const ssize_t w = ::write(to, buf + done, static_cast<size_t>(n - done));
+        if (w < 0 && errno != EINTR) err = errno;
+        if (w > 0) done += w;
+      }
+      from += n;
+    }
+  }
+  ::close(fd);
+  fd = to;
+  if (err == 0) {
+    if (keptFrom_ != std::pair<uint64_t, uint64_t>{0, 0}) KeepOwner(fd, keptOf_);
+    applyRights(fd);
+    if (::fstat(fd, &made) != 0) err = errno;
+  }
+  return err;
 }
 
 bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> data, Replace mode) {

@@ -166,11 +166,16 @@ void TJwsData::GetMinMaxZahyo() {
 // ---- file format ---------------------------------------------------------
 
 bool TJwsData::FileCheck(const std::u16string& FName) {
-  std::vector<uint8_t> b;
-  if (!ReadPrefix(FName, kVerPos + 4, b)) return false;
+  std::vector<uint8_t> head;
+  uint64_t size = 0;
+  return qm::ReadHeadOf(qm::ToNative(FName), qm::kDrawingHeadBytes, head, size) && FileCheckHead(head, size);
+}
+
+bool TJwsData::FileCheckHead(std::span<const uint8_t> b, uint64_t) {
+  static_assert(kVerPos + 4 <= qm::kDrawingHeadBytes);
   if (b.size() < kVerPos + 4) return false;
-  if (DecodeSig(std::span<const uint8_t>(b).first(kSigLen)) != u"JwsData") return false;
-  qm::ByteReader in(b);
+  if (DecodeSig(b.first(kSigLen)) != u"JwsData") return false;
+  qm::ByteReader in(b.data(), b.size());
   in.seek(kVerPos);
   const int32_t v = in.i32();
   return v >= kJwsVerMin && v <= kJwsVerMax;

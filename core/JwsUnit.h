@@ -57,6 +57,8 @@ class TJwsData : public TJwwEntStore {
 
   // True when the file starts with "JwsData" and a version 230..700.
   bool FileCheck(const std::u16string& FName);
+  // The same of a file's first bytes (qm::ReadHeadOf) and its size.
+  bool FileCheckHead(std::span<const uint8_t> head, uint64_t size);
   // Empties the model and loads the header only.
   bool FileHeaderIn(const std::u16string& FName);
   // Header from data[pos..] (the start of a file); pos moves past it. False

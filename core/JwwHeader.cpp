@@ -368,21 +368,16 @@ bool TJwwData::ReadHeader(std::span<const uint8_t> data, size_t& pos) {
 }
 
 bool TJwwData::FileCheck(const std::u16string& FName) {
-  int fd = ::open(ToNative(FName).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  uint8_t head[12];
-  size_t got = 0;
-  while (got < sizeof head) {
-    ssize_t r = ::read(fd, head + got, sizeof head - got);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) break;
-    got += static_cast<size_t>(r);
-  }
-  ::close(fd);
-  if (got < sizeof head) return false;
+  std::vector<uint8_t> head;
+  uint64_t size = 0;
+  return ReadHeadOf(ToNative(FName), kDrawingHeadBytes, head, size) && FileCheckHead(head, size);
+}
+
+bool TJwwData::FileCheckHead(std::span<const uint8_t> head, uint64_t) {
+  if (head.size() < 12) return false;
   try {
-    if (AnsiBytesToStr(std::span<const uint8_t>(head, 8)) != u"JwwData.") return false;
-    ByteReader in(head + 8, 4);
+    if (AnsiBytesToStr(head.first(8)) != u"JwwData.") return false;
+    ByteReader in(head.data() + 8, 4);
     int32_t ver = in.i32();
     return ver >= kJwwVerMin && ver <= kJwwVerMax;
   } catch (const std::exception&) {

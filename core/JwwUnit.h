@@ -415,6 +415,8 @@ class TJwwData : public TJwwEntStore {
   // ---- file format: archive, header, reader, writer (jwwB) ----
   // True when the file starts with "JwwData." and a version 220..700.
   bool FileCheck(const std::u16string& FName);
+  // The same of a file's first bytes (qm::ReadHeadOf) and its size.
+  bool FileCheckHead(std::span<const uint8_t> head, uint64_t size);
   // Empties the model and loads the header and its tables only.
   bool FileHeaderIn(const std::u16string& FName);
   // Header rows from data[pos..] (the start of a file); pos moves past them.

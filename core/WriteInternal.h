@@ -19,14 +19,25 @@ class PendingSlot {
   // the name made. dir must stay open until Leave() gave true.
   // -1 and errno when it cannot be made.
   int Make(int dir, std::string& name);
+  // Names the unnamed file fd in the folder dir under a new random name,
+  // held as Make holds it: 0, or an errno value.
+  int Link(int dir, int fd, std::string& name);
   // Gives the slot back: false when a signal handler has taken its name
   // (the process is ending, and the handler may still use the folder).
   bool Leave();
   ~PendingSlot() { Leave(); }
 
  private:
+  // A slot taken for a new name, nullptr when none is to be had (errno set).
+  PendingName* Take();
+  void Drop();
   PendingName* slot_ = nullptr;
 };
+
+// Links the unnamed file fd (made with O_TMPFILE) as name in dir, through
+// /proc/self/fd or, without it, AT_EMPTY_PATH: 0, or an errno value
+// (EEXIST when the name is taken; nothing is replaced).
+int LinkUnnamed(int fd, int dir, const char* name);
 
 // The process's umask, read without changing it.
 mode_t CurrentUmask();

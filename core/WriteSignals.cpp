@@ -108,23 +108,31 @@ void TempName(char* out) {
 
 static_assert(kTempRandom + 6 <= sizeof PendingName::name);
 
+PendingName* PendingSlot::Take() {
+  for (PendingName& p : gPending) {
+    int free = 0;
+    if (p.state.compare_exchange_strong(free, 1)) return slot_ = &p;
+  }
+  // A handler has taken slots: the process is ending.
+  gFreeSlots.release();
+  errno = EINTR;
+  return nullptr;
+}
+
+void PendingSlot::Drop() {
+  const int err = errno;
+  slot_->state.store(0);
+  slot_ = nullptr;
+  gFreeSlots.release();
+  errno = err;
+}
+
 int PendingSlot::Make(int dir, std::string& name) {
   gFreeSlots.acquire();
   // Held back on this thread while the file is made: its handler would
   // wait for the file being made.
   const HoldEndingSignals hold;
-  for (PendingName& p : gPending) {
-    int free = 0;
-    if (p.state.compare_exchange_strong(free, 1)) {
-      slot_ = &p;
-      break;
-    }
-  }
-  if (slot_ == nullptr) {  // a handler has taken slots: the process is ending
-    gFreeSlots.release();
-    errno = EINTR;
-    return -1;
-  }
+  if (Take() == nullptr) return -1;
   int fd = -1;
   for (int attempt = 0; attempt < 100; ++attempt) {
     TempName(slot_->name);
@@ -132,17 +140,32 @@ int PendingSlot::Make(int dir, std::string& name) {
     if (fd >= 0 || errno != EEXIST) break;
   }
   if (fd < 0) {
-    const int err = errno;
-    slot_->state.store(0);
-    slot_ = nullptr;
-    gFreeSlots.release();
-    errno = err;
+    Drop();
     return -1;
   }
   name.assign(slot_->name);
   slot_->dir = dir;
   slot_->state.store(2);
   return fd;
+}
+
+int PendingSlot::Link(int dir, int fd, std::string& name) {
+  gFreeSlots.acquire();
+  const HoldEndingSignals hold;
+  if (Take() == nullptr) return errno;
+  int err = EEXIST;
+  for (int attempt = 0; attempt < 100 && err == EEXIST; ++attempt) {
+    TempName(slot_->name);
+    err = LinkUnnamed(fd, dir, slot_->name);
+  }
+  if (err != 0) {
+    Drop();
+    return err;
+  }
+  name.assign(slot_->name);
+  slot_->dir = dir;
+  slot_->state.store(2);
+  return 0;
 }
 
 bool PendingSlot::Leave() {

@@ -2,6 +2,7 @@
 // The JWC drawing model: header, fixed tables and per-kind entity arrays.
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,8 @@ class TJwcData {
   void DataDefaultSet();
 
   bool FileCheck(const std::u16string& FName);
+  // The same of a file's first bytes (qm::ReadHeadOf) and its size.
+  bool FileCheckHead(std::span<const uint8_t> head, uint64_t size);
   bool FileHeaderIn(const std::u16string& FName);
   bool FileIn(const std::u16string& FName);
   bool FilePrevIn(const std::u16string& FName, int32_t ZMaxN);

@@ -79,6 +79,10 @@ bool TJwcData::FileCheck(const std::u16string& FName) {
   return jwcio::FileHasSignature(FName, jwcio::kJwcSignature);
 }
 
+bool TJwcData::FileCheckHead(std::span<const uint8_t> head, uint64_t) {
+  return jwcio::HeadHasSignature(head, jwcio::kJwcSignature);
+}
+
 void TJwcData::SplitHeaderPara(std::u16string text, int32_t n) {
   jwcio::SplitPara(Enthd.para, std::move(text), n);
 }

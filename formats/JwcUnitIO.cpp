@@ -28,14 +28,14 @@ bool ReadWholeFile(const std::u16string& path, std::vector<uint8_t>& out) {
 }
 
 bool FileHasSignature(const std::u16string& path, const std::u16string& sig) {
+  std::vector<uint8_t> head;
+  uint64_t size = 0;
+  return qm::ReadHeadOf(qm::ToNative(path), qm::kDrawingHeadBytes, head, size) && HeadHasSignature(head, sig);
+}
+
+bool HeadHasSignature(std::span<const uint8_t> head, const std::u16string& sig) {
   try {
-    std::ifstream f(qm::ToNative(path), std::ios::binary);
-    if (!f) return false;
-    uint8_t buf[21] = {};
-    f.read(reinterpret_cast<char*>(buf), 20);
-    if (f.bad()) return false;
-    const size_t got = static_cast<size_t>(f.gcount());
-    return qm::AnsiBytesToStr(std::span<const uint8_t>(buf, got)) == sig;
+    return qm::AnsiBytesToStr(head.first(std::min<size_t>(head.size(), 20))) == sig;
   } catch (...) {
     return false;
   }

@@ -28,6 +28,8 @@ float JwcDataUnit(int32_t psize, int32_t drawWidth);
 bool ReadWholeFile(const std::u16string& path, std::vector<uint8_t>& out);
 // True when the first 20 bytes of the file decode to sig.
 bool FileHasSignature(const std::u16string& path, const std::u16string& sig);
+// Whether a file's first bytes start with the signature.
+bool HeadHasSignature(std::span<const uint8_t> head, const std::u16string& sig);
 // Writes through a temporary file; an existing file is replaced only on success.
 bool WriteWhole(const std::u16string& path, const std::vector<uint8_t>& bytes);
 

@@ -1,6 +1,7 @@
 #pragma once
 // The JWK symbol model: a small header, ten text types and four entity arrays.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,8 @@ class TJwkData {
   void DataDefaultSet();
 
   bool FileCheck(const std::u16string& FName);
+  // The same of a file's first bytes (qm::ReadHeadOf) and its size.
+  bool FileCheckHead(std::span<const uint8_t> head, uint64_t size);
   bool FileHeaderIn(const std::u16string& FName);
   bool FileIn(const std::u16string& FName);
   bool FilePrevIn(const std::u16string& FName, int32_t ZMaxN);

@@ -44,6 +44,10 @@ bool TJwkData::FileCheck(const std::u16string& FName) {
   return jwcio::FileHasSignature(FName, jwcio::kJwkSignature);
 }
 
+bool TJwkData::FileCheckHead(std::span<const uint8_t> head, uint64_t) {
+  return jwcio::HeadHasSignature(head, jwcio::kJwkSignature);
+}
+
 void TJwkData::SplitHeaderPara(std::u16string text, int32_t n) {
   jwcio::SplitPara(Enthd.para, std::move(text), n);
 }

@@ -3,6 +3,7 @@
 // per-kind arrays, and one entity index in file order with group membership.
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -408,6 +409,8 @@ class TZelkData {
   void DataFree();
 
   bool FileCheck(const std::u16string& FName);
+  // The same of a file's first bytes (qm::ReadHeadOf) and its size.
+  bool FileCheckHead(std::span<const uint8_t> head, uint64_t size);
   bool FileHeaderIn(const std::u16string& FName);
   bool FileIn(const std::u16string& FName);
   bool FileOut(const std::u16string& FName);

@@ -20,22 +20,6 @@ namespace {
 constexpr size_t kChunkHeader = 8;
 constexpr size_t kTitleCheckMax = 256;
 
-// The first bytes of a file and its full size, for the signature test, which
-// looks at the title chunk only.
-bool ReadFileHead(const std::u16string& name, size_t maxBytes, std::vector<uint8_t>& head, uint64_t& total) {
-  std::ifstream f(qm::ToNative(name), std::ios::binary);
-  if (!f) return false;
-  f.seekg(0, std::ios::end);
-  const std::streamoff end = f.tellg();
-  if (end < 0) return false;
-  total = static_cast<uint64_t>(end);
-  f.seekg(0, std::ios::beg);
-  const size_t n = total < maxBytes ? static_cast<size_t>(total) : maxBytes;
-  head.assign(n, 0);
-  if (n > 0 && !f.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(n))) return false;
-  return true;
-}
-
 // Makes room for one more object: the arrays grow in steps of 100 and keep
 // their spare entries, zero-filled.
 template <class T>
@@ -373,9 +357,14 @@ bool TZelkData::ObjectIn(qm::ByteReader& s) {
 bool TZelkData::FileCheck(const std::u16string& FName) {
   std::vector<uint8_t> head;
   uint64_t total = 0;
-  if (!ReadFileHead(FName, kChunkHeader + kTitleCheckMax, head, total)) return false;
+  return qm::ReadHeadOf(qm::ToNative(FName), qm::kDrawingHeadBytes, head, total) && FileCheckHead(head, total);
+}
+
+// Looks at the title chunk only.
+bool TZelkData::FileCheckHead(std::span<const uint8_t> head, uint64_t total) {
+  static_assert(kChunkHeader + kTitleCheckMax <= qm::kDrawingHeadBytes);
   try {
-    qm::ByteReader s(head.data(), head.size());
+    qm::ByteReader s(head.data(), std::min(head.size(), kChunkHeader + kTitleCheckMax));
     int16_t id = 0;
     uint16_t ver = 0;
     int32_t size = 0;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <cstdio>
 #include <time.h>
 
 #include "core/FileIO.h"
@@ -18,25 +19,36 @@ bool PathTaken(const std::u16string& path) {
   return !path.empty() && ::lstat(qm::ToNative(path).c_str(), &st) == 0;
 }
 
-bool RemoveLeftClaim(const std::u16string& path, const struct timespec& since) {
-  const std::string p = qm::ToNative(path);
-  const size_t slash = p.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : p.substr(0, slash);
-  const std::string name = slash == std::string::npos ? p : p.substr(slash + 1);
-  if (name.empty()) return false;
-  const int dir = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return false;
-  auto claim = [&](struct stat& st) {
-    // A FAT disk keeps times to two seconds.
-    return ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-           st.st_size == 0 && st.st_nlink == 1 && st.st_uid == ::geteuid() &&
-           st.st_ctim.tv_sec + 2 >= since.tv_sec;
-  };
-  struct stat first {}, again {};
-  // Looked at twice: only the very file that was judged goes.
-  const bool removed = claim(first) && claim(again) && first.st_dev == again.st_dev &&
-                       first.st_ino == again.st_ino && ::unlinkat(dir, name.c_str(), 0) == 0;
-  ::close(dir);
+int RemoveFilesMade(const std::string& records) {
+  int removed = 0;
+  for (size_t at = 0; at < records.size();) {
+    size_t end = records.find('\0', at);
+    if (end == std::string::npos) break;  // cut short: the worker died while telling it
+    const std::string r = records.substr(at, end - at);
+    at = end + 1;
+    // "<T|C> <device> <inode> <path>"
+    char kind = 0;
+    unsigned long long dev = 0, ino = 0;
+    int used = 0;
+    if (std::sscanf(r.c_str(), "%c %llu %llu %n", &kind, &dev, &ino, &used) != 3 || used == 0 ||
+        (kind != 'T' && kind != 'C'))
+      continue;
+    const std::string path = r.substr(static_cast<size_t>(used));
+    const size_t slash = path.rfind('/');
+    if (path.empty() || path[0] != '/' || slash + 1 >= path.size()) continue;
+    const std::string folder = slash == 0 ? "/" : path.substr(0, slash), name = path.substr(slash + 1);
+    const int dir = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) continue;
+    struct stat st {};
+    // A temporary file may have its second name already, the finished
+    // copy's, when the worker was killed between the link and the removal:
+    // only its own hidden name goes.
+    if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && st.st_dev == dev &&
+        st.st_ino == ino && (kind == 'T' || (st.st_nlink == 1 && st.st_size == 0)) &&
+        ::unlinkat(dir, name.c_str(), 0) == 0)
+      ++removed;
+    ::close(dir);
+  }
   return removed;
 }
 

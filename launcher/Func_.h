@@ -16,13 +16,13 @@ std::u16string UniqueFileNameWith(const std::u16string& name,
 // True when anything (file, folder, even a dangling link) has this name.
 bool PathTaken(const std::u16string& path);
 
-// Removes the empty file at path that a worker ended by a signal left there:
-// where the file system can neither link nor rename without replacing, the
-// writer claims the name by making it empty first. Only a file that can be
-// that claim goes: an empty regular file of this user with one name, made
-// at or after since (the name was free when the worker started, which the
-// caller makes sure of). True when one was removed.
-bool RemoveLeftClaim(const std::u16string& path, const struct timespec& since);
+// Removes what a worker said it made (its records, as TellMadeFiles in
+// worker/RunFolder.h gives them) and left behind once it is gone: a name
+// goes only while it still leads to the very file it said (device and
+// inode, a regular file), a claim only while it is still empty and has no
+// other name. Any other file at those names stays. Gives how many names it
+// removed.
+int RemoveFilesMade(const std::string& records);
 
 // The worker's launch time: days since 30 December 1899 and the time of day
 // as the fraction, with '.' and exactly 8 decimals, truncated so the text is

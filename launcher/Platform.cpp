@@ -8,8 +8,18 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTranslator>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+
+#include "worker/RunFolder.h"
 
 TLauncherShell DefaultLauncherShell() {
   TLauncherShell s;
@@ -78,23 +88,58 @@ bool TEscapeKeyWatch::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
-ProgramEnd RunProgramAndWait(const QString& program, const QStringList& args, int* signal) {
+ProgramEnd RunProgramAndWait(const QString& program, const QStringList& args, int* signal, std::string* made) {
   QProcess p;
   p.setProgram(program);
   p.setArguments(args);
   p.setProcessChannelMode(QProcess::ForwardedChannels);
   p.setStandardInputFile(QProcess::nullDevice());
+  // The pipe on which it tells what it made, read while it runs so that it
+  // never waits on a full pipe.
+  int pipe[2] = {-1, -1};
+  if (made != nullptr && ::pipe2(pipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kMadeFilesFdVariable, QString::number(pipe[1]));
+    p.setProcessEnvironment(env);
+    const int w = pipe[1];
+    p.setChildProcessModifier([w] {
+      ::fcntl(w, F_SETFL, 0);
+      ::fcntl(w, F_SETFD, 0);  // this one end only, in the child only
+    });
+  }
+  auto drain = [&] {
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(pipe[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
+      if (n > 0) made->append(buf, static_cast<size_t>(n));
+  };
+  std::unique_ptr<QSocketNotifier> told;
+  if (pipe[0] >= 0) {
+    told = std::make_unique<QSocketNotifier>(pipe[0], QSocketNotifier::Read);
+    QObject::connect(told.get(), &QSocketNotifier::activated, drain);
+  }
+  struct Close {
+    int* fds;
+    ~Close() {
+      for (int i : {0, 1})
+        if (fds[i] >= 0) ::close(fds[i]);
+    }
+  } closeAtEnd{pipe};
   QEventLoop loop;
   QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
   QObject::connect(&p, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError e) {
     if (e == QProcess::FailedToStart || e == QProcess::Crashed) loop.quit();
   });
   p.start();
+  // Only the child writes: its end here would keep the pipe from ending.
+  if (pipe[1] >= 0) ::close(pipe[1]);
+  pipe[1] = -1;
   if (!p.waitForStarted(-1)) return ProgramEnd::NotStarted;
   if (p.state() != QProcess::NotRunning) loop.exec();
   // A worker still running here (the loop was left some other way) is
   // waited for, never left behind.
   if (p.state() != QProcess::NotRunning) p.waitForFinished(-1);
+  if (pipe[0] >= 0) drain();
   if (p.exitStatus() != QProcess::CrashExit) return ProgramEnd::Exited;
   if (signal != nullptr) *signal = p.exitCode();  // the signal's number, for a crash
   return ProgramEnd::Signalled;

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 class QWidget;
 
@@ -53,6 +54,8 @@ class TEscapeKeyWatch : public QObject {
 // Starts program (an absolute path, never searched for) with args as they
 // stand, no shell; its output goes to ours and its input is empty. Waits for
 // its end while the application keeps processing its events. How it ended;
-// for a signal, *signal is its number.
+// for a signal, *signal is its number. With made, the program is given a
+// pipe (named by kMadeFilesFdVariable) and *made is what it told on it.
 enum class ProgramEnd { NotStarted, Exited, Signalled };
-ProgramEnd RunProgramAndWait(const QString& program, const QStringList& args, int* signal = nullptr);
+ProgramEnd RunProgramAndWait(const QString& program, const QStringList& args, int* signal = nullptr,
+                             std::string* made = nullptr);

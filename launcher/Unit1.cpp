@@ -437,14 +437,13 @@ void TForm1::RunProc() {
 std::u16string TForm1::RunProc1(const std::u16string& src, const std::u16string& dst) {
   std::u16string result = kDone;
   const QStringList args = {Q(QM_LAUNCH_TOKEN), Q(NowLaunchTimeText()), Q(src), Q(dst)};
-  struct timespec started {};
-  ::clock_gettime(CLOCK_REALTIME, &started);
   int signal = 0;
-  const ProgramEnd end = RunProgramAndWait(Q(WorkerPath()), args, &signal);
+  std::string made;
+  const ProgramEnd end = RunProgramAndWait(Q(WorkerPath()), args, &signal, &made);
+  // Killed outright (kill -9, the out-of-memory killer), it left what it was
+  // writing: the files it said it made go, and only those.
+  RemoveFilesMade(made);
   if (end == ProgramEnd::Signalled) {
-    // Killed (kill -9, the out-of-memory killer): whatever it left is no
-    // finished drawing, and an empty claim of the name is not kept.
-    RemoveLeftClaim(dst, started);
     std::fprintf(stderr, "Quillmere: the worker was ended by signal %d (%s): %s\n", signal, ::strsignal(signal),
                  qm::ToNative(src).c_str());
     std::fflush(stderr);

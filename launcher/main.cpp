@@ -13,6 +13,7 @@
 #include "launcher/Unit1.h"
 #include "worker/DisplayReach.h"
 #include "worker/QtRuntimeDir.h"
+#include "worker/QtStartMessages.h"
 #include "worker/RunFolder.h"
 
 namespace {
@@ -31,15 +32,6 @@ constexpr const char* kUsage =
   std::fprintf(stderr, "Quillmere: cannot show its window without a display (%s)\n", why.c_str());
   std::fflush(stderr);
   std::_Exit(1);
-}
-
-// A Qt that fails while it starts (a display that answered the check and
-// then failed) would abort with its own words: it is the same as no display.
-QtMessageHandler gQtHandler = nullptr;
-void WhileQtStarts(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-  if (type == QtFatalMsg) NoWindow("Qt could not start on this display");
-  if (gQtHandler != nullptr) gQtHandler(type, context, text);
-  else std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
 }
 
 }  // namespace
@@ -66,9 +58,12 @@ int main(int argc, char** argv) {
   int qtArgc = 1;
   char* qtArgv[] = {argv[0], nullptr};
   NameQtRuntimeDir();
-  gQtHandler = qInstallMessageHandler(WhileQtStarts);
+  // A Qt that fails while it starts (a display that answered the check and
+  // then failed) would abort with its own words: it is the same as no
+  // display, and only our line is said.
+  qtstart::Hold([](void*) { NoWindow("Qt could not start on this display"); }, nullptr);
   QApplication app(qtArgc, qtArgv);
-  qInstallMessageHandler(gQtHandler);
+  qtstart::Release();
   LoadQtTranslations(app);
 
   const std::u16string exe = QCoreApplication::applicationFilePath().toStdU16String();

@@ -12,7 +12,9 @@
 #include <iterator>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +39,28 @@ class FolderTest : public ::testing::Test {
 
 // The writer's temporary files: "." + 12 letters or digits + ".tmp".
 inline bool IsWriterTempName(const std::string& n) { return n.size() == 17 && n[0] == '.' && n.ends_with(".tmp"); }
+
+// The unnamed files (O_TMPFILE) process pid has open in a folder at or
+// under dir, as the kernel names them ("<folder>/#<inode>"), or asFd as
+// "/proc/<pid>/fd/<n>", which leads to the file itself.
+inline std::vector<std::string> UnnamedFilesOpenUnder(const std::filesystem::path& dir, pid_t pid = ::getpid(),
+                                                      bool asFd = false) {
+  std::vector<std::string> found;
+  const std::string under = std::filesystem::weakly_canonical(dir).string();
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+    char to[4096];
+    const ssize_t n = ::readlink(e.path().c_str(), to, sizeof to - 1);
+    if (n <= 0) continue;
+    std::string t(to, static_cast<size_t>(n));
+    constexpr std::string_view kGone = " (deleted)";
+    if (!t.ends_with(kGone)) continue;
+    t.resize(t.size() - kGone.size());
+    const std::filesystem::path f(t);
+    if (f.filename().string().starts_with("#") && t.starts_with(under + "/")) found.push_back(asFd ? e.path().string() : t);
+  }
+  return found;
+}
 
 inline std::string Slurp(const std::filesystem::path& p) {
   std::ifstream f(p, std::ios::binary);

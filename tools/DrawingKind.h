@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "core/FileIO.h"
 #include "core/JwsUnit.h"
@@ -17,23 +18,34 @@
 
 namespace qmtool {
 
-// The kind of drawing the regular file at path (links followed) is, as "a
-// JWW drawing"; "" when it is none, is no regular file, or cannot be read.
-// Opened without waiting first, so a FIFO there never blocks the check.
+// The kind of drawing the regular file open at fd is, as "a JWW drawing";
+// "" when it is none, is no regular file, or cannot be read.
+inline std::string DrawingKindOf(int fd) {
+  std::vector<uint8_t> head;
+  uint64_t size = 0;
+  if (!qm::ReadHeadOf(fd, qm::kDrawingHeadBytes, head, size)) return "";
+  if (TJwwData().FileCheckHead(head, size)) return "a JWW drawing";
+  if (TJwsData().FileCheckHead(head, size)) return "a JWS part";
+  if (TJwcData().FileCheckHead(head, size)) return "a JWC drawing";
+  if (TJwkData().FileCheckHead(head, size)) return "a JWK symbol";
+  if (TZelkData().FileCheckHead(head, size)) return "a Zelk drawing";
+  return "";
+}
+
+// The same of the file at path (links followed), opened once and without
+// waiting, so a FIFO there, or put there meanwhile, never blocks the check.
 inline std::string DrawingKindAt(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return "";
-  struct stat st {};
-  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  std::string kind;
+  try {
+    kind = DrawingKindOf(fd);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
   ::close(fd);
-  if (!regular) return "";
-  const std::u16string p = qm::FromNative(path);
-  if (TJwwData().FileCheck(p)) return "a JWW drawing";
-  if (TJwsData().FileCheck(p)) return "a JWS part";
-  if (TJwcData().FileCheck(p)) return "a JWC drawing";
-  if (TJwkData().FileCheck(p)) return "a JWK symbol";
-  if (TZelkData().FileCheck(p)) return "a Zelk drawing";
-  return "";
+  return kind;
 }
 
 }  // namespace qmtool

@@ -267,6 +267,9 @@ int ExportJww(const char* in, const char* out, int32_t ver, const qm::TextVarFil
 
 int main(int argc, char** argv) {
   qmtool::EndUncaughtFailures("dxfexport", RemoveRunFolderAtOnce);
+  // Before any thread: a signal that ends the run takes its run folder and
+  // its temporary files with it.
+  RemoveRunFolderOnSignals();
   std::vector<std::string> pos;
   const int end = kCli.Read(argc, argv, pos, [](const std::string& a, const char* next, bool& tookNext) {
     if (a.compare(0, 2, "--") != 0) return "unknown option " + a;
@@ -309,9 +312,6 @@ int main(int argc, char** argv) {
                 ", which is never replaced");
   // Nor may any file the export writes, by whatever name or link it comes to it.
   qm::ProtectFromWrites(in);
-  // From here a signal that ends the export takes its temporary DXF file and
-  // its bound-image folder with it.
-  RemoveRunFolderOnSignals();
   const std::u16string in16 = U16(in);
   // The text variables come from beside the program, as the worker's do.
   const qm::TextVarFiles vars{qm::FolderPart(ProgramPath(argc > 0 ? argv[0] : nullptr)), FindFileNoCase, ReadAnsiLines};

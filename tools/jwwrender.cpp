@@ -147,6 +147,9 @@ QByteArray ImageFormat(const std::string& out, std::string& why) {
 
 int main(int argc, char** argv) {
   qmtool::EndUncaughtFailures("jwwrender", RemoveRunFolderAtOnce);
+  // Before any thread: a signal that ends the run takes its run folder and
+  // its temporary files with it.
+  RemoveRunFolderOnSignals();
   std::vector<std::string> pos;
   if (const int end = kCli.Read(argc, argv, pos); end >= 0) return end;
   if (pos.size() == 3) return kCli.BadUsage("missing HEIGHT");
@@ -189,8 +192,6 @@ int main(int argc, char** argv) {
   const QByteArray format = ImageFormat(out, badFormat);
   if (!badFormat.empty()) return Fail("cannot write the image file: " + qmtool::Shown(out) + ": " + badFormat);
   qm::InstallImageCodec();
-  // A signal that ends the run takes its run folder and its temporary image with it.
-  RemoveRunFolderOnSignals();
 
   TRenderView view;
   TForm1 form(view, {ProgramPath(argv[0])});

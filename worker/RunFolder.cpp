@@ -22,6 +22,7 @@
 #include <system_error>
 
 #include "core/FileIO.h"
+#include "core/Signals.h"
 #include "core/Func_2.h"
 
 namespace fs = std::filesystem;
@@ -289,65 +290,47 @@ void RemoveArmedFolders() {
   if (gTempPath[0] != 0) ::rmdir(gTempPath);  // only when empty
 }
 
-// Set by the one thread that cleans up and ends the process.
-std::atomic<bool> gEnding{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
+}  // namespace
 
-// What each fault signal did before the handler came (a sanitizer's report,
-// or the default), filled in before the handler is installed.
-struct sigaction gBefore[_NSIG];
+void RemoveRunFolderOnSignals() {
+  qm::TakeProcessSignals();
+  qm::AddSignalCleanup(RemoveArmedFolders);
+}
 
-void OnEndingSignal(int sig, siginfo_t* info, void*) {
-  // A signal taken on another thread meanwhile waits for the first to end
-  // the process: the clean-up runs once.
-  if (gEnding.exchange(true)) {
-    for (;;) ::pause();
+namespace {
+
+int gMadeFd = -1;
+
+void TellMade(bool claim, const std::string& path, uint64_t dev, uint64_t ino) {
+  std::string r = std::string(claim ? "C " : "T ") + std::to_string(dev) + " " + std::to_string(ino) + " ";
+  if (path.empty() || path[0] != '/') {
+    char cwd[PATH_MAX];
+    if (::getcwd(cwd, sizeof cwd) == nullptr) return;
+    r += std::string(cwd) + "/";
   }
-  RemoveArmedFolders();
-  // A destination being written is only its temporary file yet.
-  qm::RemovePendingTempFiles();
-  if (qm::IsFaultSignal(sig) && sig != SIGTRAP && sig != SIGSYS && info != nullptr && info->si_code > 0) {
-    // A fault of the code itself: the instruction runs again on return and
-    // faults again, now under what was there before, so a sanitizer still
-    // reports it and the default still dumps its core.
-    struct sigaction before = gBefore[sig];
-    if (before.sa_handler == SIG_IGN) before.sa_handler = SIG_DFL;
-    ::sigaction(sig, &before, nullptr);
-    return;
+  r += path;
+  r += '\0';
+  // One write, no longer than the pipe keeps whole: records never mix.
+  if (r.size() > PIPE_BUF) return;
+  while (::write(gMadeFd, r.data(), r.size()) < 0 && errno == EINTR) {
   }
-  // Then end as the signal would have ended us, core dump and all.
-  struct sigaction dfl {};
-  dfl.sa_handler = SIG_DFL;
-  ::sigemptyset(&dfl.sa_mask);
-  ::sigaction(sig, &dfl, nullptr);
-  ::raise(sig);
-  sigset_t self;
-  ::sigemptyset(&self);
-  ::sigaddset(&self, sig);
-  ::pthread_sigmask(SIG_UNBLOCK, &self, nullptr);
-  ::_exit(128 + sig);  // not reached
 }
 
 }  // namespace
 
-void RemoveRunFolderOnSignals() {
-  struct sigaction sa {};
-  sa.sa_sigaction = OnEndingSignal;
-  sa.sa_flags = SA_SIGINFO | SA_ONSTACK;
-  ::sigemptyset(&sa.sa_mask);
-  const std::span<const int> ending = qm::EndingSignals();
-  for (int s : ending) ::sigaddset(&sa.sa_mask, s);  // one handler at a time
-  for (int s : ending) {
-    struct sigaction before {};
-    ::sigaction(s, &sa, &before);
-    // Installed twice, the first one's record stays: the handler never
-    // hands a fault to itself.
-    if (before.sa_sigaction != OnEndingSignal) gBefore[s] = before;
-  }
-  // A write to a closed pipe or past the file-size limit then fails with
-  // its reason, and the writer cleans up as after any failure.
-  ::signal(SIGPIPE, SIG_IGN);
-  ::signal(SIGXFSZ, SIG_IGN);
+void TellMadeFiles() {
+  const char* v = std::getenv(kMadeFilesFdVariable);
+  if (v == nullptr) return;
+  char* end = nullptr;
+  const long fd = std::strtol(v, &end, 10);
+  ::unsetenv(kMadeFilesFdVariable);
+  struct stat st {};
+  if (end == v || *end != 0 || fd < 0 || fd > INT_MAX || ::fstat(static_cast<int>(fd), &st) != 0 ||
+      !S_ISFIFO(st.st_mode))
+    return;
+  gMadeFd = static_cast<int>(fd);
+  ::fcntl(gMadeFd, F_SETFD, FD_CLOEXEC);
+  qm::SetMadeFileHook(TellMade);
 }
 
 void RemoveRunFolderAtOnce() {

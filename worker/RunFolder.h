@@ -27,21 +27,27 @@ RunFolder MakeRunFolder(const std::u16string& appTemp);
 // characters, for a program without a "TEMP" folder beside it; dead runs'
 // folders of that prefix are removed first, as above. The signal handler below removes it as well.
 RunFolder MakeTempRunFolder(const char* prefix);
-// From now on every signal of qm::EndingSignals() first removes the folder
-// of the last MakeRunFolder or MakeTempRunFolder with what lies in it,
-// folders in it down to eight levels (the programs write one), and "TEMP"
-// when that leaves it empty, and the temporary files of every write under
-// way (qm::RemovePendingTempFiles), then ends the process with the signal's
-// own status: its default action back and the signal raised again, so a
-// core dump still happens where one would. A fault of the code itself
-// (SIGSEGV, SIGBUS, SIGFPE, SIGILL) is handed on instead to what handled it
-// before (a sanitizer, or the default). SIGPIPE and SIGXFSZ are ignored, so
-// the write fails with its reason. A folder is known to the handler only
-// once this run made it, so another run's folder is never touched. The
-// clean-up runs once, on the first thread that takes one of them; a thread
-// that takes another meanwhile waits for the end. For the program, not for
-// a library user.
+// Takes the process's signals (qm::TakeProcessSignals) and adds to their
+// clean-up the removal of the folder of the last MakeRunFolder or
+// MakeTempRunFolder with what lies in it, folders in it down to eight
+// levels (the programs write one), and "TEMP" when that leaves it empty.
+// A folder is known to the clean-up only once this run made it, so another
+// run's folder is never touched. For the program, not for a library user:
+// called before its first thread.
 void RemoveRunFolderOnSignals();
+// The environment variable by which a launcher names to the worker the
+// write end of a pipe (a descriptor number) on which the worker tells each
+// file its writes make under a name, so that the launcher removes what a
+// worker killed outright left. Each record: "T" (a temporary file) or "C"
+// (an empty claim of the destination's name), a space, device, space,
+// inode, space, the absolute path, then a NUL byte.
+inline constexpr const char* kMadeFilesFdVariable = "QUILLMERE_MADE_FD";
+// When the environment names such a pipe, from now on every file the
+// writer makes under a name is told on it, as soon as it is made and
+// before anything is written to it; the variable is then taken out of the
+// environment. Called before the first write.
+void TellMadeFiles();
+
 // What that handler removes, removed now (async-signal-safe): for a program
 // that ends by _Exit on a failure nothing else could take.
 void RemoveRunFolderAtOnce();

@@ -5,24 +5,12 @@
 #include <cstdio>
 
 #include "worker/Form1Window.h"
+#include "worker/QtStartMessages.h"
 #include "worker/WindowModule.h"
 
 namespace {
 
 const QmWorkerWindowHost* gHost = nullptr;
-QtMessageHandler gQtHandler = nullptr;
-
-// A fatal message from Qt (a platform that fails once the display answered)
-// would abort the process, conversion and all: the program ends it instead,
-// once the run is over. Every other message goes where Qt would send it.
-void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-  if (type == QtFatalMsg && gHost != nullptr) gHost->platformFailed(gHost->context);
-  if (gQtHandler != nullptr) {
-    gQtHandler(type, context, text);
-  } else {
-    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
-  }
-}
 
 }  // namespace
 
@@ -34,11 +22,15 @@ extern "C" __attribute__((visibility("default"))) int QmWorkerWindowRun(const Qm
   static char* qtArgv[] = {host->programName ? const_cast<char*>(host->programName) : fallback, nullptr};
   static int qtArgc = 1;
   gHost = host;
-  gQtHandler = qInstallMessageHandler(OnQtMessage);
+  // A fatal message from Qt (a platform that fails once the display
+  // answered) would abort the process, conversion and all: the program ends
+  // it instead, once the run is over, with its own line only.
+  qtstart::Hold([](void*) { gHost->platformFailed(gHost->context); }, nullptr);
   // Never destroyed: this Qt's font database, torn down, first loads the
   // whole font configuration it never needed, which costs more than a small
   // conversion.
   static QApplication* app = new QApplication(qtArgc, qtArgv);
+  qtstart::Release();
   TForm1Window w([host](TForm1Window& win) {
     host->waitForRun(host->context);
     const size_t n = host->lineCount(host->context);

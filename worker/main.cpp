@@ -214,6 +214,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) args.push_back(qm::FromNative(argv[i]));
 
   RemoveRunFolderOnSignals();
+  // Should it be killed outright, the launcher removes what it made.
+  TellMadeFiles();
   // Memory that runs out is said as such, not as a damaged drawing; where
   // nothing catches it, the abort that follows still cleans up.
   qm::NoteFailedAllocations();

@@ -89,6 +89,7 @@ TEST_F(AtomicWrite, TheFileBeingWrittenIsNamedForASignalHandler) {
   ASSERT_TRUE(WriteFileAtomic(p, std::vector<uint8_t>{1, 2}, Replace::Yes));
   const pid_t pid = ::fork();
   if (pid == 0) {
+    UseUnnamedFiles(false);  // an unnamed file leaves nothing for the handler to name
     ::signal(SIGXFSZ, OnFileTooLarge);
     rlimit rl{16, 16};
     ::setrlimit(RLIMIT_FSIZE, &rl);
@@ -168,9 +169,10 @@ TEST_F(AtomicWrite, MissingFolderFailsAndLeavesNothing) {
 
 namespace {
 
-// Every temporary file left anywhere under dir: "." + 12 letters or digits + ".tmp".
+// Every temporary file left anywhere under dir: "." + 12 letters or digits
+// + ".tmp", and the unnamed files this process fills in a folder there.
 std::vector<std::string> TempFilesUnder(const fs::path& dir) {
-  std::vector<std::string> left;
+  std::vector<std::string> left = qmtest::UnnamedFilesOpenUnder(dir);
   for (const auto& e : fs::recursive_directory_iterator(dir)) {
     const std::string n = e.path().filename().string();
     if (qmtest::IsWriterTempName(n)) left.push_back(e.path().string());
@@ -421,6 +423,7 @@ TEST_F(AtomicWrite, EveryFailureSaysWhy) {
 // may have at once; one more waits until one of them ends.
 TEST_F(AtomicWrite, EveryWriteUnderWayIsNamedForASignalHandler) {
   const int status = InChild([&] {
+    UseUnnamedFiles(false);  // only a named file takes a slot
     std::vector<std::unique_ptr<AtomicFileWriter>> open;
     for (int i = 0; i < kMaxPendingWrites; ++i) {
       open.push_back(std::make_unique<AtomicFileWriter>((dir / ("w" + std::to_string(i))).string(), Replace::No));

@@ -271,6 +271,7 @@ TEST_F(JwwImageTest, AnImageCutShortLeavesNothing) {
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
+      qm::UseUnnamedFiles(false);  // the handler is to find the named temporary file
       std::signal(SIGXFSZ, signalled ? OnImageTooLarge : SIG_IGN);
       rlimit lim{4096, 4096};
       ::setrlimit(RLIMIT_FSIZE, &lim);

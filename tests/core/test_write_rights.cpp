@@ -71,9 +71,12 @@ class WriteRights : public qmtest::FolderTest {
   WriteRights() : FolderTest("qm-rights-") {}
 };
 
-// The writer's temporary files in dir.
-std::vector<fs::path> TempFiles(const fs::path& dir) {
+// The writer's temporary files in dir, and the unnamed ones process pid
+// fills there (as /proc/<pid>/fd/<n>).
+std::vector<fs::path> TempFiles(const fs::path& dir, pid_t pid = 0) {
   std::vector<fs::path> r;
+  if (pid > 0)
+    for (const std::string& f : qmtest::UnnamedFilesOpenUnder(dir, pid, true)) r.push_back(f);
   for (const auto& e : fs::directory_iterator(dir))
     if (qmtest::IsWriterTempName(e.path().filename().string())) r.push_back(e.path());
   return r;
@@ -115,8 +118,10 @@ TEST_F(WriteRights, TheTemporaryFileIsPrivateUntilItsContentIsComplete) {
       {"a 0644 file replaced, a mode named for new files", 0644, 022, 0600, Replace::Yes, 0644},
   };
   int n = 0;
+  for (const bool unnamed : {true, false})
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    SCOPED_TRACE(unnamed ? "unnamed" : "named");
     const fs::path folder = dir / std::to_string(++n);
     fs::create_directory(folder);
     const fs::path dst = folder / "out.dxf";
@@ -133,6 +138,7 @@ TEST_F(WriteRights, TheTemporaryFileIsPrivateUntilItsContentIsComplete) {
     if (pid == 0) {
       ::alarm(60);
       ::umask(c.umask);
+      UseUnnamedFiles(unnamed);
       std::optional<NewFileMode> named;
       if (c.newMode) named.emplace(*c.newMode);
       struct Steps {
@@ -157,7 +163,7 @@ TEST_F(WriteRights, TheTemporaryFileIsPrivateUntilItsContentIsComplete) {
     ::close(toChild[0]);
     int looks = 0;
     while (Hear(toTest[0])) {
-      const std::vector<fs::path> tmp = TempFiles(folder);
+      const std::vector<fs::path> tmp = TempFiles(folder, pid);
       ASSERT_EQ(tmp.size(), 1u);
       const mode_t m = ModeOf(tmp[0]);
       EXPECT_EQ(m & 077, 0u) << "look " << looks << ": mode " << std::oct << m;
@@ -246,8 +252,10 @@ TEST_F(WriteRights, AReplacedFileKeepsItsAclAndNoOneGainsWhereItCannotBeSet) {
       {"no ACL, in a folder whose default ACL lets nobody in", {}, 0600, false, true, 0600, false, false, false},
   };
   int n = 0;
+  for (const bool unnamed : {true, false})
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    SCOPED_TRACE(unnamed ? "unnamed" : "named");
     const fs::path folder = dir / std::to_string(++n);
     fs::create_directory(folder);
     ::chmod(folder.c_str(), 0755);
@@ -363,8 +371,10 @@ TEST_F(WriteRights, ANewFileGetsWhatTheFolderGivesAFileMadeThere) {
       {"all given all, 0600", openToAll, 0600},
   };
   int n = 0;
+  for (const bool unnamed : {true, false})
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    SCOPED_TRACE(unnamed ? "unnamed" : "named");
     const fs::path folder = dir / std::to_string(++n);
     fs::create_directory(folder);
     if (!c.folderDefault.empty()) {

@@ -562,6 +562,7 @@ TEST(DxfFileWrite, AnImageCopyCutShortLeavesNoImage) {
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
+      qm::UseUnnamedFiles(false);  // the handler is to find the named temporary file
       std::signal(SIGXFSZ, signalled ? OnImageTooLarge : SIG_IGN);
       rlimit lim{256 << 10, 256 << 10};  // room for the drawing, not for the image
       ::setrlimit(RLIMIT_FSIZE, &lim);

@@ -71,8 +71,15 @@ void WriteStandInWorker(const fs::path& dir) {
             "{ printf 'CALL %s\\n' \"$#\"; for a in \"$@\"; do printf 'ARG %s\\n' \"$a\"; done; } >> \"$d/calls.log\"\n"
             "if [ -f \"$d/delay\" ]; then sleep \"$(cat \"$d/delay\")\"; fi\n"
             "case \"$(basename -- \"$3\")\" in *bad*) printf 'QuillmereSub: refused %s\\n' \"$3\" >&2; exit 1;; esac\n"
-            // Killed midway: after claiming the name empty, or after the whole copy.
+            // Killed midway: an empty file at the name that it did not make, or
+            // one it made and told as its claim, a hidden file it told, or after
+            // the whole copy.
+            "made() { printf '%s %s %s %s\\0' \"$1\" \"$(stat -c %d -- \"$2\")\" \"$(stat -c %i -- \"$2\")\" \"$2\""
+            " >> \"/dev/fd/$QUILLMERE_MADE_FD\"; }\n"
             "case \"$(basename -- \"$3\")\" in *killed-empty*) : > \"$4\"; kill -9 $$;;\n"
+            "  *killed-claim*) : > \"$4\"; made C \"$4\"; kill -9 $$;;\n"
+            "  *killed-writing*) t=\"$(dirname -- \"$4\")/.0123456789ab.tmp\"; cp -- \"$3\" \"$t\"; made T \"$t\";"
+            " kill -9 $$;;\n"
             "  *killed-done*) cp -- \"$3\" \"$4\"; kill -9 $$;; esac\n"
             "cp -- \"$3\" \"$4\"\n");
   ::chmod(script.c_str(), 0755);

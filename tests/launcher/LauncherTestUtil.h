@@ -30,8 +30,10 @@ std::string ReadFile(const fs::path& p);
 // dir/delay when that file exists, then copies argument 3 to argument 4
 // unless the source's name holds "bad" (then it prints "QuillmereSub: refused
 // <source>" on standard error and exits 1). A source named "killed-empty"
-// makes argument 4 empty, "killed-done" copies it whole; either then ends the
-// stand-in by SIGKILL.
+// makes argument 4 empty without telling it, "killed-claim" makes it empty
+// and tells it as its claim, "killed-writing" copies the source to a hidden
+// file beside it and tells that, "killed-done" copies it whole; each then
+// ends the stand-in by SIGKILL.
 void WriteStandInWorker(const fs::path& dir);
 
 // The recorded calls: one list of arguments per start of the stand-in.

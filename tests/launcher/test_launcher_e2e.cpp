@@ -135,4 +135,57 @@ TEST(LauncherWithWorker, ABatchIntoAFixedFolderRemovesTheZeroLengthTexts) {
   }
 }
 
+// A worker killed outright in the middle of its copy (as the out-of-memory
+// killer does) leaves no file in the destination's folder: on a file system
+// with unnamed files there is none to leave, and on one without, the
+// launcher removes the hidden file the worker said it made.
+TEST(LauncherWithWorker, AWorkerKilledWhileItWritesLeavesNoFile) {
+  for (const bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "with unnamed files" : "without unnamed files");
+    TempDir tmp;
+    const fs::path app = tmp / "app", out = tmp / "out";
+    fs::create_directories(app);
+    fs::create_directories(out);
+    fs::copy_file(QM_LAUNCHER_EXE, app / "Quillmere");
+    fs::copy_file(QM_WORKER_EXE, app / "QuillmereSub");
+    TLauncherSettings s = LauncherSettingsDefaults(U16(app.string() + "/"));
+    s.rb1 = false;
+    s.rb4 = true;
+    s.ed1 = U16(out);
+    ASSERT_TRUE(WriteLauncherSettings(U16(app / "Quillmere.dat"), s));
+    ASSERT_TRUE(qmfixture::Have("real-v600-a.jww"));
+    const fs::path src = tmp / "src.jww";
+    fs::copy_file(qmfixture::Path("real-v600-a.jww"), src);
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(QM_KILLWRITE_PRELOAD));
+    // The preloaded library comes before the sanitizer's, which it lets be.
+    env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) +
+                                                   QStringLiteral(":verify_asan_link_order=0"));
+    env.insert(QStringLiteral("QM_KILL_IN_FOLDER"), QString::fromStdString(out.string()));
+    if (!unnamed) env.insert(QStringLiteral("QM_NO_TMPFILE"), QStringLiteral("1"));
+    p.setProcessEnvironment(env);
+    p.start(QString::fromStdString((app / "Quillmere").string()), {QString::fromStdString(src.string())});
+    ASSERT_TRUE(p.waitForStarted());
+    QByteArray buf;
+    WaitUntil(
+        [&] {
+          p.waitForReadyRead(50);
+          buf += p.readAllStandardOutput();
+          return buf.contains("\xe3\x80\x80\xe2\x80\xa6\xe2\x80\xa6 ") || p.state() == QProcess::NotRunning;
+        },
+        std::chrono::seconds(120));
+    p.kill();
+    p.waitForFinished();
+    const QByteArray err = p.readAllStandardError();
+    EXPECT_TRUE(buf.contains("\xe5\xa4\x89\xe6\x8f\x9b\xe5\xa4\xb1\xe6\x95\x97")) << buf.toStdString();  // 変換失敗
+    EXPECT_TRUE(err.contains("the worker was ended by signal 9")) << err.toStdString();
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(out)) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{});
+  }
+}
+
 }  // namespace

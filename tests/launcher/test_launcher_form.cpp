@@ -24,6 +24,8 @@
 #include <QTranslator>
 #include <QUrl>
 
+#include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -187,62 +189,93 @@ TEST_F(LauncherForm, CommandLineFilesRunOncePerDrawingWithFourArguments) {
   EXPECT_TRUE(fs::exists(SettingsFile()));  // saved when the batch started
 }
 
-// A worker ended by a signal failed, whatever it left; the empty claim of
-// the name it left is removed, a whole file it made is not.
-TEST_F(LauncherForm, AWorkerEndedByASignalFailedAndItsEmptyClaimGoes) {
+// A worker ended by a signal failed, whatever it left. What it said it
+// made goes: its empty claim of the name, its hidden file. An empty file
+// at the name that it never said it made stays, and so does a whole file.
+TEST_F(LauncherForm, AWorkerEndedByASignalFailedAndOnlyWhatItMadeGoes) {
   FixedFolder(out_);
-  const fs::path empty = Src("killed-empty.jww"), done = Src("killed-done.jww"), good = Src("good.jww");
+  const fs::path empty = Src("killed-empty.jww"), claim = Src("killed-claim.jww"),
+                 writing = Src("killed-writing.jww"), done = Src("killed-done.jww"), good = Src("good.jww");
   auto f = Open();
   ::testing::internal::CaptureStderr();
-  EXPECT_TRUE(Drop(*f, {empty, done, good}));
+  EXPECT_TRUE(Drop(*f, {empty, claim, writing, done, good}));
   const std::string said = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(Log(*f), Concat({Entry(empty, out_ / empty.filename(), kFailed),
+                             Entry(claim, out_ / claim.filename(), kFailed),
+                             Entry(writing, out_ / writing.filename(), kFailed),
                              Entry(done, out_ / done.filename(), kFailed),
                              Entry(good, out_ / good.filename(), kDone)}));
-  EXPECT_FALSE(fs::exists(fs::symlink_status(out_ / empty.filename())));
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(out_)) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"good.jww", "killed-done.jww", "killed-empty.jww"}));
+  EXPECT_EQ(ReadFile(out_ / empty.filename()), "");
   EXPECT_EQ(ReadFile(out_ / done.filename()), "drawing");
   EXPECT_NE(said.find("Quillmere: the worker was ended by signal 9 (Killed): " + empty.string()), std::string::npos)
       << said;
 }
 
-// Only an empty file of this user made since the worker started can be the
-// claim of a killed worker.
-TEST(LauncherClaim, OnlyAnEmptyFileMadeSinceTheStartIsRemoved) {
+// Of what a worker said it made, only the very file it made goes, and a
+// claim only while it is empty; records cut short or not its own are passed over.
+TEST(LauncherMade, OnlyTheFilesTheWorkerMadeAreRemoved) {
   TempDir tmp;
-  struct timespec now {};
-  ::clock_gettime(CLOCK_REALTIME, &now);
+  auto record = [](char kind, const fs::path& p) {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0) return std::string();
+    return std::string(1, kind) + " " + std::to_string(st.st_dev) + " " + std::to_string(st.st_ino) + " " +
+           p.string() + std::string(1, '\0');
+  };
   struct Case {
     const char* what;
+    char kind;
     std::string body;
-    bool old = false;   // its times set an hour back
-    bool linked = false;  // it has a second name
-    bool link = false;  // a link to an empty file
+    std::function<void(const fs::path&)> after;  // what happens to it once it is told
     bool removed;
   };
   const Case cases[] = {
-      {"an empty file", "", false, false, false, true},
-      {"a file with content", "x", false, false, false, false},
-      {"an empty file from before", "", true, false, false, false},
-      {"an empty file with a second name", "", false, true, false, false},
-      {"a link to an empty file", "", false, false, true, false},
+      {"its claim, still empty", 'C', "", nullptr, true},
+      {"its claim, written since", 'C', "", [](const fs::path& p) { WriteFile(p, "x"); }, false},
+      {"its temporary file", 'T', "part of a drawing", nullptr, true},
+      {"another file in its place",
+       'T',
+       "x",
+       [](const fs::path& p) {
+         WriteFile(p.string() + ".new", "");
+         fs::rename(p.string() + ".new", p);
+       },
+       false},
+      {"its claim with a second name since", 'C', "",
+       [](const fs::path& p) { fs::create_hard_link(p, p.string() + ".2"); }, false},
+      {"its temporary file, linked in as the copy", 'T', "a whole drawing",
+       [](const fs::path& p) { fs::create_hard_link(p, p.string() + ".jww"); }, true},
+      {"a link in its place",
+       'C',
+       "",
+       [](const fs::path& p) {
+         fs::remove(p);
+         fs::create_symlink("/dev/null", p);
+       },
+       false},
   };
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const fs::path p = tmp / ("claim" + std::to_string(++n) + ".jww");
-    const fs::path file = c.link ? tmp / ("target" + std::to_string(n)) : p;
-    WriteFile(file, c.body);
-    if (c.link) fs::create_symlink(file, p);
-    if (c.linked) fs::create_hard_link(file, tmp / ("second" + std::to_string(n)));
-    struct timespec since = now;
-    if (c.old) since.tv_sec += 3600;  // the same as a file an hour older
-    EXPECT_EQ(RemoveLeftClaim(U16(p), since), c.removed);
+    const fs::path p = tmp / ("made" + std::to_string(++n));
+    WriteFile(p, c.body);
+    const std::string r = record(c.kind, p);
+    if (c.after) c.after(p);
+    EXPECT_EQ(RemoveFilesMade(r), c.removed ? 1 : 0);
     EXPECT_EQ(fs::exists(fs::symlink_status(p)), !c.removed);
-    if (c.link) {
-      EXPECT_TRUE(fs::exists(file));
+    if (fs::exists(p.string() + ".jww")) {
+      EXPECT_EQ(ReadFile(p.string() + ".jww"), c.body) << "the copy stays";
     }
   }
-  EXPECT_FALSE(RemoveLeftClaim(U16(tmp / "none.jww"), now));
+  const fs::path kept = tmp / "kept";
+  WriteFile(kept, "");
+  const std::string whole = record('C', kept);
+  EXPECT_EQ(RemoveFilesMade(whole.substr(0, whole.size() - 1)), 0) << "cut short";
+  EXPECT_EQ(RemoveFilesMade("C 1 2 relative/path" + std::string(1, '\0')), 0);
+  EXPECT_TRUE(fs::exists(kept));
 }
 
 TEST_F(LauncherForm, NoArgumentsConvertNothing) {
@@ -763,10 +796,8 @@ TEST_F(LauncherForm, WithoutADisplayItSaysSoInOneLineAndEndsWith1) {
     if (c.out.empty()) {
       EXPECT_EQ(out, "");
     }
-    std::vector<std::string> own;
-    for (const QByteArray& l : p.readAllStandardError().split('\n'))
-      if (l.startsWith("Quillmere")) own.push_back(l.toStdString());
-    EXPECT_EQ(own, c.line.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.line});
+    // Its own line is all of standard error: none of Qt's before it.
+    EXPECT_EQ(p.readAllStandardError().toStdString(), c.line.empty() ? std::string() : c.line + "\n");
     EXPECT_EQ(Calls().size(), 0u);
     EXPECT_FALSE(fs::exists(SettingsFile()));
   }

@@ -570,11 +570,12 @@ TEST(DxfExportTool, AnExportEndedBySignalLeavesNothingBehind) {
     fs::create_directory(outDir);
     fs::create_directory(tmp);
     const Child c = Start({jww.string(), (outDir / "big.dxf").string()}, dir.path(), {{"TMPDIR", tmp.string()}});
-    // Until the temporary DXF file is there (the bound-image folder is made
-    // before the drawing is read).
+    // Until the temporary DXF file is there, named or unnamed (the
+    // bound-image folder is made before the drawing is read).
     bool writing = false;
     for (int i = 0; i < 600000 && !writing; ++i) {
       for (const std::string& n : Names(outDir)) writing |= qmtest::IsWriterTempName(n);
+      writing |= !qmtest::UnnamedFilesOpenUnder(outDir, c.pid).empty();
       if (!writing) std::this_thread::sleep_for(std::chrono::microseconds(100));
       int st = 0;
       if (!writing && ::waitpid(c.pid, &st, WNOHANG) == c.pid) FAIL() << "the export ended before it was caught";

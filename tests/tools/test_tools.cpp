@@ -4,6 +4,7 @@
 // goes where a file that is no regular file lies.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,6 +18,7 @@
 #include "bench/BenchDrawings.h"
 #include "core/JwwUnit.h"
 #include "formats/JwcUnit.h"
+#include "tools/DrawingKind.h"
 #include "tests/worker/DrawingBuilder.h"
 #include "tests/worker/ProcessUtil.h"
 #include "tests/worker/WorkerTestUtil.h"
@@ -173,6 +175,36 @@ TEST_F(Tools, DxfVersionsInAnyLetterCase) {
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     EXPECT_NE(wt::ReadBytes(out).find("$ACADVER\r\n  1\r\n" + upper + "\r\n"), std::string::npos);
   }
+}
+
+// ---- The drawing check ------------------------------------------------------
+
+// The check of what an output's name holds judges the file it opened: a
+// FIFO there never blocks it, nor one put in its place once it is open.
+TEST_F(Tools, TheDrawingCheckJudgesWhatItOpened) {
+  const std::string out = dir.str("out.png"), fifo = dir.str("fifo");
+  wt::WriteBytes(out, drawing);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::alarm(60);  // a check that blocks fails by the alarm
+    const int fd = ::open(out.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::rename(fifo.c_str(), out.c_str()) != 0) ::_exit(10);
+    if (qmtool::DrawingKindOf(fd) != "a JWW drawing") ::_exit(11);
+    ::close(fd);
+    // The name now leads to the FIFO, which nobody writes to.
+    if (!qmtool::DrawingKindAt(out).empty()) ::_exit(12);
+    const std::u16string name = qm::FromNative(out);
+    if (TJwwData().FileCheck(name) || TJwsData().FileCheck(name) || TJwcData().FileCheck(name) ||
+        TJwkData().FileCheck(name) || TZelkData().FileCheck(name))
+      ::_exit(13);
+    ::_exit(0);
+  }
+  int st = 0;
+  ASSERT_EQ(::waitpid(pid, &st, 0), pid);
+  ASSERT_TRUE(WIFEXITED(st)) << "ended by signal " << WTERMSIG(st);
+  EXPECT_EQ(WEXITSTATUS(st), 0) << "10: no swap; 11: the opened file misjudged; 12, 13: the FIFO judged a drawing";
 }
 
 // ---- Failures name the file and the reason ----------------------------------

@@ -6,7 +6,8 @@
 //   map    right after the program maps the file (its reading then finds
 //          the pages past the cut gone)
 //   whole  right before the program reads the whole file in one read
-//   create right before the program first creates a file (O_CREAT): for a
+//   create right before the program first creates a file (O_CREAT, or an
+//          unnamed one with O_TMPFILE): for a
 //          copy that reads its source again as it writes
 //   piece  right before the program reads a piece of the file (a read
 //          shorter than the file): for a copy made a block at a time
@@ -79,11 +80,13 @@ extern "C" ssize_t read(int fd, void* buf, size_t n) {
 
 namespace {
 
+bool Creates(int flags) { return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE; }
+
 void BeforeCreate(int flags) {
-  if (!gDone && (flags & O_CREAT) != 0 && ::strcmp(When(), "create") == 0) Cut();
+  if (!gDone && Creates(flags) && ::strcmp(When(), "create") == 0) Cut();
 }
 
-mode_t ModeOf(int flags, va_list ap) { return (flags & (O_CREAT | O_TMPFILE)) != 0 ? va_arg(ap, mode_t) : 0; }
+mode_t ModeOf(int flags, va_list ap) { return Creates(flags) ? va_arg(ap, mode_t) : 0; }
 
 }  // namespace
 

@@ -1,8 +1,11 @@
 // Preloaded into a program under test: the file system answers as one
-// without hard links (FAT, exFAT, many network mounts) does. With
+// without hard links (FAT, exFAT, many network mounts) does, which makes no
+// unnamed files (O_TMPFILE) either. With
 // QM_NO_NOREPLACE set, a rename that must not replace is refused too.
 #include <dlfcn.h>
 #include <errno.h>
+#include <fcntl.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -25,4 +28,21 @@ extern "C" int renameat2(int fromDir, const char* from, int toDir, const char* t
     return -1;
   }
   return real(fromDir, from, toDir, to, flags);
+}
+
+extern "C" int openat(int dir, const char* path, int flags, ...) {
+  using Fn = int (*)(int, const char*, int, ...);
+  static const Fn real = reinterpret_cast<Fn>(::dlsym(RTLD_NEXT, "openat"));
+  if ((flags & O_TMPFILE) == O_TMPFILE) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  mode_t mode = 0;
+  if ((flags & O_CREAT) != 0) {
+    va_list ap;
+    va_start(ap, flags);
+    mode = static_cast<mode_t>(va_arg(ap, int));
+    va_end(ap);
+  }
+  return real(dir, path, flags, mode);
 }

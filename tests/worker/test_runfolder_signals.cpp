@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -20,11 +21,14 @@
 #include <cstdarg>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/FileIO.h"
+#include "core/Signals.h"
 #include "tests/WriteTestUtil.h"
 #include "worker/RunFolder.h"
 
@@ -51,6 +55,11 @@ extern "C" int openat(int dir, const char* path, int flags, ...) {
     va_start(ap, flags);
     mode = static_cast<mode_t>(va_arg(ap, int));
     va_end(ap);
+  }
+  // As on a file system without unnamed files: the temporary file has a name.
+  if ((flags & O_TMPFILE) == O_TMPFILE) {
+    errno = EOPNOTSUPP;
+    return -1;
   }
   const int fd = real(dir, path, flags, mode);
   if ((flags & O_EXCL) == 0) return fd;
@@ -171,13 +180,16 @@ TEST_F(RunFolderSignals, ASignalWhileTheTemporaryFileIsMadeLeavesNothing) {
   }
 }
 
-// Runs body in a child with the handler armed, a hang ended by the alarm;
-// gives how the child ended (the signal that ended it, negated).
-int SignalledChild(const std::function<void()>& body) {
+// Runs body in a child, the handler armed first unless body arms it, a
+// hang ended by the alarm; gives how the child ended (the signal that ended
+// it, negated).
+int SignalledChild(const std::function<void()>& body, bool armFirst = true) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::alarm(60);
-    RemoveRunFolderOnSignals();
+    const rlimit noCore{0, 0};  // faults leave no core file in the current folder
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    if (armFirst) RemoveRunFolderOnSignals();
     body();
     ::_exit(92);  // the signal never came
   }
@@ -255,6 +267,140 @@ TEST_F(RunFolderSignals, AFolderOfAnotherRunIsNeverTouched) {
   EXPECT_EQ(left[0], "TEMP");
   EXPECT_TRUE(left[1].starts_with("TEMP/run-"));
   EXPECT_EQ(left[2], left[1] + "/theirs");
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// How a child that faults ended: by one of the signals, or, under the
+// sanitizer that the fault is handed back to, with the sanitizer's report.
+bool EndedBy(int how, std::initializer_list<int> signals, bool faulted) {
+  if (kSanitized && faulted && how > 0) return true;
+  return std::find(signals.begin(), signals.end(), -how) != signals.end();
+}
+
+// A file of two pages, cut short once mapped outside any guard (at `at`
+// when given, as the kernel places it else): touching its second page is
+// a SIGBUS that no guarded mapping owns.
+volatile const uint8_t* UnguardedCutMapping(const fs::path& file, void* at = nullptr) {
+  const long page = ::sysconf(_SC_PAGESIZE);
+  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0 || ::ftruncate(fd, 2 * page) != 0) ::_exit(80);
+  void* p = ::mmap(at, static_cast<size_t>(2 * page), PROT_READ, MAP_SHARED | (at != nullptr ? MAP_FIXED_NOREPLACE : 0),
+                   fd, 0);
+  if (p == MAP_FAILED || (at != nullptr && p != at) || ::ftruncate(fd, 0) != 0) ::_exit(81);
+  ::close(fd);
+  return static_cast<const uint8_t*>(p) + page;
+}
+
+void WriteFile(const fs::path& p, size_t size) {
+  const std::vector<uint8_t> data(size, 5);
+  if (!qm::WriteFileAtomic(p.string(), data, qm::Replace::Yes)) ::_exit(82);
+}
+
+// A file mapped before the clean-up is taken, another after: a SIGBUS that
+// neither owns still cleans up once and ends the process by SIGBUS.
+TEST_F(RunFolderSignals, AnUnownedBusAfterMappingsOnEitherSideOfTheHandlerEndsByBus) {
+  WriteFile(dir / "one.bin", 10000);
+  WriteFile(dir / "two.bin", 10000);
+  const int how = SignalledChild(
+      [&] {
+        qm::MappedFile one, two;
+        if (!one.open((dir / "one.bin").string())) ::_exit(83);
+        RemoveRunFolderOnSignals();
+        RunFolder f = MakeRunFolder(qm::FromNative((dir / "TEMP").string()));
+        if (f.path.empty()) ::_exit(91);
+        if (!two.open((dir / "two.bin").string())) ::_exit(84);
+        volatile const uint8_t* cut = UnguardedCutMapping(dir / "cut.bin");
+        (void)*cut;
+      },
+      false);
+  EXPECT_TRUE(EndedBy(how, {SIGBUS}, true)) << how;
+  EXPECT_EQ(Left(dir), (std::vector<std::string>{"cut.bin", "one.bin", "two.bin"}));
+}
+
+// The moment a guarded slot's range is half published or half withdrawn,
+// another thread takes a SIGBUS of a mapping no guard owns, placed low so
+// that a range read with one half missing would cover it: it is never
+// mended as a guarded one's, and ends the process by SIGBUS.
+volatile const uint8_t* gLowCut = nullptr;
+
+void FaultOnAnotherThread(bool) {
+  std::thread([] {
+    (void)*gLowCut;
+    ::_exit(85);  // mended: zeros over a mapping that was not guarded
+  }).join();
+}
+
+TEST_F(RunFolderSignals, AHalfChangedSlotNeverOwnsAFault) {
+  WriteFile(dir / "guarded.bin", 100000);
+  for (const bool withdrawing : {false, true}) {
+    SCOPED_TRACE(withdrawing ? "withdrawn" : "published");
+    const int how = SignalledChild([&] {
+      RunFolder f = MakeRunFolder(qm::FromNative((dir / "TEMP").string()));
+      if (f.path.empty()) ::_exit(91);
+      // Low, where the sanitizer too leaves room for the program's memory.
+      gLowCut = UnguardedCutMapping(dir / "cut.bin", reinterpret_cast<void*>(uintptr_t(1) << 28));
+      auto m = std::make_unique<qm::MappedFile>();
+      if (withdrawing && !m->open((dir / "guarded.bin").string())) ::_exit(86);
+      qm::SetGuardStepHook(FaultOnAnotherThread);
+      if (withdrawing) m.reset();
+      else m->open((dir / "guarded.bin").string());
+      ::_exit(87);  // the hook was never called
+    });
+    EXPECT_TRUE(EndedBy(how, {SIGBUS}, true)) << how;
+    EXPECT_EQ(Left(dir), (std::vector<std::string>{"cut.bin", "guarded.bin"}));
+  }
+}
+
+// A SIGTERM sent while the clean-up runs, to the thread running it or to
+// another: the clean-up still runs to its end once, and the process ends by
+// a signal, its run folder gone.
+void SendTerm() { ::kill(::getpid(), SIGTERM); }
+
+// An address no page is mapped at, hidden from the compiler.
+volatile uintptr_t gNowhere = 16;
+
+TEST_F(RunFolderSignals, ATermDuringTheCleanUpNeitherHangsNorLeavesTheFolder) {
+  struct Case {
+    const char* what;
+    int cause;         // raised; 0: a fault of its own
+    bool otherThread;  // a thread that takes the SIGTERM is alive
+    std::initializer_list<int> endings;
+  };
+  const Case cases[] = {
+      {"a fault", 0, false, {SIGSEGV, SIGTERM}},
+      {"a fault, another thread", 0, true, {SIGSEGV, SIGTERM}},
+      {"an unowned SIGBUS", SIGBUS, false, {SIGBUS, SIGTERM}},
+      {"SIGUSR1", SIGUSR1, false, {SIGUSR1}},
+      {"SIGUSR1, another thread", SIGUSR1, true, {SIGUSR1, SIGTERM}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int how = SignalledChild(
+        [&] {
+          qm::TakeProcessSignals();
+          // Before the run folder's step: the SIGTERM comes while it is still to be removed.
+          qm::AddSignalCleanup(SendTerm);
+          RemoveRunFolderOnSignals();
+          RunFolder f = MakeRunFolder(qm::FromNative((dir / "TEMP").string()));
+          if (f.path.empty()) ::_exit(91);
+          WriteFile(fs::path(qm::ToNative(f.path)) / "image.png", 1000);
+          if (c.otherThread) std::thread([] { for (;;) ::pause(); }).detach();
+          if (c.cause == SIGBUS) (void)*UnguardedCutMapping(dir / "cut.bin");
+          else if (c.cause != 0) ::raise(c.cause);
+          else *reinterpret_cast<volatile int*>(gNowhere) = 1;
+        },
+        false);
+    EXPECT_TRUE(EndedBy(how, c.endings, c.cause != SIGUSR1)) << how;
+    std::vector<std::string> left = Left(dir);
+    std::erase(left, "cut.bin");
+    EXPECT_EQ(left, std::vector<std::string>{});
+    fs::remove(dir / "cut.bin");
+  }
 }
 
 }  // namespace

@@ -775,10 +775,8 @@ TEST_F(Worker, APlatformThatFailsAfterTheDisplayCheckCountsAsNoDisplay) {
   ASSERT_TRUE(fs::exists(dst));
   int dstTexts = 0;
   EXPECT_EQ(Dump(dst, &dstTexts), expect);
-  const std::vector<std::string> own = OwnErrors(r);
-  ASSERT_EQ(own.size(), 1u) << r.err;
-  EXPECT_EQ(own[0], "QuillmereSub: the window could not be shown (Qt could not start on this display)");
-  EXPECT_EQ(r.err.find("Reinstalling"), std::string::npos) << r.err;
+  // Its own line is all of standard error: none of Qt's before it.
+  EXPECT_EQ(r.err, "QuillmereSub: the window could not be shown (Qt could not start on this display)\n");
   EXPECT_FALSE(fs::exists(dir.str("app/TEMP")));
 }
 

@@ -1,0 +1,208 @@
+#include "core/Signals.h"
+
+#include "core/FileIO.h"
+
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <mutex>
+
+namespace qm {
+
+namespace {
+
+// A guarded mapping's range is published and withdrawn under a sequence
+// count: odd while its two halves change. The handler passes over a slot
+// that is changing or changed while it was read, so it never sees one
+// mapping's begin with another's end. A slot that is changing holds no
+// mapping a reader touches: it is published before its reader gets it and
+// withdrawn after.
+struct GuardSlot {
+  std::atomic<bool> used{false};
+  std::atomic<uint64_t> seq{0};
+  std::atomic<uintptr_t> begin{0}, end{0};
+  std::atomic<bool> lost{false};
+};
+static_assert(std::atomic<uintptr_t>::is_always_lock_free && std::atomic<uint64_t>::is_always_lock_free);
+constexpr int kGuardSlots = 64;
+GuardSlot gSlots[kGuardSlots];
+std::atomic<uintptr_t> gPage{4096};
+std::atomic<void (*)(bool)> gStepHook{nullptr};
+
+std::mutex gTakeMu;
+// What each signal did before the handler came, written once, before the
+// handler for it is in place, and never again.
+struct sigaction gBefore[_NSIG];
+std::atomic<bool> gTaken[_NSIG];
+// Whether the program took its signals: only then does a signal clean up
+// and end the process.
+std::atomic<bool> gOwned{false};
+
+constexpr int kMaxSteps = 8;
+std::atomic<void (*)()> gSteps[kMaxSteps];
+std::atomic<int> gStepCount{0};
+std::atomic<int> gCleanup{0};  // 0 not begun, 1 under way, 2 done
+static_assert(std::atomic<void (*)()>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
+
+// Zeros in place of the pages of the guarded mapping that holds a, from
+// its page to the mapping's end; false when no guarded mapping holds it.
+bool MendGuardedFault(uintptr_t a) {
+  for (GuardSlot& s : gSlots) {
+    const uint64_t seq = s.seq.load();
+    if ((seq & 1) != 0) continue;
+    const uintptr_t b = s.begin.load(), e = s.end.load();
+    if (s.seq.load() != seq || a < b || a >= e) continue;
+    const uintptr_t page = gPage.load();
+    const uintptr_t from = a / page * page;
+    void* z = ::mmap(reinterpret_cast<void*>(from), e - from, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+    if (z == MAP_FAILED) return false;
+    s.lost.store(true);
+    return true;
+  }
+  return false;
+}
+
+// The clean-up, run once: a thread that comes to it while another runs it
+// waits until it is done.
+void CleanUpOnce() {
+  int idle = 0;
+  if (gCleanup.compare_exchange_strong(idle, 1)) {
+    const int n = gStepCount.load();
+    for (int i = 0; i < n; ++i)
+      if (void (*step)() = gSteps[i].load()) step();
+    gCleanup.store(2);
+    return;
+  }
+  while (gCleanup.load() != 2) ::poll(nullptr, 0, 1);
+}
+
+// What the program found for sig before it took it, put back.
+void PutBack(int sig) {
+  struct sigaction before = gBefore[sig];
+  if ((before.sa_flags & SA_SIGINFO) == 0 && before.sa_handler == SIG_IGN) before.sa_handler = SIG_DFL;
+  ::sigaction(sig, &before, nullptr);
+}
+
+void OnSignal(int sig, siginfo_t* info, void*) {
+  const int err = errno;
+  // A trap or a refused system call does not happen again on return.
+  const bool fault = IsFaultSignal(sig) && sig != SIGTRAP && sig != SIGSYS && info != nullptr && info->si_code > 0;
+  if (fault && sig == SIGBUS && MendGuardedFault(reinterpret_cast<uintptr_t>(info->si_addr))) {
+    errno = err;
+    return;  // the access runs again, on zeros
+  }
+  const bool owned = gOwned.load();
+  if (owned) CleanUpOnce();
+  if (fault) {
+    PutBack(sig);
+    errno = err;
+    return;  // faults again, under what was there before
+  }
+  if (!owned) {
+    // Only the mappings' guard is ours: the signal goes where it went before.
+    PutBack(sig);
+    ::raise(sig);
+    errno = err;
+    return;
+  }
+  // End as the signal would have ended us, core dump and all.
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  ::sigemptyset(&dfl.sa_mask);
+  ::sigaction(sig, &dfl, nullptr);
+  ::raise(sig);
+  sigset_t self;
+  ::sigemptyset(&self);
+  ::sigaddset(&self, sig);
+  ::pthread_sigmask(SIG_UNBLOCK, &self, nullptr);
+  ::_exit(128 + sig);  // not reached
+}
+
+// Puts the handler in place for sig, once; under gTakeMu.
+void Take(int sig) {
+  if (gTaken[sig].load()) return;
+  struct sigaction sa {};
+  sa.sa_sigaction = OnSignal;
+  sa.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESTART;
+  // While it runs, no ending signal enters it again on this thread.
+  ::sigemptyset(&sa.sa_mask);
+  for (int s : EndingSignals()) ::sigaddset(&sa.sa_mask, s);
+  if (::sigaction(sig, nullptr, &gBefore[sig]) != 0) return;
+  if (::sigaction(sig, &sa, nullptr) == 0) gTaken[sig].store(true);
+}
+
+void RemovePendingStep() { RemovePendingTempFiles(); }
+
+// Under gTakeMu.
+bool AddStep(void (*step)()) {
+  const int i = gStepCount.load();
+  if (i >= kMaxSteps) return false;
+  for (int k = 0; k < i; ++k)
+    if (gSteps[k].load() == step) return true;
+  gSteps[i].store(step);
+  gStepCount.store(i + 1);
+  return true;
+}
+
+}  // namespace
+
+void TakeProcessSignals() {
+  const std::lock_guard<std::mutex> lock(gTakeMu);
+  if (gOwned.load()) return;
+  gPage.store(static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE)));
+  AddStep(RemovePendingStep);
+  for (int s : EndingSignals()) Take(s);
+  ::signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGXFSZ, SIG_IGN);
+  gOwned.store(true);
+}
+
+bool AddSignalCleanup(void (*step)()) {
+  const std::lock_guard<std::mutex> lock(gTakeMu);
+  return AddStep(step);
+}
+
+int GuardMapping(const void* p, size_t size) {
+  {
+    const std::lock_guard<std::mutex> lock(gTakeMu);
+    if (!gTaken[SIGBUS].load()) {
+      gPage.store(static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE)));
+      Take(SIGBUS);
+    }
+  }
+  for (int i = 0; i < kGuardSlots; ++i) {
+    GuardSlot& s = gSlots[i];
+    bool free = false;
+    if (!s.used.compare_exchange_strong(free, true)) continue;
+    s.lost.store(false);
+    s.seq.fetch_add(1);
+    s.begin.store(reinterpret_cast<uintptr_t>(p));
+    if (void (*hook)(bool) = gStepHook.load()) hook(false);
+    s.end.store(reinterpret_cast<uintptr_t>(p) + size);
+    s.seq.fetch_add(1);
+    return i;
+  }
+  return -1;
+}
+
+void UnguardMapping(int i) {
+  GuardSlot& s = gSlots[i];
+  s.seq.fetch_add(1);
+  s.begin.store(0);
+  if (void (*hook)(bool) = gStepHook.load()) hook(true);
+  s.end.store(0);
+  s.seq.fetch_add(1);
+  s.used.store(false);
+}
+
+bool GuardedMappingLost(int i) { return gSlots[i].lost.load(); }
+
+void SetGuardStepHook(void (*hook)(bool)) { gStepHook.store(hook); }
+
+}  // namespace qm
