@@ -118,6 +118,33 @@ std::vector<uint32_t> PngPixels(const std::string& png, int w, int h) {
   return px;
 }
 
+// The pixels of an uncompressed BMP or binary PPM as 0xFFRRGGBB (their
+// alpha, if any, left out); empty when it is not one of w x h.
+std::vector<uint32_t> RawPixels(const std::string& f, int w, int h) {
+  const auto at = [&f](size_t i) { return uint32_t(uint8_t(f[i])); };
+  size_t start = 0, step = 3, stride = size_t(w) * 3;
+  bool upward = false, bgr = false;
+  if (f.rfind("BM", 0) == 0 && f.size() >= 54) {
+    const auto le = [&at](size_t i) { return at(i) | at(i + 1) << 8 | at(i + 2) << 16 | at(i + 3) << 24; };
+    const uint32_t bits = at(28) | at(29) << 8;
+    if (le(18) != uint32_t(w) || le(22) != uint32_t(h) || (bits != 24 && bits != 32)) return {};
+    start = le(10), step = bits / 8, stride = (size_t(w) * step + 3) / 4 * 4, upward = true, bgr = true;
+  } else {
+    const std::string head = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+    if (f.rfind(head, 0) != 0) return {};
+    start = head.size();
+  }
+  if (f.size() < start + stride * h) return {};
+  std::vector<uint32_t> px(size_t(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const size_t i = start + size_t(upward ? h - 1 - y : y) * stride + size_t(x) * step;
+      px[size_t(y) * w + x] = 0xFF000000u | (bgr ? at(i + 2) << 16 | at(i + 1) << 8 | at(i)
+                                                  : at(i) << 16 | at(i + 1) << 8 | at(i + 2));
+    }
+  return px;
+}
+
 // Made once: the drawings every case starts from a fresh copy of.
 class RunTroubles : public ::testing::Test {
  public:
@@ -398,6 +425,9 @@ TEST_F(RunTroubles, JwwrenderWithNoThreadDrawsGradientsOnItsOwnThread) {
     std::vector<std::function<void(TZelkData&)>> add;
     size_t colours;  // at least, from one pixel to the next
     uint32_t centre = 0;  // when not 0, the pixel at the picture's centre
+    // The picture's format: every writer gets it converted on this thread.
+    // Those other than PNG, BMP and PPM are only checked to be written.
+    std::string ext = "png";
   };
   const Case cases[] = {
       {"gradients over a picture and a tile", {picture, tile, gradients}, 10000},
@@ -405,11 +435,21 @@ TEST_F(RunTroubles, JwwrenderWithNoThreadDrawsGradientsOnItsOwnThread) {
       {"a picture over gradients", {gradients, picture}, 1, 0xFF808080u},
       {"a JPEG, a TIFF and a GIF", {jpeg, tiff, gif}, 1, 0xFF000000u},
       {"a GIF, a TIFF and a JPEG", {gif, tiff, jpeg}, 1, 0xFF808080u},
+      {"as BMP", {gradients, picture}, 1, 0xFF808080u, "bmp"},
+      {"as PPM", {gradients, picture}, 1, 0xFF808080u, "ppm"},
+      {"as PBM", {gradients, picture}, 0, 0, "pbm"},
+      {"as PGM", {gradients, picture}, 0, 0, "pgm"},
+      {"as JPEG", {gradients, picture}, 0, 0, "jpg"},
+      {"as TIFF", {gradients, picture}, 0, 0, "tif"},
+      {"as WebP", {gradients, picture}, 0, 0, "webp"},
+      {"as WBMP", {gradients, picture}, 0, 0, "wbmp"},
+      {"as XBM", {gradients, picture}, 0, 0, "xbm"},
+      {"as XPM", {gradients, picture}, 0, 0, "xpm"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const wt::TempDir dir;
-    const std::string src = dir.str("fills.zlk"), out = dir.str("out.png");
+    const std::string src = dir.str("fills.zlk"), out = dir.str("out." + c.ext);
     TZelkData z;
     z.DispMode = false;
     for (const auto& add : c.add) add(z);
@@ -420,13 +460,18 @@ TEST_F(RunTroubles, JwwrenderWithNoThreadDrawsGradientsOnItsOwnThread) {
     EXPECT_EQ(r.signal, 0) << r.err;
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
+    const std::string made = wt::ReadBytes(out);
+    EXPECT_GT(made.size(), 100u);
+    if (c.ext != "png" && c.ext != "bmp" && c.ext != "ppm") continue;
     // The picture is the one drawn on the pool, but for rounding and the
     // edges' smoothing.
     const std::string pooled = dir.str("pooled.png");
     const wt::RunResult p = wt::Run(kRender, {src, pooled, "2000", "1400"});
     ASSERT_EQ(p.status, 0) << p.err;
-    const std::vector<uint32_t> own = PngPixels(wt::ReadBytes(out), 2000, 1400),
-                                want = PngPixels(wt::ReadBytes(pooled), 2000, 1400);
+    std::vector<uint32_t> own = c.ext == "png" ? PngPixels(made, 2000, 1400) : RawPixels(made, 2000, 1400),
+                          want = PngPixels(wt::ReadBytes(pooled), 2000, 1400);
+    if (c.ext != "png")
+      for (uint32_t& px : want) px |= 0xFF000000u;
     ASSERT_EQ(own.size(), 2000u * 1400);
     ASSERT_EQ(want.size(), own.size());
     size_t apart = 0, colours = 0;
