@@ -18,8 +18,11 @@ inline void Put16(Bytes& b, uint32_t v) { b.push_back(uint8_t(v >> 8)), b.push_b
 
 // ---- JPEG ----
 
+// A scan of one component (comp), or of all of them interleaved (-1: DC
+// scans only).
 struct JpegScan {
   int ss, se, ah, al;
+  int comp = 0;
 };
 
 // Bits packed from the most significant, 0xFF stuffed, padded with ones.
@@ -43,12 +46,12 @@ struct JpegBits {
   }
 };
 
-// A grey progressive JPEG of w x h whose every coefficient is zero, coded
-// by the given scans: DC scans by one bit a block, AC scans by runs of
-// empty blocks. Arithmetic-coded, each scan is its header alone (the
-// decoder reads zeros past it). Sequential when the script is one scan of
-// 0..63.
-inline Bytes Jpeg(int w, int h, const std::vector<JpegScan>& scans, bool arithmetic = false) {
+// A progressive JPEG of w x h, grey or of three components all sampled
+// 1x1, whose every coefficient is zero, coded by the given scans: DC scans
+// by one bit a block, AC scans by runs of empty blocks. Arithmetic-coded,
+// each scan is its header alone (the decoder reads zeros past it).
+// Sequential when the script is one scan of 0..63.
+inline Bytes Jpeg(int w, int h, const std::vector<JpegScan>& scans, bool arithmetic = false, int components = 1) {
   Bytes b = {0xFF, 0xD8};
   auto segment = [&b](uint8_t m, const Bytes& body) {
     b.push_back(0xFF), b.push_back(m);
@@ -59,8 +62,9 @@ inline Bytes Jpeg(int w, int h, const std::vector<JpegScan>& scans, bool arithme
   dqt.resize(65, 1);
   segment(0xDB, dqt);
   const bool sequential = scans.size() == 1 && scans[0].ss == 0 && scans[0].se == 63;
-  segment(arithmetic ? (sequential ? 0xC9 : 0xCA) : (sequential ? 0xC0 : 0xC2),
-          {8, uint8_t(h >> 8), uint8_t(h), uint8_t(w >> 8), uint8_t(w), 1, 1, 0x11, 0});
+  Bytes frame = {8, uint8_t(h >> 8), uint8_t(h), uint8_t(w >> 8), uint8_t(w), uint8_t(components)};
+  for (int c = 1; c <= components; ++c) frame.insert(frame.end(), {uint8_t(c), 0x11, 0});
+  segment(arithmetic ? (sequential ? 0xC9 : 0xCA) : (sequential ? 0xC0 : 0xC2), frame);
   if (!arithmetic) {
     // DC: one code, category 0. AC: end-of-band runs EOB0..EOB14 (and, for
     // a sequential scan, the EOB that ends each block), four bits each.
@@ -71,13 +75,17 @@ inline Bytes Jpeg(int w, int h, const std::vector<JpegScan>& scans, bool arithme
   }
   const int64_t blocks = int64_t((w + 7) / 8) * ((h + 7) / 8);
   for (const JpegScan& s : scans) {
-    segment(0xDA, {1, 1, 0x00, uint8_t(s.ss), uint8_t(s.se), uint8_t(s.ah << 4 | s.al)});
+    const int n = s.comp < 0 ? components : 1;
+    Bytes head = {uint8_t(n)};
+    for (int c = 0; c < n; ++c) head.insert(head.end(), {uint8_t((s.comp < 0 ? c : s.comp) + 1), 0x00});
+    head.insert(head.end(), {uint8_t(s.ss), uint8_t(s.se), uint8_t(s.ah << 4 | s.al)});
+    segment(0xDA, head);
     if (arithmetic) continue;
     JpegBits bits{b};
     if (sequential) {
-      for (int64_t k = 0; k < blocks; ++k) bits.Put(0, 1), bits.Put(0, 4);  // DC 0, EOB
+      for (int64_t k = 0; k < blocks * n; ++k) bits.Put(0, 1), bits.Put(0, 4);  // DC 0, EOB
     } else if (s.ss == 0) {
-      for (int64_t k = 0; k < blocks; ++k) bits.Put(0, 1);  // category 0, or the refinement bit
+      for (int64_t k = 0; k < blocks * n; ++k) bits.Put(0, 1);  // category 0, or the refinement bit
     } else {
       for (int64_t left = blocks; left > 0;) {
         int r = 14;
@@ -99,6 +107,19 @@ inline Bytes Jpeg(int w, int h, const std::vector<JpegScan>& scans, bool arithme
 inline std::vector<JpegScan> Refinements(int n) {
   std::vector<JpegScan> s = {{0, 0, 0, 0}, {1, 63, 0, 1}};
   for (int i = 0; i < n; ++i) s.push_back({1, 63, 1, 0});
+  return s;
+}
+
+// The longest script with no repeat: the DC of every component at once,
+// then each AC coefficient of each component alone, first at bit 10 and
+// refined to bit 0.
+inline std::vector<JpegScan> LegalScript(int components) {
+  std::vector<JpegScan> s = {{0, 0, 0, 0, -1}};
+  for (int c = 0; c < components; ++c)
+    for (int k = 1; k <= 63; ++k) {
+      s.push_back({k, k, 0, 10, c});
+      for (int a = 10; a > 0; --a) s.push_back({k, k, a, a - 1, c});
+    }
   return s;
 }
 

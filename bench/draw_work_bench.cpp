@@ -70,6 +70,7 @@
 #include "render/TextDraw.h"
 #include "render/WorkMeter.h"
 #include "worker/ImageCanvas.h"
+#include "worker/Unit1.h"
 
 namespace fs = std::filesystem;
 
@@ -762,6 +763,37 @@ Run RunRender(const std::string& in, const std::string& out, int w = kW, int h =
   return {wall, cpu, static_cast<double>(ru.ru_maxrss) / 1024, err};
 }
 
+// The window of a drawing drawn here as jwwrender draws it, to read what
+// it was charged.
+class TChargeView : public TFormView {
+ public:
+  void MemoClear() override {}
+  void MemoAdd(const std::u16string&) override {}
+  void ImageClear(uint32_t) override { canvas_.reset(); }
+  qm::TCanvas* ImageCanvas(int32_t w, int32_t h) override { return qm::SizeImageCanvas(image_, canvas_, w, h); }
+
+ private:
+  QImage image_;
+  std::unique_ptr<qm::TQtCanvas> canvas_;
+};
+
+// The work units the drawing (a JWW or Zelk drawing) is charged at w x h,
+// pictures' included; 0 when it cannot be read.
+double ChargedUnits(const std::string& in, int w, int h) {
+  TChargeView view;
+  TForm1 form(view, {qm::FromNative(fs::read_symlink("/proc/self/exe").string())});
+  form.FormCreate();
+  const std::u16string path = qm::FromNative(in);
+  const bool zelk = form.Zelk->FileCheck(path);
+  double units = 0;
+  if (zelk ? form.proc1(path) : form.proc2(path)) {
+    form.dispSub(zelk ? 1 : 2, w, h);
+    units = static_cast<double>(form.DrawCut.work);
+  }
+  form.FormClose();
+  return units;
+}
+
 void Show(const char* name, const std::string& in, const fs::path& sub, int w = kW, int h = kH) {
   const double kb = static_cast<double>(fs::file_size(in)) / 1024;
   const Run r = RunRender(in, (sub / "out.png").string(), w, h);
@@ -932,9 +964,10 @@ constexpr PictureDrawing kPictureDrawings[] = {
 // ---- the slow drawings' table ----
 
 // Zelk polygons: one of n self-crossing points over the A3 sheet, or many
-// over the whole sheet in a dot pattern, a radial gradient or a tile.
+// over the whole sheet (reaching that far beyond it) in a dot pattern, a
+// radial gradient or a tile.
 enum class ZelkFill { Plain, Pattern, Radial, Tile };
-bool ZelkPolygons(const std::string& out, int count, int points, ZelkFill fill) {
+bool ZelkPolygons(const std::string& out, int count, int points, ZelkFill fill, double reach = 10) {
   TZelkData z;
   uint32_t r = 777;
   auto next = [&r] { return (r = r * 1103515245u + 12345u) >> 8; };
@@ -946,7 +979,7 @@ bool ZelkPolygons(const std::string& out, int count, int points, ZelkFill fill) 
       for (int i = 0; i < points; ++i) pg.pos.push_back({(next() % 42000) / 100.0, (next() % 29700) / 100.0});
     } else {
       const double o = (k % 10) * 0.1;
-      pg.pos = {{-10 + o, -10}, {430, -10 + o}, {430, 307}, {-10, 307 - o}};
+      pg.pos = {{-reach + o, -reach}, {420 + reach, -reach + o}, {420 + reach, 297 + reach}, {-reach, 297 + reach - o}};
     }
     pg.cnt = static_cast<int16_t>(pg.pos.size());
     if (fill == ZelkFill::Radial) {
@@ -1086,18 +1119,28 @@ void PointsAndPictures(TJwwData& d, const fs::path& sub, int n) {
   d.BindImageExp = d.BindImageExr = true;
 }
 
-// Zelk drawings of other kinds: circles over the sheet, dashed; wide
-// dashed polylines across it.
-bool ZelkCircles(const std::string& out, int count) {
+// Zelk drawings of other kinds: circles over the sheet, dotted (line kind
+// 2, or a pattern of its own in hundredths of a unit, on and off), of a
+// pen width in hundredths and radii from r0 over a span; wide dashed
+// polylines across it.
+struct CircleForm {
+  std::vector<int32_t> dash;  // empty: line kind 2
+  int32_t width = 1;
+  double r0 = 20, span = 600;
+};
+bool ZelkCircles(const std::string& out, int count, const CircleForm& f = {}) {
   TZelkData z;
-  z.prnstl.ltype[1].kind = 2;
+  z.prnstl.ltype[1].kind = f.dash.empty() ? 2 : 7;
+  z.prnstl.ltype[1].cnt = static_cast<int32_t>(f.dash.size());
+  std::copy(f.dash.begin(), f.dash.end(), z.prnstl.ltype[1].dash.begin());
+  z.prnstl.width[0] = f.width;
   uint32_t r = 4242;
   auto next = [&r] { return (r = r * 1103515245u + 12345u) >> 8; };
   for (int k = 0; k < count; ++k) {
     TZelkObjectCircle c;
     c.obj.attr = 1;
     c.pos = {(next() % 42000) / 100.0, (next() % 29700) / 100.0};
-    c.r = 20 + (next() % 60000) / 100.0;
+    c.r = f.r0 + (next() % 60000) / 60000.0 * f.span;
     c.arc = {0, 0};
     z.cr.push_back(c);
     z.Ent.push_back({kZelkCircle, 0, k, 0, 0});
@@ -1157,6 +1200,7 @@ void TableRun(bool keep) {
   };
   zelk("zelk-solid-2000", 2000, 4, ZelkFill::Plain);
   zelk("zelk-solid-4000", 4000, 4, ZelkFill::Plain);
+  zelkFile("zelk-solid-huge-2000", [](const std::string& in) { return ZelkPolygons(in, 2000, 4, ZelkFill::Plain, 1e6); });
   zelk("zelk-cross-16000", 1, 16000, ZelkFill::Plain);
   zelk("zelk-cross-8000", 1, 8000, ZelkFill::Plain);
   zelk("zelk-cross-4000", 1, 4000, ZelkFill::Plain);
@@ -1167,6 +1211,17 @@ void TableRun(bool keep) {
   zelk("zelk-radial-2000", 2000, 4, ZelkFill::Radial);
   zelk("zelk-tile-350", 350, 4, ZelkFill::Tile);
   zelkFile("zelk-circles-15000", [](const std::string& in) { return ZelkCircles(in, 15000); });
+  auto circles = [&](const char* name, const CircleForm& f) {
+    zelkFile(name, [f](const std::string& in) { return ZelkCircles(in, 15000, f); });
+  };
+  circles("zelk-circles-40-40", {{4000, 4000}});
+  circles("zelk-circles-1-39", {{100, 3900}});
+  circles("zelk-circles-1-1", {{100, 100}});
+  circles("zelk-circles-wide-40", {{}, 4000});
+  circles("zelk-circles-wide-1-39", {{100, 3900}, 4000});
+  circles("zelk-circles-huge", {{}, 1, 1000, 5000});
+  circles("zelk-circles-huge-1-39", {{100, 3900}, 1, 1000, 5000});
+  circles("zelk-circles-million", {{}, 1, 1e6, 1e6});
   zelkFile("zelk-wide-dashed", [](const std::string& in) { return ZelkWideDashed(in, 28, 2000); });
   auto jww = [&](const char* name, const std::function<void(TJwwData&, const fs::path&)>& make,
                  std::initializer_list<std::pair<int, int>> sizes = {{kW, kH}}) {
@@ -1290,7 +1345,7 @@ void TableRun(bool keep) {
       three);
   // Pictures priced by their coding: JPEG scan scripts, TIFF samples, a
   // GIF's codes, icons under a PNG's name; and the ordinary forms.
-  using benchpic::Jpeg, benchpic::Refinements;
+  using benchpic::Jpeg, benchpic::LegalScript, benchpic::Refinements;
   auto pictures = [&](const char* name, std::function<std::vector<std::pair<std::string, benchpic::Bytes>>()> make) {
     jww(name, [make](TJwwData& d, const fs::path& sub) { BoundPictures(d, sub, make()); });
   };
@@ -1305,6 +1360,10 @@ void TableRun(bool keep) {
   });
   pictures("jpeg-arith-401", [] { return std::vector{std::pair{std::string("p.jpg"), Jpeg(kBig, kBig, Refinements(399), true)}}; });
   pictures("jpeg-4096-1051", [] { return std::vector{std::pair{std::string("p.jpg"), Jpeg(4096, 4096, Refinements(1049))}}; });
+  pictures("jpeg-legal-694", [] { return std::vector{std::pair{std::string("p.jpg"), Jpeg(kBig, kBig, LegalScript(1))}}; });
+  pictures("jpeg-colour-legal-2080", [] {
+    return std::vector{std::pair{std::string("p.jpg"), Jpeg(kBig, kBig, LegalScript(3), false, 3)}};
+  });
   pictures("jpeg-progressive-2", [] { return std::vector{std::pair{std::string("p.jpg"), Jpeg(kBig, kBig, Refinements(0))}}; });
   pictures("tiff-1024-lzma-shared", [] {
     const benchpic::Bytes row = LzmaRow(kBig, 1024);
@@ -1333,7 +1392,10 @@ void TableRun(bool keep) {
   const TableRow ref = rows.back();
   double load[3] = {0, 0, 0};
   if (getloadavg(load, 3) > 0) std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
-  std::printf("%-22s %8s %8s %8s %8s %8s  %s\n", "drawing", "KB", "wall s", "cpu s", "ref s", "ratio", "standard error");
+  // cost/charge: the whole process's processor time over the units the
+  // drawing was charged, a unit meant as a nanosecond.
+  std::printf("%-22s %8s %8s %8s %8s %8s %8s %11s  %s\n", "drawing", "KB", "wall s", "cpu s", "ref s", "ratio",
+              "charged G", "cost/charge", "standard error");
   double before = RunRender(ref.in, (ref.sub / "ref.png").string(), ref.w, ref.h).cpu, worst = 0;
   for (const TableRow& r : rows) {
     if (!gOnly.empty() && &r != &ref && r.label.find(gOnly) == std::string::npos) continue;
@@ -1341,12 +1403,13 @@ void TableRun(bool keep) {
     const Run run = RunRender(r.in, (r.sub / "out.png").string(), r.w, r.h);
     const double after = RunRender(ref.in, (ref.sub / "ref.png").string(), ref.w, ref.h).cpu;
     const double refCpu = (before + after) / 2, ratio = run.cpu / refCpu;
+    const double units = ChargedUnits(r.in, r.w, r.h);
     if (&r != &ref) worst = std::max(worst, ratio);
     std::string err = run.err.empty() ? "(not cut)" : run.err;
     // The file's name once is enough.
     for (size_t at; (at = err.find(r.in + ": ")) != std::string::npos;) err.erase(at, r.in.size() + 2);
-    std::printf("%-22s %8.1f %8.2f %8.2f %8.2f %8.2f  %s\n", r.label.c_str(), kb, run.wall, run.cpu, refCpu, ratio,
-                err.c_str());
+    std::printf("%-22s %8.1f %8.2f %8.2f %8.2f %8.2f %8.2f %11.2f  %s\n", r.label.c_str(), kb, run.wall, run.cpu,
+                refCpu, ratio, units / 1e9, units > 0 ? run.cpu * 1e9 / units : 0.0, err.c_str());
     std::fflush(stdout);
     before = after;
   }

@@ -61,6 +61,9 @@ TEST(PictureCost, JpegScansCostTheirBlocks) {
        102 * kBlocks * qm::kJpegHuffmanBlockPx, kBlocks * qm::kJpegCoefficientBytes},
       {"arithmetic, forty empty scans", benchpic::Jpeg(kSide, kSide, benchpic::Refinements(38), true),
        40 * kBlocks * qm::kJpegArithmeticBlockPx, kBlocks * qm::kJpegCoefficientBytes},
+      {"colour 4:4:4, every coefficient's bits once, one at a time",
+       benchpic::Jpeg(kSide, kSide, benchpic::LegalScript(3), false, 3),
+       (3 + 3 * 63 * 11) * kBlocks * qm::kJpegHuffmanBlockPx, 3 * kBlocks * qm::kJpegCoefficientBytes},
       {"a block short of 8 on each side", benchpic::Jpeg(9, 9, benchpic::Refinements(0)),
        2 * 4 * qm::kJpegHuffmanBlockPx, 4 * qm::kJpegCoefficientBytes},
   };
