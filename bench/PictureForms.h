@@ -1,7 +1,8 @@
 #pragma once
 // Picture files in the forms that ask most of a decoder, made here byte by
 // byte: JPEG of any scan script (Huffman or arithmetic), TIFF of many
-// samples and shared strips, a GIF whose codes outrun its frame, an ICO.
+// samples and shared strips, a GIF whose codes outrun its frame, an ICO,
+// an Adam7 PNG and an interlaced GIF.
 // For the drawing benchmark and the picture tests.
 #include <zlib.h>
 
@@ -190,10 +191,11 @@ inline Bytes Tiff(int w, int h, int spp, bool shared, uint16_t compression = 8, 
 // strings: plain ones (a clear code after every pixel's code) when
 // plain, else each code the one being defined, so that the strings grow
 // by a pixel a code up to the table's end, and again after each clear.
-inline Bytes Gif(int w, int h, int64_t codes, bool plain) {
+inline Bytes Gif(int w, int h, int64_t codes, bool plain, bool interlaced = false) {
   Bytes b = {'G', 'I', 'F', '8', '9', 'a', uint8_t(w), uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8), 0x80, 0, 0,
              0, 0, 0, 255, 255, 255};
-  b.insert(b.end(), {0x2C, 0, 0, 0, 0, uint8_t(w), uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8), 0, 2});
+  b.insert(b.end(), {0x2C, 0, 0, 0, 0, uint8_t(w), uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8),
+                     uint8_t(interlaced ? 0x40 : 0), 2});
   Bytes data;
   uint32_t acc = 0;
   int held = 0;
@@ -227,6 +229,57 @@ inline Bytes Gif(int w, int h, int64_t codes, bool plain) {
     b.insert(b.end(), data.begin() + long(at), data.begin() + long(at + n));
   }
   b.push_back(0), b.push_back(0x3B);
+  return b;
+}
+
+// ---- PNG ----
+
+// A black 8-bit RGB PNG of w x h, Adam7-interlaced when asked: its seven
+// passes' rows, each with its filter byte, deflated as one stream.
+inline Bytes Png(int w, int h, bool interlaced) {
+  struct Pass {
+    int x0, y0, dx, dy;
+  };
+  const std::vector<Pass> passes = interlaced ? std::vector<Pass>{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8},
+                                                                  {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2},
+                                                                  {0, 1, 1, 2}}
+                                              : std::vector<Pass>{{0, 0, 1, 1}};
+  Bytes packed;
+  z_stream z{};
+  deflateInit(&z, 9);
+  Bytes out(1 << 16);
+  auto feed = [&](const Bytes& in, int flush) {
+    z.next_in = const_cast<Bytef*>(in.data()), z.avail_in = uInt(in.size());
+    do {
+      z.next_out = out.data(), z.avail_out = uInt(out.size());
+      deflate(&z, flush);
+      packed.insert(packed.end(), out.begin(), out.end() - z.avail_out);
+    } while (z.avail_out == 0 || (flush == Z_FINISH && z.avail_in > 0));
+  };
+  for (const Pass& p : passes) {
+    const int pw = (w - p.x0 + p.dx - 1) / p.dx, ph = (h - p.y0 + p.dy - 1) / p.dy;
+    if (pw <= 0 || ph <= 0) continue;
+    const Bytes row(size_t(pw) * 3 + 1, 0);
+    for (int y = 0; y < ph; ++y) feed(row, Z_NO_FLUSH);
+  }
+  feed({}, Z_FINISH);
+  deflateEnd(&z);
+  Bytes b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  auto chunk = [&b](const char* type, const Bytes& body) {
+    for (int i = 3; i >= 0; --i) b.push_back(uint8_t(body.size() >> (8 * i)));
+    const size_t at = b.size();
+    b.insert(b.end(), type, type + 4);
+    b.insert(b.end(), body.begin(), body.end());
+    const uLong crc = crc32(0, b.data() + at, uInt(b.size() - at));
+    for (int i = 3; i >= 0; --i) b.push_back(uint8_t(crc >> (8 * i)));
+  };
+  Bytes head;
+  for (uint32_t v : {uint32_t(w), uint32_t(h)})
+    for (int i = 3; i >= 0; --i) head.push_back(uint8_t(v >> (8 * i)));
+  head.insert(head.end(), {8, 2, 0, 0, uint8_t(interlaced ? 1 : 0)});
+  chunk("IHDR", head);
+  chunk("IDAT", packed);
+  chunk("IEND", {});
   return b;
 }
 

@@ -778,20 +778,31 @@ class TChargeView : public TFormView {
 };
 
 // The work units the drawing (a JWW or Zelk drawing) is charged at w x h,
-// pictures' included; 0 when it cannot be read.
-double ChargedUnits(const std::string& in, int w, int h) {
+// pictures' included, and the processor time its drawing took here (its
+// loading and the image's encoding left out); 0 when it cannot be read.
+struct Charge {
+  double units = 0, cpu = 0;
+};
+double ProcessCpu() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+Charge ChargedUnits(const std::string& in, int w, int h) {
   TChargeView view;
   TForm1 form(view, {qm::FromNative(fs::read_symlink("/proc/self/exe").string())});
   form.FormCreate();
   const std::u16string path = qm::FromNative(in);
   const bool zelk = form.Zelk->FileCheck(path);
-  double units = 0;
+  Charge c;
   if (zelk ? form.proc1(path) : form.proc2(path)) {
+    const double t0 = ProcessCpu();
     form.dispSub(zelk ? 1 : 2, w, h);
-    units = static_cast<double>(form.DrawCut.work);
+    c.cpu = ProcessCpu() - t0;
+    c.units = static_cast<double>(form.DrawCut.work);
   }
   form.FormClose();
-  return units;
+  return c;
 }
 
 void Show(const char* name, const std::string& in, const fs::path& sub, int w = kW, int h = kH) {
@@ -1380,6 +1391,12 @@ void TableRun(bool keep) {
     return std::vector{std::pair{std::string("p.tif"), QtWritten(q, "tiff", 1)}};
   });
   pictures("gif-outrun-64", [] { return std::vector{std::pair{std::string("p.gif"), benchpic::Gif(64, 64, 4090 * 165, false)}}; });
+  // Interlaced: every pass's rows land apart in the picture.
+  pictures("png-adam7-8192", [] { return std::vector{std::pair{std::string("p.png"), benchpic::Png(kBig, kBig, true)}}; });
+  pictures("gif-interlaced-8192", [] {
+    // Strings of 1 to 4090 pixels, eight times over and 600 more: the whole frame.
+    return std::vector{std::pair{std::string("p.gif"), benchpic::Gif(kBig, kBig, 4090 * 8 + 600, false, true)}};
+  });
   pictures("ico-110-as-png", [] {
     QImage mono(kBig, kBig, QImage::Format_Mono);
     mono.fill(0);
@@ -1392,8 +1409,10 @@ void TableRun(bool keep) {
   const TableRow ref = rows.back();
   double load[3] = {0, 0, 0};
   if (getloadavg(load, 3) > 0) std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
-  // cost/charge: the whole process's processor time over the units the
-  // drawing was charged, a unit meant as a nanosecond.
+  // cost/charge: the processor time of the drawing alone, drawn in this
+  // process, over the units it was charged, a unit meant as a nanosecond
+  // (the ratio is of whole processes, which also load the drawing and
+  // encode the picture).
   std::printf("%-22s %8s %8s %8s %8s %8s %8s %11s  %s\n", "drawing", "KB", "wall s", "cpu s", "ref s", "ratio",
               "charged G", "cost/charge", "standard error");
   double before = RunRender(ref.in, (ref.sub / "ref.png").string(), ref.w, ref.h).cpu, worst = 0;
@@ -1403,13 +1422,13 @@ void TableRun(bool keep) {
     const Run run = RunRender(r.in, (r.sub / "out.png").string(), r.w, r.h);
     const double after = RunRender(ref.in, (ref.sub / "ref.png").string(), ref.w, ref.h).cpu;
     const double refCpu = (before + after) / 2, ratio = run.cpu / refCpu;
-    const double units = ChargedUnits(r.in, r.w, r.h);
+    const Charge charge = ChargedUnits(r.in, r.w, r.h);
     if (&r != &ref) worst = std::max(worst, ratio);
     std::string err = run.err.empty() ? "(not cut)" : run.err;
     // The file's name once is enough.
     for (size_t at; (at = err.find(r.in + ": ")) != std::string::npos;) err.erase(at, r.in.size() + 2);
     std::printf("%-22s %8.1f %8.2f %8.2f %8.2f %8.2f %8.2f %11.2f  %s\n", r.label.c_str(), kb, run.wall, run.cpu,
-                refCpu, ratio, units / 1e9, units > 0 ? run.cpu * 1e9 / units : 0.0, err.c_str());
+                refCpu, ratio, charge.units / 1e9, charge.units > 0 ? charge.cpu * 1e9 / charge.units : 0.0, err.c_str());
     std::fflush(stdout);
     before = after;
   }
