@@ -780,7 +780,7 @@ class TChargeView : public TFormView {
 // The work units the drawing (a JWW or Zelk drawing) is charged at w x h,
 // pictures' included, and the processor time its drawing took here (its
 // loading and the image's encoding left out); 0 when it cannot be read.
-struct Charge {
+struct DrawnCharge {
   double units = 0, cpu = 0;
 };
 double ProcessCpu() {
@@ -788,13 +788,13 @@ double ProcessCpu() {
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
-Charge ChargedUnits(const std::string& in, int w, int h) {
+DrawnCharge ChargedUnits(const std::string& in, int w, int h) {
   TChargeView view;
   TForm1 form(view, {qm::FromNative(fs::read_symlink("/proc/self/exe").string())});
   form.FormCreate();
   const std::u16string path = qm::FromNative(in);
   const bool zelk = form.Zelk->FileCheck(path);
-  Charge c;
+  DrawnCharge c;
   if (zelk ? form.proc1(path) : form.proc2(path)) {
     const double t0 = ProcessCpu();
     form.dispSub(zelk ? 1 : 2, w, h);
@@ -1422,7 +1422,7 @@ void TableRun(bool keep) {
     const Run run = RunRender(r.in, (r.sub / "out.png").string(), r.w, r.h);
     const double after = RunRender(ref.in, (ref.sub / "ref.png").string(), ref.w, ref.h).cpu;
     const double refCpu = (before + after) / 2, ratio = run.cpu / refCpu;
-    const Charge charge = ChargedUnits(r.in, r.w, r.h);
+    const DrawnCharge charge = ChargedUnits(r.in, r.w, r.h);
     if (&r != &ref) worst = std::max(worst, ratio);
     std::string err = run.err.empty() ? "(not cut)" : run.err;
     // The file's name once is enough.
@@ -1510,6 +1510,16 @@ int main(int argc, char** argv) {
   int qargc = 1;
   QGuiApplication app(qargc, argv);
   qm::InstallImageCodec();
+  // charge FILE [W H]: what one drawing is charged and what drawing it took.
+  if (argc >= 3 && std::string(argv[1]) == "charge") {
+    const int w = argc >= 5 ? std::atoi(argv[3]) : kW, h = argc >= 5 ? std::atoi(argv[4]) : kH;
+    for (int k = 0; k < 2; ++k) {
+      const DrawnCharge c = ChargedUnits(argv[2], w, h);
+      std::printf("%.3f G units, %.3f s, cost/charge %.2f\n", c.units / 1e9, c.cpu,
+                  c.units > 0 ? c.cpu * 1e9 / c.units : 0.0);
+    }
+    return 0;
+  }
   if (weights) Weights();
   if (charges) Charges();
   if (drawings) DrawingsRun(keep);
