@@ -36,11 +36,13 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <lzma.h>
 #include <zlib.h>
 
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageWriter>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -55,6 +57,7 @@
 
 #include "bench/BenchClock.h"
 #include "bench/BenchDrawings.h"
+#include "bench/PictureForms.h"
 #include "core/FileIO.h"
 #include "core/JwwUnit.h"
 #include "core/UnitGraAtt.h"
@@ -67,6 +70,7 @@
 #include "render/TextDraw.h"
 #include "render/WorkMeter.h"
 #include "worker/ImageCanvas.h"
+#include "worker/Unit1.h"
 
 namespace fs = std::filesystem;
 
@@ -738,7 +742,10 @@ Run RunRender(const std::string& in, const std::string& out, int w = kW, int h =
     const int fd = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(fd, 2);
     const std::string ws = std::to_string(w), hs = std::to_string(h);
-    execl(QM_JWWRENDER_EXE, "jwwrender", in.c_str(), out.c_str(), ws.c_str(), hs.c_str(), nullptr);
+    // Another build's jwwrender, for a table before and after a change.
+    const char* exe = std::getenv("QM_BENCH_JWWRENDER");
+    execl(exe != nullptr ? exe : QM_JWWRENDER_EXE, "jwwrender", in.c_str(), out.c_str(), ws.c_str(), hs.c_str(),
+          nullptr);
     _exit(127);
   }
   int status = 0;
@@ -754,6 +761,48 @@ Run RunRender(const std::string& in, const std::string& out, int w = kW, int h =
     if (line.rfind("QStandardPaths:", 0) != 0) err += (err.empty() ? "" : " / ") + line;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) err += " [exit " + std::to_string(status) + "]";
   return {wall, cpu, static_cast<double>(ru.ru_maxrss) / 1024, err};
+}
+
+// The window of a drawing drawn here as jwwrender draws it, to read what
+// it was charged.
+class TChargeView : public TFormView {
+ public:
+  void MemoClear() override {}
+  void MemoAdd(const std::u16string&) override {}
+  void ImageClear(uint32_t) override { canvas_.reset(); }
+  qm::TCanvas* ImageCanvas(int32_t w, int32_t h) override { return qm::SizeImageCanvas(image_, canvas_, w, h); }
+
+ private:
+  QImage image_;
+  std::unique_ptr<qm::TQtCanvas> canvas_;
+};
+
+// The work units the drawing (a JWW or Zelk drawing) is charged at w x h,
+// pictures' included, and the processor time its drawing took here (its
+// loading and the image's encoding left out); 0 when it cannot be read.
+struct DrawnCharge {
+  double units = 0, cpu = 0;
+};
+double ProcessCpu() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+DrawnCharge ChargedUnits(const std::string& in, int w, int h) {
+  TChargeView view;
+  TForm1 form(view, {qm::FromNative(fs::read_symlink("/proc/self/exe").string())});
+  form.FormCreate();
+  const std::u16string path = qm::FromNative(in);
+  const bool zelk = form.Zelk->FileCheck(path);
+  DrawnCharge c;
+  if (zelk ? form.proc1(path) : form.proc2(path)) {
+    const double t0 = ProcessCpu();
+    form.dispSub(zelk ? 1 : 2, w, h);
+    c.cpu = ProcessCpu() - t0;
+    c.units = static_cast<double>(form.DrawCut.work);
+  }
+  form.FormClose();
+  return c;
 }
 
 void Show(const char* name, const std::string& in, const fs::path& sub, int w = kW, int h = kH) {
@@ -926,9 +975,10 @@ constexpr PictureDrawing kPictureDrawings[] = {
 // ---- the slow drawings' table ----
 
 // Zelk polygons: one of n self-crossing points over the A3 sheet, or many
-// over the whole sheet in a dot pattern, a radial gradient or a tile.
+// over the whole sheet (reaching that far beyond it) in a dot pattern, a
+// radial gradient or a tile.
 enum class ZelkFill { Plain, Pattern, Radial, Tile };
-bool ZelkPolygons(const std::string& out, int count, int points, ZelkFill fill) {
+bool ZelkPolygons(const std::string& out, int count, int points, ZelkFill fill, double reach = 10) {
   TZelkData z;
   uint32_t r = 777;
   auto next = [&r] { return (r = r * 1103515245u + 12345u) >> 8; };
@@ -940,7 +990,7 @@ bool ZelkPolygons(const std::string& out, int count, int points, ZelkFill fill) 
       for (int i = 0; i < points; ++i) pg.pos.push_back({(next() % 42000) / 100.0, (next() % 29700) / 100.0});
     } else {
       const double o = (k % 10) * 0.1;
-      pg.pos = {{-10 + o, -10}, {430, -10 + o}, {430, 307}, {-10, 307 - o}};
+      pg.pos = {{-reach + o, -reach}, {420 + reach, -reach + o}, {420 + reach, 297 + reach}, {-reach, 297 + reach - o}};
     }
     pg.cnt = static_cast<int16_t>(pg.pos.size());
     if (fill == ZelkFill::Radial) {
@@ -969,6 +1019,56 @@ bool ZelkPolygons(const std::string& out, int count, int points, ZelkFill fill) 
   z.pgmN = static_cast<int32_t>(z.pgm.size());
   z.EntN = static_cast<int32_t>(z.Ent.size());
   return z.FileOut(qm::FromNative(out));
+}
+
+// Pictures in the forms that cost their decoder most, each bound in the
+// drawing and drawn over the sheet.
+void BindBytes(TJwwData& d, const fs::path& dir, const std::string& name, const benchpic::Bytes& bytes) {
+  const std::string gz = Gzip(std::string(bytes.begin(), bytes.end()));
+  std::ofstream(dir / "img" / (name + ".gz"), std::ios::binary) << gz;
+  d.BindImageFolder = qm::FromNative((dir / "img").string() + "/");
+  d.BindImageExp = d.BindImageExr = true;
+  d.BindImage.push_back(TBindImageType{qm::FromNative(name + ".gz"), static_cast<int32_t>(gz.size()), false});
+  d.BindImageN = static_cast<int32_t>(d.BindImage.size());
+}
+
+void BoundPictures(TJwwData& d, const fs::path& dir, const std::vector<std::pair<std::string, benchpic::Bytes>>& pics) {
+  d.DataDefaultSet();
+  d.Enthd.jwVer = 700;
+  for (const auto& [name, bytes] : pics) BindBytes(d, dir, name, bytes);
+  const auto bound = d.BindImage;
+  const auto folder = d.BindImageFolder;
+  d.AddEntPre();
+  for (const auto& p : pics)
+    d.AddEntMoji(0, 0, 0, 1, 1, 0, 0, 0, -420, -290, 420, -290, 5, 5, 0, 0, u"",
+                 u"^@BM%temp%" + qm::FromNative(p.first) + u",840,580");
+  d.AddEntPost();
+  d.BindImage = bound;
+  d.BindImageN = static_cast<int32_t>(bound.size());
+  d.BindImageFolder = folder;
+  d.BindImageExp = d.BindImageExr = true;
+}
+
+// A row of zeros of w x spp samples as libtiff's LZMA codec reads it.
+benchpic::Bytes LzmaRow(int w, int spp) {
+  const std::vector<uint8_t> row(size_t(w) * spp, 0);
+  benchpic::Bytes out(lzma_stream_buffer_bound(row.size()));
+  size_t n = 0;
+  if (lzma_easy_buffer_encode(6, LZMA_CHECK_NONE, nullptr, row.data(), row.size(), out.data(), &n, out.size()) !=
+      LZMA_OK)
+    return {};
+  out.resize(n);
+  return out;
+}
+
+benchpic::Bytes QtWritten(const QImage& q, const char* format, int compression = -1) {
+  QByteArray out;
+  QBuffer buf(&out);
+  buf.open(QIODevice::WriteOnly);
+  QImageWriter w(&buf, format);
+  if (compression >= 0) w.setCompression(compression);
+  w.write(q);
+  return benchpic::Bytes(out.begin(), out.end());
 }
 
 // JWW drawings whose entities are in one definition inserted once, or in
@@ -1030,18 +1130,28 @@ void PointsAndPictures(TJwwData& d, const fs::path& sub, int n) {
   d.BindImageExp = d.BindImageExr = true;
 }
 
-// Zelk drawings of other kinds: circles over the sheet, dashed; wide
-// dashed polylines across it.
-bool ZelkCircles(const std::string& out, int count) {
+// Zelk drawings of other kinds: circles over the sheet, dotted (line kind
+// 2, or a pattern of its own in hundredths of a unit, on and off), of a
+// pen width in hundredths and radii from r0 over a span; wide dashed
+// polylines across it.
+struct CircleForm {
+  std::vector<int32_t> dash;  // empty: line kind 2
+  int32_t width = 1;
+  double r0 = 20, span = 600;
+};
+bool ZelkCircles(const std::string& out, int count, const CircleForm& f = {}) {
   TZelkData z;
-  z.prnstl.ltype[1].kind = 2;
+  z.prnstl.ltype[1].kind = f.dash.empty() ? 2 : 7;
+  z.prnstl.ltype[1].cnt = static_cast<int32_t>(f.dash.size());
+  std::copy(f.dash.begin(), f.dash.end(), z.prnstl.ltype[1].dash.begin());
+  z.prnstl.width[0] = f.width;
   uint32_t r = 4242;
   auto next = [&r] { return (r = r * 1103515245u + 12345u) >> 8; };
   for (int k = 0; k < count; ++k) {
     TZelkObjectCircle c;
     c.obj.attr = 1;
     c.pos = {(next() % 42000) / 100.0, (next() % 29700) / 100.0};
-    c.r = 20 + (next() % 60000) / 100.0;
+    c.r = f.r0 + (next() % 60000) / 60000.0 * f.span;
     c.arc = {0, 0};
     z.cr.push_back(c);
     z.Ent.push_back({kZelkCircle, 0, k, 0, 0});
@@ -1101,6 +1211,7 @@ void TableRun(bool keep) {
   };
   zelk("zelk-solid-2000", 2000, 4, ZelkFill::Plain);
   zelk("zelk-solid-4000", 4000, 4, ZelkFill::Plain);
+  zelkFile("zelk-solid-huge-2000", [](const std::string& in) { return ZelkPolygons(in, 2000, 4, ZelkFill::Plain, 1e6); });
   zelk("zelk-cross-16000", 1, 16000, ZelkFill::Plain);
   zelk("zelk-cross-8000", 1, 8000, ZelkFill::Plain);
   zelk("zelk-cross-4000", 1, 4000, ZelkFill::Plain);
@@ -1111,6 +1222,17 @@ void TableRun(bool keep) {
   zelk("zelk-radial-2000", 2000, 4, ZelkFill::Radial);
   zelk("zelk-tile-350", 350, 4, ZelkFill::Tile);
   zelkFile("zelk-circles-15000", [](const std::string& in) { return ZelkCircles(in, 15000); });
+  auto circles = [&](const char* name, const CircleForm& f) {
+    zelkFile(name, [f](const std::string& in) { return ZelkCircles(in, 15000, f); });
+  };
+  circles("zelk-circles-40-40", {{4000, 4000}});
+  circles("zelk-circles-1-39", {{100, 3900}});
+  circles("zelk-circles-1-1", {{100, 100}});
+  circles("zelk-circles-wide-40", {{}, 4000});
+  circles("zelk-circles-wide-1-39", {{100, 3900}, 4000});
+  circles("zelk-circles-huge", {{}, 1, 1000, 5000});
+  circles("zelk-circles-huge-1-39", {{100, 3900}, 1, 1000, 5000});
+  circles("zelk-circles-million", {{}, 1, 1e6, 1e6});
   zelkFile("zelk-wide-dashed", [](const std::string& in) { return ZelkWideDashed(in, 28, 2000); });
   auto jww = [&](const char* name, const std::function<void(TJwwData&, const fs::path&)>& make,
                  std::initializer_list<std::pair<int, int>> sizes = {{kW, kH}}) {
@@ -1232,23 +1354,81 @@ void TableRun(bool keep) {
         d.BindImageExp = d.BindImageExr = true;
       },
       three);
+  // Pictures priced by their coding: JPEG scan scripts, TIFF samples, a
+  // GIF's codes, icons under a PNG's name; and the ordinary forms.
+  using benchpic::Jpeg, benchpic::LegalScript, benchpic::Refinements;
+  auto pictures = [&](const char* name, std::function<std::vector<std::pair<std::string, benchpic::Bytes>>()> make) {
+    jww(name, [make](TJwwData& d, const fs::path& sub) { BoundPictures(d, sub, make()); });
+  };
+  constexpr int kBig = 8192;
+  pictures("jpeg-refined-12001", [] { return std::vector{std::pair{std::string("p.jpg"), Jpeg(kBig, kBig, Refinements(11999))}}; });
+  pictures("jpeg-arith-3201", [] { return std::vector{std::pair{std::string("p.jpg"), Jpeg(kBig, kBig, Refinements(3199), true)}}; });
+  pictures("jpeg-refined-1751", [] { return std::vector{std::pair{std::string("p.jpg"), Jpeg(kBig, kBig, Refinements(1749))}}; });
+  pictures("jpeg-6x4096-1051", [] {
+    std::vector<std::pair<std::string, benchpic::Bytes>> v;
+    for (int k = 0; k < 6; ++k) v.push_back({"p" + std::to_string(k) + ".jpg", Jpeg(4096, 4096, Refinements(1049))});
+    return v;
+  });
+  pictures("jpeg-arith-401", [] { return std::vector{std::pair{std::string("p.jpg"), Jpeg(kBig, kBig, Refinements(399), true)}}; });
+  pictures("jpeg-4096-1051", [] { return std::vector{std::pair{std::string("p.jpg"), Jpeg(4096, 4096, Refinements(1049))}}; });
+  pictures("jpeg-legal-694", [] { return std::vector{std::pair{std::string("p.jpg"), Jpeg(kBig, kBig, LegalScript(1))}}; });
+  pictures("jpeg-colour-legal-2080", [] {
+    return std::vector{std::pair{std::string("p.jpg"), Jpeg(kBig, kBig, LegalScript(3), false, 3)}};
+  });
+  pictures("jpeg-progressive-2", [] { return std::vector{std::pair{std::string("p.jpg"), Jpeg(kBig, kBig, Refinements(0))}}; });
+  pictures("tiff-1024-lzma-shared", [] {
+    const benchpic::Bytes row = LzmaRow(kBig, 1024);
+    return std::vector{std::pair{std::string("p.tif"), benchpic::Tiff(kBig, kBig, 1024, true, 34925, &row)}};
+  });
+  pictures("tiff-256-lzma", [] {
+    const benchpic::Bytes row = LzmaRow(kBig, 256);
+    return std::vector{std::pair{std::string("p.tif"), benchpic::Tiff(kBig, kBig, 256, true, 34925, &row)}};
+  });
+  pictures("tiff-256-deflate", [] { return std::vector{std::pair{std::string("p.tif"), benchpic::Tiff(kBig, kBig, 256, true)}}; });
+  pictures("tiff-rgba-8192", [] {
+    QImage q(kBig, kBig, QImage::Format_ARGB32);
+    q.fill(0x80336699u);
+    return std::vector{std::pair{std::string("p.tif"), QtWritten(q, "tiff", 1)}};
+  });
+  pictures("gif-outrun-64", [] { return std::vector{std::pair{std::string("p.gif"), benchpic::Gif(64, 64, 4090 * 165, false)}}; });
+  // Interlaced: every pass's rows land apart in the picture.
+  pictures("png-adam7-8192", [] { return std::vector{std::pair{std::string("p.png"), benchpic::Png(kBig, kBig, true)}}; });
+  pictures("gif-interlaced-8192", [] {
+    // Strings of 1 to 4090 pixels, eight times over and 600 more: the whole frame.
+    return std::vector{std::pair{std::string("p.gif"), benchpic::Gif(kBig, kBig, 4090 * 8 + 600, false, true)}};
+  });
+  pictures("ico-110-as-png", [] {
+    QImage mono(kBig, kBig, QImage::Format_Mono);
+    mono.fill(0);
+    const benchpic::Bytes ico = benchpic::Ico(QtWritten(mono, "png"));
+    std::vector<std::pair<std::string, benchpic::Bytes>> v;
+    for (int k = 0; k < 110; ++k) v.push_back({"i" + std::to_string(k) + ".png", ico});
+    return v;
+  });
   jww("million-points", [](TJwwData& d, const fs::path&) { benchdraw::Nested(d, 2, 100, 100); }, three);
   const TableRow ref = rows.back();
   double load[3] = {0, 0, 0};
   if (getloadavg(load, 3) > 0) std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
-  std::printf("%-22s %8s %8s %8s %8s %8s  %s\n", "drawing", "KB", "wall s", "cpu s", "ref s", "ratio", "standard error");
+  // cost/charge: the processor time of the drawing alone, drawn in this
+  // process, over the units it was charged, a unit meant as a nanosecond
+  // (the ratio is of whole processes, which also load the drawing and
+  // encode the picture).
+  std::printf("%-22s %8s %8s %8s %8s %8s %8s %11s  %s\n", "drawing", "KB", "wall s", "cpu s", "ref s", "ratio",
+              "charged G", "cost/charge", "standard error");
   double before = RunRender(ref.in, (ref.sub / "ref.png").string(), ref.w, ref.h).cpu, worst = 0;
   for (const TableRow& r : rows) {
+    if (!gOnly.empty() && &r != &ref && r.label.find(gOnly) == std::string::npos) continue;
     const double kb = static_cast<double>(fs::file_size(r.in)) / 1024;
     const Run run = RunRender(r.in, (r.sub / "out.png").string(), r.w, r.h);
     const double after = RunRender(ref.in, (ref.sub / "ref.png").string(), ref.w, ref.h).cpu;
     const double refCpu = (before + after) / 2, ratio = run.cpu / refCpu;
+    const DrawnCharge charge = ChargedUnits(r.in, r.w, r.h);
     if (&r != &ref) worst = std::max(worst, ratio);
     std::string err = run.err.empty() ? "(not cut)" : run.err;
     // The file's name once is enough.
     for (size_t at; (at = err.find(r.in + ": ")) != std::string::npos;) err.erase(at, r.in.size() + 2);
-    std::printf("%-22s %8.1f %8.2f %8.2f %8.2f %8.2f  %s\n", r.label.c_str(), kb, run.wall, run.cpu, refCpu, ratio,
-                err.c_str());
+    std::printf("%-22s %8.1f %8.2f %8.2f %8.2f %8.2f %8.2f %11.2f  %s\n", r.label.c_str(), kb, run.wall, run.cpu,
+                refCpu, ratio, charge.units / 1e9, charge.units > 0 ? charge.cpu * 1e9 / charge.units : 0.0, err.c_str());
     std::fflush(stdout);
     before = after;
   }
@@ -1330,6 +1510,16 @@ int main(int argc, char** argv) {
   int qargc = 1;
   QGuiApplication app(qargc, argv);
   qm::InstallImageCodec();
+  // charge FILE [W H]: what one drawing is charged and what drawing it took.
+  if (argc >= 3 && std::string(argv[1]) == "charge") {
+    const int w = argc >= 5 ? std::atoi(argv[3]) : kW, h = argc >= 5 ? std::atoi(argv[4]) : kH;
+    for (int k = 0; k < 2; ++k) {
+      const DrawnCharge c = ChargedUnits(argv[2], w, h);
+      std::printf("%.3f G units, %.3f s, cost/charge %.2f\n", c.units / 1e9, c.cpu,
+                  c.units > 0 ? c.cpu * 1e9 / c.units : 0.0);
+    }
+    return 0;
+  }
   if (weights) Weights();
   if (charges) Charges();
   if (drawings) DrawingsRun(keep);

@@ -3,6 +3,7 @@
 // from memory through the installed image codec; nothing is written beside
 // the drawing or into the current folder.
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "core/ClipUnit.h"
@@ -11,6 +12,7 @@
 #include "core/UnitVal.h"
 #include "render/GraUnit2.h"
 #include "render/JwImage.h"
+#include "render/PictureCost.h"
 
 namespace qm {
 
@@ -44,8 +46,11 @@ bool SizeWithinCap(TImageCodec& codec, std::span<const uint8_t> bytes, int64_t& 
 std::shared_ptr<const TBitmap> Decode(std::span<const uint8_t> bytes) {
   TImageCodec* codec = GetImageCodec();
   int64_t w = 0, h = 0;
-  if (codec == nullptr || bytes.empty() || !SizeWithinCap(*codec, bytes, w, h)) return nullptr;
-  return codec->Decode(bytes);
+  if (codec == nullptr || PictureFormatOf(bytes) == TPictureFormat::Unknown || !SizeWithinCap(*codec, bytes, w, h))
+    return nullptr;
+  std::shared_ptr<const TBitmap> b = codec->Decode(bytes);
+  if (b && (b->Width() != w || b->Height() != h)) return nullptr;  // not what its header claimed
+  return b;
 }
 
 std::shared_ptr<const TBitmap> DecodeSource(const TJwImageSource& src) {
@@ -96,12 +101,16 @@ TGraphBase::TImageLoad TGraphBase::LoadImage(const TJwImageSource& src,
   std::span<const uint8_t> bytes = src.bytes;
   if (bytes.empty() && JwImageReadBytes(src, store)) bytes = store;
   int64_t w = 0, h = 0;
-  if (codec != nullptr && !bytes.empty() && SizeWithinCap(*codec, bytes, w, h)) {
-    // Past what pictures may spend it is not decoded, and not kept so.
-    const double decoded = static_cast<double>(w * h) * codec->DecodeShare(bytes);
+  // Only the five formats are decoded, whichever of them the name says.
+  if (codec != nullptr && PictureFormatOf(bytes) != TPictureFormat::Unknown && SizeWithinCap(*codec, bytes, w, h)) {
+    // Priced by what its coding asks of the decoder; past what pictures
+    // may spend, or when its structure cannot be read through, it is not
+    // decoded, and not kept so.
+    const TDecodeCost cost = PictureDecodeCost(bytes);
+    const double decoded = static_cast<double>(w * h) * codec->DecodeShare(bytes) + cost.extraPx;
     const size_t pixelBytes = static_cast<size_t>(w * h) * sizeof(uint32_t);
-    const double fresh = LargeIsFresh(pixelBytes) ? static_cast<double>(pixelBytes) : 0;
-    if (!C->MayDecode(decoded, fresh)) {
+    const double fresh = (LargeIsFresh(pixelBytes) ? static_cast<double>(pixelBytes) : 0) + cost.extraBytes;
+    if (!C->MayDecode(cost.readable ? decoded : std::numeric_limits<double>::max(), fresh)) {
       out.ok = out.framed = true;
       out.w = static_cast<int32_t>(w), out.h = static_cast<int32_t>(h);
       return out;
@@ -116,15 +125,17 @@ TGraphBase::TImageLoad TGraphBase::LoadImage(const TJwImageSource& src,
       const bool freshHeld = LargeIsFresh(static_cast<size_t>(held));
       out.ok = codec->DecodedSize(bytes, dw, dh, held);
       out.w = dw, out.h = dh;
-      C->AddWork(TCanvas::OffWork::DecodePx, static_cast<double>(held) / 4);
-      if (freshHeld) C->AddWork(TCanvas::OffWork::FreshBytes, static_cast<double>(held));
+      C->AddWork(TCanvas::OffWork::DecodePx, static_cast<double>(held) / 4 + cost.extraPx);
+      C->AddWork(TCanvas::OffWork::FreshBytes, (freshHeld ? static_cast<double>(held) : 0) + cost.extraBytes);
       full = out.ok && (dw != w || dh != h) && dw > 0 && dh > 0 && wantPixels(dw, dh);
     }
     if (full) {
       C->AddWork(TCanvas::OffWork::DecodePx, decoded);
-      C->AddWork(TCanvas::OffWork::FreshBytes, LargeIsFresh(pixelBytes) ? static_cast<double>(pixelBytes) : 0);
+      C->AddWork(TCanvas::OffWork::FreshBytes, fresh);
       out = {};
-      if (std::shared_ptr<const TBitmap> b = codec->Decode(bytes)) out = {b, b->Width(), b->Height(), true};
+      // An image of another size than its header claimed is not kept.
+      if (std::shared_ptr<const TBitmap> b = codec->Decode(bytes); b && b->Width() == w && b->Height() == h)
+        out = {b, b->Width(), b->Height(), true};
     }
   }
   if (!imgCacheOn_) return out;

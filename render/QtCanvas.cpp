@@ -2,6 +2,7 @@
 
 #include <QLinearGradient>
 #include <QPainterPath>
+#include <QPolygonF>
 #include <QRadialGradient>
 #include <QSemaphore>
 #include <QString>
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <cmath>
 #include <exception>
+#include <mutex>
 
 #include "render/Hairline.h"
 
@@ -146,16 +148,46 @@ bool TQtCanvas::HairlineDirect() const {
 
 void TQtCanvas::BeginScene() { P(); }
 
+namespace {
+// Qt 6.4's pool does not learn that a thread it starts could not be made:
+// QThread::start only says so in a warning, on the thread that asked, and
+// the task given to that thread never runs. So the warning is watched for
+// while the pool is asked.
+constexpr char kNoThread[] = "QThread::start: Thread creation error";
+thread_local bool tWatching = false, tNoThread = false;
+std::atomic<QtMessageHandler> gOuterHandler{nullptr};
+std::atomic<bool> gPoolLacksThreads{false};
+
+void WatchThreadStart(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (tWatching && text.startsWith(QLatin1String(kNoThread))) {
+    tNoThread = true;
+    return;
+  }
+  if (const QtMessageHandler outer = gOuterHandler.load()) outer(type, context, text);
+}
+}  // namespace
+
 // Qt's raster engine hands a long batch of spans in a gradient or a tile
 // to pieces run on its global thread pool, unless the painting thread is
 // one of that pool's own. The pieces cost more processor time than one
 // thread does (43 % more in a gradient), and that is what a drawing's
 // budget bounds; so the whole drawing is run on a pool thread while the
-// caller waits. A pool that has no thread free, or one that does not start
-// within a second, leaves the drawing to the caller's thread.
+// caller waits. With no thread free it is drawn on the caller's, its
+// pieces on the pool's busy threads. Once a pool thread could not be made,
+// the pool holds a task that never runs and may queue the pieces behind
+// it: then the caller draws, composing the brushes Qt would split itself.
 void TQtCanvas::RunDrawing(const std::function<void()>& draw) {
   QThreadPool* pool = QThreadPool::globalInstance();
   if (pool == nullptr || pool->contains(QThread::currentThread())) return draw();
+  auto own = [&] {
+    ownThread_ = true;
+    struct Reset {
+      bool& on;
+      ~Reset() { on = false; }
+    } reset{ownThread_};
+    draw();
+  };
+  if (gPoolLacksThreads) return own();
   struct Job {
     std::atomic<int> state{0};  // 0 waiting, 1 taken by the pool, 2 by the caller
     QSemaphore done;
@@ -163,22 +195,37 @@ void TQtCanvas::RunDrawing(const std::function<void()>& draw) {
   };
   auto job = std::make_shared<Job>();
   const std::function<void()>* work = &draw;
-  const bool queued = pool->tryStart([job, work] {
-    int waiting = 0;
-    if (!job->state.compare_exchange_strong(waiting, 1)) return;  // the caller drew it
-    try {
-      (*work)();
-    } catch (...) {
-      job->failed = std::current_exception();
-    }
-    job->done.release();
-  });
-  if (!queued) return draw();
-  if (!job->done.tryAcquire(1, 1000)) {
-    int waiting = 0;
-    if (job->state.compare_exchange_strong(waiting, 2)) return draw();
-    job->done.acquire();
+  bool queued = false;
+  {
+    // One drawing at a time asks, so that each finds its own handler in.
+    static std::mutex asking;
+    const std::lock_guard<std::mutex> lock(asking);
+    tWatching = true;
+    tNoThread = false;
+    gOuterHandler = qInstallMessageHandler(WatchThreadStart);
+    queued = pool->tryStart([job, work] {
+      int waiting = 0;
+      if (!job->state.compare_exchange_strong(waiting, 1)) return;  // the caller drew it
+      try {
+        (*work)();
+      } catch (...) {
+        job->failed = std::current_exception();
+      }
+      job->done.release();
+    });
+    // Another handler put in meanwhile stays.
+    if (const QtMessageHandler now = qInstallMessageHandler(gOuterHandler.load()); now != WatchThreadStart)
+      qInstallMessageHandler(now);
+    tWatching = false;
   }
+  if (tNoThread) {
+    gPoolLacksThreads = true;
+    int waiting = 0;
+    job->state.compare_exchange_strong(waiting, 2);
+    return own();
+  }
+  if (!queued) return draw();
+  job->done.acquire();
   if (job->failed) std::rethrow_exception(job->failed);
 }
 
@@ -343,27 +390,52 @@ void TQtCanvas::DrawPath(const TCanvasPath& path) {
   painter_.drawPath(QtPath(path));
 }
 
+bool TQtCanvas::ComposesFill() const { return ownThread_ && Fill().kind != TFillKind::Solid && Fill().kind != TFillKind::None; }
+
+void TQtCanvas::FillShape(const QPainterPath& shape) {
+  if (!ForFill()) return;
+  if (ComposesFill()) return ComposeFill(shape);
+  painter_.drawPath(shape);
+}
+
 void TQtCanvas::FillRect(const TRectF& r) {
+  if (ComposesFill()) {
+    QPainterPath q;
+    q.addRect(QRect2(r).normalized());
+    return FillShape(q);
+  }
   if (!ForFill()) return;
   painter_.drawRect(QRect2(r).normalized());
 }
 
 void TQtCanvas::FillEllipse(const TRectF& r) {
+  if (ComposesFill()) {
+    QPainterPath q;
+    q.addEllipse(QRect2(r).normalized());
+    return FillShape(q);
+  }
   if (!ForFill()) return;
   painter_.drawEllipse(QRect2(r).normalized());
 }
 
 void TQtCanvas::FillPolygon(const TPointF* p, int32_t n) {
   if (n < 3) return;
+  if (ComposesFill()) {
+    const QPointF* pts = Points(p, n);
+    QPainterPath q;
+    q.setFillRule(Qt::OddEvenFill);
+    q.addPolygon(QPolygonF(QList<QPointF>(pts, pts + n)));
+    q.closeSubpath();
+    return FillShape(q);
+  }
   if (!ForFill()) return;
   painter_.drawPolygon(Points(p, n), n, Qt::OddEvenFill);
 }
 
 void TQtCanvas::FillPath(const TCanvasPath& path) {
-  if (!ForFill()) return;
   QPainterPath q = QtPath(path);
   q.closeSubpath();
-  painter_.drawPath(q);
+  FillShape(q);
 }
 
 const QFont& TQtCanvas::FontFor(const TFontSpec& f) {
@@ -408,6 +480,7 @@ void TQtCanvas::DrawBitmap(const TBitmap& b, const TRectF& src, const TRectF& ds
   if (b.Empty()) return;
   if (!P()) return;
   SyncMatrix();
+  if (ownThread_) return ComposeBitmap(b, src, dst, opacity);
   painter_.setOpacity(opacity);
   painter_.drawImage(QRect2(dst), BitmapAsQImage(b), QRect2(src));
   painter_.setOpacity(1.0);

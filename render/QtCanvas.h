@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPen>
 #include <QPointF>
 #include <map>
@@ -35,7 +36,8 @@ class TQtCanvas final : public TCanvas {
   int32_t Width() const override { return img_.width(); }
   int32_t Height() const override { return img_.height(); }
   void BeginScene() override;
-  // On a thread of Qt's global pool, where fills stay on the one thread.
+  // On a thread of Qt's global pool, where fills stay on the one thread;
+  // on the caller's when the pool has no thread free, or none could start.
   void RunDrawing(const std::function<void()>& draw) override;
   void EndScene() override;
   void Clear(uint32_t argb) override;
@@ -75,6 +77,13 @@ class TQtCanvas final : public TCanvas {
   const QFont& FontFor(const TFontSpec& f);
   bool HairlineDirect() const;
   void PutPixel(int x, int y, uint32_t argb);  // inside the image
+  // Brushes Qt would split over its pool, composed here (QtCanvasOwn.cpp).
+  bool ComposesFill() const;
+  void FillShape(const QPainterPath& shape);
+  void ComposeFill(const QPainterPath& shape);
+  void ComposeBitmap(const TBitmap& b, const TRectF& src, const TRectF& dst, double opacity);
+  template <class Source>
+  void Compose(const QRect& area, const QTransform& toLogical, const QImage* mask, Source&& source);
 
   QImage& img_;
   QPainter painter_;
@@ -90,6 +99,10 @@ class TQtCanvas final : public TCanvas {
   };
   std::vector<TTileBrush> tiles_;
   QBrush BrushFor(const TFillStyle& f);
+  // Set while a drawing runs on a thread outside the pool that could not
+  // start one of its own: no call may then wait on the pool.
+  bool ownThread_ = false;
+  QImage mask_;  // the coverage of a fill composed here
   uchar* bits_ = nullptr;     // the image's pixels while painted, when written directly
   qsizetype bpl_ = 0;
   std::vector<QPointF> pts_;  // reused for every polyline and polygon

@@ -1,5 +1,7 @@
 #include "render/QtImageCodec.h"
 
+#include "render/PictureCost.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QImageReader>
@@ -19,6 +21,16 @@ QByteArray Raw(std::span<const uint8_t> data) {
   return QByteArray::fromRawData(reinterpret_cast<const char*>(data.data()),
                                  static_cast<qsizetype>(data.size()));
 }
+
+// A reader of the one format the bytes are, of the five; whatever else
+// Qt could read (ICO, WebP, XPM ...) is not read.
+bool OpenReader(QImageReader& reader, std::span<const uint8_t> data) {
+  const TPictureFormat f = PictureFormatOf(data);
+  if (f == TPictureFormat::Unknown) return false;
+  reader.setAutoDetectImageFormat(false);
+  reader.setFormat(PictureFormatName(f));
+  return true;
+}
 }  // namespace
 
 QImage BitmapAsQImage(const TBitmap& b) {
@@ -27,11 +39,42 @@ QImage BitmapAsQImage(const TBitmap& b) {
                 static_cast<qsizetype>(b.Width()) * 4, QImage::Format_ARGB32);
 }
 
+bool ConvertRowsOnThisThread(const QImage& img, QImage::Format f,
+                             const std::function<void(int y, const uchar* row)>& take) {
+  const int w = img.width();
+  const int band = std::clamp(((1 << 17) - 1) / std::max(w, 1), 1, 64);
+  for (int y0 = 0; y0 < img.height(); y0 += band) {
+    const int n = std::min(band, img.height() - y0);
+    if (img.format() == f) {
+      for (int y = 0; y < n; ++y) take(y0 + y, img.constScanLine(y0 + y));
+      continue;
+    }
+    const QImage part = img.copy(0, y0, w, n).convertToFormat(f);
+    if (part.isNull()) return false;
+    for (int y = 0; y < n; ++y) take(y0 + y, part.constScanLine(y));
+  }
+  return true;
+}
+
+QImage ConvertedOnThisThread(const QImage& img, QImage::Format f) {
+  if (img.isNull() || img.format() == f) return img;
+  QImage out(img.size(), f);
+  if (out.isNull()) return out;
+  // Each band has the image's width and format, so its rows are as long.
+  const qsizetype bytes = out.bytesPerLine();
+  if (!ConvertRowsOnThisThread(img, f, [&](int y, const uchar* row) { std::copy_n(row, bytes, out.scanLine(y)); }))
+    return QImage();
+  out.setDotsPerMeterX(img.dotsPerMeterX());
+  out.setDotsPerMeterY(img.dotsPerMeterY());
+  return out;
+}
+
 bool TQtImageCodec::ReadSize(std::span<const uint8_t> data, int32_t& width, int32_t& height) {
   QByteArray bytes = Raw(data);
   QBuffer buf(&bytes);
   if (!buf.open(QIODevice::ReadOnly)) return false;
   QImageReader reader(&buf);
+  if (!OpenReader(reader, data)) return false;
   const QSize sz = reader.size();
   if (!sz.isValid()) return false;
   width = sz.width();
@@ -43,7 +86,9 @@ double TQtImageCodec::DecodeShare(std::span<const uint8_t> data) {
   QByteArray bytes = Raw(data);
   QBuffer buf(&bytes);
   if (!buf.open(QIODevice::ReadOnly)) return 1;
-  const QImage::Format f = QImageReader(&buf).imageFormat();
+  QImageReader reader(&buf);
+  if (!OpenReader(reader, data)) return 1;
+  const QImage::Format f = reader.imageFormat();
   return f == QImage::Format_Mono || f == QImage::Format_MonoLSB ? kOneBitDecodeShare : 1;
 }
 
@@ -57,6 +102,7 @@ QImage ReadNative(std::span<const uint8_t> data, std::shared_ptr<TBitmap>* into 
   QBuffer buf(&bytes);
   if (!buf.open(QIODevice::ReadOnly)) return {};
   QImageReader reader(&buf);
+  if (!OpenReader(reader, data)) return {};
   // The size the header claims is checked before any pixel is decoded.
   reader.setAllocationLimit(TQtImageCodec::kMaxDecodePixels / (1024 * 1024) * 4 + 64);
   const QSize sz = reader.size();
@@ -89,6 +135,7 @@ QImage ReadNative(std::span<const uint8_t> data, std::shared_ptr<TBitmap>* into 
     }
   }
   if (!reader.read(&img) || img.isNull()) return {};
+  if (img.size() != sz) return {};  // not the image its header claimed
   if (static_cast<int64_t>(img.width()) * img.height() > TQtImageCodec::kMaxDecodePixels) return {};
   return img;
 }
@@ -117,21 +164,12 @@ std::shared_ptr<TBitmap> TQtImageCodec::Decode(std::span<const uint8_t> data) {
     }
     if (out->Empty()) return nullptr;
     const int w = img.width();
-    // Converted a band of rows at a time straight into the bitmap: a whole
-    // converted copy would double what a large image holds.
-    constexpr int kBand = 64;
-    for (int y0 = 0; y0 < img.height(); y0 += kBand) {
-      const int n = std::min(kBand, img.height() - y0);
-      const QImage band = img.format() == QImage::Format_ARGB32
-                              ? img
-                              : img.copy(0, y0, w, n).convertToFormat(QImage::Format_ARGB32);
-      if (band.isNull()) return nullptr;
-      const int by = img.format() == QImage::Format_ARGB32 ? y0 : 0;
-      for (int y = 0; y < n; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(band.constScanLine(by + y));
-        std::copy(row, row + w, out->Bits() + static_cast<size_t>(y0 + y) * w);
-      }
-    }
+    // Converted straight into the bitmap: a whole converted copy would
+    // double what a large image holds.
+    if (!ConvertRowsOnThisThread(img, QImage::Format_ARGB32, [&](int y, const uchar* row) {
+          std::copy_n(reinterpret_cast<const uint32_t*>(row), w, out->Bits() + static_cast<size_t>(y) * w);
+        }))
+      return nullptr;
     return out;
   } catch (const std::bad_alloc&) {
     return nullptr;  // too large for the memory left: the picture is left out

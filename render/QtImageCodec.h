@@ -2,6 +2,7 @@
 // The image codec over Qt's image readers and writers, always from memory.
 #include <QImage>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -28,6 +29,17 @@ class TQtImageCodec final : public TImageCodec {
 
 // A QImage viewing the bitmap's pixels (no copy; valid while b lives unchanged).
 QImage BitmapAsQImage(const TBitmap& b);
+
+// Hands each row of img, converted to f, to take(y, row), a band of rows at
+// a time: Qt converts a band of fewer than 2^17 pixels on this thread, never
+// in pieces on its pool, which may have no thread to run them. False when a
+// band could not be converted (no memory).
+bool ConvertRowsOnThisThread(const QImage& img, QImage::Format f,
+                             const std::function<void(int y, const uchar* row)>& take);
+
+// img converted to f (a format of no colour table) on this thread as
+// above; null when it cannot be.
+QImage ConvertedOnThisThread(const QImage& img, QImage::Format f);
 
 }  // namespace qm
 

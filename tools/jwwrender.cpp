@@ -22,6 +22,7 @@
 #include "formats/JwkUnit.h"
 #include "formats/ZelkUnit.h"
 #include "render/JwwDraw.h"
+#include "render/QtImageCodec.h"
 #include "tools/DrawingKind.h"
 #include "tools/ToolCli.h"
 #include "worker/ImageCanvas.h"
@@ -253,10 +254,16 @@ int main(int argc, char** argv) {
     form.FormClose();
     return Fail("cannot draw " + inPath + ": " + changed + " changed while it was read");
   }
+  // Most writers convert a premultiplied picture as a whole first, which Qt
+  // splits over its pool: with no thread to be had that would wait for ever.
+  // TIFF stores premultiplied pixels as they are.
+  const QImage shown = format == "tif" || format == "tiff"
+                           ? view.Image()
+                           : qm::ConvertedOnThisThread(view.Image(), QImage::Format_ARGB32);
   QByteArray bytes;
   QBuffer buf(&bytes);
   QImageWriter writer(&buf, format);
-  const bool encoded = buf.open(QIODevice::WriteOnly) && writer.write(view.Image());
+  const bool encoded = !shown.isNull() && buf.open(QIODevice::WriteOnly) && writer.write(shown);
   form.FormClose();
   if (!encoded)
     return Fail("cannot write the image file: " + qmtool::Shown(out) + ": the picture cannot be encoded as " +

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QBuffer>
 #include <QImage>
+#include <QImageWriter>
 #include <cmath>
 #include <cstdint>
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "bench/BenchDrawings.h"
+#include "bench/PictureForms.h"
 #include "core/Func_2.h"
 #include "core/JwwListView.h"
 #include "core/JwwUnit.h"
@@ -966,6 +969,81 @@ TEST_F(JwwCull, OneBitScansSpendLessThanColourPictures) {
     const qm::TJwwDrawCut cut = qm::GLDrawALL(g, d);
     EXPECT_EQ(cut.framed == 0, c.allDrawn) << cut.framed;
     EXPECT_GT(meter.Work().decodePx, 0.0);
+  }
+}
+
+// Each picture over the sheet, priced by what its coding asks before it is
+// decoded: those whose scans, samples or codes cost more than pictures may
+// spend are frames and never decoded; ordinary ones of each format are
+// drawn, under any of the five formats' names; a file of another format
+// under a picture's name is neither drawn nor framed.
+TEST_F(JwwCull, PicturesArePricedByTheirCodingAndOnlyTheFiveFormatsDraw) {
+  struct Counting : qm::TImageCodec {
+    qm::TQtImageCodec qt;
+    int decodes = 0;
+    bool ReadSize(std::span<const uint8_t> d, int32_t& w, int32_t& h) override { return qt.ReadSize(d, w, h); }
+    std::shared_ptr<qm::TBitmap> Decode(std::span<const uint8_t> d) override {
+      ++decodes;
+      return qt.Decode(d);
+    }
+    bool DecodedSize(std::span<const uint8_t> d, int32_t& w, int32_t& h, int64_t& bytes) override {
+      ++decodes;
+      return qt.DecodedSize(d, w, h, bytes);
+    }
+    double DecodeShare(std::span<const uint8_t> d) override { return qt.DecodeShare(d); }
+    bool Encode(const qm::TBitmap& b, const std::u16string& ext, std::vector<uint8_t>& out) override {
+      return qt.Encode(b, ext, out);
+    }
+  };
+  auto progressive = [] {
+    QByteArray out;
+    QBuffer buf(&out);
+    buf.open(QIODevice::WriteOnly);
+    QImageWriter w(&buf, "jpeg");
+    w.setProgressiveScanWrite(true);
+    w.write(QuadImage(1000, 1000));
+    return benchpic::Bytes(out.begin(), out.end());
+  };
+  QImage rgba = QuadImage(600, 600);
+  rgba.setPixel(0, 0, 0x80FF0000u);
+  struct Case {
+    const char* name;
+    benchpic::Bytes bytes;
+    int decodes, framed;
+  };
+  const Case cases[] = {
+      {"refined.jpg", benchpic::Jpeg(8192, 8192, benchpic::Refinements(400)), 0, 1},
+      {"arithmetic.jpg", benchpic::Jpeg(8192, 8192, benchpic::Refinements(38), true), 0, 1},
+      {"samples.tif", benchpic::Tiff(8192, 8192, 256, true, 34925), 0, 1},
+      {"outrun.gif", benchpic::Gif(64, 64, 4090 * 120, false), 0, 1},
+      {"progressive.jpg", progressive(), 1, 0},
+      {"progressive-jpeg.bmp", progressive(), 1, 0},
+      {"rgba.tif", Encode(rgba, "tiff"), 1, 0},
+      {"plain.gif", benchpic::Gif(64, 64, 64 * 64, true), 1, 0},
+      {"icon.png", benchpic::Ico(Encode(QuadImage(300, 300), "png")), 0, 0},
+  };
+  const ScratchDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(dir.path / c.name, c.bytes);
+    Counting codec;
+    qm::SetImageCodec(&codec);
+    TJwwData d;
+    d.DataDefaultSet();
+    d.Enthd.jwVer = 700;
+    d.AddEntPre();
+    SheetPictures(d, dir.u16(c.name), 1);
+    d.AddEntPost();
+    FitView(d, 1000, 700);
+    HashCanvas hc(1000, 700, false);
+    qm::TWorkMeterCanvas meter(hc);
+    TGraph2 g(&meter);
+    const qm::TJwwDrawCut cut = qm::GLDrawALL(g, d);
+    qm::SetImageCodec(nullptr);
+    EXPECT_EQ(codec.decodes, c.decodes);
+    EXPECT_EQ(cut.framed, uint64_t(c.framed));
+    EXPECT_LE(cut.pictureWork, cut.pictureBudget);
+    if (c.decodes > 0) EXPECT_GT(meter.Work().imagePx, 1000.0 * 600) << "drawn over the sheet";
   }
 }
 

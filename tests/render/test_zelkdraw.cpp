@@ -555,6 +555,24 @@ TEST_F(ZelkDrawTest, MappedPolygonTilesItsBitmap) {
   EXPECT_EQ(rec.Fill().color, 0xFF0000FFu) << "a solid pen of the object's colour after";
 }
 
+// A fill over the whole canvas is charged by the pixels it covers, in a
+// plain colour and in a dot pattern alike, not by its four edges.
+TEST_F(ZelkDrawTest, ACanvasCoveringFillIsChargedByWhatItCovers) {
+  const double canvas = double(rec.Width()) * rec.Height();
+  for (const int32_t ptn : {0, 1}) {
+    SCOPED_TRACE(ptn);
+    TZelkData m;
+    zd::Line(m, Attr(0, 0, 1, 0), 0, 0, 100, 100);
+    const uint64_t alone = GLDrawALL(*z, m).work;
+    for (int k = 0; k < 10; ++k)
+      zd::Add(m, kZelkPolygon, m.pg, m.pgN,
+              zd::Polygon(Attr(0, 0, 1, 0), 0x00FF00, {{-50, -50}, {150, -50 + k}, {150, 150}, {-50, 150}}, ptn));
+    const double each = double(GLDrawALL(*z, m).work - alone) / 10;
+    EXPECT_GE(each, canvas);
+    EXPECT_LT(each, canvas * (ptn == 0 ? 3 : 40));
+  }
+}
+
 // A dotted polyline of many segments across the view stops between its
 // segments once the drawing's work budget is spent: what was drawn is the
 // start of the whole drawing, and the objects after it are left out.

@@ -15,10 +15,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <random>
+
+#include <zlib.h>
 
 #include "LaunchToken.h"
 #include "bench/BenchDrawings.h"
+#include "bench/PictureForms.h"
 #include "core/JwsUnit.h"
 #include "core/JwwUnit.h"
 #include "core/UnitVal.h"
@@ -63,6 +67,82 @@ std::string Bmp(int w, int h) {
   put(28, 24, 2);
   put(34, data, 4);
   return b + std::string(data, '\x80');
+}
+
+// The RGB(A) pixels of an 8-bit PNG of w x h, as 0xAARRGGBB; none when it
+// is not one.
+std::vector<uint32_t> PngPixels(const std::string& png, int w, int h) {
+  auto be = [&png](size_t i) {
+    return uint32_t(uint8_t(png[i])) << 24 | uint32_t(uint8_t(png[i + 1])) << 16 | uint32_t(uint8_t(png[i + 2])) << 8 |
+           uint8_t(png[i + 3]);
+  };
+  std::string packed;
+  int channels = 0;
+  for (size_t at = 8; at + 12 <= png.size();) {
+    const uint32_t n = be(at);
+    const std::string type = png.substr(at + 4, 4);
+    if (at + 12 + n > png.size()) return {};
+    if (type == "IHDR") {
+      if (be(at + 8) != uint32_t(w) || be(at + 12) != uint32_t(h) || png[at + 16] != 8 || png[at + 20] != 0) return {};
+      channels = png[at + 17] == 6 ? 4 : png[at + 17] == 2 ? 3 : 0;
+    }
+    if (type == "IDAT") packed += png.substr(at + 8, n);
+    at += 12 + n;
+  }
+  if (channels == 0) return {};
+  const size_t stride = size_t(w) * channels;
+  std::vector<uint8_t> raw((stride + 1) * h);
+  uLongf len = raw.size();
+  if (uncompress(raw.data(), &len, reinterpret_cast<const Bytef*>(packed.data()), packed.size()) != Z_OK ||
+      len != raw.size())
+    return {};
+  std::vector<uint8_t> rows(stride * h);
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* in = &raw[y * (stride + 1)];
+    uint8_t* row = &rows[y * stride];
+    const uint8_t* up = y > 0 ? row - stride : nullptr;
+    for (size_t i = 0; i < stride; ++i) {
+      const int a = i >= size_t(channels) ? row[i - channels] : 0, b = up ? up[i] : 0,
+                c = up && i >= size_t(channels) ? up[i - channels] : 0;
+      const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+      const int pred[] = {0, a, b, (a + b) / 2, pa <= pb && pa <= pc ? a : pb <= pc ? b : c};
+      if (in[0] > 4) return {};
+      row[i] = static_cast<uint8_t>(in[1 + i] + pred[in[0]]);
+    }
+  }
+  std::vector<uint32_t> px(size_t(w) * h);
+  for (size_t k = 0; k < px.size(); ++k) {
+    const uint8_t* q = &rows[k * channels];
+    px[k] = uint32_t(channels == 4 ? q[3] : 255) << 24 | uint32_t(q[0]) << 16 | uint32_t(q[1]) << 8 | q[2];
+  }
+  return px;
+}
+
+// The pixels of an uncompressed BMP or binary PPM as 0xFFRRGGBB (their
+// alpha, if any, left out); empty when it is not one of w x h.
+std::vector<uint32_t> RawPixels(const std::string& f, int w, int h) {
+  const auto at = [&f](size_t i) { return uint32_t(uint8_t(f[i])); };
+  size_t start = 0, step = 3, stride = size_t(w) * 3;
+  bool upward = false, bgr = false;
+  if (f.rfind("BM", 0) == 0 && f.size() >= 54) {
+    const auto le = [&at](size_t i) { return at(i) | at(i + 1) << 8 | at(i + 2) << 16 | at(i + 3) << 24; };
+    const uint32_t bits = at(28) | at(29) << 8;
+    if (le(18) != uint32_t(w) || le(22) != uint32_t(h) || (bits != 24 && bits != 32)) return {};
+    start = le(10), step = bits / 8, stride = (size_t(w) * step + 3) / 4 * 4, upward = true, bgr = true;
+  } else {
+    const std::string head = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+    if (f.rfind(head, 0) != 0) return {};
+    start = head.size();
+  }
+  if (f.size() < start + stride * h) return {};
+  std::vector<uint32_t> px(size_t(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const size_t i = start + size_t(upward ? h - 1 - y : y) * stride + size_t(x) * step;
+      px[size_t(y) * w + x] = 0xFF000000u | (bgr ? at(i + 2) << 16 | at(i + 1) << 8 | at(i)
+                                                  : at(i) << 16 | at(i + 1) << 8 | at(i + 2));
+    }
+  return px;
 }
 
 // Made once: the drawings every case starts from a fresh copy of.
@@ -294,6 +374,119 @@ TEST_F(RunTroubles, AWorkerWhoseThreadCannotStartSaysWhy) {
                        std::string(std::strerror(EAGAIN)) + ")\n");
   EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"src.jww"});
   EXPECT_FALSE(fs::exists(gDir->str("app/TEMP")));
+}
+
+// With no thread to be had the drawing is made on the caller's thread,
+// where no fill may wait on Qt's pool: its threads never start. A picture,
+// a tile and gradients over the whole picture are the fills Qt would split.
+TEST_F(RunTroubles, JwwrenderWithNoThreadDrawsGradientsOnItsOwnThread) {
+  // Each over the whole sheet: the one drawn last is what the picture shows.
+  // Pictures of 3000 x 2000 in four formats, decoded on that thread too.
+  auto coded = [](int32_t typ, std::vector<uint8_t> bytes) {
+    return [typ, bytes](TZelkData& z) {
+      TZelkObjectBitmap pic;
+      pic.obj.attr = 1;
+      pic.bmp = bytes;
+      pic.byt = static_cast<int32_t>(pic.bmp.size());
+      pic.typ = typ;
+      pic.pos = {qm::TDPoint{0, 0}, qm::TDPoint{420, 0}, qm::TDPoint{420, 297}, qm::TDPoint{0, 297}};
+      zd::Add(z, kZelkBitmap, z.bm, z.bmN, pic);
+    };
+  };
+  const std::string bmp = Bmp(3000, 2000);
+  auto picture = coded(12, std::vector<uint8_t>(bmp.begin(), bmp.end()));
+  auto jpeg = coded(1, benchpic::Jpeg(3000, 2000, {{0, 63, 0, 0}}));
+  auto tiff = coded(11, benchpic::Tiff(3000, 2000, 3, false));
+  auto gif = coded(10, benchpic::Gif(3000, 2000, 3000 * 2000, true));
+  auto tile = [](TZelkData& z) {
+    TZelkObjectPolygonMapping t;
+    t.pg.obj.attr = 1;
+    t.pg.pos = {{-10, -10}, {430, -10}, {430, 307}, {-10, 307}};
+    t.pg.cnt = 4;
+    t.e.size = {2, 1};
+    t.e.depth = 32;
+    t.e.bmp = {0x20, 0x40, 0x80, 0x00, 0x80, 0x40, 0x20, 0x00};
+    zd::Add(z, kZelkPolygonMapping, z.pgm, z.pgmN, t);
+  };
+  auto gradients = [](TZelkData& z) {
+    for (int k = 0; k < 40; ++k) {
+      TZelkObjectPolygonGrad g;
+      g.pg.obj.attr = 1;
+      g.pg.pos = {{-10, -10}, {430, -10 + k * 0.1}, {430, 307}, {-10, 307}};
+      g.pg.cnt = 4;
+      g.e.typ = k % 2 == 0 ? 2 : 1;
+      g.e.col = {0x000000FFu, 0x00FF0000u};
+      g.e.pos = {qm::TDPoint{210, 148}, qm::TDPoint{420, 297}};
+      zd::Add(z, kZelkPolygonGrad, z.pgg, z.pggN, g);
+    }
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::function<void(TZelkData&)>> add;
+    size_t colours;  // at least, from one pixel to the next
+    uint32_t centre = 0;  // when not 0, the pixel at the picture's centre
+    // The picture's format: every writer gets it converted on this thread.
+    // Those other than PNG, BMP and PPM are only checked to be written.
+    std::string ext = "png";
+  };
+  const Case cases[] = {
+      {"gradients over a picture and a tile", {picture, tile, gradients}, 10000},
+      {"a tile over gradients", {gradients, tile}, 1000000},
+      {"a picture over gradients", {gradients, picture}, 1, 0xFF808080u},
+      {"a JPEG, a TIFF and a GIF", {jpeg, tiff, gif}, 1, 0xFF000000u},
+      {"a GIF, a TIFF and a JPEG", {gif, tiff, jpeg}, 1, 0xFF808080u},
+      {"as BMP", {gradients, picture}, 1, 0xFF808080u, "bmp"},
+      {"as PPM", {gradients, picture}, 1, 0xFF808080u, "ppm"},
+      {"as PBM", {gradients, picture}, 0, 0, "pbm"},
+      {"as PGM", {gradients, picture}, 0, 0, "pgm"},
+      {"as JPEG", {gradients, picture}, 0, 0, "jpg"},
+      {"as TIFF", {gradients, picture}, 0, 0, "tif"},
+      {"as WebP", {gradients, picture}, 0, 0, "webp"},
+      {"as WBMP", {gradients, picture}, 0, 0, "wbmp"},
+      {"as XBM", {gradients, picture}, 0, 0, "xbm"},
+      {"as XPM", {gradients, picture}, 0, 0, "xpm"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const wt::TempDir dir;
+    const std::string src = dir.str("fills.zlk"), out = dir.str("out." + c.ext);
+    TZelkData z;
+    z.DispMode = false;
+    for (const auto& add : c.add) add(z);
+    ASSERT_TRUE(z.FileOut(qm::FromNative(src)));
+    std::vector<std::string> args = Preloaded();
+    args.insert(args.end(), {"QM_NO_THREADS=1", kRender, src, out, "2000", "1400"});
+    const wt::RunResult r = wt::Finish(wt::Start("/usr/bin/env", args), 600);
+    EXPECT_EQ(r.signal, 0) << r.err;
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::string made = wt::ReadBytes(out);
+    EXPECT_GT(made.size(), 100u);
+    if (c.ext != "png" && c.ext != "bmp" && c.ext != "ppm") continue;
+    // The picture is the one drawn on the pool, but for rounding and the
+    // edges' smoothing.
+    const std::string pooled = dir.str("pooled.png");
+    const wt::RunResult p = wt::Run(kRender, {src, pooled, "2000", "1400"});
+    ASSERT_EQ(p.status, 0) << p.err;
+    std::vector<uint32_t> own = c.ext == "png" ? PngPixels(made, 2000, 1400) : RawPixels(made, 2000, 1400),
+                          want = PngPixels(wt::ReadBytes(pooled), 2000, 1400);
+    if (c.ext != "png")
+      for (uint32_t& px : want) px |= 0xFF000000u;
+    ASSERT_EQ(own.size(), 2000u * 1400);
+    ASSERT_EQ(want.size(), own.size());
+    size_t apart = 0, colours = 0;
+    for (size_t i = 0; i < own.size(); ++i) {
+      for (int sh = 0; sh < 32; sh += 8)
+        if (std::abs(int(own[i] >> sh & 255) - int(want[i] >> sh & 255)) > 8) {
+          ++apart;
+          break;
+        }
+      colours += i > 0 && want[i] != want[i - 1];
+    }
+    EXPECT_LT(apart, own.size() / 100);
+    EXPECT_GE(colours, c.colours);
+    if (c.centre != 0) EXPECT_EQ(own[700 * 2000 + 1000], c.centre) << std::hex << own[700 * 2000 + 1000];
+  }
 }
 
 // With 4 descriptors (standard input, output and error, and one more; the

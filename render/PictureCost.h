@@ -1,0 +1,45 @@
+#pragma once
+// What a picture file asks of its decoder, read from its bytes before any
+// pixel is decoded (no Qt): which of the five formats it is, and the work
+// its coding asks beyond one pass over its pixels.
+#include <cstdint>
+#include <span>
+
+namespace qm {
+
+enum class TPictureFormat : uint8_t { Unknown, Bmp, Png, Tiff, Jpeg, Gif };
+
+// By its first bytes; Unknown for anything but the five.
+TPictureFormat PictureFormatOf(std::span<const uint8_t> bytes);
+// The name Qt's readers know the format by ("" for Unknown).
+const char* PictureFormatName(TPictureFormat f);
+
+struct TDecodeCost {
+  // False when the file's own structure cannot be read to its end (a
+  // JPEG's markers to the end of its scans, a TIFF's first directory, a
+  // GIF's first frame): such a picture is not decoded.
+  bool readable = true;
+  // Work beyond one pass over w x h pixels, in decoded pixels' worth.
+  double extraPx = 0;
+  // Memory the decoder takes beside the picture's pixels, in bytes.
+  double extraBytes = 0;
+};
+
+// Measured on this machine (draw_work_bench, 8192 x 8192), in decoded
+// pixels' worth of work (a decoded pixel counts about 20 ns):
+//   a block of a Huffman-coded progressive scan          53 ns
+//   a block of an arithmetic-coded scan                 120 ns
+//   a TIFF sample of 8 bits: LZMA 1.7 ns, PixarLog 2.9, Deflate or LZW
+//   0.55, others 0.3
+//   a pixel a GIF's LZW codes put out                   3.5 ns
+inline constexpr double kJpegHuffmanBlockPx = 53.0 / 20;
+inline constexpr double kJpegArithmeticBlockPx = 120.0 / 20;
+// A block's coefficients as a progressive decoder keeps them all.
+inline constexpr double kJpegCoefficientBytes = 64 * 2;
+inline constexpr double kGifOutputPx = 3.5 / 20;
+
+// The cost of decoding the picture; bytes of an unknown format cost
+// nothing more and are readable (the codec refuses them).
+TDecodeCost PictureDecodeCost(std::span<const uint8_t> bytes);
+
+}  // namespace qm
