@@ -32,6 +32,7 @@ struct TCanvasWork {
   double decodePx = 0;    // pixels of pictures decoded, as 32-bit pixels (a one-bit one at its share)
   double pictureSrcPx = 0;  // source pixels pictures read while scaled or drawn
   double freshBytes = 0;    // fresh memory pictures were decoded into (its pages faulted in and cleared)
+  double pictureFileBytes = 0;  // bytes of picture files read and priced, decoded or not
   // Fills some row crosses more than twice: the crossings of every pixel
   // row, times the edges' mean length in pixels ...
   double crossingPx = 0;
