@@ -323,7 +323,7 @@ class TCanvas {
 
   // Work done for this canvas that no drawing call shows (gaps of a dash
   // walk, chords, decoding). Only a meter counts it.
-  enum class OffWork : uint8_t { DashPiece, Chord, DecodePx, PictureSrcPx, FreshBytes };
+  enum class OffWork : uint8_t { DashPiece, Chord, PatternedCurve, DecodePx, PictureSrcPx, FreshBytes, PictureFileBytes };
   virtual void AddWork(OffWork /*kind*/, double /*n*/) {}
   // Whether a picture of that many pixels may be decoded now, into that
   // many bytes of fresh memory: false when its work is past what pictures

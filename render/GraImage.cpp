@@ -100,6 +100,8 @@ TGraphBase::TImageLoad TGraphBase::LoadImage(const TJwImageSource& src,
   std::vector<uint8_t> store;
   std::span<const uint8_t> bytes = src.bytes;
   if (bytes.empty() && JwImageReadBytes(src, store)) bytes = store;
+  // Reading and pricing the file is work, whatever comes of it.
+  C->AddWork(TCanvas::OffWork::PictureFileBytes, static_cast<double>(bytes.size()));
   int64_t w = 0, h = 0;
   // Only the five formats are decoded, whichever of them the name says.
   if (codec != nullptr && PictureFormatOf(bytes) != TPictureFormat::Unknown && SizeWithinCap(*codec, bytes, w, h)) {

@@ -176,6 +176,7 @@ int32_t TGraph::GLEllipseArc2(double cx, double cy, double r, double h, double a
   }
   // The phase runs on from chord to chord.
   const int32_t n = ChordCount(px);
+  C->AddWork(TCanvas::OffWork::PatternedCurve, 1);
   C->AddWork(TCanvas::OffWork::Chord, n);
   return AlongChords(cx, cy, r, h, a, sa, da, n, nullptr,
                      [this](double x1, double y1, double x2, double y2) { return GLLine4(x1, y1, x2, y2); });

@@ -37,6 +37,9 @@ inline constexpr double kJpegArithmeticBlockPx = 120.0 / 20;
 // A block's coefficients as a progressive decoder keeps them all.
 inline constexpr double kJpegCoefficientBytes = 64 * 2;
 inline constexpr double kGifOutputPx = 3.5 / 20;
+// A byte of the file read, unpacked and walked for its price, whether
+// it is then decoded or not: 5.7-9 ns (a GIF's codes the dearest).
+inline constexpr double kPictureFileBytePx = 10.0 / 20;
 
 // The cost of decoding the picture; bytes of an unknown format cost
 // nothing more and are readable (the codec refuses them).

@@ -167,6 +167,8 @@ void WatchThreadStart(QtMsgType type, const QMessageLogContext& context, const Q
 }
 }  // namespace
 
+bool QtPoolLacksThreads() { return gPoolLacksThreads; }
+
 // Qt's raster engine hands a long batch of spans in a gradient or a tile
 // to pieces run on its global thread pool, unless the painting thread is
 // one of that pool's own. The pieces cost more processor time than one

@@ -111,6 +111,10 @@ class TQtCanvas final : public TCanvas {
   std::shared_ptr<struct TGlyphCache> glyphs_;  // made by the first FillGlyph
 };
 
+// True once a drawing found that Qt's pool could not make a thread: work
+// Qt splits over the pool then waits for ever.
+bool QtPoolLacksThreads();
+
 }  // namespace qm
 
 using qm::TQtCanvas;

@@ -57,18 +57,25 @@ double Finite(double v) { return std::isfinite(v) ? v : 0; }
 //   a piece of a dash pattern walked   5  (4.7 ns a gap; what a dash draws
 //                                          counts at the canvas)
 //   a chord of a patterned curve      40  (40 ns with its one piece)
+//   a byte of a picture file read     10  (read, unpacked and its markers
+//   and priced                             walked: 5.7-9 ns, a GIF's codes
+//                                          the dearest)
+//   a patterned curve, beyond its   4000  (dotted circles: 2.5-3.3 us over
+//   chords                                 the sheet's edges, radii in the
+//                                          thousands or millions; 2-9 us
+//                                          among 15,000 over the sheet)
 struct Weights {
   double call, segment, curve, stroke, wideLen, widePx, dash, fill, edge, image, glyph, glyphPx, layout, dashPiece,
-      chord, decode, pictureSrc, crossing, gradient, tile, tileRun, fillEdge, fresh;
+      chord, patternedCurve, decode, pictureSrc, crossing, gradient, tile, tileRun, fillEdge, fresh, pictureFile;
 };
-constexpr Weights kWeights{50, 300, 3500, 60, 2000, 300, 50, 1, 80, 8, 12000, 7, 300, 5, 40, 20, 5, 17, 3, 2, 36, 33, 1};
+constexpr Weights kWeights{50, 300, 3500, 60, 2000, 300, 50, 1, 80, 8, 12000, 7, 300, 5, 40, 4000, 20, 5, 17, 3, 2, 36, 33, 1, 10};
 
 void Add(TCanvasWork& a, const TCanvasWork& b) {
   a.calls += b.calls, a.segments += b.segments, a.curves += b.curves, a.edgePx += b.edgePx;
   a.strokePx += b.strokePx, a.wideLen += b.wideLen, a.widePx += b.widePx, a.dashPx += b.dashPx;
   a.fillPx += b.fillPx, a.imagePx += b.imagePx, a.glyphs += b.glyphs, a.glyphPx += b.glyphPx;
-  a.dashPieces += b.dashPieces, a.chords += b.chords, a.decodePx += b.decodePx, a.pictureSrcPx += b.pictureSrcPx;
-  a.freshBytes += b.freshBytes;
+  a.dashPieces += b.dashPieces, a.chords += b.chords, a.patternedCurves += b.patternedCurves, a.decodePx += b.decodePx, a.pictureSrcPx += b.pictureSrcPx;
+  a.freshBytes += b.freshBytes, a.pictureFileBytes += b.pictureFileBytes;
   a.crossingPx += b.crossingPx, a.gradientPx += b.gradientPx, a.tilePx += b.tilePx;
   a.tileRunPx += b.tileRunPx, a.fillEdgePx += b.fillEdgePx, a.outlined += b.outlined, a.framed += b.framed,
       a.leftOut += b.leftOut;
@@ -86,9 +93,9 @@ double WorkUnits(const TCanvasWork& w, uint64_t layout) {
   return w.calls * k.call + w.segments * k.segment + w.curves * k.curve + w.strokePx * k.stroke +
          w.wideLen * k.wideLen + w.widePx * k.widePx + w.dashPx * k.dash + w.fillPx * k.fill + w.edgePx * k.edge +
          w.imagePx * k.image + w.glyphs * k.glyph + w.glyphPx * k.glyphPx + static_cast<double>(layout) * k.layout +
-         w.dashPieces * k.dashPiece + w.chords * k.chord + w.decodePx * k.decode + w.pictureSrcPx * k.pictureSrc +
+         w.dashPieces * k.dashPiece + w.chords * k.chord + w.patternedCurves * k.patternedCurve + w.decodePx * k.decode + w.pictureSrcPx * k.pictureSrc +
          w.crossingPx * k.crossing + w.gradientPx * k.gradient + w.tilePx * k.tile + w.tileRunPx * k.tileRun +
-         w.fillEdgePx * k.fillEdge + w.freshBytes * k.fresh;
+         w.fillEdgePx * k.fillEdge + w.freshBytes * k.fresh + w.pictureFileBytes * k.pictureFile;
 }
 
 TWorkMeterCanvas::TWorkMeterCanvas(TCanvas& inner) : inner_(inner) {
@@ -713,9 +720,11 @@ void TWorkMeterCanvas::AddWork(OffWork kind, double n) {
   switch (kind) {
     case OffWork::DashPiece: work_.dashPieces += n; break;
     case OffWork::Chord: work_.chords += n; break;
+    case OffWork::PatternedCurve: work_.patternedCurves += n; break;
     case OffWork::DecodePx: work_.decodePx += n; break;
     case OffWork::PictureSrcPx: work_.pictureSrcPx += n; break;
     case OffWork::FreshBytes: work_.freshBytes += n; break;
+    case OffWork::PictureFileBytes: work_.pictureFileBytes += n; break;
   }
   // A meter over another one counts it there too.
   inner_.AddWork(kind, n);

@@ -28,9 +28,11 @@ struct TCanvasWork {
   double glyphPx = 0;   // the pixels their boxes cover
   double dashPieces = 0;  // pieces of dash patterns walked, gaps among them
   double chords = 0;      // chords curves were walked along
+  double patternedCurves = 0;  // curves walked along their chords, each set up once
   double decodePx = 0;    // pixels of pictures decoded, as 32-bit pixels (a one-bit one at its share)
   double pictureSrcPx = 0;  // source pixels pictures read while scaled or drawn
   double freshBytes = 0;    // fresh memory pictures were decoded into (its pages faulted in and cleared)
+  double pictureFileBytes = 0;  // bytes of picture files read and priced, decoded or not
   // Fills some row crosses more than twice: the crossings of every pixel
   // row, times the edges' mean length in pixels ...
   double crossingPx = 0;

@@ -254,6 +254,13 @@ int main(int argc, char** argv) {
     form.FormClose();
     return Fail("cannot draw " + inPath + ": " + changed + " changed while it was read");
   }
+  // These writers scale the picture on the pool, which we cannot do as Qt
+  // does: rather than wait for ever, no file.
+  if (qm::QtPoolLacksThreads() && (format == "ico" || format == "cur" || format == "icns")) {
+    form.FormClose();
+    return Fail(std::string(format == "cur" ? "cannot write a " : "cannot write an ") + format.toUpper().toStdString() +
+                " picture: no thread could be made for its scaling");
+  }
   // Most writers convert a premultiplied picture as a whole first, which Qt
   // splits over its pool: with no thread to be had that would wait for ever.
   // TIFF stores premultiplied pixels as they are.

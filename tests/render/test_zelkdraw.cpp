@@ -573,6 +573,29 @@ TEST_F(ZelkDrawTest, ACanvasCoveringFillIsChargedByWhatItCovers) {
   }
 }
 
+// A dotted circle is charged its walk's set-up beyond its chords: one of a
+// radius in the millions, wholly past the sheet's edges, still costs some
+// 6 us; and one over the sheet more, by what its dots draw.
+TEST_F(ZelkDrawTest, ADottedCircleIsChargedItsWalkAndWhatItsDotsDraw) {
+  auto each = [&](double r) {
+    TZelkData m;
+    TZelkLineType& lt = m.prnstl.ltype[1];
+    lt.kind = 7;  // dots of 0.5 units, gaps of 1: one pixel and two
+    lt.cnt = 2;
+    lt.dash[0] = 50, lt.dash[1] = 100;
+    zd::Line(m, Attr(0, 0, 1, 0), 0, 0, 100, 100);
+    const uint64_t alone = GLDrawALL(*z, m).work;
+    for (int k = 0; k < 10; ++k)
+      zd::Add(m, kZelkCircle, m.cr, m.crN, zd::Circle(Attr(0, 0, 1, 1), 50 + k, 50, r, 0, 0));
+    return double(GLDrawALL(*z, m).work - alone) / 10;
+  };
+  const double off = each(1e6), over = each(20);
+  EXPECT_GE(off, 6000);
+  EXPECT_LT(off, 12000);
+  EXPECT_GT(over, off);
+  EXPECT_LT(each(10), over) << "half the dots";
+}
+
 // A dotted polyline of many segments across the view stops between its
 // segments once the drawing's work budget is spent: what was drawn is the
 // start of the whole drawing, and the objects after it are left out.

@@ -428,6 +428,8 @@ TEST_F(RunTroubles, JwwrenderWithNoThreadDrawsGradientsOnItsOwnThread) {
     // The picture's format: every writer gets it converted on this thread.
     // Those other than PNG, BMP and PPM are only checked to be written.
     std::string ext = "png";
+    // When set, the picture it cannot write: status 1, no file.
+    std::string refused = {};
   };
   const Case cases[] = {
       {"gradients over a picture and a tile", {picture, tile, gradients}, 10000},
@@ -445,6 +447,10 @@ TEST_F(RunTroubles, JwwrenderWithNoThreadDrawsGradientsOnItsOwnThread) {
       {"as WBMP", {gradients, picture}, 0, 0, "wbmp"},
       {"as XBM", {gradients, picture}, 0, 0, "xbm"},
       {"as XPM", {gradients, picture}, 0, 0, "xpm"},
+      // Their writers scale on the pool: no file, and why.
+      {"as ICO", {gradients}, 0, 0, "ico", "an ICO"},
+      {"as CUR", {gradients}, 0, 0, "cur", "a CUR"},
+      {"as ICNS", {gradients}, 0, 0, "icns", "an ICNS"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -458,6 +464,13 @@ TEST_F(RunTroubles, JwwrenderWithNoThreadDrawsGradientsOnItsOwnThread) {
     args.insert(args.end(), {"QM_NO_THREADS=1", kRender, src, out, "2000", "1400"});
     const wt::RunResult r = wt::Finish(wt::Start("/usr/bin/env", args), 600);
     EXPECT_EQ(r.signal, 0) << r.err;
+    if (!c.refused.empty()) {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, "jwwrender: cannot write " + c.refused + " picture: no thread could be made for its scaling\n");
+      EXPECT_FALSE(fs::exists(out));
+      EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1) << "only the drawing";
+      continue;
+    }
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     const std::string made = wt::ReadBytes(out);
