@@ -184,7 +184,14 @@ int main(int argc, char** argv) {
   // take it down as usual, so that what leaks shows.
   QGuiApplication* app = new QGuiApplication(qtArgc, qtArgv);
 #if defined(__SANITIZE_ADDRESS__)
-  const std::unique_ptr<QGuiApplication> takenDown(app);
+  // Not once a pool thread could not be made: the pool then holds a task
+  // that never runs, and Qt's end would wait for it.
+  struct TakeDown {
+    void operator()(QGuiApplication* a) const {
+      if (!qm::QtPoolLacksThreads()) delete a;
+    }
+  };
+  const std::unique_ptr<QGuiApplication, TakeDown> takenDown(app);
 #else
   (void)app;
 #endif
