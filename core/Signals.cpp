@@ -96,12 +96,14 @@ void PutBack(int sig) {
 
 // Runs the handler that was there before for sig, as the kernel would have
 // run it, leaving ours in place; false when there was none to run (the
-// default, or one that was to be reset after its first run).
-bool HandOn(int sig, siginfo_t* info, void* context) {
+// default, one that was to be reset after its first run, or an ignored
+// fault, which the kernel would not have ignored).
+bool HandOn(int sig, bool fault, siginfo_t* info, void* context) {
   const struct sigaction& before = gBefore[sig];
   const bool info3 = (before.sa_flags & SA_SIGINFO) != 0;
   if ((before.sa_flags & SA_RESETHAND) != 0) return false;
-  if (!info3 && (before.sa_handler == SIG_DFL || before.sa_handler == SIG_IGN)) return before.sa_handler == SIG_IGN;
+  if (!info3 && before.sa_handler == SIG_DFL) return false;
+  if (!info3 && before.sa_handler == SIG_IGN) return !fault;
   sigset_t mask = before.sa_mask, was;
   if ((before.sa_flags & SA_NODEFER) == 0) ::sigaddset(&mask, sig);
   ::pthread_sigmask(SIG_BLOCK, &mask, &was);
@@ -125,7 +127,7 @@ void OnSignal(int sig, siginfo_t* info, void* context) {
     return;
   }
   const bool owned = gOwned.load();
-  if (!owned && HandOn(sig, info, context)) {
+  if (!owned && HandOn(sig, fault, info, context)) {
     // Only the mappings' guard is ours, and it stays for the mappings to come.
     errno = err;
     return;

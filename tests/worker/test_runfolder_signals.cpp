@@ -464,6 +464,25 @@ TEST_F(RunFolderSignals, AStackOverflowStillRemovesTheRunFolder) {
   }
 }
 
+// In a program that did not take its signals and has no SIGBUS handler of
+// its own (the default, or SIGBUS ignored, which a fault does not heed), a
+// SIGBUS no guard owns ends the process by SIGBUS.
+TEST_F(RunFolderSignals, AnUnownedBusWithNoHandlerBeforeEndsByBus) {
+  WriteFile(dir / "guarded.bin", 10000);
+  for (const bool ignored : {false, true}) {
+    SCOPED_TRACE(ignored ? "ignored" : "the default");
+    const int how = SignalledChild(
+        [&] {
+          if (ignored) ::signal(SIGBUS, SIG_IGN);
+          qm::MappedFile m;
+          if (!m.open((dir / "guarded.bin").string())) ::_exit(83);
+          (void)*UnguardedCutMapping(dir / "cut.bin");
+        },
+        false);
+    EXPECT_TRUE(EndedBy(how, {SIGBUS}, true)) << how;
+  }
+}
+
 // A program's own SIGBUS handler, in a program that did not take its
 // signals: a fault no guard owns goes to it, as often as it comes, and the
 // guard stays for the mappings open then and those opened after.
