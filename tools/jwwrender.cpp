@@ -243,6 +243,14 @@ int main(int argc, char** argv) {
     form.FormClose();
     return Fail(failed);
   }
+  // For tests only: a lower cap on what is drawn through inserts, so that
+  // a small tree reaches it as a million-node one does; never a higher one.
+  uint64_t insertCap = qm::kJwwDrawInsertCap;
+  if (const char* cap = std::getenv("QM_TEST_INSERT_CAP")) {
+    char* end = nullptr;
+    const unsigned long long v = std::strtoull(cap, &end, 10);
+    if (end != cap && *end == '\0' && v > 0 && v < insertCap) qm::SetJwwDrawInsertCap(insertCap = v);
+  }
   form.dispSub(type, w, h);
   const qm::TJwwDrawCut& cut = form.DrawCut;
   const std::string budget = "their work reached the budget of a " + std::to_string(w) + " x " + std::to_string(h) +
@@ -259,7 +267,7 @@ int main(int argc, char** argv) {
                  "jwwrender: %s: drawing cut after %llu entities drawn through block inserts (of about %llu): %s; "
                  "the rest of the inserts are drawn as dots\n",
                  inPath.c_str(), static_cast<unsigned long long>(cut.drawn), static_cast<unsigned long long>(cut.wanted),
-                 cut.byCap ? ("they reached the most it draws through inserts (" + std::to_string(qm::kJwwDrawInsertCap) +
+                 cut.byCap ? ("they reached the most it draws through inserts (" + std::to_string(insertCap) +
                               " entities)")
                                  .c_str()
                            : budget.c_str());
