@@ -852,6 +852,7 @@ TEST_F(LauncherForm, SighupAndSigintIgnoredAtTheStartStayIgnored) {
   WriteFile(app_ / "delay", "1");
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  uint64_t workerIgnores = 0;
   const LauncherRun r = RunLauncherOn(
       app_ / "Quillmere", Src("a.jww"), env,
       [](QProcess& p) {
@@ -860,15 +861,25 @@ TEST_F(LauncherForm, SighupAndSigintIgnoredAtTheStartStayIgnored) {
           ::signal(SIGINT, SIG_IGN);
         });
       },
-      [](qint64 pid) {
+      [&workerIgnores](qint64 pid) {
         ::kill(static_cast<pid_t>(pid), SIGHUP);
         ::kill(static_cast<pid_t>(pid), SIGINT);
+        // The worker it starts, while it waits on its delay.
+        const std::string children =
+            ReadFile("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+        if (children.empty() || workerIgnores != 0) return;
+        const std::string status = ReadFile("/proc/" + std::to_string(std::stol(children)) + "/status");
+        const size_t at = status.find("\nSigIgn:\t");
+        if (at != std::string::npos) workerIgnores = std::stoull(status.substr(at + 9, 16), nullptr, 16);
       });
   EXPECT_TRUE(r.cameUp) << r.out.toStdString() << r.err.toStdString();
   EXPECT_FALSE(r.ended) << r.status;
   EXPECT_EQ(r.status, -SIGTERM);
   EXPECT_TRUE(fs::exists(out_ / "a.jww"));
   EXPECT_EQ(Calls().size(), 1u);
+  // Its worker finds them ignored too.
+  const uint64_t both = (uint64_t(1) << (SIGHUP - 1)) | (uint64_t(1) << (SIGINT - 1));
+  EXPECT_EQ(workerIgnores & both, both) << std::hex << workerIgnores;
 }
 
 // On an X server that resets once its last client leaves (Xvfb's default),
