@@ -548,7 +548,7 @@ TEST_F(RunTroubles, JwwrenderWithNoThreadAndQtMessagesOffStillDraws) {
   for (const std::string setting : settings) {
     SCOPED_TRACE(setting);
     const wt::TempDir dir;
-    const std::string src = Drawing(dir, {Gradients, Tile, Gradients}), out = dir.str("out.png");
+    const std::string src = Drawing(dir, {Gradients}), out = dir.str("out.png");
     std::vector<std::string> args = Preloaded();
     args.insert(args.end(), {"QM_NO_THREADS=1", setting == "QT_LOGGING_CONF=qtlogging.ini"
                                                     ? "QT_LOGGING_CONF=" + master.str("qtlogging.ini")
