@@ -889,6 +889,24 @@ TEST_F(Worker, ABoundImageThatCannotBeStoredMeansNoCopy) {
   EXPECT_TRUE(fs::exists(dst));
 }
 
+// A stack overflow on the converting thread still cleans up: the run
+// folder goes, and TEMP with it, before the worker ends by the fault.
+TEST_F(Worker, AStackOverflowWhileConvertingLeavesNoRunFolder) {
+  const std::string src = Write(dir.str("src.jww"), 700);
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string asanOptions =
+      std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") + "verify_asan_link_order=0";
+  const wt::RunResult r = wt::Run("/usr/bin/env", {std::string("LD_PRELOAD=") + QM_OVERFLOW_PRELOAD, asanOptions,
+                                                   exe(), kToken, LaunchTime(), src, dir.str("dst.jww")});
+#if defined(__SANITIZE_ADDRESS__)
+  EXPECT_TRUE(r.signal == SIGSEGV || r.status > 0) << r.err;  // the sanitizer's report
+#else
+  EXPECT_EQ(r.signal, SIGSEGV) << r.status << " " << r.err;
+#endif
+  EXPECT_FALSE(fs::exists(dir.str("dst.jww")));
+  EXPECT_FALSE(fs::exists(dir.str("app/TEMP")));
+}
+
 // On a file system without hard links (a USB stick, many network mounts) the
 // copy is written all the same, bound images too, and an existing
 // destination is still refused.
