@@ -1,6 +1,7 @@
 #pragma once
-// The one owner of the process's signals. Every ending signal and the fault
-// of a mapped file cut short go to one handler, which decides in one order:
+// The one owner of the process's signals. Every ending signal not ignored
+// at the start, and the fault of a mapped file cut short, go to one
+// handler, which decides in one order:
 // a fault inside a guarded mapping is mended in place; any other fault
 // cleans up once and is handed back to what was there before, so it faults
 // again (a sanitizer still reports it, a core is still dumped); an ending
