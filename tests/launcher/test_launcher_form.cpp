@@ -908,8 +908,8 @@ TEST_F(LauncherForm, OnADisplayThatResetsWhenItsLastClientLeavesItComesUpEveryTi
     env.insert(QStringLiteral("LSAN_OPTIONS"), QString::fromStdString("suppressions=" + (tmp_ / "lsan.supp").string()));
     for (int start = 0; start < 5; ++start) {
       SCOPED_TRACE(start);
-      // As a user starts it again: once the server is up again.
-      ASSERT_TRUE(WaitUntil([&] { return !display.Resetting(); }));
+      // As a user starts it again: once the last run has left and the server is up again.
+      ASSERT_TRUE(WaitUntil([&] { return display.Idle(); }));
       const fs::path drawing = Src("d" + std::to_string(start) + ".jww");
       const LauncherRun r = RunLauncherOn(app_ / "Quillmere", drawing, env);
       EXPECT_TRUE(r.cameUp) << r.err.toStdString();

@@ -213,6 +213,11 @@ class ResettingDisplay {
     std::lock_guard<std::mutex> g(m_);
     return std::chrono::steady_clock::now() < resetUntil_;
   }
+  // No client and not resetting: as a server a user starts a program on.
+  bool Idle() {
+    std::lock_guard<std::mutex> g(m_);
+    return clients_ == 0 && std::chrono::steady_clock::now() >= resetUntil_;
+  }
   // How many clients it dropped while it reset.
   int Dropped() {
     std::lock_guard<std::mutex> g(m_);
@@ -266,9 +271,10 @@ class ResettingDisplay {
         }
       }
       std::erase_if(pairs, [](const Pair& c) { return c.client < 0; });
-      if (before > 0 && pairs.empty()) {
+      {
         std::lock_guard<std::mutex> g(m_);
-        resetUntil_ = std::chrono::steady_clock::now() + resetTime_;
+        clients_ = pairs.size();
+        if (before > 0 && pairs.empty()) resetUntil_ = std::chrono::steady_clock::now() + resetTime_;
       }
       if (p[1].revents & POLLIN) {
         const int fd = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
@@ -280,8 +286,13 @@ class ResettingDisplay {
           continue;
         }
         const int server = ConnectServer();
-        if (server < 0) ::close(fd);
-        else pairs.push_back({fd, server});
+        if (server < 0) {
+          ::close(fd);
+          continue;
+        }
+        pairs.push_back({fd, server});
+        std::lock_guard<std::mutex> g(m_);
+        clients_ = pairs.size();
       }
     }
     for (const Pair& c : pairs) {
@@ -296,6 +307,7 @@ class ResettingDisplay {
   int stop_[2] = {-1, -1};
   std::mutex m_;
   std::chrono::steady_clock::time_point resetUntil_{};
+  size_t clients_ = 0;
   int dropped_ = 0;
   std::thread thread_;
 };
