@@ -49,6 +49,7 @@ inline std::string ReadFailure(const std::string& path) {
 namespace detail {
 inline const char* gToolName = "";
 inline void (*gCleanUp)() = nullptr;
+inline bool gPipeIgnored = false;  // SIGPIPE, as the tool was started
 }  // namespace detail
 
 // From now on memory that runs out is told from damage (qm::MemoryRanOut),
@@ -59,6 +60,8 @@ inline void (*gCleanUp)() = nullptr;
 inline void EndUncaughtFailures(const char* name, void (*cleanUp)()) {
   detail::gToolName = name;
   detail::gCleanUp = cleanUp;
+  struct sigaction pipe {};
+  detail::gPipeIgnored = ::sigaction(SIGPIPE, nullptr, &pipe) == 0 && pipe.sa_handler == SIG_IGN;
   qm::NoteFailedAllocations();
   std::set_terminate([] {
     std::string why = "an unexpected failure";
@@ -98,10 +101,11 @@ inline std::string Shown(const std::string& path) { return path.empty() ? "''" :
 
 // Standard output's reader has gone (the pipe's other end closed, as by
 // `| head`): nothing more can be said to anyone, so the tool ends at once,
-// quietly, by SIGPIPE, as the standard tools do, what its run left
-// removed first.
+// quietly, by SIGPIPE as the standard tools do, what its run left removed
+// first; with status 0 where it was started with SIGPIPE ignored.
 [[noreturn]] inline void ReaderGone() {
   if (detail::gCleanUp != nullptr) detail::gCleanUp();
+  if (detail::gPipeIgnored) std::_Exit(kDone);
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
   ::sigemptyset(&dfl.sa_mask);

@@ -308,13 +308,21 @@ TEST_F(Tools, AReaderThatHasGoneEndsTheToolQuietly) {
       ::close(p[0]);
       ASSERT_LT(p[1], 10) << "a descriptor the shell can name";
       const std::string fd = std::to_string(p[1]);
-      std::vector<std::string> sh = {"-c", "exec \"$0\" \"$@\" >&" + fd + " " + fd + ">&-", exe};
-      sh.insert(sh.end(), args.begin(), args.end());
-      const wt::Child child = Start("/bin/sh", sh);
+      // Started with SIGPIPE ignored, it keeps it so: status 0.
+      for (const std::string trap : {"", "trap '' PIPE; "}) {
+        SCOPED_TRACE(trap);
+        std::vector<std::string> sh = {"-c", trap + "exec \"$0\" \"$@\" >&" + fd + " " + fd + ">&-", exe};
+        sh.insert(sh.end(), args.begin(), args.end());
+        const wt::RunResult r = Run("/bin/sh", sh);
+        EXPECT_EQ(r.err, "");
+        if (trap.empty()) {
+          EXPECT_TRUE(r.signal == SIGPIPE || (r.signal == 0 && r.status == 0)) << r.signal << " " << r.status;
+        } else {
+          EXPECT_EQ(r.signal, 0);
+          EXPECT_EQ(r.status, 0);
+        }
+      }
       ::close(p[1]);
-      const wt::RunResult r = wt::Finish(child, 120);
-      EXPECT_EQ(r.err, "");
-      EXPECT_TRUE(r.signal == SIGPIPE || (r.signal == 0 && r.status == 0)) << r.signal << " " << r.status;
     }
     {
       // One line read of it, and the rest left.
