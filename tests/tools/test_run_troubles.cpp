@@ -571,6 +571,11 @@ TEST_F(RunTroubles, JwwrenderWithNoThreadAndQtMessagesOffStillDraws) {
 TEST_F(RunTroubles, JwwrenderWithFewDescriptorsSaysWhyInOneLine) {
   for (const int n : {4, 5}) {
     SCOPED_TRACE(n);
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer probes memory through a pipe of its own: with every
+    // descriptor taken once Qt is up, it reports objects it could not read.
+    if (n == 5) continue;
+#endif
     const wt::TempDir dir;
     const std::string src = dir.str("src.jww"), out = dir.str("out.png");
     fs::copy_file(gDir->str("plan.jww"), src);
