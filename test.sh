@@ -12,7 +12,8 @@ status=0
 for kind in normal asan; do
   dir=build/$kind
   flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
-  [ "$kind" = asan ] && flags=(-DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON)
+  # -O1, as the sanitizers advise: exact reports at a fraction of -O0's time.
+  [ "$kind" = asan ] && flags=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" -DQM_SANITIZE=ON)
   cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
   cmake --build "$dir" -j "$jobs"
   echo "== tests ($kind build) =="

@@ -210,8 +210,8 @@ int CommitNew(int dir, const std::string& tmp, const std::string& name, const st
   if (claim < 0) return errno;
   struct stat claimed {};
   const int statErr = ::fstat(claim, &claimed) == 0 ? 0 : errno;
-  ::close(claim);
   if (statErr == 0) NoteMade(true, shown, claimed);
+  ::close(claim);
   if (statErr == 0 && ::renameat(dir, tmp.c_str(), dir, name.c_str()) == 0) return 0;
   const int err = statErr != 0 ? statErr : errno;
   struct stat now {};
@@ -456,8 +456,19 @@ bool AtomicFileWriter::commit() {
       err = LinkUnnamed(fd, dir_, name_.c_str());
     } else {
       pending_ = std::make_unique<PendingSlot>();
-      err = pending_->Link(dir_, fd, tmp_);
-      if (err == 0) NoteMade(false, pathOf(tmp_), made);
+      // Its inode is known already: told before it has the name, so that
+      // no end of the process leaves a name nobody heard of.
+      struct Told {
+        const AtomicFileWriter* writer;
+        const struct stat* made;
+      } told{this, &made};
+      err = pending_->Link(
+          dir_, fd, tmp_,
+          [](const char* name, void* c) {
+            const Told& t = *static_cast<const Told*>(c);
+            NoteMade(false, t.writer->pathOf(name), *t.made);
+          },
+          &told);
     }
     linked = err == 0;
     if (err == EPERM || err == EOPNOTSUPP || err == ENOSYS) {

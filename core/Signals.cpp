@@ -8,6 +8,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -82,6 +83,10 @@ void CleanUpOnce() {
   while (gCleanup.load() != 2) ::poll(nullptr, 0, 1);
 }
 
+bool WasIgnored(int sig) {
+  return (gBefore[sig].sa_flags & SA_SIGINFO) == 0 && gBefore[sig].sa_handler == SIG_IGN;
+}
+
 // What the program found for sig before it took it, put back.
 void PutBack(int sig) {
   struct sigaction before = gBefore[sig];
@@ -89,7 +94,26 @@ void PutBack(int sig) {
   ::sigaction(sig, &before, nullptr);
 }
 
-void OnSignal(int sig, siginfo_t* info, void*) {
+// Runs the handler that was there before for sig, as the kernel would have
+// run it, leaving ours in place; false when there was none to run (the
+// default, one that was to be reset after its first run, or an ignored
+// fault, which the kernel would not have ignored).
+bool HandOn(int sig, bool fault, siginfo_t* info, void* context) {
+  const struct sigaction& before = gBefore[sig];
+  const bool info3 = (before.sa_flags & SA_SIGINFO) != 0;
+  if ((before.sa_flags & SA_RESETHAND) != 0) return false;
+  if (!info3 && before.sa_handler == SIG_DFL) return false;
+  if (!info3 && before.sa_handler == SIG_IGN) return !fault;
+  sigset_t mask = before.sa_mask, was;
+  if ((before.sa_flags & SA_NODEFER) == 0) ::sigaddset(&mask, sig);
+  ::pthread_sigmask(SIG_BLOCK, &mask, &was);
+  if (info3) before.sa_sigaction(sig, info, context);
+  else before.sa_handler(sig);
+  ::pthread_sigmask(SIG_SETMASK, &was, nullptr);
+  return true;
+}
+
+void OnSignal(int sig, siginfo_t* info, void* context) {
   const int err = errno;
   // A trap or a refused system call does not happen again on return.
   const bool fault = IsFaultSignal(sig) && sig != SIGTRAP && sig != SIGSYS && info != nullptr && info->si_code > 0;
@@ -97,7 +121,17 @@ void OnSignal(int sig, siginfo_t* info, void*) {
     errno = err;
     return;  // the access runs again, on zeros
   }
+  // Sent, not caused, and ignored by whoever started us: still ignored.
+  if (!fault && WasIgnored(sig)) {
+    errno = err;
+    return;
+  }
   const bool owned = gOwned.load();
+  if (!owned && HandOn(sig, fault, info, context)) {
+    // Only the mappings' guard is ours, and it stays for the mappings to come.
+    errno = err;
+    return;
+  }
   if (owned) CleanUpOnce();
   if (fault) {
     PutBack(sig);
@@ -105,7 +139,6 @@ void OnSignal(int sig, siginfo_t* info, void*) {
     return;  // faults again, under what was there before
   }
   if (!owned) {
-    // Only the mappings' guard is ours: the signal goes where it went before.
     PutBack(sig);
     ::raise(sig);
     errno = err;
@@ -124,8 +157,9 @@ void OnSignal(int sig, siginfo_t* info, void*) {
   ::_exit(128 + sig);  // not reached
 }
 
-// Puts the handler in place for sig, once; under gTakeMu.
-void Take(int sig) {
+// Puts the handler in place for sig, once; under gTakeMu. An ending signal
+// that is ignored stays so, unless only the mappings' guard asks.
+void Take(int sig, bool evenIgnored) {
   if (gTaken[sig].load()) return;
   struct sigaction sa {};
   sa.sa_sigaction = OnSignal;
@@ -134,7 +168,16 @@ void Take(int sig) {
   ::sigemptyset(&sa.sa_mask);
   for (int s : EndingSignals()) ::sigaddset(&sa.sa_mask, s);
   if (::sigaction(sig, nullptr, &gBefore[sig]) != 0) return;
+  // A fault the thread causes ends it even where ignored: those are taken.
+  if (!evenIgnored && !IsFaultSignal(sig) && WasIgnored(sig)) return;
   if (::sigaction(sig, &sa, nullptr) == 0) gTaken[sig].store(true);
+}
+
+size_t SignalStackSize() {
+  const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  // The clean-up and a sanitizer's report on top of what the system asks.
+  size_t size = std::max<size_t>(size_t(128) << 10, size_t(4) * static_cast<size_t>(SIGSTKSZ));
+  return (size + page - 1) / page * page;
 }
 
 void RemovePendingStep() { RemovePendingTempFiles(); }
@@ -157,10 +200,44 @@ void TakeProcessSignals() {
   if (gOwned.load()) return;
   gPage.store(static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE)));
   AddStep(RemovePendingStep);
-  for (int s : EndingSignals()) Take(s);
+  static ThreadSignalStack* const mainStack = new ThreadSignalStack;  // the main thread's, never given back
+  (void)mainStack;
+  for (int s : EndingSignals()) Take(s, false);
   ::signal(SIGPIPE, SIG_IGN);
   ::signal(SIGXFSZ, SIG_IGN);
   gOwned.store(true);
+}
+
+ThreadSignalStack::ThreadSignalStack() {
+  stack_t now {};
+  if (::sigaltstack(nullptr, &now) != 0 || (now.ss_flags & SS_DISABLE) == 0) return;  // one is there (a sanitizer's)
+  const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  const size_t size = SignalStackSize();
+  void* map = ::mmap(nullptr, size + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+  if (map == MAP_FAILED) return;
+  // A page below it that faults, so that a handler too deep ends there.
+  ::mprotect(map, page, PROT_NONE);
+  stack_t ss {};
+  ss.ss_sp = static_cast<char*>(map) + page;
+  ss.ss_size = size;
+  if (::sigaltstack(&ss, nullptr) != 0) {
+    ::munmap(map, size + page);
+    return;
+  }
+  map_ = map;
+  size_ = size + page;
+}
+
+ThreadSignalStack::~ThreadSignalStack() {
+  if (map_ == nullptr) return;
+  stack_t now {};
+  const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  if (::sigaltstack(nullptr, &now) != 0 || now.ss_sp != static_cast<char*>(map_) + page ||
+      (now.ss_flags & SS_ONSTACK) != 0)
+    return;
+  stack_t off {};
+  off.ss_flags = SS_DISABLE;
+  if (::sigaltstack(&off, nullptr) == 0) ::munmap(map_, size_);
 }
 
 bool AddSignalCleanup(void (*step)()) {
@@ -173,7 +250,7 @@ int GuardMapping(const void* p, size_t size) {
     const std::lock_guard<std::mutex> lock(gTakeMu);
     if (!gTaken[SIGBUS].load()) {
       gPage.store(static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE)));
-      Take(SIGBUS);
+      Take(SIGBUS, true);
     }
   }
   for (int i = 0; i < kGuardSlots; ++i) {

@@ -20,8 +20,10 @@ class PendingSlot {
   // -1 and errno when it cannot be made.
   int Make(int dir, std::string& name);
   // Names the unnamed file fd in the folder dir under a new random name,
-  // held as Make holds it: 0, or an errno value.
-  int Link(int dir, int fd, std::string& name);
+  // held as Make holds it: 0, or an errno value. tell, where given, hears
+  // each name before it is tried, so that it is known before it exists.
+  int Link(int dir, int fd, std::string& name, void (*tell)(const char* name, void* context) = nullptr,
+           void* context = nullptr);
   // Gives the slot back: false when a signal handler has taken its name
   // (the process is ending, and the handler may still use the folder).
   bool Leave();

@@ -149,13 +149,14 @@ int PendingSlot::Make(int dir, std::string& name) {
   return fd;
 }
 
-int PendingSlot::Link(int dir, int fd, std::string& name) {
+int PendingSlot::Link(int dir, int fd, std::string& name, void (*tell)(const char*, void*), void* context) {
   gFreeSlots.acquire();
   const HoldEndingSignals hold;
   if (Take() == nullptr) return errno;
   int err = EEXIST;
   for (int attempt = 0; attempt < 100 && err == EEXIST; ++attempt) {
     TempName(slot_->name);
+    if (tell != nullptr) tell(slot_->name, context);
     err = LinkUnnamed(fd, dir, slot_->name);
   }
   if (err != 0) {

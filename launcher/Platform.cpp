@@ -137,8 +137,12 @@ ProgramEnd RunProgramAndWait(const QString& program, const QStringList& args, in
   if (!p.waitForStarted(-1)) return ProgramEnd::NotStarted;
   if (p.state() != QProcess::NotRunning) loop.exec();
   // A worker still running here (the loop was left some other way) is
-  // waited for, never left behind.
-  if (p.state() != QProcess::NotRunning) p.waitForFinished(-1);
+  // waited for, never left behind, its pipe read meanwhile: a worker
+  // blocked on a full pipe would never end.
+  while (p.state() != QProcess::NotRunning) {
+    if (pipe[0] >= 0) drain();
+    p.waitForFinished(20);
+  }
   if (pipe[0] >= 0) drain();
   if (p.exitStatus() != QProcess::CrashExit) return ProgramEnd::Exited;
   if (signal != nullptr) *signal = p.exitCode();  // the signal's number, for a crash

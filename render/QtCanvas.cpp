@@ -150,9 +150,11 @@ void TQtCanvas::BeginScene() { P(); }
 
 namespace {
 // Qt 6.4's pool does not learn that a thread it starts could not be made:
-// QThread::start only says so in a warning, on the thread that asked, and
-// the task given to that thread never runs. So the warning is watched for
-// while the pool is asked.
+// QThread::start only warns, and the task given to that thread never runs.
+// So the task says when it starts, and one that has not within a bound
+// is taken back. The warning, while the pool is asked, is kept from the
+// user and ends the wait at once; the logging rules may drop it unseen.
+constexpr int kStartBoundMs = 2000;
 constexpr char kNoThread[] = "QThread::start: Thread creation error";
 thread_local bool tWatching = false, tNoThread = false;
 std::atomic<QtMessageHandler> gOuterHandler{nullptr};
@@ -175,9 +177,9 @@ bool QtPoolLacksThreads() { return gPoolLacksThreads; }
 // thread does (43 % more in a gradient), and that is what a drawing's
 // budget bounds; so the whole drawing is run on a pool thread while the
 // caller waits. With no thread free it is drawn on the caller's, its
-// pieces on the pool's busy threads. Once a pool thread could not be made,
-// the pool holds a task that never runs and may queue the pieces behind
-// it: then the caller draws, composing the brushes Qt would split itself.
+// pieces on the pool's busy threads. Once a pool task did not start, the
+// pool may hold a task that never runs and queue the pieces behind it:
+// from then on the caller draws, composing the brushes Qt would split.
 void TQtCanvas::RunDrawing(const std::function<void()>& draw) {
   QThreadPool* pool = QThreadPool::globalInstance();
   if (pool == nullptr || pool->contains(QThread::currentThread())) return draw();
@@ -192,7 +194,7 @@ void TQtCanvas::RunDrawing(const std::function<void()>& draw) {
   if (gPoolLacksThreads) return own();
   struct Job {
     std::atomic<int> state{0};  // 0 waiting, 1 taken by the pool, 2 by the caller
-    QSemaphore done;
+    QSemaphore started, done;
     std::exception_ptr failed;
   };
   auto job = std::make_shared<Job>();
@@ -208,6 +210,7 @@ void TQtCanvas::RunDrawing(const std::function<void()>& draw) {
     queued = pool->tryStart([job, work] {
       int waiting = 0;
       if (!job->state.compare_exchange_strong(waiting, 1)) return;  // the caller drew it
+      job->started.release();
       try {
         (*work)();
       } catch (...) {
@@ -220,13 +223,14 @@ void TQtCanvas::RunDrawing(const std::function<void()>& draw) {
       qInstallMessageHandler(now);
     tWatching = false;
   }
-  if (tNoThread) {
-    gPoolLacksThreads = true;
-    int waiting = 0;
-    job->state.compare_exchange_strong(waiting, 2);
-    return own();
-  }
   if (!queued) return draw();
+  if (tNoThread || !job->started.tryAcquire(1, kStartBoundMs)) {
+    int waiting = 0;
+    if (job->state.compare_exchange_strong(waiting, 2)) {
+      gPoolLacksThreads = true;
+      return own();
+    }
+  }
   job->done.acquire();
   if (job->failed) std::rethrow_exception(job->failed);
 }

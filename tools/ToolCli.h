@@ -3,10 +3,13 @@
 // say what went wrong, and their exit statuses (0 done, 1 the work failed,
 // 2 a bad command line).
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdarg>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +49,7 @@ inline std::string ReadFailure(const std::string& path) {
 namespace detail {
 inline const char* gToolName = "";
 inline void (*gCleanUp)() = nullptr;
+inline bool gPipeIgnored = false;  // SIGPIPE, as the tool was started
 }  // namespace detail
 
 // From now on memory that runs out is told from damage (qm::MemoryRanOut),
@@ -56,6 +60,8 @@ inline void (*gCleanUp)() = nullptr;
 inline void EndUncaughtFailures(const char* name, void (*cleanUp)()) {
   detail::gToolName = name;
   detail::gCleanUp = cleanUp;
+  struct sigaction pipe {};
+  detail::gPipeIgnored = ::sigaction(SIGPIPE, nullptr, &pipe) == 0 && pipe.sa_handler == SIG_IGN;
   qm::NoteFailedAllocations();
   std::set_terminate([] {
     std::string why = "an unexpected failure";
@@ -93,6 +99,25 @@ inline std::string OpenProblem(const char* path) {
 // A file's name as a message shows it: an empty one as ''.
 inline std::string Shown(const std::string& path) { return path.empty() ? "''" : path; }
 
+// Standard output's reader has gone (the pipe's other end closed, as by
+// `| head`): nothing more can be said to anyone, so the tool ends at once,
+// quietly, by SIGPIPE as the standard tools do, what its run left removed
+// first; with status 0 where it was started with SIGPIPE ignored.
+[[noreturn]] inline void ReaderGone() {
+  if (detail::gCleanUp != nullptr) detail::gCleanUp();
+  if (detail::gPipeIgnored) std::_Exit(kDone);
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  ::sigemptyset(&dfl.sa_mask);
+  ::sigaction(SIGPIPE, &dfl, nullptr);
+  sigset_t pipe;
+  ::sigemptyset(&pipe);
+  ::sigaddset(&pipe, SIGPIPE);
+  ::pthread_sigmask(SIG_UNBLOCK, &pipe, nullptr);
+  ::raise(SIGPIPE);
+  std::_Exit(kDone);
+}
+
 class Cli {
  public:
   // usage: the "usage: ..." line with its newline; help: what follows it for --help.
@@ -104,11 +129,26 @@ class Cli {
     return kFailed;
   }
 
-  // Sends what was printed on its way; a failure's reason is kept for
-  // EndOutput, as a failed write inside printf leaves none behind.
+  // printf to standard output. A failed write's reason is kept for
+  // EndOutput the moment it happens, as later calls may leave none behind;
+  // a reader that has gone ends the tool at once (see ReaderGone).
+  __attribute__((format(printf, 2, 3))) void Print(const char* format, ...) const {
+    va_list ap;
+    va_start(ap, format);
+    errno = 0;
+    const int n = std::vprintf(format, ap);
+    va_end(ap);
+    if (n < 0 || std::ferror(stdout)) Failed(errno);
+  }
+  void Put(const char* text) const {
+    errno = 0;
+    if (std::fputs(text, stdout) < 0 || std::ferror(stdout)) Failed(errno);
+  }
+
+  // Sends what was printed on its way.
   void Flush() const {
     errno = 0;
-    if (std::fflush(stdout) != 0 && errno != 0) outErr_ = errno;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) Failed(errno);
   }
 
   // Standard output written out: status, or the failure with its reason
@@ -147,8 +187,8 @@ class Cli {
         continue;
       }
       if (a == "--help" || a == "-h") {
-        std::fputs(usage_, stdout);
-        std::fputs(help_, stdout);
+        Put(usage_);
+        Put(help_);
         return EndOutput(kDone);
       }
       bool tookNext = false;
@@ -176,6 +216,11 @@ class Cli {
   const char* name_;
   const char* usage_;
   const char* help_;
+  void Failed(int err) const {
+    if (err == EPIPE) ReaderGone();
+    if (outErr_ == 0) outErr_ = err;
+  }
+
   mutable int outErr_ = 0;
 };
 

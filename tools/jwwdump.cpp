@@ -21,6 +21,23 @@
 
 namespace {
 
+constexpr const char* kUsage = "usage: jwwdump [--no-header] [--] DRAWING.jww...\n";
+constexpr const char* kHelp =
+    "Prints each JWW drawing as text: its header values, a line of counts, then\n"
+    "one line per entity slot in file order, each block definition with its own\n"
+    "entities (prefixed with the definition's number), and the bound images. Two\n"
+    "dumps compare line for line, before and after a conversion. Several drawings\n"
+    "are dumped one after the other, each under a line \"==> DRAWING.jww <==\".\n"
+    "\n"
+    "Options:\n"
+    "  --no-header    leave out the header values\n"
+    "  -h, --help     show this text\n"
+    "  --             what follows is no option, even when it starts with '-'\n"
+    "\n"
+    "Exit status: 0 when every drawing was dumped whole, 1 when one was not (the\n"
+    "reason on standard error), 2 for a bad command line.\n";
+const qmtool::Cli kCli("jwwdump", kUsage, kHelp);
+
 std::string D(double v) {
   char b[40];
   std::snprintf(b, sizeof b, "%.17g", v);
@@ -68,7 +85,7 @@ void DumpList(const char* prefix, const TJwwEntListRef& l) {
   for (size_t i = 0; i < l.No.size() && i < static_cast<size_t>(l.NoN); ++i) {
     const TEntJwwNo& s = l.No[i];
     if (!JwwSlotValid(l, s)) {
-      std::printf("%sslot %zu kind=%d idx=%d (empty)\n", prefix, i, s.EntType, s.EntNo);
+      kCli.Print("%sslot %zu kind=%d idx=%d (empty)\n", prefix, i, s.EntType, s.EntNo);
       continue;
     }
     const size_t k = static_cast<size_t>(s.EntNo);
@@ -104,17 +121,17 @@ void DumpList(const char* prefix, const TJwwEntListRef& l) {
         break;
       }
     }
-    std::printf("%s%s\n", prefix, t.c_str());
+    kCli.Print("%s%s\n", prefix, t.c_str());
   }
 }
 
 void DumpHeader(const TJwwData& m) {
   const TEntJwwHeader& h = m.Enthd;
-  auto i = [](const char* n, long long v) { std::printf("hdr %s = %lld\n", n, v); };
-  auto d = [](const char* n, double v) { std::printf("hdr %s = %s\n", n, D(v).c_str()); };
-  std::printf("hdr jwID = %s\n", S(h.jwID).c_str());
+  auto i = [](const char* n, long long v) { kCli.Print("hdr %s = %lld\n", n, v); };
+  auto d = [](const char* n, double v) { kCli.Print("hdr %s = %s\n", n, D(v).c_str()); };
+  kCli.Print("hdr jwID = %s\n", S(h.jwID).c_str());
   i("jwVer", h.jwVer);
-  std::printf("hdr strMemo = %s\n", S(h.strMemo).c_str());
+  kCli.Print("hdr strMemo = %s\n", S(h.strMemo).c_str());
   i("nZumen", h.nZumen);
   i("nWriteGLay", h.nWriteGLay);
   i("lnSunpou1", h.lnSunpou1);
@@ -133,7 +150,7 @@ void DumpHeader(const TJwwData& m) {
   d("DPGenten_x", h.DPGenten_x);
   d("DPGenten_y", h.DPGenten_y);
   for (int k = 1; k <= 8; ++k)
-    std::printf("hdr view[%d] = %s %s %s glay=%d\n", k, D(h.dZoomJumpBairitsu[k]).c_str(),
+    kCli.Print("hdr view[%d] = %s %s %s glay=%d\n", k, D(h.dZoomJumpBairitsu[k]).c_str(),
                 D(h.DPZoomJumpGenten_x[k]).c_str(), D(h.DPZoomJumpGenten_y[k]).c_str(), h.nZoomJumpGLay[k]);
   i("nPrtDpi", h.nPrtDpi);
   i("nPrtDispOnlyNonDraw", h.nPrtDispOnlyNonDraw);
@@ -147,54 +164,37 @@ void DumpHeader(const TJwwData& m) {
   i("nMojiShu", h.nMojiShu);
   for (size_t g = 0; g < m.EntLgrp.size(); ++g) {
     const TEntJwwLayerGroup& lg = m.EntLgrp[g];
-    std::printf("hdr group[%zu] state=%d write=%d scale=%s protect=%d name=%s\n", g, lg.anGLay, lg.anWriteLay,
+    kCli.Print("hdr group[%zu] state=%d write=%d scale=%s protect=%d name=%s\n", g, lg.anGLay, lg.anWriteLay,
                 D(lg.adScale).c_str(), lg.anGLayProtect, S(lg.aStrGLayName).c_str());
   }
   for (size_t l = 0; l < m.EntLay.size(); ++l) {
     const TEntJwwLayer& ly = m.EntLay[l];
-    std::printf("hdr layer[%zu] state=%d protect=%d name=%s\n", l, ly.aanLay, ly.aanLayProtect,
+    kCli.Print("hdr layer[%zu] state=%d protect=%d name=%s\n", l, ly.aanLay, ly.aanLayProtect,
                 S(ly.aStrLayName).c_str());
   }
   for (size_t c = 0; c < m.EntCol.size(); ++c) {
     const TEntJwwColorNo& p = m.EntCol[c];
-    std::printf("hdr pen[%zu] color=%06x width=%d prt=%06x prtwidth=%d radius=%s\n", c, p.aPenColor, p.anPenWidth,
+    kCli.Print("hdr pen[%zu] color=%06x width=%d prt=%06x prtwidth=%d radius=%s\n", c, p.aPenColor, p.anPenWidth,
                 p.aPrtPenColor, p.anPrtPenWidth, D(p.adPrtTenHankei).c_str());
   }
   for (size_t c = 0; c < m.EntColS.size(); ++c) {
     const TEntJwwColorExNo& p = m.EntColS[c];
-    std::printf("hdr sxfcolor[%zu] color=%06x width=%d name=%s prt=%06x prtwidth=%d radius=%s\n", c, p.aPenColor,
+    kCli.Print("hdr sxfcolor[%zu] color=%06x width=%d name=%s prt=%06x prtwidth=%d radius=%s\n", c, p.aPenColor,
                 p.anPenWidth, S(p.astrUDColorName).c_str(), p.aPrtPenColor, p.anPrtPenWidth,
                 D(p.adPrtTenHankei).c_str());
   }
   for (size_t c = 0; c < m.EntLtpS.size(); ++c) {
     const TEntJwwLineTypeExNo& t = m.EntLtpS[c];
-    std::printf("hdr sxfltype[%zu] pattern=%08x dots=%d pitch=%d prt=%d name=%s segments=%d\n", c,
+    kCli.Print("hdr sxfltype[%zu] pattern=%08x dots=%d pitch=%d prt=%d name=%s segments=%d\n", c,
                 static_cast<unsigned>(t.alLType), t.anTokushuSenUintDot, t.anTokushuSenPich, t.anPrtTokushuSenPich,
                 S(t.astrUDLTypeName).c_str(), t.anUDLTypeSegment);
   }
   for (size_t k = 0; k < m.EntMoj.size(); ++k) {
     const TEntJwwMojiType& t = m.EntMoj[k];
-    std::printf("hdr texttype[%zu] %s %s %s col=%d\n", k + 1, D(t.adMojiX).c_str(), D(t.adMojiY).c_str(),
+    kCli.Print("hdr texttype[%zu] %s %s %s col=%d\n", k + 1, D(t.adMojiX).c_str(), D(t.adMojiY).c_str(),
                 D(t.adMojiD).c_str(), t.anMojiCol);
   }
 }
-
-constexpr const char* kUsage = "usage: jwwdump [--no-header] [--] DRAWING.jww...\n";
-constexpr const char* kHelp =
-    "Prints each JWW drawing as text: its header values, a line of counts, then\n"
-    "one line per entity slot in file order, each block definition with its own\n"
-    "entities (prefixed with the definition's number), and the bound images. Two\n"
-    "dumps compare line for line, before and after a conversion. Several drawings\n"
-    "are dumped one after the other, each under a line \"==> DRAWING.jww <==\".\n"
-    "\n"
-    "Options:\n"
-    "  --no-header    leave out the header values\n"
-    "  -h, --help     show this text\n"
-    "  --             what follows is no option, even when it starts with '-'\n"
-    "\n"
-    "Exit status: 0 when every drawing was dumped whole, 1 when one was not (the\n"
-    "reason on standard error), 2 for a bad command line.\n";
-const qmtool::Cli kCli("jwwdump", kUsage, kHelp);
 
 // One drawing's dump; false when it could not be dumped whole (the reason on
 // standard error).
@@ -217,19 +217,19 @@ bool Dump(const std::string& path, bool header) {
     return false;
   }
   if (header) DumpHeader(m);
-  std::printf("counts slots=%d lines=%d arcs=%d points=%d texts=%d dims=%d solids=%d inserts=%d defs=%d images=%d\n",
+  kCli.Print("counts slots=%d lines=%d arcs=%d points=%d texts=%d dims=%d solids=%d inserts=%d defs=%d images=%d\n",
               m.Enthd.n1, m.EntLineN, m.EntEnkoN, m.EntTenN, m.EntMojiN, m.EntSunpoN, m.EntSolidN, m.EntBlockN,
               m.EntBlockDefN, m.BindImageN);
   DumpList("", m.MainList());
   for (size_t j = 0; j < m.EntBlockDef.size(); ++j) {
     TEntJwwBlockDef& def = m.EntBlockDef[j];
-    std::printf("def %zu no=%u name=%s refd=%u dtime=%u %s used=%d\n", j, def.nNumber, S(def.strName).c_str(),
+    kCli.Print("def %zu no=%u name=%s refd=%u dtime=%u %s used=%d\n", j, def.nNumber, S(def.strName).c_str(),
                 def.bRefferd, def.dtime, A(def.att).c_str(), def.ref_flag ? 1 : 0);
     const std::string prefix = "def " + std::to_string(j) + ": ";
     DumpList(prefix.c_str(), def.List());
   }
   for (int k = 0; k < m.BindImageN && k < static_cast<int>(m.BindImage.size()); ++k)
-    std::printf("image %s size=%d\n", S(m.BindImage[static_cast<size_t>(k)].Fname).c_str(),
+    kCli.Print("image %s size=%d\n", S(m.BindImage[static_cast<size_t>(k)].Fname).c_str(),
                 m.BindImage[static_cast<size_t>(k)].Fsize);
   if (!ok) kCli.Fail((qm::MemoryRanOut() ? "not enough memory to read the drawing: " : "the drawing ends early or is damaged: ") + path);
   return ok;
@@ -254,7 +254,7 @@ int main(int argc, char** argv) {
   // two dumps compare line for line.
   bool all = true;
   for (const std::string& p : paths) {
-    if (paths.size() > 1) std::printf("==> %s <==\n", p.c_str());
+    if (paths.size() > 1) kCli.Print("==> %s <==\n", p.c_str());
     kCli.Flush();  // the dump and its messages in the order they came
     all &= Dump(p, header);
     kCli.Flush();

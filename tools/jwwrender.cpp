@@ -26,6 +26,7 @@
 #include "tools/DrawingKind.h"
 #include "tools/ToolCli.h"
 #include "worker/ImageCanvas.h"
+#include "worker/QtStartMessages.h"
 #include "worker/QtRuntimeDir.h"
 #include "worker/RunFolder.h"
 #include "worker/Unit1.h"
@@ -104,28 +105,43 @@ bool Load(TForm1& f, int type, const std::u16string& in) {
 }
 
 // A fatal message from Qt would abort the process: it ends with its
-// reason instead, status 1, its temporary image removed. A Qt that cannot
-// load its platform plugin says only that; the reason the plugin loader
-// gave before (too many open files, no memory) is named with it.
-QtMessageHandler gQtHandler = nullptr;
+// reason instead, status 1, its temporary image removed. Qt's other
+// messages are held back until the image is written: where the run fails
+// (Qt cannot start, the descriptors run out), the tool's one line is all
+// that is said. A Qt that cannot load its platform plugin says
+// only that; the reason the plugin loader gave before (too many open
+// files, no memory) is named with it.
+QtMessageHandler gQtHandler = nullptr, gHeldHandler = nullptr;
 std::string gPluginProblem;
-bool gQtUp = false;
+
+[[noreturn]] void EndByQt(const char* how, const std::string& why) {
+  std::fprintf(stderr, "jwwrender: Qt %s: %s\n", how, why.c_str());
+  std::fflush(stderr);
+  RemoveRunFolderAtOnce();
+  std::_Exit(1);
+}
 
 void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type == QtFatalMsg) {
+    const std::string t = text.toStdString();
+    EndByQt("failed", t.substr(0, t.find('\n')));
+  }
+  if (gQtHandler != nullptr) gQtHandler(type, context, text);
+  else std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+}
+
+// In front of the held messages while Qt starts.
+void OnQtStartMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
   const std::string t = text.toStdString();
   if (type == QtFatalMsg) {
     std::string why = t.substr(0, t.find('\n'));
-    if (!gQtUp && t.find("platform plugin") != std::string::npos)
+    if (t.find("platform plugin") != std::string::npos)
       why = "its platform plugin could not be loaded" + (gPluginProblem.empty() ? "" : " (" + gPluginProblem + ")");
-    std::fprintf(stderr, "jwwrender: Qt %s: %s\n", gQtUp ? "failed" : "could not start", why.c_str());
-    std::fflush(stderr);
-    RemoveRunFolderAtOnce();
-    std::_Exit(1);
+    EndByQt("could not start", why);
   }
   if (const size_t p = t.find(": cannot open: "); gPluginProblem.empty() && p != std::string::npos)
     gPluginProblem = t.substr(p + 15);
-  if (gQtHandler != nullptr) gQtHandler(type, context, text);
-  else std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+  gHeldHandler(type, context, text);
 }
 
 // The image format OUT's extension names, in lower case ("png" when it has
@@ -178,11 +194,14 @@ int main(int argc, char** argv) {
   char* qtArgv[] = {progName, nullptr};
   int qtArgc = 1;
   gQtHandler = qInstallMessageHandler(OnQtMessage);
+  qtstart::Hold(nullptr, nullptr);
+  gHeldHandler = qInstallMessageHandler(OnQtStartMessage);
   // Never taken down: that would only give back memory the end of the
   // process gives back at once, and first load the font configuration,
   // which with memory short fails where the work did not. Checked builds
   // take it down as usual, so that what leaks shows.
   QGuiApplication* app = new QGuiApplication(qtArgc, qtArgv);
+  qInstallMessageHandler(gHeldHandler);
 #if defined(__SANITIZE_ADDRESS__)
   // Not once a pool thread could not be made: the pool then holds a task
   // that never runs, and Qt's end would wait for it.
@@ -195,7 +214,6 @@ int main(int argc, char** argv) {
 #else
   (void)app;
 #endif
-  gQtUp = true;
   std::string badFormat;
   const QByteArray format = ImageFormat(out, badFormat);
   if (!badFormat.empty()) return Fail("cannot write the image file: " + qmtool::Shown(out) + ": " + badFormat);
@@ -225,6 +243,14 @@ int main(int argc, char** argv) {
     form.FormClose();
     return Fail(failed);
   }
+  // For tests only: a lower cap on what is drawn through inserts, so that
+  // a small tree reaches it as a million-node one does; never a higher one.
+  uint64_t insertCap = qm::kJwwDrawInsertCap;
+  if (const char* cap = std::getenv("QM_TEST_INSERT_CAP")) {
+    char* end = nullptr;
+    const unsigned long long v = std::strtoull(cap, &end, 10);
+    if (end != cap && *end == '\0' && v > 0 && v < insertCap) qm::SetJwwDrawInsertCap(insertCap = v);
+  }
   form.dispSub(type, w, h);
   const qm::TJwwDrawCut& cut = form.DrawCut;
   const std::string budget = "their work reached the budget of a " + std::to_string(w) + " x " + std::to_string(h) +
@@ -241,7 +267,7 @@ int main(int argc, char** argv) {
                  "jwwrender: %s: drawing cut after %llu entities drawn through block inserts (of about %llu): %s; "
                  "the rest of the inserts are drawn as dots\n",
                  inPath.c_str(), static_cast<unsigned long long>(cut.drawn), static_cast<unsigned long long>(cut.wanted),
-                 cut.byCap ? ("they reached the most it draws through inserts (" + std::to_string(qm::kJwwDrawInsertCap) +
+                 cut.byCap ? ("they reached the most it draws through inserts (" + std::to_string(insertCap) +
                               " entities)")
                                  .c_str()
                            : budget.c_str());
@@ -286,5 +312,6 @@ int main(int argc, char** argv) {
                                       static_cast<size_t>(bytes.size()));
   if (!qm::WriteFileAtomic(out, data, qm::Replace::Yes))
     return Fail("cannot write the image file: " + qmtool::Shown(out) + ": " + qm::WriteFailureText(qm::LastWriteError()));
+  qtstart::Release();
   return 0;
 }

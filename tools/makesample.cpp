@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
   if (texts) {
     const int n = CountTexts(pos[0]);
     if (n < 0) return qmtool::kFailed;
-    std::printf("%d\n", n);
+    kCli.Print("%d\n", n);
     return kCli.EndOutput(qmtool::kDone);
   }
   // A drawing only under a drawing's name: never plan.png.

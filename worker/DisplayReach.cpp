@@ -9,6 +9,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
@@ -59,11 +60,32 @@ bool SendAll(int fd, const std::string& bytes, Clock::time_point deadline) {
 }
 
 // What a connection's answer is: no connection at all, connected but no
-// answer in time, or the first byte the server sent back.
+// answer in time, or the first byte the server sent back. A connection
+// made is open in fd until Settle.
 struct Answer {
   bool connected = false;
   int firstByte = -1;
+  int fd = -1;
 };
+
+// The connection of the display that answered, held until Qt has its own:
+// a server that resets once its last client leaves would else reset
+// between the two and drop Qt's.
+std::atomic<int> gHeld{-1};
+
+// Holds a's connection when it is the one that answered, else closes it.
+bool Settle(Answer& a, bool answered) {
+  if (a.fd >= 0) {
+    if (answered) {
+      const int was = gHeld.exchange(a.fd);
+      if (was >= 0) ::close(was);
+    } else {
+      ::close(a.fd);
+    }
+  }
+  a.fd = -1;
+  return answered;
+}
 
 // Connects, sends hello, and reads the first byte the server sends back.
 Answer Exchange(int family, const sockaddr* addr, socklen_t len, const std::string& hello,
@@ -79,6 +101,7 @@ Answer Exchange(int family, const sockaddr* addr, socklen_t len, const std::stri
   }
   if (ok) {
     a.connected = true;
+    a.fd = fd;
     unsigned char b = 0;
     if (SendAll(fd, hello, deadline)) {
       while (WaitFor(fd, POLLIN, deadline)) {
@@ -87,6 +110,7 @@ Answer Exchange(int family, const sockaddr* addr, socklen_t len, const std::stri
         if (n >= 0 || (errno != EINTR && errno != EAGAIN)) break;
       }
     }
+    return a;
   }
   ::close(fd);
   return a;
@@ -242,8 +266,9 @@ bool XAnswers(std::string_view display, const EnvLookup& env, Clock::time_point 
     const std::string hello = XSetup(XCookie(env, LocalPeer(), number));
     const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
     // The client takes the first socket that connects, answering or not.
-    const Answer abstract = LocalExchange(socket, true, hello, deadline);
-    return XAccepts(abstract.connected ? abstract : LocalExchange(socket, false, hello, deadline));
+    Answer a = LocalExchange(socket, true, hello, deadline);
+    if (!a.connected) a = LocalExchange(socket, false, hello, deadline);
+    return Settle(a, XAccepts(a));
   }
   addrinfo hints{};
   hints.ai_socktype = SOCK_STREAM;
@@ -253,7 +278,7 @@ bool XAnswers(std::string_view display, const EnvLookup& env, Clock::time_point 
   for (const addrinfo* p = found; p != nullptr && !a.connected && MsLeft(deadline) > 0; p = p->ai_next)
     a = Exchange(p->ai_family, p->ai_addr, p->ai_addrlen, XSetup(XCookie(env, PeerOf(p->ai_addr), number)), deadline);
   ::freeaddrinfo(found);
-  return XAccepts(a);
+  return Settle(a, XAccepts(a));
 }
 
 // wl_display.get_registry (new id 2), then wl_display.sync (new id 3): a
@@ -274,7 +299,8 @@ bool WaylandAnswers(const EnvLookup& env, Clock::time_point deadline) {
     if (runtime == nullptr || *runtime == '\0') return false;
     path = std::string(runtime) + "/" + n;
   }
-  return LocalExchange(path, false, WaylandHello(), deadline).firstByte >= 0;
+  Answer a = LocalExchange(path, false, WaylandHello(), deadline);
+  return Settle(a, a.firstByte >= 0);
 }
 
 bool Set(const char* value) { return value != nullptr && *value != '\0'; }
@@ -373,6 +399,11 @@ std::string WhyNoWindow(const EnvLookup& env, const std::vector<std::string>& pl
   std::string why = tried.empty() ? std::string("no display") : "no display: nothing answers at " + tried;
   if (!missing.empty()) why += "; no Qt platform plugin for " + missing;
   return why;
+}
+
+void EndDisplayCheck() {
+  const int held = gHeld.exchange(-1);
+  if (held >= 0) ::close(held);
 }
 
 std::string WhyNoWindow() {

@@ -20,3 +20,7 @@ std::string WhyNoWindow(const EnvLookup& env, const std::vector<std::string>& pl
 // From the process's own environment, with Qt's installed plugin folder and
 // the one beside the program.
 std::string WhyNoWindow();
+// The display that answered a check is kept connected until this is called,
+// once Qt has its own connection: a server that resets when its last client
+// leaves (Xvfb's default) must not reset in between. Safe from any thread.
+void EndDisplayCheck();

@@ -2,7 +2,8 @@
 // Qt's messages while it starts, held back. Where Qt then fails (a display
 // that answered and then failed), the program's own one line is all that is
 // said, not Qt's lines before it; once Qt is up, the held messages go on
-// where Qt would have sent them, and later ones pass straight through.
+// where Qt would have sent them, and later ones, a fatal one too, are Qt's
+// own again.
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -65,15 +66,18 @@ inline void Hold(void (*onFatal)(void*), void* context) {
   s.before = qInstallMessageHandler(OnMessage);
 }
 
-// Qt is up: what was held goes on, in order.
+// Qt is up: what was held goes on, in order, and from now on every message
+// goes where it went before Hold, a fatal one to Qt's own end.
 inline void Release() {
   State& s = Get();
   std::vector<Held> held;
   {
     const std::lock_guard<std::mutex> lock(s.mu);
     s.holding = false;
+    s.onFatal = nullptr;
     held.swap(s.held);
   }
+  qInstallMessageHandler(s.before);
   for (const Held& h : held) {
     const QMessageLogContext c(h.file.isEmpty() ? nullptr : h.file.constData(), h.line,
                                h.function.isEmpty() ? nullptr : h.function.constData(),

@@ -30,6 +30,7 @@
 #include "core/FileIO.h"
 #include "core/Func_2.h"
 #include "core/RunPieces.h"
+#include "core/Signals.h"
 #include "worker/DisplayReach.h"
 #include "worker/QtRuntimeDir.h"
 #include "worker/RunFolder.h"
@@ -264,6 +265,8 @@ int main(int argc, char** argv) {
   struct stat src {};
   if (argc == 5 && ::stat(argv[3], &src) == 0 && src.st_size >= (off_t(4) << 20)) qm::PrepareThreads();
   auto convert = [&form, &run] {
+    // A drawing nested deep enough to overflow this stack still cleans up.
+    const qm::ThreadSignalStack altStack;
     // What the run could not survive (memory that ran out where nothing
     // else caught it) ends it with its reason, its files cleaned up.
     try {
@@ -312,7 +315,10 @@ int main(int argc, char** argv) {
     host.version = kQmWorkerWindowVersion;
     host.programName = argc > 0 ? argv[0] : nullptr;
     host.context = &run;
-    host.windowShown = [](void* c) { static_cast<Run*>(c)->WindowUp(); };
+    host.windowShown = [](void* c) {
+      EndDisplayCheck();  // Qt holds its own connection now
+      static_cast<Run*>(c)->WindowUp();
+    };
     host.waitForRun = [](void* c) { static_cast<Run*>(c)->Join(); };
     host.lineCount = [](void* c) { return static_cast<Run*>(c)->log.Count(); };
     host.line = [](void* c, size_t i, size_t* len) {

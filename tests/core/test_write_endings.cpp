@@ -347,3 +347,67 @@ TEST(WriteEndings, TheLauncherTakesEveryEndingSignal) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the writer told of each file it made under a name, and whether that
+// name was there yet when it was told.
+struct Told {
+  bool claim;
+  std::string path;
+  uint64_t dev, ino;
+  bool there;
+};
+std::vector<Told> gTold;
+
+void NoteTold(bool claim, const std::string& path, uint64_t dev, uint64_t ino) {
+  struct stat st {};
+  gTold.push_back({claim, path, dev, ino, ::lstat(path.c_str(), &st) == 0});
+}
+
+// A process killed outright leaves only names it told: a hidden name of an
+// unnamed file is told before the link makes it, by the inode it will
+// have; a named temporary file, whose inode exists only once it does, as
+// soon as it is made. A new file linked straight under its own name leaves
+// no hidden name to tell.
+TEST(WriteEndings, EveryHiddenNameIsToldBeforeItCanBeLeft) {
+  struct Case {
+    const char* what;
+    bool unnamed;
+    qm::Replace mode;
+    size_t records;
+    bool thereWhenTold;
+  };
+  const Case cases[] = {
+      {"unnamed, replacing", true, qm::Replace::Yes, 1, false},
+      {"named, replacing", false, qm::Replace::Yes, 1, true},
+      {"unnamed, new", true, qm::Replace::No, 0, false},
+  };
+  qm::SetMadeFileHook(NoteTold);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    wt::TempDir dir;
+    const std::string out = dir.str("out.bin");
+    if (c.mode == qm::Replace::Yes) wt::WriteBytes(out, "old");
+    gTold.clear();
+    qm::UseUnnamedFiles(c.unnamed);
+    const std::vector<uint8_t> data(5000, 9);
+    ASSERT_TRUE(qm::WriteFileAtomic(out, data, c.mode));
+    qm::UseUnnamedFiles(true);
+    ASSERT_EQ(gTold.size(), c.records);
+    struct stat st {};
+    ASSERT_EQ(::stat(out.c_str(), &st), 0);
+    for (const Told& t : gTold) {
+      EXPECT_FALSE(t.claim);
+      EXPECT_EQ(fs::path(t.path).parent_path(), dir.path());
+      EXPECT_TRUE(qmtest::IsWriterTempName(fs::path(t.path).filename().string())) << t.path;
+      EXPECT_EQ(t.there, c.thereWhenTold);
+      // The very file that is now in place.
+      EXPECT_EQ(t.dev, static_cast<uint64_t>(st.st_dev));
+      EXPECT_EQ(t.ino, static_cast<uint64_t>(st.st_ino));
+    }
+  }
+  qm::SetMadeFileHook(nullptr);
+}
+
+}  // namespace

@@ -18,6 +18,9 @@ void* operator new[](size_t n) {
   if (void* p = TakeOrFail(n)) return p;
   throw std::bad_alloc();
 }
+// Once GCC inlines this replaced pair it takes free() after new for a
+// mismatch; the pair is matched by construction.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, size_t) noexcept { std::free(p); }

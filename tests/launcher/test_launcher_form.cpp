@@ -2,6 +2,7 @@
 // names, the worker's four arguments, the log, Escape, settings, and closing
 // or dropping during a batch.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <QApplication>
@@ -37,6 +38,7 @@
 #include "launcher/Unit1.h"
 #include "tests/launcher/LauncherTestUtil.h"
 #include "tests/worker/FakeDisplay.h"
+#include "tests/worker/Xvfb.h"
 #include "worker/LauncherSettings.h"
 
 using namespace qmtest;
@@ -801,6 +803,121 @@ TEST_F(LauncherForm, WithoutADisplayItSaysSoInOneLineAndEndsWith1) {
     EXPECT_EQ(Calls().size(), 0u);
     EXPECT_FALSE(fs::exists(SettingsFile()));
   }
+}
+
+// The launcher as a user starts it, on one drawing: started in prepare's
+// environment, on the display named, each line of its standard output
+// taken as it comes. Ends when its log shows the drawing converted or it
+// ended by itself; during the wait, while() runs every few milliseconds.
+struct LauncherRun {
+  bool cameUp = false;  // the drawing was converted: the window was up
+  bool ended = false;   // it ended by itself
+  int status = -1;
+  QByteArray out, err;
+};
+
+LauncherRun RunLauncherOn(const fs::path& exe, const fs::path& drawing, QProcessEnvironment env,
+                          const std::function<void(QProcess&)>& prepare = {},
+                          const std::function<void(qint64 pid)>& during = {}) {
+  QProcess p;
+  p.setProcessEnvironment(env);
+  if (prepare) prepare(p);
+  p.start(QString::fromStdString(exe.string()), {QString::fromStdString(drawing.string())});
+  LauncherRun r;
+  if (!p.waitForStarted()) return r;
+  const QByteArray done = QByteArray::fromStdString(kDots + kDone);
+  WaitUntil([&] {
+    p.waitForReadyRead(5);
+    if (during) during(p.processId());
+    r.out += p.readAllStandardOutput();
+    r.err += p.readAllStandardError();
+    return r.out.contains(done) || p.state() == QProcess::NotRunning;
+  });
+  r.cameUp = r.out.contains(done);
+  r.ended = p.state() == QProcess::NotRunning;
+  if (!r.ended) {
+    p.terminate();
+    p.waitForFinished();
+  }
+  r.err += p.readAllStandardError();
+  r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -p.exitCode();
+  return r;
+}
+
+// Started under nohup or as a script's background job, SIGHUP and SIGINT
+// sent all along its run end nothing and clean nothing up; SIGTERM still ends it.
+TEST_F(LauncherForm, SighupAndSigintIgnoredAtTheStartStayIgnored) {
+  FixedFolder(out_);
+  fs::copy_file(QM_LAUNCHER_EXE, app_ / "Quillmere");
+  WriteFile(app_ / "delay", "1");
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  uint64_t workerIgnores = 0;
+  const LauncherRun r = RunLauncherOn(
+      app_ / "Quillmere", Src("a.jww"), env,
+      [](QProcess& p) {
+        p.setChildProcessModifier([] {
+          ::signal(SIGHUP, SIG_IGN);
+          ::signal(SIGINT, SIG_IGN);
+        });
+      },
+      [&workerIgnores](qint64 pid) {
+        ::kill(static_cast<pid_t>(pid), SIGHUP);
+        ::kill(static_cast<pid_t>(pid), SIGINT);
+        // The worker it starts, while it waits on its delay.
+        const std::string children =
+            ReadFile("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+        if (children.empty() || workerIgnores != 0) return;
+        const std::string status = ReadFile("/proc/" + std::to_string(std::stol(children)) + "/status");
+        const size_t at = status.find("\nSigIgn:\t");
+        if (at != std::string::npos) workerIgnores = std::stoull(status.substr(at + 9, 16), nullptr, 16);
+      });
+  EXPECT_TRUE(r.cameUp) << r.out.toStdString() << r.err.toStdString();
+  EXPECT_FALSE(r.ended) << r.status;
+  EXPECT_EQ(r.status, -SIGTERM);
+  EXPECT_TRUE(fs::exists(out_ / "a.jww"));
+  EXPECT_EQ(Calls().size(), 1u);
+  // Its worker finds them ignored too.
+  const uint64_t both = (uint64_t(1) << (SIGHUP - 1)) | (uint64_t(1) << (SIGINT - 1));
+  EXPECT_EQ(workerIgnores & both, both) << std::hex << workerIgnores;
+}
+
+// On an X server that resets once its last client leaves (Xvfb's default),
+// the launcher comes up every time: its display check never leaves the
+// server without a client before Qt has connected.
+TEST_F(LauncherForm, OnADisplayThatResetsWhenItsLastClientLeavesItComesUpEveryTime) {
+  if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "no Xvfb on this machine";
+  FixedFolder(out_);
+  fs::copy_file(QM_LAUNCHER_EXE, app_ / "Quillmere");
+  std::string real, why;
+  const pid_t server = wt::StartXvfb((tmp_ / "xvfb.err").string(), real, why);
+  ASSERT_GT(server, 0) << "Xvfb did not start: " << why;
+  int fd = -1;
+  const int n = wt::ListenLocalX(950, fd);
+  ASSERT_GE(n, 0);
+  {
+    // Long enough that Qt, a moment after the check, would be dropped.
+    wt::ResettingDisplay display(fd, "/tmp/.X11-unix/X" + real.substr(1), std::chrono::seconds(3));
+    WriteFile(tmp_ / "lsan.supp", "leak:libdbus-1.so\n");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* v : {"WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_SESSION_TYPE", "XAUTHORITY"}) env.remove(v);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), ":" + QString::number(n));
+    // Shared memory's descriptors do not pass through the stand-in's sockets.
+    env.insert(QStringLiteral("QT_XCB_NO_MITSHM"), QStringLiteral("1"));
+    env.insert(QStringLiteral("LSAN_OPTIONS"), QString::fromStdString("suppressions=" + (tmp_ / "lsan.supp").string()));
+    for (int start = 0; start < 5; ++start) {
+      SCOPED_TRACE(start);
+      // As a user starts it again: once the last run has left and the server is up again.
+      ASSERT_TRUE(WaitUntil([&] { return display.Idle(); }));
+      const fs::path drawing = Src("d" + std::to_string(start) + ".jww");
+      const LauncherRun r = RunLauncherOn(app_ / "Quillmere", drawing, env);
+      EXPECT_TRUE(r.cameUp) << r.err.toStdString();
+      EXPECT_FALSE(r.ended) << r.status << " " << r.err.toStdString();
+    }
+    EXPECT_EQ(display.Dropped(), 0);
+  }
+  wt::StopXvfb(server);
 }
 
 // Qt's own dialogs speak the user's language where Qt's translations are

@@ -1045,7 +1045,9 @@ TEST_F(JwwCull, PicturesArePricedByTheirCodingAndOnlyTheFiveFormatsDraw) {
     EXPECT_LE(cut.pictureWork, cut.pictureBudget);
     // Its file is read and priced, whatever comes of it, and charged so.
     EXPECT_EQ(meter.Work().pictureFileBytes, double(c.bytes.size()));
-    if (c.decodes > 0) EXPECT_GT(meter.Work().imagePx, 1000.0 * 600) << "drawn over the sheet";
+    if (c.decodes > 0) {
+      EXPECT_GT(meter.Work().imagePx, 1000.0 * 600) << "drawn over the sheet";
+    }
   }
 }
 

@@ -566,7 +566,7 @@ TEST_F(ZelkDrawTest, ACanvasCoveringFillIsChargedByWhatItCovers) {
     const uint64_t alone = GLDrawALL(*z, m).work;
     for (int k = 0; k < 10; ++k)
       zd::Add(m, kZelkPolygon, m.pg, m.pgN,
-              zd::Polygon(Attr(0, 0, 1, 0), 0x00FF00, {{-50, -50}, {150, -50 + k}, {150, 150}, {-50, 150}}, ptn));
+              zd::Polygon(Attr(0, 0, 1, 0), 0x00FF00, {{-50, -50}, {150, -50.0 + k}, {150, 150}, {-50, 150}}, ptn));
     const double each = double(GLDrawALL(*z, m).work - alone) / 10;
     EXPECT_GE(each, canvas);
     EXPECT_LT(each, canvas * (ptn == 0 ? 3 : 40));

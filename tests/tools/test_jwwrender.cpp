@@ -56,10 +56,41 @@ TEST(JwwRender, TakesJwcDrawingsAndJwkSymbols) {
   }
 }
 
-// Block trees at their cap of a million nodes, over definitions of ten and
-// a hundred points, and one over a line across the sheet: the picture is
-// written, and standard error says where the drawing of the inserts was
-// cut, and by what. A real drawing is not cut.
+// A drawing jwwrender draws, and what standard error says of its cut.
+struct CutCase {
+  std::string in;
+  const char* by;  // what it says cut the inserts; nullptr when they were not
+  std::vector<std::string> args = {};  // its size, when not the default
+  const char* knob = "QM_TEST_INSERT_CAP=";
+};
+
+// The picture is written, and the drawing of its inserts said to be cut
+// where it was, and by what.
+void ExpectCuts(const wt::TempDir& dir, const std::vector<CutCase>& cases) {
+  for (const CutCase& c : cases) {
+    SCOPED_TRACE(c.in);
+    const std::string out = dir.str("o.png");
+    std::vector<std::string> args = {c.knob, QM_JWWRENDER_EXE, c.in, out};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    // A drawing step of some seconds, many times that in a checked build on
+    // a loaded machine: the kill guard is for a hang only.
+    const auto r = wt::Run("/usr/bin/env", args, 0, 600);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(QImage(QString::fromStdString(out)).width(), c.args.empty() ? 2000 : std::stoi(c.args[0]));
+    const std::string said = c.in + ": drawing cut after ";
+    EXPECT_EQ(r.err.find(said) != std::string::npos, c.by != nullptr) << r.err;
+    if (c.by != nullptr) {
+      EXPECT_NE(r.err.find(c.by), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find("the rest of the inserts are drawn as dots"), std::string::npos) << r.err;
+    }
+  }
+}
+
+// Block trees of a million inserts over definitions of ten and a hundred
+// points, past the cap on what is drawn through inserts. A real drawing is
+// not cut. The trees reach a cap lowered for the test, as they reach the
+// real one at a hundred times the work (the drawing library's own tests
+// draw that).
 TEST(JwwRender, SaysWhereTheDrawingOfInsertsWasCut) {
   wt::TempDir dir;
   for (const int points : {10, 100}) {
@@ -67,49 +98,28 @@ TEST(JwwRender, SaysWhereTheDrawingOfInsertsWasCut) {
     benchdraw::Nested(d, 3, 100, points);
     ASSERT_TRUE(d.FileOut(dir.u16("n" + std::to_string(points) + ".jww"), 700));
   }
-  {
-    TJwwData d;
-    benchdraw::SheetTree(d, benchdraw::SheetKind::Line, 3, 100);
-    ASSERT_TRUE(d.FileOut(dir.u16("lines.jww"), 700));
-  }
-  struct Case {
-    std::string in;
-    bool cut;
-    std::vector<std::string> args = {};
-  };
-  const std::string budget = "their work reached the budget of a 2000 x 1400 picture";
-  // The nested trees at a quarter of the display's size: cut just the
-  // same, at a quarter of the work, so checked builds stay quick.
-  const Case cases[] = {{dir.str("n10.jww"), true, {"1000", "700"}},
-                        {dir.str("n100.jww"), true, {"1000", "700"}},
-                        {dir.str("lines.jww"), true},
-                        {QM_FIXTURE_DIR "/jww/real-v700-blocks.jww", false},
-                        {QM_FIXTURE_DIR "/jww/real-v700-blocks.jww", false, {"160", "112"}},
-                        {QM_FIXTURE_DIR "/jww/real-v700-blocks.jww", false, {"5000", "3500"}}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.in);
-    const std::string out = dir.str("o.png");
-    std::vector<std::string> args = {c.in, out};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    // A drawing step of some seconds, many times that in a checked build on
-    // a loaded machine: the kill guard is for a hang only.
-    const auto r = wt::Run(QM_JWWRENDER_EXE, args, 0, 600);
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(QImage(QString::fromStdString(out)).width(), c.args.empty() ? 2000 : std::stoi(c.args[0]));
-    const std::string said = c.in + ": drawing cut after ";
-    EXPECT_EQ(r.err.find(said) != std::string::npos, c.cut) << r.err;
-    if (c.cut) {
-      if (c.in == dir.str("lines.jww")) {
-        EXPECT_NE(r.err.find(budget), std::string::npos) << r.err;
-      }
-      EXPECT_NE(r.err.find("the rest of the inserts are drawn as dots"), std::string::npos) << r.err;
-    }
-  }
+  const char* cap = "they reached the most it draws through inserts (12000 entities)";
+  const char* real = QM_FIXTURE_DIR "/jww/real-v700-blocks.jww";
+  ExpectCuts(dir, {{dir.str("n10.jww"), cap, {"1000", "700"}, "QM_TEST_INSERT_CAP=12000"},
+                   {dir.str("n100.jww"), cap, {"1000", "700"}, "QM_TEST_INSERT_CAP=12000"},
+                   {real, nullptr},
+                   {real, nullptr, {"160", "112"}},
+                   {real, nullptr, {"5000", "3500"}}});
   // After "--" the drawing is still the one named, not the "--".
-  const auto r = wt::Run(QM_JWWRENDER_EXE, {"--", cases[0].in, dir.str("o.png"), "1000", "700"});
+  const auto r = wt::Run(QM_JWWRENDER_EXE, {"--", real, dir.str("o.png"), "160", "112"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.err.find("jwwrender: " + cases[0].in + ": "), std::string::npos) << r.err;
-  EXPECT_EQ(r.err.find("--"), std::string::npos) << r.err;
+  EXPECT_EQ(QImage(QString::fromStdString(dir.str("o.png"))).width(), 160);
+  EXPECT_EQ(r.err, "");
+}
+
+// A million inserts of a line across the sheet, past the budget of the
+// picture's work long before the cap.
+TEST(JwwRender, SaysWhenTheBudgetCutTheInserts) {
+  wt::TempDir dir;
+  TJwwData d;
+  benchdraw::SheetTree(d, benchdraw::SheetKind::Line, 3, 100);
+  ASSERT_TRUE(d.FileOut(dir.u16("lines.jww"), 700));
+  ExpectCuts(dir, {{dir.str("lines.jww"), "their work reached the budget of a 2000 x 1400 picture"}});
 }
 
 // A drawing whose own entities alone ask more than its budget: the rest of

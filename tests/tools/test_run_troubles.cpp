@@ -376,53 +376,114 @@ TEST_F(RunTroubles, AWorkerWhoseThreadCannotStartSaysWhy) {
   EXPECT_FALSE(fs::exists(gDir->str("app/TEMP")));
 }
 
+// The fills Qt would split over its pool, each over the whole sheet: the
+// one drawn last is what the picture shows. Pictures of 1200 x 800 in four
+// formats, decoded on the drawing's thread too.
+namespace fills {
+using Add = std::function<void(TZelkData&)>;
+
+Add Coded(int32_t typ, std::vector<uint8_t> bytes) {
+  return [typ, bytes](TZelkData& z) {
+    TZelkObjectBitmap pic;
+    pic.obj.attr = 1;
+    pic.bmp = bytes;
+    pic.byt = static_cast<int32_t>(pic.bmp.size());
+    pic.typ = typ;
+    pic.pos = {qm::TDPoint{0, 0}, qm::TDPoint{420, 0}, qm::TDPoint{420, 297}, qm::TDPoint{0, 297}};
+    zd::Add(z, kZelkBitmap, z.bm, z.bmN, pic);
+  };
+}
+
+constexpr int kPicW = 1200, kPicH = 800;
+
+Add Picture() {
+  const std::string bmp = Bmp(kPicW, kPicH);
+  return Coded(12, std::vector<uint8_t>(bmp.begin(), bmp.end()));
+}
+Add Jpeg() { return Coded(1, benchpic::Jpeg(kPicW, kPicH, {{0, 63, 0, 0}})); }
+Add Tiff() { return Coded(11, benchpic::Tiff(kPicW, kPicH, 3, false)); }
+Add Gif() { return Coded(10, benchpic::Gif(kPicW, kPicH, int64_t(kPicW) * kPicH, true)); }
+
+void Tile(TZelkData& z) {
+  TZelkObjectPolygonMapping t;
+  t.pg.obj.attr = 1;
+  t.pg.pos = {{-10, -10}, {430, -10}, {430, 307}, {-10, 307}};
+  t.pg.cnt = 4;
+  t.e.size = {2, 1};
+  t.e.depth = 32;
+  t.e.bmp = {0x20, 0x40, 0x80, 0x00, 0x80, 0x40, 0x20, 0x00};
+  zd::Add(z, kZelkPolygonMapping, z.pgm, z.pgmN, t);
+}
+
+void Gradients(TZelkData& z) {
+  for (int k = 0; k < 40; ++k) {
+    TZelkObjectPolygonGrad g;
+    g.pg.obj.attr = 1;
+    g.pg.pos = {{-10, -10}, {430, -10 + k * 0.1}, {430, 307}, {-10, 307}};
+    g.pg.cnt = 4;
+    g.e.typ = k % 2 == 0 ? 2 : 1;
+    g.e.col = {0x000000FFu, 0x00FF0000u};
+    g.e.pos = {qm::TDPoint{210, 148}, qm::TDPoint{420, 297}};
+    zd::Add(z, kZelkPolygonGrad, z.pgg, z.pggN, g);
+  }
+}
+
+// The picture's size: tall enough that Qt splits a fill's spans, and large
+// enough that it splits a conversion of the whole.
+constexpr int kW = 600, kH = 420;
+const std::string kSize[] = {std::to_string(kW), std::to_string(kH)};
+
+// Writes the drawing the adds make as dir/fills.zlk.
+std::string Drawing(const wt::TempDir& dir, const std::vector<Add>& adds) {
+  const std::string src = dir.str("fills.zlk");
+  TZelkData z;
+  z.DispMode = false;
+  for (const auto& add : adds) add(z);
+  EXPECT_TRUE(z.FileOut(qm::FromNative(src)));
+  return src;
+}
+
+// The picture made (a PNG, BMP or PPM) is the one drawn on the pool, but
+// for rounding and the edges' smoothing, with at least `colours` changes
+// from one pixel to the next, and `centre` (when not 0) at its centre.
+void ExpectAsPooled(const wt::TempDir& dir, const std::string& src, const std::string& made, const std::string& ext,
+                    size_t colours, uint32_t centre) {
+  const std::string pooled = dir.str("pooled.png");
+  const wt::RunResult p = wt::Run(kRender, {src, pooled, kSize[0], kSize[1]});
+  ASSERT_EQ(p.status, 0) << p.err;
+  std::vector<uint32_t> own = ext == "png" ? PngPixels(made, kW, kH) : RawPixels(made, kW, kH),
+                        want = PngPixels(wt::ReadBytes(pooled), kW, kH);
+  if (ext != "png")
+    for (uint32_t& px : want) px |= 0xFF000000u;
+  ASSERT_EQ(own.size(), size_t(kW) * kH);
+  ASSERT_EQ(want.size(), own.size());
+  size_t apart = 0, changes = 0;
+  for (size_t i = 0; i < own.size(); ++i) {
+    for (int sh = 0; sh < 32; sh += 8)
+      if (std::abs(int(own[i] >> sh & 255) - int(want[i] >> sh & 255)) > 8) {
+        ++apart;
+        break;
+      }
+    changes += i > 0 && want[i] != want[i - 1];
+  }
+  EXPECT_LT(apart, own.size() / 100);
+  EXPECT_GE(changes, colours);
+  const size_t mid = size_t(kH / 2) * kW + kW / 2;
+  if (centre != 0) {
+    EXPECT_EQ(own[mid], centre) << std::hex << own[mid];
+  }
+}
+}  // namespace fills
+
 // With no thread to be had the drawing is made on the caller's thread,
 // where no fill may wait on Qt's pool: its threads never start. A picture,
 // a tile and gradients over the whole picture are the fills Qt would split.
 TEST_F(RunTroubles, JwwrenderWithNoThreadDrawsGradientsOnItsOwnThread) {
-  // Each over the whole sheet: the one drawn last is what the picture shows.
-  // Pictures of 3000 x 2000 in four formats, decoded on that thread too.
-  auto coded = [](int32_t typ, std::vector<uint8_t> bytes) {
-    return [typ, bytes](TZelkData& z) {
-      TZelkObjectBitmap pic;
-      pic.obj.attr = 1;
-      pic.bmp = bytes;
-      pic.byt = static_cast<int32_t>(pic.bmp.size());
-      pic.typ = typ;
-      pic.pos = {qm::TDPoint{0, 0}, qm::TDPoint{420, 0}, qm::TDPoint{420, 297}, qm::TDPoint{0, 297}};
-      zd::Add(z, kZelkBitmap, z.bm, z.bmN, pic);
-    };
-  };
-  const std::string bmp = Bmp(3000, 2000);
-  auto picture = coded(12, std::vector<uint8_t>(bmp.begin(), bmp.end()));
-  auto jpeg = coded(1, benchpic::Jpeg(3000, 2000, {{0, 63, 0, 0}}));
-  auto tiff = coded(11, benchpic::Tiff(3000, 2000, 3, false));
-  auto gif = coded(10, benchpic::Gif(3000, 2000, 3000 * 2000, true));
-  auto tile = [](TZelkData& z) {
-    TZelkObjectPolygonMapping t;
-    t.pg.obj.attr = 1;
-    t.pg.pos = {{-10, -10}, {430, -10}, {430, 307}, {-10, 307}};
-    t.pg.cnt = 4;
-    t.e.size = {2, 1};
-    t.e.depth = 32;
-    t.e.bmp = {0x20, 0x40, 0x80, 0x00, 0x80, 0x40, 0x20, 0x00};
-    zd::Add(z, kZelkPolygonMapping, z.pgm, z.pgmN, t);
-  };
-  auto gradients = [](TZelkData& z) {
-    for (int k = 0; k < 40; ++k) {
-      TZelkObjectPolygonGrad g;
-      g.pg.obj.attr = 1;
-      g.pg.pos = {{-10, -10}, {430, -10 + k * 0.1}, {430, 307}, {-10, 307}};
-      g.pg.cnt = 4;
-      g.e.typ = k % 2 == 0 ? 2 : 1;
-      g.e.col = {0x000000FFu, 0x00FF0000u};
-      g.e.pos = {qm::TDPoint{210, 148}, qm::TDPoint{420, 297}};
-      zd::Add(z, kZelkPolygonGrad, z.pgg, z.pggN, g);
-    }
-  };
+  using namespace fills;
+  const Add picture = Picture(), jpeg = Jpeg(), tiff = Tiff(), gif = Gif(), tile = Tile, gradients = Gradients;
   struct Case {
     const char* what;
-    std::vector<std::function<void(TZelkData&)>> add;
+    std::vector<Add> add;
     size_t colours;  // at least, from one pixel to the next
     uint32_t centre = 0;  // when not 0, the pixel at the picture's centre
     // The picture's format: every writer gets it converted on this thread.
@@ -432,8 +493,8 @@ TEST_F(RunTroubles, JwwrenderWithNoThreadDrawsGradientsOnItsOwnThread) {
     std::string refused = {};
   };
   const Case cases[] = {
-      {"gradients over a picture and a tile", {picture, tile, gradients}, 10000},
-      {"a tile over gradients", {gradients, tile}, 1000000},
+      {"gradients over a picture and a tile", {picture, tile, gradients}, 1000},
+      {"a tile over gradients", {gradients, tile}, 90000},
       {"a picture over gradients", {gradients, picture}, 1, 0xFF808080u},
       {"a JPEG, a TIFF and a GIF", {jpeg, tiff, gif}, 1, 0xFF000000u},
       {"a GIF, a TIFF and a JPEG", {gif, tiff, jpeg}, 1, 0xFF808080u},
@@ -455,13 +516,9 @@ TEST_F(RunTroubles, JwwrenderWithNoThreadDrawsGradientsOnItsOwnThread) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const wt::TempDir dir;
-    const std::string src = dir.str("fills.zlk"), out = dir.str("out." + c.ext);
-    TZelkData z;
-    z.DispMode = false;
-    for (const auto& add : c.add) add(z);
-    ASSERT_TRUE(z.FileOut(qm::FromNative(src)));
+    const std::string src = Drawing(dir, c.add), out = dir.str("out." + c.ext);
     std::vector<std::string> args = Preloaded();
-    args.insert(args.end(), {"QM_NO_THREADS=1", kRender, src, out, "2000", "1400"});
+    args.insert(args.end(), {"QM_NO_THREADS=1", kRender, src, out, kSize[0], kSize[1]});
     const wt::RunResult r = wt::Finish(wt::Start("/usr/bin/env", args), 600);
     EXPECT_EQ(r.signal, 0) << r.err;
     if (!c.refused.empty()) {
@@ -475,53 +532,71 @@ TEST_F(RunTroubles, JwwrenderWithNoThreadDrawsGradientsOnItsOwnThread) {
     EXPECT_EQ(r.err, "");
     const std::string made = wt::ReadBytes(out);
     EXPECT_GT(made.size(), 100u);
-    if (c.ext != "png" && c.ext != "bmp" && c.ext != "ppm") continue;
-    // The picture is the one drawn on the pool, but for rounding and the
-    // edges' smoothing.
-    const std::string pooled = dir.str("pooled.png");
-    const wt::RunResult p = wt::Run(kRender, {src, pooled, "2000", "1400"});
-    ASSERT_EQ(p.status, 0) << p.err;
-    std::vector<uint32_t> own = c.ext == "png" ? PngPixels(made, 2000, 1400) : RawPixels(made, 2000, 1400),
-                          want = PngPixels(wt::ReadBytes(pooled), 2000, 1400);
-    if (c.ext != "png")
-      for (uint32_t& px : want) px |= 0xFF000000u;
-    ASSERT_EQ(own.size(), 2000u * 1400);
-    ASSERT_EQ(want.size(), own.size());
-    size_t apart = 0, colours = 0;
-    for (size_t i = 0; i < own.size(); ++i) {
-      for (int sh = 0; sh < 32; sh += 8)
-        if (std::abs(int(own[i] >> sh & 255) - int(want[i] >> sh & 255)) > 8) {
-          ++apart;
-          break;
-        }
-      colours += i > 0 && want[i] != want[i - 1];
-    }
-    EXPECT_LT(apart, own.size() / 100);
-    EXPECT_GE(colours, c.colours);
-    if (c.centre != 0) EXPECT_EQ(own[700 * 2000 + 1000], c.centre) << std::hex << own[700 * 2000 + 1000];
+    if (c.ext == "png" || c.ext == "bmp" || c.ext == "ppm") ExpectAsPooled(dir, src, made, c.ext, c.colours, c.centre);
+  }
+}
+
+// Qt's logging rules, from the environment or a file it names, can drop
+// the warning that a pool thread could not be made: the task that never
+// starts is then let go of by itself, and the drawing made as above.
+TEST_F(RunTroubles, JwwrenderWithNoThreadAndQtMessagesOffStillDraws) {
+  using namespace fills;
+  const wt::TempDir master;
+  wt::WriteBytes(master.str("qtlogging.ini"), "[Rules]\n*.critical=false\n");
+  const char* settings[] = {"QT_LOGGING_RULES=*.critical=false", "QT_LOGGING_RULES=*=false",
+                            "QT_LOGGING_CONF=qtlogging.ini"};
+  for (const std::string setting : settings) {
+    SCOPED_TRACE(setting);
+    const wt::TempDir dir;
+    const std::string src = Drawing(dir, {Gradients}), out = dir.str("out.png");
+    std::vector<std::string> args = Preloaded();
+    args.insert(args.end(), {"QM_NO_THREADS=1", setting == "QT_LOGGING_CONF=qtlogging.ini"
+                                                    ? "QT_LOGGING_CONF=" + master.str("qtlogging.ini")
+                                                    : setting,
+                             kRender, src, out, kSize[0], kSize[1]});
+    const wt::RunResult r = wt::Finish(wt::Start("/usr/bin/env", args), 300);
+    ASSERT_FALSE(r.timedOut) << "the drawing waited for a task that never runs";
+    EXPECT_EQ(r.signal, 0) << r.err;
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    ExpectAsPooled(dir, src, wt::ReadBytes(out), "png", 1000, 0);
   }
 }
 
 // With 4 descriptors (standard input, output and error, and one more; the
 // test's own inherited ones closed) Qt cannot load its platform plugin, and
-// would abort on its own fatal message.
-TEST_F(RunTroubles, JwwrenderWithFourDescriptorsSaysWhy) {
-  const wt::TempDir dir;
-  const std::string src = dir.str("src.jww"), out = dir.str("out.png");
-  fs::copy_file(gDir->str("plan.jww"), src);
-  const wt::RunResult r = wt::Finish(
-      wt::Start("/bin/sh", {"-c", "exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&- && ulimit -n 4 && exec \"$@\"", "sh", kRender,
-                            src, out, "100", "100"}),
-      120);
-  EXPECT_EQ(r.signal, 0) << r.err;
-  EXPECT_EQ(r.status, 1) << r.err;
-  std::vector<std::string> own;
-  for (const std::string& l : r.errLines())
-    if (l.rfind("jwwrender: ", 0) == 0) own.push_back(l);
-  EXPECT_EQ(own, std::vector<std::string>{"jwwrender: Qt could not start: its platform plugin could not be loaded (" +
-                                          std::string(std::strerror(EMFILE)) + ")"})
-      << r.err;
-  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"src.jww"});
+// would abort on its own fatal message; with 5 it starts, and what then
+// fails is the write. Either way the tool's line is all that is said, not
+// Qt's plugin loader's before it.
+TEST_F(RunTroubles, JwwrenderWithFewDescriptorsSaysWhyInOneLine) {
+  for (const int n : {4, 5}) {
+    SCOPED_TRACE(n);
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer probes memory through a pipe of its own: with every
+    // descriptor taken once Qt is up, it reports objects it could not read.
+    if (n == 5) continue;
+#endif
+    const wt::TempDir dir;
+    const std::string src = dir.str("src.jww"), out = dir.str("out.png");
+    fs::copy_file(gDir->str("plan.jww"), src);
+    const wt::RunResult r = wt::Finish(
+        wt::Start("/bin/sh", {"-c", "exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&- && ulimit -n " + std::to_string(n) +
+                                        " && exec \"$@\"",
+                              "sh", kRender, src, out, "100", "100"}),
+        120);
+    EXPECT_EQ(r.signal, 0) << r.err;
+    EXPECT_EQ(r.status, 1) << r.err;
+    const std::vector<std::string> lines = r.errLines();
+    ASSERT_EQ(lines.size(), 1u) << r.err;
+    if (n == 4) {
+      EXPECT_EQ(lines[0], "jwwrender: Qt could not start: its platform plugin could not be loaded (" +
+                              std::string(std::strerror(EMFILE)) + ")");
+    } else {
+      EXPECT_EQ(lines[0].rfind("jwwrender: ", 0), 0u) << lines[0];
+      EXPECT_NE(lines[0].find(std::strerror(EMFILE)), std::string::npos) << lines[0];
+    }
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"src.jww"});
+  }
 }
 
 // An X server of the test's own, on a display it chose free itself.

@@ -285,6 +285,59 @@ TEST_F(Tools, OutputThatCannotBeWrittenIsAFailure) {
   }
 }
 
+// A reader that has gone (`| head`, or a pipe closed before the tool
+// starts) ends the tool quietly, as the standard tools end: no line, and
+// status 0 or SIGPIPE.
+TEST_F(Tools, AReaderThatHasGoneEndsTheToolQuietly) {
+  const std::string sample = dir.str("s.jww");
+  ASSERT_EQ(Run(kSample, {sample}).status, 0);
+  // More than a pipe holds, so that writes are still to come when it goes.
+  std::vector<std::string> many;
+  for (int k = 0; k < 60; ++k) many.push_back(jww());
+  ASSERT_GT(Run(kDump, many).out.size(), size_t(1) << 17);
+  std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+      {kDump, many}, {kDump, {jww()}}, {kSample, {"--texts", sample}}, {kDump, {"--help"}}, {kExport, {"--help"}},
+      {kRender, {"--help"}}, {kSample, {"--help"}},
+  };
+  for (const auto& [exe, args] : cases) {
+    SCOPED_TRACE(Name(exe) + " " + args[0] + " (" + std::to_string(args.size()) + ")");
+    {
+      // Its pipe's reader closed before it starts.
+      int p[2];
+      ASSERT_EQ(::pipe(p), 0);
+      ::close(p[0]);
+      ASSERT_LT(p[1], 10) << "a descriptor the shell can name";
+      const std::string fd = std::to_string(p[1]);
+      // Started with SIGPIPE ignored, it keeps it so: status 0.
+      for (const std::string trap : {"", "trap '' PIPE; "}) {
+        SCOPED_TRACE(trap);
+        std::vector<std::string> sh = {"-c", trap + "exec \"$0\" \"$@\" >&" + fd + " " + fd + ">&-", exe};
+        sh.insert(sh.end(), args.begin(), args.end());
+        const wt::RunResult r = Run("/bin/sh", sh);
+        EXPECT_EQ(r.err, "");
+        if (trap.empty()) {
+          EXPECT_TRUE(r.signal == SIGPIPE || (r.signal == 0 && r.status == 0)) << r.signal << " " << r.status;
+        } else {
+          EXPECT_EQ(r.signal, 0);
+          EXPECT_EQ(r.status, 0);
+        }
+      }
+      ::close(p[1]);
+    }
+    {
+      // One line read of it, and the rest left.
+      std::vector<std::string> sh = {"-c", "\"$0\" \"$@\" | head -n 1; echo \"ended ${PIPESTATUS[0]}\"", exe};
+      sh.insert(sh.end(), args.begin(), args.end());
+      const wt::RunResult r = Run("/bin/bash", sh);
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.err, "");
+      const std::vector<std::string> lines = r.lines();
+      ASSERT_EQ(lines.size(), 2u) << r.out;
+      EXPECT_TRUE(lines[1] == "ended 0" || lines[1] == "ended " + std::to_string(128 + SIGPIPE)) << lines[1];
+    }
+  }
+}
+
 // The sample run.sh converts, and the count it checks the conversion with.
 TEST_F(Tools, MakesampleWritesTheSampleAndCountsItsTexts) {
   const std::string sample = dir.str("-s.jww");

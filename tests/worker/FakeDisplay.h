@@ -11,6 +11,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstring>
 #include <mutex>
@@ -182,6 +184,131 @@ class FakeServer {
   int stop_[2] = {-1, -1};
   std::mutex m_;
   std::vector<std::string> received_;
+  std::thread thread_;
+};
+
+// A display that resets when its last client leaves, as an X server does
+// by default: in front of a real server (its local socket's path), it
+// passes every client through, and once the last one has left it drops
+// each new client at once for a while, as a server that resets drops one
+// that came meanwhile. Owns the listening socket it is given.
+class ResettingDisplay {
+ public:
+  ResettingDisplay(int listenFd, std::string serverSocket, std::chrono::milliseconds resetTime)
+      : listen_(listenFd), server_(std::move(serverSocket)), resetTime_(resetTime) {
+    if (::pipe2(stop_, O_CLOEXEC) != 0) stop_[0] = stop_[1] = -1;
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~ResettingDisplay() {
+    if (stop_[1] >= 0) (void)!::write(stop_[1], "x", 1);
+    thread_.join();
+    for (int fd : {listen_, stop_[0], stop_[1]})
+      if (fd >= 0) ::close(fd);
+  }
+  ResettingDisplay(const ResettingDisplay&) = delete;
+  ResettingDisplay& operator=(const ResettingDisplay&) = delete;
+
+  // Whether it is resetting now (a client would be dropped).
+  bool Resetting() {
+    std::lock_guard<std::mutex> g(m_);
+    return std::chrono::steady_clock::now() < resetUntil_;
+  }
+  // No client and not resetting: as a server a user starts a program on.
+  bool Idle() {
+    std::lock_guard<std::mutex> g(m_);
+    return clients_ == 0 && std::chrono::steady_clock::now() >= resetUntil_;
+  }
+  // How many clients it dropped while it reset.
+  int Dropped() {
+    std::lock_guard<std::mutex> g(m_);
+    return dropped_;
+  }
+
+ private:
+  struct Pair {
+    int client, server;
+  };
+  int ConnectServer() {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::memcpy(a.sun_path, server_.data(), std::min(server_.size(), sizeof a.sun_path - 1));
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return fd;
+    ::close(fd);
+    return -1;
+  }
+  static bool Pass(int from, int to) {
+    char buf[65536];
+    const ssize_t n = ::read(from, buf, sizeof buf);
+    if (n <= 0) return false;
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t w = ::send(to, buf + done, static_cast<size_t>(n - done), MSG_NOSIGNAL);
+      if (w <= 0) return false;
+      done += w;
+    }
+    return true;
+  }
+  void Serve() {
+    std::vector<Pair> pairs;
+    for (;;) {
+      std::vector<pollfd> p = {{stop_[0], POLLIN, 0}, {listen_, POLLIN, 0}};
+      for (const Pair& c : pairs) {
+        p.push_back({c.client, POLLIN, 0});
+        p.push_back({c.server, POLLIN, 0});
+      }
+      if (::poll(p.data(), p.size(), -1) < 0) continue;
+      if (p[0].revents != 0) break;
+      const size_t before = pairs.size();
+      for (size_t i = 0; i < pairs.size(); ++i) {
+        Pair& c = pairs[i];
+        bool up = true;
+        if (p[2 + 2 * i].revents != 0) up = Pass(c.client, c.server);
+        if (up && p[3 + 2 * i].revents != 0) up = Pass(c.server, c.client);
+        if (!up) {
+          ::close(c.client);
+          ::close(c.server);
+          c.client = c.server = -1;
+        }
+      }
+      std::erase_if(pairs, [](const Pair& c) { return c.client < 0; });
+      {
+        std::lock_guard<std::mutex> g(m_);
+        clients_ = pairs.size();
+        if (before > 0 && pairs.empty()) resetUntil_ = std::chrono::steady_clock::now() + resetTime_;
+      }
+      if (p[1].revents & POLLIN) {
+        const int fd = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) continue;
+        if (Resetting()) {
+          ::close(fd);
+          std::lock_guard<std::mutex> g(m_);
+          ++dropped_;
+          continue;
+        }
+        const int server = ConnectServer();
+        if (server < 0) {
+          ::close(fd);
+          continue;
+        }
+        pairs.push_back({fd, server});
+        std::lock_guard<std::mutex> g(m_);
+        clients_ = pairs.size();
+      }
+    }
+    for (const Pair& c : pairs) {
+      ::close(c.client);
+      ::close(c.server);
+    }
+  }
+
+  int listen_;
+  std::string server_;
+  std::chrono::milliseconds resetTime_;
+  int stop_[2] = {-1, -1};
+  std::mutex m_;
+  std::chrono::steady_clock::time_point resetUntil_{};
+  size_t clients_ = 0;
+  int dropped_ = 0;
   std::thread thread_;
 };
 

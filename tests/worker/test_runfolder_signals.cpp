@@ -404,3 +404,128 @@ TEST_F(RunFolderSignals, ATermDuringTheCleanUpNeitherHangsNorLeavesTheFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+// A signal the program was started with ignored (nohup, a script's
+// background job) stays ignored: sent while the run folder is there, it
+// neither ends the run nor cleans up, a child started later still finds it
+// ignored, and an ending signal that was not ignored still cleans up.
+TEST_F(RunFolderSignals, ASignalIgnoredAtTheStartStaysIgnored) {
+  for (const int sig : {SIGHUP, SIGINT, SIGUSR1, SIGBUS}) {
+    SCOPED_TRACE(::strsignal(sig));
+    const int how = SignalledChild(
+        [&] {
+          ::signal(sig, SIG_IGN);
+          RemoveRunFolderOnSignals();
+          RunFolder f = MakeRunFolder(qm::FromNative((dir / "TEMP").string()));
+          if (f.path.empty()) ::_exit(91);
+          WriteFile(fs::path(qm::ToNative(f.path)) / "image.png", 1000);
+          ::kill(::getpid(), sig);
+          ::raise(sig);
+          struct sigaction now {};
+          if (!qm::IsFaultSignal(sig) && (::sigaction(sig, nullptr, &now) != 0 || (now.sa_flags & SA_SIGINFO) != 0 ||
+                                           now.sa_handler != SIG_IGN))
+            ::_exit(70);  // what a program it starts would inherit
+          if (!fs::exists(qm::ToNative(f.path) + "image.png")) ::_exit(71);
+          ::raise(SIGTERM);
+        },
+        false);
+    EXPECT_EQ(how, -SIGTERM);
+    EXPECT_EQ(Left(dir), std::vector<std::string>{});
+  }
+}
+
+// Deep enough to run off the end of any thread's stack; the frames stay.
+[[gnu::noinline]] uintptr_t Deep(uintptr_t n) {
+  volatile char pad[1024];
+  pad[n % sizeof pad] = static_cast<char>(n);
+  if (gNowhere == 0) return n;
+  return Deep(n + 1) + static_cast<uintptr_t>(pad[(n * 7) % sizeof pad]);
+}
+
+// A stack overflow, on the main thread or on a thread with its signal
+// stack, still cleans up before the process ends by the fault.
+TEST_F(RunFolderSignals, AStackOverflowStillRemovesTheRunFolder) {
+  for (const bool onThread : {false, true}) {
+    SCOPED_TRACE(onThread ? "on a thread" : "on the main thread");
+    const int how = SignalledChild([&] {
+      RunFolder f = MakeRunFolder(qm::FromNative((dir / "TEMP").string()));
+      if (f.path.empty()) ::_exit(91);
+      WriteFile(fs::path(qm::ToNative(f.path)) / "image.png", 1000);
+      if (!onThread) ::_exit(static_cast<int>(Deep(0) & 1));
+      std::thread([] {
+        const qm::ThreadSignalStack stack;
+        ::_exit(static_cast<int>(Deep(0) & 1));
+      }).join();
+    });
+    EXPECT_TRUE(EndedBy(how, {SIGSEGV}, true)) << how;
+    EXPECT_EQ(Left(dir), std::vector<std::string>{});
+  }
+}
+
+// In a program that did not take its signals and has no SIGBUS handler of
+// its own (the default, or SIGBUS ignored, which a fault does not heed), a
+// SIGBUS no guard owns ends the process by SIGBUS.
+TEST_F(RunFolderSignals, AnUnownedBusWithNoHandlerBeforeEndsByBus) {
+  WriteFile(dir / "guarded.bin", 10000);
+  for (const bool ignored : {false, true}) {
+    SCOPED_TRACE(ignored ? "ignored" : "the default");
+    const int how = SignalledChild(
+        [&] {
+          if (ignored) ::signal(SIGBUS, SIG_IGN);
+          qm::MappedFile m;
+          if (!m.open((dir / "guarded.bin").string())) ::_exit(83);
+          (void)*UnguardedCutMapping(dir / "cut.bin");
+        },
+        false);
+    EXPECT_TRUE(EndedBy(how, {SIGBUS}, true)) << how;
+  }
+}
+
+// A program's own SIGBUS handler, in a program that did not take its
+// signals: a fault no guard owns goes to it, as often as it comes, and the
+// guard stays for the mappings open then and those opened after.
+std::atomic<int> gOwnFaults{0};
+
+void OwnBusHandler(int, siginfo_t* info, void*) {
+  ++gOwnFaults;
+  const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+  void* at = reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(info->si_addr) / page * page);
+  if (::mmap(at, page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) == MAP_FAILED) ::_exit(60);
+}
+
+TEST_F(RunFolderSignals, ABusAnotherHandlerOwnsLeavesTheGuardInPlace) {
+  const long page = ::sysconf(_SC_PAGESIZE);
+  WriteFile(dir / "before.bin", static_cast<size_t>(3 * page));
+  WriteFile(dir / "after.bin", static_cast<size_t>(3 * page));
+  const int how = SignalledChild(
+      [&] {
+        struct sigaction own {};
+        own.sa_sigaction = OwnBusHandler;
+        own.sa_flags = SA_SIGINFO;
+        ::sigemptyset(&own.sa_mask);
+        if (::sigaction(SIGBUS, &own, nullptr) != 0) ::_exit(61);
+        // Read past the cut of a guarded file: zeros, and the file said changed.
+        auto readsZeros = [&](qm::MappedFile& m, const fs::path& p) {
+          if (::truncate(p.c_str(), 0) != 0) ::_exit(62);
+          const volatile uint8_t* d = m.span().data();
+          return d[page] == 0 && d[2 * page + 5] == 0 && !m.unchanged();
+        };
+        qm::MappedFile before;
+        if (!before.open((dir / "before.bin").string())) ::_exit(63);
+        (void)*UnguardedCutMapping(dir / "cut1.bin");
+        if (gOwnFaults.load() != 1) ::_exit(64);
+        if (!readsZeros(before, dir / "before.bin")) ::_exit(65);
+        if (gOwnFaults.load() != 1) ::_exit(69);  // the guard's fault went to the other handler
+        qm::MappedFile after;
+        if (!after.open((dir / "after.bin").string())) ::_exit(66);
+        if (!readsZeros(after, dir / "after.bin")) ::_exit(67);
+        (void)*UnguardedCutMapping(dir / "cut2.bin");
+        ::_exit(gOwnFaults.load() == 2 ? 0 : 68);
+      },
+      false);
+  EXPECT_EQ(how, 0);
+}
+
+}  // namespace

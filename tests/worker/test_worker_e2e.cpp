@@ -29,6 +29,7 @@
 #include "tests/worker/FakeDisplay.h"
 #include "tests/worker/ProcessUtil.h"
 #include "tests/worker/WorkerTestUtil.h"
+#include "tests/worker/Xvfb.h"
 #include "worker/LauncherSettings.h"
 
 using namespace qm;
@@ -513,68 +514,13 @@ TEST_F(Worker, WithNoDisplayItStillConverts) {
   ::close(localFd);
 }
 
-// Ends the server and reaps it.
-void StopXvfb(pid_t pid) {
-  ::kill(pid, SIGTERM);
-  int st = 0;
-  for (int i = 0; i < 600 && ::waitpid(pid, &st, WNOHANG) == 0; ++i) ::usleep(100000);
-  if (::waitpid(pid, &st, WNOHANG) == 0) {
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &st, 0);
-  }
-}
-
-// Starts Xvfb on a display it picks itself (-displayfd: it takes the lock
-// of a free number, so suites run side by side never meet): its process,
-// with display ":<n>" once it serves, or -1 and why not. Its standard error
-// goes to errFile.
-pid_t StartXvfb(const std::string& errFile, std::string& display, std::string& why) {
-  int ready[2];
-  if (::pipe2(ready, O_CLOEXEC) != 0) {
-    why = std::strerror(errno);
-    return -1;
-  }
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    // Descriptor 3 stays open across exec; the other copies do not.
-    if (ready[1] == 3) ::fcntl(3, F_SETFD, 0);
-    else if (::dup2(ready[1], 3) != 3) ::_exit(126);
-    const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-    if (err < 0 || null < 0 || ::dup2(err, 2) != 2 || ::dup2(null, 1) != 1 || ::dup2(null, 0) != 0) ::_exit(126);
-    ::execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "640x480x24",
-            static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(ready[1]);
-  std::string got;
-  // Generous: a loaded machine may be slow to start it.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (pid > 0 && got.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-    pollfd p{ready[0], POLLIN, 0};
-    if (::poll(&p, 1, 200) <= 0) continue;
-    char buf[32];
-    const ssize_t n = ::read(ready[0], buf, sizeof buf);
-    if (n <= 0) break;  // it ended without a display
-    got.append(buf, static_cast<size_t>(n));
-  }
-  ::close(ready[0]);
-  if (pid < 0 || got.find('\n') == std::string::npos || got.size() < 2) {
-    if (pid > 0) StopXvfb(pid);
-    why = pid < 0 ? std::string(std::strerror(errno)) : wt::ReadBytes(errFile);
-    return -1;
-  }
-  display = ":" + got.substr(0, got.find('\n'));
-  return pid;
-}
-
 // On a real X display the worker shows its window as ever: the check lets
 // Qt start, the window comes up and takes the log, and nothing is said on
 // standard error.
 TEST_F(Worker, OnARealDisplayItShowsItsWindow) {
   if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "no Xvfb on this machine";
   std::string display, why;
-  const pid_t server = StartXvfb(dir.str("xvfb.err"), display, why);
+  const pid_t server = wt::StartXvfb(dir.str("xvfb.err"), display, why);
   ASSERT_GT(server, 0) << "Xvfb did not start: " << why;
   const std::string src = Write(dir.str("src.jww"), 700);
   int srcTexts = 0, removed = 0;
@@ -588,7 +534,7 @@ TEST_F(Worker, OnARealDisplayItShowsItsWindow) {
                                "DISPLAY=" + display, "LSAN_OPTIONS=suppressions=" + dir.str("lsan.supp"), exe(),
                                kToken, LaunchTime(), src, dst},
               0, 90);
-  StopXvfb(server);
+  wt::StopXvfb(server);
   EXPECT_FALSE(r.timedOut);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(OwnErrors(r), std::vector<std::string>{}) << r.err;
@@ -941,6 +887,24 @@ TEST_F(Worker, ABoundImageThatCannotBeStoredMeansNoCopy) {
   r = Convert(src, dst);
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(fs::exists(dst));
+}
+
+// A stack overflow on the converting thread still cleans up: the run
+// folder goes, and TEMP with it, before the worker ends by the fault.
+TEST_F(Worker, AStackOverflowWhileConvertingLeavesNoRunFolder) {
+  const std::string src = Write(dir.str("src.jww"), 700);
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string asanOptions =
+      std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") + "verify_asan_link_order=0";
+  const wt::RunResult r = wt::Run("/usr/bin/env", {std::string("LD_PRELOAD=") + QM_OVERFLOW_PRELOAD, asanOptions,
+                                                   exe(), kToken, LaunchTime(), src, dir.str("dst.jww")});
+#if defined(__SANITIZE_ADDRESS__)
+  EXPECT_TRUE(r.signal == SIGSEGV || r.status > 0) << r.err;  // the sanitizer's report
+#else
+  EXPECT_EQ(r.signal, SIGSEGV) << r.status << " " << r.err;
+#endif
+  EXPECT_FALSE(fs::exists(dir.str("dst.jww")));
+  EXPECT_FALSE(fs::exists(dir.str("app/TEMP")));
 }
 
 // On a file system without hard links (a USB stick, many network mounts) the
