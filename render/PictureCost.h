@@ -4,6 +4,7 @@
 // its coding asks beyond one pass over its pixels.
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace qm {
 
@@ -40,6 +41,12 @@ inline constexpr double kGifOutputPx = 3.5 / 20;
 // A byte of the file read, unpacked and walked for its price, whether
 // it is then decoded or not: 5.7-9 ns (a GIF's codes the dearest).
 inline constexpr double kPictureFileBytePx = 10.0 / 20;
+
+// A PNG holding chunks its reader would inflate or keep beside its pixels
+// (texts, a second colour profile, chunks it does not know): true, with
+// out the same file of only the chunks that make its pixels and their
+// colours, in their order. False, out untouched, when it holds no other.
+bool PngPixelChunks(std::span<const uint8_t> bytes, std::vector<uint8_t>& out);
 
 // The cost of decoding the picture; bytes of an unknown format cost
 // nothing more and are readable (the codec refuses them).
