@@ -477,6 +477,7 @@ void Weights() {
 double gWorstRatio = 0;
 std::string gWorstKind;
 void Charge(const char* name, QImage& img, qm::TQtCanvas& qc, const std::function<void(qm::TCanvas&)>& draw) {
+  if (!gOnly.empty() && std::string(name).find(gOnly) == std::string::npos) return;
   qm::TCanvasWork w;
   const double s = Metered(qc, [](qm::TCanvas& c) { c.SetFillColor(0xFF336699u); }, draw, w);
   const double units = qm::WorkUnits(w, 0);
@@ -585,6 +586,34 @@ void Charges() {
   Charge("canvas-covering bow-tie (corners crossed)", img, qc, [](qm::TCanvas& c) {
     const TPointF p[4] = {{-10, -10}, {kW + 10, kH + 10}, {kW + 10, -10}, {-10, kH + 10}};
     for (int i = 0; i < 200; ++i) c.FillPolygon(p, 4);
+  });
+  // Corners alternating between the canvas's sides: every edge crosses it,
+  // every row crosses four of them.
+  auto zigzag = [](int times, float rise) {
+    return [times, rise](qm::TCanvas& c) {
+      for (int i = 0; i < times; ++i) {
+        const float o = static_cast<float>(i % 10) * 0.37f;
+        const TPointF p[4] = {{-10 + o, -10}, {kW + 10, kH + 10 - o}, {-10, rise}, {kW + 10, kH - rise}};
+        c.FillPolygon(p, 4);
+      }
+    };
+  };
+  Charge("zig-zag quadrilateral over the canvas", img, qc, zigzag(100, 30));
+  Charge("zig-zag quadrilateral, four crossings mid-rows", img, qc, zigzag(100, 500));
+  Charge("zig-zag quadrilateral, middle crossing", img, qc, zigzag(100, kH / 2.0f));
+  Charge("zig-zag quadrilateral, corners in order", img, qc, [](qm::TCanvas& c) {
+    for (int i = 0; i < 100; ++i) {
+      const float o = static_cast<float>(i % 10) * 0.37f;
+      const TPointF p[4] = {{-10 + o, -10}, {kW + 10, 30}, {kW + 10, kH + 10 - o}, {-10, kH - 30}};
+      c.FillPolygon(p, 4);
+    }
+  });
+  Charge("zig-zag quadrilateral, a third of the canvas", img, qc, [](qm::TCanvas& c) {
+    for (int i = 0; i < 300; ++i) {
+      const float o = static_cast<float>(i % 10) * 0.37f;
+      const TPointF p[4] = {{600 + o, 400}, {1400, 1000 - o}, {600, 420}, {1400, 980}};
+      c.FillPolygon(p, 4);
+    }
   });
   Charge("canvas-covering fill, linear gradient", img, qc, covering(100, gradient(qm::TGradientStyle::Linear)));
   Charge("canvas-covering fill, radial gradient", img, qc, covering(100, gradient(qm::TGradientStyle::Radial)));
