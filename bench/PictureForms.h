@@ -206,8 +206,8 @@ inline std::vector<size_t> JpegScanStarts(const Bytes& b) {
   return at;
 }
 
-// The JPEG j with its scans from the third on moved behind a marker m (0
-// for FF 00) whose length would skip them: before its first scan, or,
+// The JPEG j with its scans from the third on moved behind markers m (0
+// for FF 00) whose lengths would skip them: before its first scan, or,
 // with afterScan, after its first scan's data, a restart interval of one
 // MCU given before that scan. A walker that reads m as a segment sees two
 // scans; the decoder discards m (FF 00 where it looks for a marker, a
@@ -216,14 +216,21 @@ inline std::vector<size_t> JpegScanStarts(const Bytes& b) {
 inline Bytes JpegHidingScans(const Bytes& j, uint8_t m, bool afterScan = false) {
   const std::vector<size_t> at = JpegScanStarts(j);
   if (at.size() < 4) return j;
-  const size_t first = at[0], second = at[1], hidden = at[2], end = at.back();
+  const size_t first = at[0], second = at[1], hidden = at[2];
   const size_t cut = afterScan ? second : first;
   Bytes b(j.begin(), j.begin() + long(first));
   if (afterScan) b.insert(b.end(), {0xFF, 0xDD, 0, 4, 0, 1});
   b.insert(b.end(), j.begin() + long(first), j.begin() + long(cut));
-  const size_t n = end - hidden;
-  b.insert(b.end(), {0xFF, m, uint8_t((n + 2) >> 8), uint8_t(n + 2)});
-  b.insert(b.end(), j.begin() + long(hidden), j.begin() + long(end));
+  // Behind one marker each, as many scans as a segment's length reaches
+  // (its first byte never FF, which would read as a marker's).
+  for (size_t k = 2; k + 1 < at.size();) {
+    size_t e = k + 1;
+    while (e + 1 < at.size() && at[e + 1] - at[k] + 2 < 0xFF00) ++e;
+    const size_t n = at[e] - at[k];
+    b.insert(b.end(), {0xFF, m, uint8_t((n + 2) >> 8), uint8_t(n + 2)});
+    b.insert(b.end(), j.begin() + long(at[k]), j.begin() + long(at[e]));
+    k = e;
+  }
   b.insert(b.end(), j.begin() + long(cut), j.begin() + long(hidden));
   b.insert(b.end(), {0xFF, 0xD9});
   return b;
