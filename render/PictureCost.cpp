@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include <zlib.h>
+
 namespace qm {
 
 namespace {
@@ -353,6 +355,65 @@ bool PngKept(Bytes b, std::vector<std::pair<size_t, size_t>>& kept) {
 
 }  // namespace
 
+// The bytes a PNG's image data inflates to: each row its filter byte and
+// its pixels, Adam7's seven passes each of their own rows; 0 when its
+// header does not say.
+static uint64_t PngRowBytes(Bytes b) {
+  if (PictureFormatOf(b) != TPictureFormat::Png || b.size() < 33 || std::memcmp(&b[12], "IHDR", 4) != 0) return 0;
+  auto be32 = [&b](size_t at) { return uint64_t(Be16(&b[at])) << 16 | Be16(&b[at + 2]); };
+  const uint64_t w = be32(16), h = be32(20);
+  const int depth = b[24], colour = b[25], interlaced = b[28];
+  const int channels = colour == 0 ? 1 : colour == 2 ? 3 : colour == 3 ? 1 : colour == 4 ? 2 : colour == 6 ? 4 : 0;
+  if (channels == 0 || depth == 0 || w == 0 || h == 0) return 0;
+  const uint64_t bpp = uint64_t(channels) * depth;
+  auto rows = [bpp](uint64_t cols, uint64_t n) { return cols == 0 || n == 0 ? 0 : n * (1 + (cols * bpp + 7) / 8); };
+  if (interlaced != 1) return rows(w, h);
+  static constexpr int kPass[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                      {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+  uint64_t want = 0;
+  for (const auto& p : kPass) want += rows((w + p[2] - 1 - p[0]) / p[2], (h + p[3] - 1 - p[1]) / p[3]);
+  return want;
+}
+
+bool PngDataEndsWithItsRows(Bytes b) {
+  const uint64_t want = PngRowBytes(b);
+  if (want == 0) return true;
+  auto be32 = [&b](size_t at) { return uint64_t(Be16(&b[at])) << 16 | Be16(&b[at + 2]); };
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) return true;
+  std::vector<uint8_t> scratch(1 << 16);
+  uint64_t put = 0;
+  bool ok = true, ended = false;
+  for (size_t at = 8; !ended && at + 12 <= b.size();) {
+    const uint64_t n = be32(at);
+    if (n > b.size() - at - 12) break;
+    if (std::memcmp(&b[at + 4], "IDAT", 4) == 0) {
+      const uint8_t* in = &b[at + 8];
+      for (uint64_t left = n; left > 0 && !ended;) {
+        const uInt take = static_cast<uInt>(std::min<uint64_t>(left, 1 << 20));
+        z.next_in = const_cast<Bytef*>(in), z.avail_in = take;
+        while (z.avail_in > 0 && !ended) {
+          // Never more than the rows and a byte.
+          z.next_out = scratch.data();
+          z.avail_out = static_cast<uInt>(std::min<uint64_t>(scratch.size(), want + 1 - put));
+          const uInt before = z.avail_in;
+          const int r = inflate(&z, Z_NO_FLUSH);
+          const auto got = static_cast<uint64_t>(z.next_out - scratch.data());
+          put += got;
+          if (put > want) ok = false;
+          if (put > want || r != Z_OK || (got == 0 && z.avail_in == before)) ended = true;
+        }
+        in += take, left -= take;
+      }
+    } else if (std::memcmp(&b[at + 4], "IEND", 4) == 0) {
+      break;
+    }
+    at += 12 + n;
+  }
+  inflateEnd(&z);
+  return ok;
+}
+
 bool PngPixelChunks(Bytes b, std::vector<uint8_t>& out) {
   std::vector<std::pair<size_t, size_t>> kept;
   if (PictureFormatOf(b) != TPictureFormat::Png || !PngKept(b, kept)) return false;
@@ -393,6 +454,8 @@ TDecodeCost PictureDecodeCost(Bytes b) {
       std::vector<std::pair<size_t, size_t>> kept;
       if (PngKept(b, kept))
         for (const auto& [at, n] : kept) c.extraBytes += double(n);
+      // Its image data inflated once more to see it ends with the rows.
+      c.extraPx += double(PngRowBytes(b)) * kPngCheckBytePx;
       break;
     }
     default: break;

@@ -41,12 +41,21 @@ inline constexpr double kGifOutputPx = 3.5 / 20;
 // A byte of the file read, unpacked and walked for its price, whether
 // it is then decoded or not: 5.7-9 ns (a GIF's codes the dearest).
 inline constexpr double kPictureFileBytePx = 10.0 / 20;
+// A byte a PNG's image data inflates to, inflated to see that the data
+// ends with the rows: 3.1 ns (8192 x 8192, Adam7).
+inline constexpr double kPngCheckBytePx = 3.1 / 20;
 
 // A PNG holding chunks its reader would inflate or keep beside its pixels
 // (texts, a second colour profile, chunks it does not know): true, with
 // out the same file of only the chunks that make its pixels and their
 // colours, in their order. False, out untouched, when it holds no other.
 bool PngPixelChunks(std::span<const uint8_t> bytes, std::vector<uint8_t>& out);
+
+// False for a PNG whose image data inflates to more than its rows hold:
+// its reader would inflate all of the rest, however much, after the last
+// row. Inflates at most what the rows hold, and a byte. True for any other
+// file (one whose data is cut short or damaged is its reader's to refuse).
+bool PngDataEndsWithItsRows(std::span<const uint8_t> bytes);
 
 // The cost of decoding the picture; bytes of an unknown format cost
 // nothing more and are readable (the codec refuses them).

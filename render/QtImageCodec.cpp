@@ -117,6 +117,8 @@ namespace {
 // gives 32-bit pixels writes them into *into in place (the image returned
 // then views it).
 QImage ReadNative(std::span<const uint8_t> given, std::shared_ptr<TBitmap>* into = nullptr) {
+  // Rows followed by more data would be inflated to its end.
+  if (!PngDataEndsWithItsRows(given)) return {};
   const TReadBytes read(given);
   const std::span<const uint8_t> data = read.data;
   QByteArray bytes = Raw(data);

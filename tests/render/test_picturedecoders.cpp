@@ -3,7 +3,10 @@
 // ordinary twins. Each is priced as the decoder reads it or not decoded.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <QBuffer>
+#include <QColor>
 #include <QImageReader>
 #include <QImageWriter>
 #include <cstring>
@@ -229,6 +232,71 @@ TEST(PictureDecoders, APngIsReadOfTheChunksThatMakeItsPixelsOnly) {
   EXPECT_EQ(read.size(), 33 + 10u);
   EXPECT_TRUE(std::equal(read.begin() + 33, read.end(), cut.begin() + long(33 + text)));
   EXPECT_FALSE(gCodec.Decode(cut));
+}
+
+// The PNG p with its image data followed, in the same stream, by a
+// megabyte of zeros its reader would inflate after the last row.
+Bytes PngWithMoreData(int w, int h) {
+  Bytes rows(size_t(h) * (1 + size_t(w) * 3), 0);
+  rows.resize(rows.size() + (1 << 20), 0);
+  uLongf n = compressBound(uLong(rows.size()));
+  Bytes packed(n);
+  compress2(packed.data(), &n, rows.data(), uLong(rows.size()), 9);
+  packed.resize(n);
+  Bytes b = benchpic::Png(w, h, false);
+  Bytes idat;
+  for (int i = 3; i >= 0; --i) idat.push_back(uint8_t(packed.size() >> (8 * i)));
+  idat.insert(idat.end(), {'I', 'D', 'A', 'T'});
+  idat.insert(idat.end(), packed.begin(), packed.end());
+  const uLong crc = crc32(0, idat.data() + 4, uInt(idat.size() - 4));
+  for (int i = 3; i >= 0; --i) idat.push_back(uint8_t(crc >> (8 * i)));
+  Bytes out(b.begin(), b.begin() + 33);
+  out.insert(out.end(), idat.begin(), idat.end());
+  out.insert(out.end(), b.end() - 12, b.end());  // IEND
+  return out;
+}
+
+// Image data that inflates past the rows is not decoded: the reader would
+// inflate all of it after the last row.
+TEST(PictureDecoders, APngWhoseDataOutrunsItsRowsIsNotDecoded) {
+  QImage deep(20, 9, QImage::Format_RGBA64);
+  deep.fill(QColor(10, 200, 30, 128));
+  QImage indexed(13, 7, QImage::Format_Indexed8);
+  indexed.setColorTable({0xFF000000u, 0xFFFFFFFFu});
+  indexed.fill(1);
+  struct Case {
+    const char* what;
+    Bytes bytes;
+  };
+  const Case ordinary[] = {
+      {"8-bit RGB", benchpic::Png(37, 11, false)},
+      {"Adam7", benchpic::Png(37, 11, true)},
+      {"Adam7, narrower than a pass", benchpic::Png(3, 2, true)},
+      {"16-bit RGBA, Qt's encoder", qmtest::Encode(deep, "png")},
+      {"two colours, Qt's encoder", qmtest::Encode(indexed, "png")},
+      {"ARGB, Qt's encoder", qmtest::Encode(qmtest::QuadImage(64, 48), "png")},
+  };
+  for (const Case& c : ordinary) {
+    EXPECT_TRUE(qm::PngDataEndsWithItsRows(c.bytes)) << c.what;
+    EXPECT_TRUE(gCodec.Decode(c.bytes)) << c.what;
+  }
+  // That inflating is priced by the bytes the rows hold: 11 rows of a
+  // filter byte and 37 RGB pixels; Adam7's passes of 5, 5, 10, 9, 19, 18
+  // and 37 pixels over 2, 2, 1, 3, 3, 6 and 5 rows.
+  EXPECT_DOUBLE_EQ(PictureDecodeCost(ordinary[0].bytes).extraPx, 11 * (1 + 37 * 3) * qm::kPngCheckBytePx);
+  EXPECT_DOUBLE_EQ(PictureDecodeCost(ordinary[1].bytes).extraPx,
+                   (2 * 16 + 2 * 16 + 1 * 31 + 3 * 28 + 3 * 58 + 6 * 55 + 5 * 112) * qm::kPngCheckBytePx);
+  const Bytes more = PngWithMoreData(16, 16);
+  EXPECT_FALSE(QtRead(more).isNull());  // the reader itself would read it
+  EXPECT_FALSE(qm::PngDataEndsWithItsRows(more));
+  EXPECT_FALSE(gCodec.Decode(more));
+  int32_t w = 0, h = 0;
+  int64_t bytes = 0;
+  EXPECT_FALSE(gCodec.DecodedSize(more, w, h, bytes));
+  // Cut short, it is the reader's to refuse.
+  Bytes cut = benchpic::Png(37, 11, false);
+  cut.resize(cut.size() - 20);
+  EXPECT_TRUE(qm::PngDataEndsWithItsRows(cut));
 }
 
 // The codec asks the reader nothing its header read did not give.
