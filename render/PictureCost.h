@@ -41,9 +41,13 @@ inline constexpr double kGifOutputPx = 3.5 / 20;
 // A byte of the file read, unpacked and walked for its price, whether
 // it is then decoded or not: 5.7-9 ns (a GIF's codes the dearest).
 inline constexpr double kPictureFileBytePx = 10.0 / 20;
-// A byte a PNG's image data inflates to, inflated to see that the data
-// ends with the rows: 3.1 ns (8192 x 8192, Adam7).
-inline constexpr double kPngCheckBytePx = 3.1 / 20;
+// A byte a PNG's image data inflates to, inflated once more to see that
+// the data ends with the rows: 0.9-3.1 ns (4096 x 4096 photographs to runs
+// of zeros), before a decoding of 13-17 ns a pixel charged 20. Charged 1
+// ns: the decoding's own weight holds the rest (at most 1.1 times the
+// charge of both), and five photographs of 4096 x 4096 still fit the
+// pictures' share.
+inline constexpr double kPngCheckBytePx = 1.0 / 20;
 
 // A PNG holding chunks its reader would inflate or keep beside its pixels
 // (texts, a second colour profile, chunks it does not know): true, with
