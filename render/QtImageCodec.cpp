@@ -117,8 +117,6 @@ namespace {
 // gives 32-bit pixels writes them into *into in place (the image returned
 // then views it).
 QImage ReadNative(std::span<const uint8_t> given, std::shared_ptr<TBitmap>* into = nullptr) {
-  // Rows followed by more data would be inflated to its end.
-  if (!PngDataEndsWithItsRows(given)) return {};
   const TReadBytes read(given);
   const std::span<const uint8_t> data = read.data;
   QByteArray bytes = Raw(data);
@@ -130,10 +128,13 @@ QImage ReadNative(std::span<const uint8_t> given, std::shared_ptr<TBitmap>* into
   reader.setAllocationLimit(TQtImageCodec::kMaxDecodePixels / (1024 * 1024) * 4 + 64);
   const QSize sz = reader.size();
   if (sz.isValid() && static_cast<int64_t>(sz.width()) * sz.height() > TQtImageCodec::kMaxDecodePixels) return {};
+  // Without a size read no image is kept (nor is the format set); rows
+  // followed by more data would be inflated to its end.
+  if (!sz.isValid() || !PngDataEndsWithItsRows(data)) return {};
   QImage img;
   // Read into memory of huge pages where the reader fills an image of its
   // own format and size in place.
-  const QImage::Format f = sz.isValid() ? reader.imageFormat() : QImage::Format_Invalid;
+  const QImage::Format f = reader.imageFormat();
   if (into != nullptr && sz.isValid() && (f == QImage::Format_ARGB32 || f == QImage::Format_RGB32)) {
     *into = std::make_shared<TBitmap>(sz.width(), sz.height());
     if ((*into)->Empty()) return {};  // no memory for its pixels
