@@ -14,8 +14,12 @@
 
 #include "bench/PictureForms.h"
 #include "image_fixtures.h"
+#include "core/UnitVal.h"
+#include "render/GraUnit2.h"
 #include "render/PictureCost.h"
 #include "render/QtImageCodec.h"
+#include "render/RecordCanvas.h"
+#include "render/WorkMeter.h"
 
 #ifdef QM_TEST_LIBJPEG
 #include <csetjmp>
@@ -314,6 +318,59 @@ TEST(PictureDecoders, AJpegWhoseHeaderCannotBeReadIsRefusedByEveryCodecCall) {
     EXPECT_FALSE(gCodec.Decode(b));
     EXPECT_FALSE(gCodec.DecodedSize(b, w, h, bytes));
   }
+}
+
+// Through the drawing's picture path: the ordinary pictures are drawn as
+// their pixels, the crafted ones as their frames, never decoded.
+TEST(PictureDecoders, OrdinaryPicturesAreDrawnAndCraftedOnesFramed) {
+  const Bytes progressive = benchpic::Jpeg(kSide, kSide, benchpic::Refinements(5));
+  QImage quad = qmtest::QuadImage(kSide, kSide);
+  quad.setText("Title", "a short text");
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"baseline.jpg", qmtest::Encode(qmtest::QuadImage(kSide, kSide), "jpeg"), true},
+      {"progressive.jpg", progressive, true},
+      {"rgba.tif", qmtest::Encode(qmtest::QuadImage(kSide, kSide), "tiff"), true},
+      {"text.png", qmtest::Encode(quad, "png"), true},
+      {"plain.gif", benchpic::Gif(kSide, kSide, kSide * kSide, true), true},
+      {"hidden.jpg", benchpic::JpegHidingScans(progressive, 0x00), false},
+      {"twice.tif", benchpic::Tiff(kSide, kSide, 3, false, 8, nullptr, {{256, 4, 1, kSide}}), false},
+  };
+  qmtest::ScratchDir dir;
+  struct Counting : TImageCodec {
+    int decodes = 0;
+    bool ReadSize(std::span<const uint8_t> d, int32_t& w, int32_t& h) override { return gCodec.ReadSize(d, w, h); }
+    std::shared_ptr<TBitmap> Decode(std::span<const uint8_t> d) override {
+      ++decodes;
+      return gCodec.Decode(d);
+    }
+    bool Encode(const TBitmap& b, const std::u16string& ext, std::vector<uint8_t>& out) override {
+      return gCodec.Encode(b, ext, out);
+    }
+  } counting;
+  qm::SetImageCodec(&counting);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qmtest::WriteBytes(dir.path / c.name, c.bytes);
+    qm::gViewMinX = qm::gViewMinY = 0;
+    qm::gViewMaxX = qm::gViewMaxY = qm::gViewWidth = qm::gViewHeight = 1000;
+    qm::gViewScale = 1;
+    TRecordCanvas rc(1000, 1000);
+    qm::TWorkMeterCanvas meter(rc);
+    meter.Limit([] { return 1e12; }, 1e12, [] { return 2.5e9; }, 2.5e9);
+    TGraph2 g(&meter);
+    counting.decodes = 0;
+    EXPECT_EQ(g.GLImage(10, 10, 500, 500, 0, dir.u16(c.name)), 0);
+    EXPECT_EQ(rc.Ops("bitmap").size(), c.drawn ? 1u : 0u);
+    EXPECT_EQ(meter.Work().framed, c.drawn ? 0 : 1);
+    EXPECT_EQ(counting.decodes, c.drawn ? 1 : 0);
+  }
+  qm::SetImageCodec(nullptr);
+  qm::ResetUnitVal();
 }
 
 TEST(PictureDecoders, AnOrdinaryGifIsRead) {
