@@ -1458,6 +1458,20 @@ void TableRun(bool keep) {
       }
     return std::vector{std::pair{std::string("p.jpg"), j}};
   });
+  pictures("jpeg-id-twice-4096-1051", [] {
+    benchpic::Bytes j = Jpeg(4096, 4096, Refinements(1049), false, 2);
+    for (size_t at = 2; at + 1 < j.size(); ++at)
+      if (j[at] == 0xFF && j[at + 1] == 0xC2) {
+        j[at + 13] = 1;  // the second component given the first's id
+        break;
+      }
+    return std::vector{std::pair{std::string("p.jpg"), j}};
+  });
+  pictures("tiff-pixarlog-32-twice", [] {
+    const benchpic::Bytes row(size_t(kBig) * 32, 0);
+    return std::vector{
+        std::pair{std::string("p.tif"), benchpic::Tiff(kBig, kBig, 32, true, 1, &row, {{259, 3, 1, 32909}})}};
+  });
   auto tagsTwice = [](int side) {
     const benchpic::Bytes row(size_t(side) * 3, 0);
     return std::vector{std::pair{std::string("p.tif"), benchpic::Tiff(side, side, 3, true, 1, &row,
