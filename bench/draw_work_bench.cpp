@@ -18,7 +18,11 @@
 // dashed circles enclosing the view, the million points beside bound
 // 8192 x 8192 colour pictures, 12,000 self-crossing solids inserted once or
 // in the own list, 9,000 texts of 250 large kanji, 80 texts placing four
-// 8192 x 8192 pictures), a plan of 42 lines and a title with five
+// 8192 x 8192 pictures, solids and Zelk quadrilaterals whose corners
+// zig-zag across the view and their twins in order, pictures of every
+// form their decoders read otherwise than a walker might: scans behind
+// FF 00 or a reserved marker, component ids and TIFF tags given twice,
+// nested JPEG strips, PNG texts), a plan of 42 lines and a title with five
 // 4096 x 4096 photographs and the million points, these two at 100 x 70,
 // 800 x 560 and 2000 x 1400; each run in turn with the million points at
 // 2000 x 1400, and its processor time over theirs.
