@@ -126,11 +126,21 @@ inline std::vector<JpegScan> LegalScript(int components) {
 
 // ---- TIFF ----
 
+// A directory entry of a value held in the entry.
+struct TiffTag {
+  uint16_t tag, type;
+  uint32_t count, value;
+};
+
 // Little-endian TIFF of w x h, spp 8-bit samples a pixel (RGB and the rest
 // extra samples), strips of one row each, all pointing at one shared blob
 // when shared, else each its own copy. The blob is a row of zeros, Deflate
-// coded unless coded is given (coded by the compression named).
-inline Bytes Tiff(int w, int h, int spp, bool shared, uint16_t compression = 8, const Bytes* coded = nullptr) {
+// coded unless coded is given (coded by the compression named). Tags given
+// in first come before the directory's own, out of order and given twice;
+// with nested, the shared blob's strips are each a byte shorter than the
+// one before, all at one offset.
+inline Bytes Tiff(int w, int h, int spp, bool shared, uint16_t compression = 8, const Bytes* coded = nullptr,
+                  const std::vector<TiffTag>& first = {}, bool nested = false) {
   Bytes row(size_t(w) * spp, 0);
   uLongf n = compressBound(uLong(row.size()));
   Bytes blob(n);
@@ -155,22 +165,23 @@ inline Bytes Tiff(int w, int h, int spp, bool shared, uint16_t compression = 8, 
     for (uint32_t x : v) le32(b, x);
     return at;
   };
-  const uint32_t offAt = array(offsets), countAt = array(std::vector<uint32_t>(size_t(h), uint32_t(blob.size())));
+  std::vector<uint32_t> counts(size_t(h), uint32_t(blob.size()));
+  if (nested)
+    for (size_t i = 0; i < counts.size(); ++i) counts[i] = uint32_t(blob.size() - std::min(i, blob.size() - 1));
+  const uint32_t offAt = array(offsets), countAt = array(counts);
   const uint32_t bitsAt = uint32_t(b.size());
   for (int i = 0; i < spp; ++i) b.push_back(8), b.push_back(0);
   const uint32_t extraAt = uint32_t(b.size());
   for (int i = 3; i < spp; ++i) b.push_back(0), b.push_back(0);  // unspecified extra samples
-  struct Entry {
-    uint16_t tag, type;
-    uint32_t count, value;
-  };
-  std::vector<Entry> e = {{256, 4, 1, uint32_t(w)},       {257, 4, 1, uint32_t(h)},
+  using Entry = TiffTag;
+  std::vector<Entry> e = first;
+  e.insert(e.end(), {{256, 4, 1, uint32_t(w)},       {257, 4, 1, uint32_t(h)},
                           {258, 3, uint32_t(spp), spp <= 2 ? 0x00080008u : bitsAt},
                           {259, 3, 1, compression},       {262, 3, 1, 2},
                           {273, 4, uint32_t(h), h == 1 ? offsets[0] : offAt},
                           {277, 3, 1, uint32_t(spp)},     {278, 4, 1, 1},
                           {279, 4, uint32_t(h), h == 1 ? uint32_t(blob.size()) : countAt},
-                          {284, 3, 1, 1}};
+                          {284, 3, 1, 1}});
   if (spp > 3) e.push_back({338, 3, uint32_t(spp - 3), spp - 3 <= 2 ? 0u : extraAt});
   if (b.size() % 2) b.push_back(0);
   set32(4, uint32_t(b.size()));
@@ -182,6 +193,57 @@ inline Bytes Tiff(int w, int h, int spp, bool shared, uint16_t compression = 8, 
     le32(b, x.value);
   }
   le32(b, 0);
+  return b;
+}
+
+// ---- JPEG, spliced ----
+
+// Where each scan's marker is, and the EOI's last.
+inline std::vector<size_t> JpegScanStarts(const Bytes& b) {
+  std::vector<size_t> at;
+  for (size_t i = 2; i + 1 < b.size(); ++i)
+    if (b[i] == 0xFF && (b[i + 1] == 0xDA || b[i + 1] == 0xD9)) at.push_back(i);
+  return at;
+}
+
+// The JPEG j with its scans from the third on moved behind markers m (0
+// for FF 00) whose lengths would skip them: before its first scan, or,
+// with afterScan, after its first scan's data, a restart interval of one
+// MCU given before that scan. A walker that reads m as a segment sees two
+// scans; the decoder discards m (FF 00 where it looks for a marker, a
+// reserved marker where it resynchronises to a restart) and reads every
+// scan.
+inline Bytes JpegHidingScans(const Bytes& j, uint8_t m, bool afterScan = false) {
+  const std::vector<size_t> at = JpegScanStarts(j);
+  if (at.size() < 4) return j;
+  const size_t first = at[0], second = at[1], hidden = at[2];
+  const size_t cut = afterScan ? second : first;
+  Bytes b(j.begin(), j.begin() + long(first));
+  if (afterScan) b.insert(b.end(), {0xFF, 0xDD, 0, 4, 0, 1});
+  b.insert(b.end(), j.begin() + long(first), j.begin() + long(cut));
+  // Behind one marker each, as many scans as a segment's length reaches
+  // (its first byte never FF, which would read as a marker's).
+  for (size_t k = 2; k + 1 < at.size();) {
+    size_t e = k + 1;
+    while (e + 1 < at.size() && at[e + 1] - at[k] + 2 < 0xFF00) ++e;
+    const size_t n = at[e] - at[k];
+    b.insert(b.end(), {0xFF, m, uint8_t((n + 2) >> 8), uint8_t(n + 2)});
+    b.insert(b.end(), j.begin() + long(at[k]), j.begin() + long(at[e]));
+    k = e;
+  }
+  b.insert(b.end(), j.begin() + long(cut), j.begin() + long(hidden));
+  b.insert(b.end(), {0xFF, 0xD9});
+  return b;
+}
+
+// The JPEG j with bytes put in before its n-th marker (counted from 1
+// after SOI).
+inline Bytes JpegWithBefore(const Bytes& j, int n, const Bytes& put) {
+  size_t at = 2;
+  for (int k = 1; k < n; ++k) at += 2 + (size_t(j[at + 2]) << 8 | j[at + 3]);
+  Bytes b(j.begin(), j.begin() + long(at));
+  b.insert(b.end(), put.begin(), put.end());
+  b.insert(b.end(), j.begin() + long(at), j.end());
   return b;
 }
 
@@ -280,6 +342,27 @@ inline Bytes Png(int w, int h, bool interlaced) {
   chunk("IHDR", head);
   chunk("IDAT", packed);
   chunk("IEND", {});
+  return b;
+}
+
+// The PNG p with n zTXt chunks put in after its header, each inflating
+// to inflated bytes of text.
+inline Bytes PngWithTexts(const Bytes& p, int n, size_t inflated) {
+  const Bytes text(inflated, 'a');
+  uLongf packedSize = compressBound(uLong(text.size()));
+  Bytes body = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0};
+  Bytes packed(packedSize);
+  compress2(packed.data(), &packedSize, text.data(), uLong(text.size()), 9);
+  body.insert(body.end(), packed.begin(), packed.begin() + long(packedSize));
+  Bytes chunk;
+  for (int i = 3; i >= 0; --i) chunk.push_back(uint8_t(body.size() >> (8 * i)));
+  chunk.insert(chunk.end(), {'z', 'T', 'X', 't'});
+  chunk.insert(chunk.end(), body.begin(), body.end());
+  const uLong crc = crc32(0, chunk.data() + 4, uInt(chunk.size() - 4));
+  for (int i = 3; i >= 0; --i) chunk.push_back(uint8_t(crc >> (8 * i)));
+  Bytes b(p.begin(), p.begin() + 33);  // signature and IHDR
+  for (int i = 0; i < n; ++i) b.insert(b.end(), chunk.begin(), chunk.end());
+  b.insert(b.end(), p.begin() + 33, p.end());
   return b;
 }
 

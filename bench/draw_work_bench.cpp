@@ -4,7 +4,7 @@
 //
 //   draw_work_bench [weights] [charges] [drawings] [table] [keep]   (all when none given)
 //   draw_work_bench gaps [keep]                      (the drawings of gap patterns only)
-//   draw_work_bench only WORD                        (the weights whose name holds WORD)
+//   draw_work_bench only WORD[,WORD...] ...          (the weights, charges or table rows whose name holds a WORD)
 //
 // weights: each kind drawn onto a 2000 x 1400 bitmap through the meter,
 // processor nanoseconds per unit it counts (the weights of
@@ -18,7 +18,11 @@
 // dashed circles enclosing the view, the million points beside bound
 // 8192 x 8192 colour pictures, 12,000 self-crossing solids inserted once or
 // in the own list, 9,000 texts of 250 large kanji, 80 texts placing four
-// 8192 x 8192 pictures), a plan of 42 lines and a title with five
+// 8192 x 8192 pictures, solids and Zelk quadrilaterals whose corners
+// zig-zag across the view and their twins in order, pictures of every
+// form their decoders read otherwise than a walker might: scans behind
+// FF 00 or a reserved marker, component ids and TIFF tags given twice,
+// nested JPEG strips, PNG texts), a plan of 42 lines and a title with five
 // 4096 x 4096 photographs and the million points, these two at 100 x 70,
 // 800 x 560 and 2000 x 1400; each run in turn with the million points at
 // 2000 x 1400, and its processor time over theirs.
@@ -86,6 +90,16 @@ QImage SquaresPicture();
 // Runs draw on a fresh meter over the bitmap; ns per unit of what quantity
 // picks out of the meter's counts.
 std::string gOnly;
+// Named by the filter: one of its comma-separated parts is in the name.
+bool Wanted(const std::string& name) {
+  if (gOnly.empty()) return true;
+  for (size_t at = 0; at <= gOnly.size();) {
+    const size_t end = std::min(gOnly.find(',', at), gOnly.size());
+    if (end > at && name.find(gOnly.substr(at, end - at)) != std::string::npos) return true;
+    at = end + 1;
+  }
+  return false;
+}
 // Processor seconds of draw on a fresh meter over the bitmap, and what it
 // metered.
 double Metered(qm::TQtCanvas& qc, const std::function<void(qm::TCanvas&)>& setup,
@@ -107,7 +121,7 @@ double Metered(qm::TQtCanvas& qc, const std::function<void(qm::TCanvas&)>& setup
 
 void Kind(const char* name, QImage& img, qm::TQtCanvas& qc, const std::function<void(qm::TCanvas&)>& setup,
           const std::function<void(qm::TCanvas&)>& draw, const std::function<double(const qm::TCanvasWork&)>& q) {
-  if (!gOnly.empty() && std::string(name).find(gOnly) == std::string::npos) return;
+  if (!Wanted(name)) return;
   qm::TCanvasWork w;
   const double s = Metered(qc, setup, draw, w);
   const double units = q(w);
@@ -431,7 +445,7 @@ void Weights() {
   // draws is metered at the canvas), and the chords of patterned arcs.
   auto patterned = [&](const char* name, std::vector<double> pa, const std::function<void(TGraph2&)>& draw,
                        const std::function<double(const qm::TCanvasWork&)>& q) {
-    if (!gOnly.empty() && std::string(name).find(gOnly) == std::string::npos) return;
+    if (!Wanted(name)) return;
     gJwAttr->SetAttrTypseg(2, static_cast<int32_t>(pa.size()));
     gJwAttr->SetAttrTyppat(2, pa);
     gJwAttr->SetAttrTypamp(2, 0);
@@ -477,6 +491,7 @@ void Weights() {
 double gWorstRatio = 0;
 std::string gWorstKind;
 void Charge(const char* name, QImage& img, qm::TQtCanvas& qc, const std::function<void(qm::TCanvas&)>& draw) {
+  if (!Wanted(name)) return;
   qm::TCanvasWork w;
   const double s = Metered(qc, [](qm::TCanvas& c) { c.SetFillColor(0xFF336699u); }, draw, w);
   const double units = qm::WorkUnits(w, 0);
@@ -585,6 +600,34 @@ void Charges() {
   Charge("canvas-covering bow-tie (corners crossed)", img, qc, [](qm::TCanvas& c) {
     const TPointF p[4] = {{-10, -10}, {kW + 10, kH + 10}, {kW + 10, -10}, {-10, kH + 10}};
     for (int i = 0; i < 200; ++i) c.FillPolygon(p, 4);
+  });
+  // Corners alternating between the canvas's sides: every edge crosses it,
+  // every row crosses four of them.
+  auto zigzag = [](int times, float rise) {
+    return [times, rise](qm::TCanvas& c) {
+      for (int i = 0; i < times; ++i) {
+        const float o = static_cast<float>(i % 10) * 0.37f;
+        const TPointF p[4] = {{-10 + o, -10}, {kW + 10, kH + 10 - o}, {-10, rise}, {kW + 10, kH - rise}};
+        c.FillPolygon(p, 4);
+      }
+    };
+  };
+  Charge("zig-zag quadrilateral over the canvas", img, qc, zigzag(100, 30));
+  Charge("zig-zag quadrilateral, four crossings mid-rows", img, qc, zigzag(100, 500));
+  Charge("zig-zag quadrilateral, middle crossing", img, qc, zigzag(100, kH / 2.0f));
+  Charge("zig-zag quadrilateral, corners in order", img, qc, [](qm::TCanvas& c) {
+    for (int i = 0; i < 100; ++i) {
+      const float o = static_cast<float>(i % 10) * 0.37f;
+      const TPointF p[4] = {{-10 + o, -10}, {kW + 10, 30}, {kW + 10, kH + 10 - o}, {-10, kH - 30}};
+      c.FillPolygon(p, 4);
+    }
+  });
+  Charge("zig-zag quadrilateral, a third of the canvas", img, qc, [](qm::TCanvas& c) {
+    for (int i = 0; i < 300; ++i) {
+      const float o = static_cast<float>(i % 10) * 0.37f;
+      const TPointF p[4] = {{600 + o, 400}, {1400, 1000 - o}, {600, 420}, {1400, 980}};
+      c.FillPolygon(p, 4);
+    }
   });
   Charge("canvas-covering fill, linear gradient", img, qc, covering(100, gradient(qm::TGradientStyle::Linear)));
   Charge("canvas-covering fill, radial gradient", img, qc, covering(100, gradient(qm::TGradientStyle::Radial)));
@@ -978,7 +1021,8 @@ constexpr PictureDrawing kPictureDrawings[] = {
 // over the whole sheet (reaching that far beyond it) in a dot pattern, a
 // radial gradient or a tile.
 enum class ZelkFill { Plain, Pattern, Radial, Tile };
-bool ZelkPolygons(const std::string& out, int count, int points, ZelkFill fill, double reach = 10) {
+bool ZelkPolygons(const std::string& out, int count, int points, ZelkFill fill, double reach = 10,
+                  bool zigzag = false) {
   TZelkData z;
   uint32_t r = 777;
   auto next = [&r] { return (r = r * 1103515245u + 12345u) >> 8; };
@@ -991,6 +1035,9 @@ bool ZelkPolygons(const std::string& out, int count, int points, ZelkFill fill, 
     } else {
       const double o = (k % 10) * 0.1;
       pg.pos = {{-reach + o, -reach}, {420 + reach, -reach + o}, {420 + reach, 297 + reach}, {-reach, 297 + reach - o}};
+      // Corners alternating between the sheet's sides: every edge crosses it.
+      if (zigzag)
+        pg.pos = {{-reach + o, -reach}, {420 + reach, 297 + reach - o}, {-reach, 10}, {420 + reach, 287}};
     }
     pg.cnt = static_cast<int16_t>(pg.pos.size());
     if (fill == ZelkFill::Radial) {
@@ -1212,6 +1259,7 @@ void TableRun(bool keep) {
   zelk("zelk-solid-2000", 2000, 4, ZelkFill::Plain);
   zelk("zelk-solid-4000", 4000, 4, ZelkFill::Plain);
   zelkFile("zelk-solid-huge-2000", [](const std::string& in) { return ZelkPolygons(in, 2000, 4, ZelkFill::Plain, 1e6); });
+  zelkFile("zelk-zigzag-2000", [](const std::string& in) { return ZelkPolygons(in, 2000, 4, ZelkFill::Plain, 10, true); });
   zelk("zelk-cross-16000", 1, 16000, ZelkFill::Plain);
   zelk("zelk-cross-8000", 1, 8000, ZelkFill::Plain);
   zelk("zelk-cross-4000", 1, 4000, ZelkFill::Plain);
@@ -1282,6 +1330,24 @@ void TableRun(bool keep) {
   });
   jww("pictures-points-20", [](TJwwData& d, const fs::path& sub) { PointsAndPictures(d, sub, 20); });
   jww("pictures-points-80", [](TJwwData& d, const fs::path& sub) { PointsAndPictures(d, sub, 80); });
+  // Four-point solids over the sheet, corners zig-zagging across the view
+  // (each row crosses four edges), or in order.
+  auto solidsOf = [](int n, bool zigzag) {
+    return [n, zigzag](TJwwData& d, const fs::path&) {
+      OneInsert(d, false, [&](int) {
+        for (int k = 0; k < n; ++k) {
+          const double o = (k % 10) * 0.5, x0 = -430 + o, y0 = -300, x1 = 430, y1 = 300 - o;
+          if (zigzag)
+            d.AddEntSolid(0, 0, 0, 1, 1, 0, 0, 0, x0, y1, x1, y0, x0, y1 - 13, x1, y0 + 13);
+          else
+            d.AddEntSolid(0, 0, 0, 1, 1, 0, 0, 0, x0, y0, x1, y0, x1, y1, x0, y1);
+        }
+      });
+    };
+  };
+  jww("solids-zigzag-8000", solidsOf(8000, true));
+  jww("solids-zigzag-2000", solidsOf(2000, true));
+  jww("solids-ordered-2000", solidsOf(2000, false));
   jww("solids-insert", solids(true));
   jww("solids-own", solids(false));
   const std::u16string font = u"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF";
@@ -1376,6 +1442,61 @@ void TableRun(bool keep) {
     return std::vector{std::pair{std::string("p.jpg"), Jpeg(kBig, kBig, LegalScript(3), false, 3)}};
   });
   pictures("jpeg-progressive-2", [] { return std::vector{std::pair{std::string("p.jpg"), Jpeg(kBig, kBig, Refinements(0))}}; });
+  // Crafted to be read otherwise by a walker than by the decoder, each
+  // about a megabyte at most: scans hidden behind FF 00 or a reserved
+  // marker, a component id given twice, TIFF tags given twice, JPEG strips
+  // nested at one offset, PNG texts inflating to 7 MB each.
+  pictures("jpeg-ff00-1751", [] {
+    return std::vector{std::pair{std::string("p.jpg"), benchpic::JpegHidingScans(Jpeg(kBig, kBig, Refinements(1749)), 0)}};
+  });
+  pictures("jpeg-reserved-restart-401", [] {
+    return std::vector{
+        std::pair{std::string("p.jpg"), benchpic::JpegHidingScans(Jpeg(kBig, kBig, Refinements(399)), 0x9D, true)}};
+  });
+  pictures("jpeg-id-twice-arith-401", [] {
+    benchpic::Bytes j = Jpeg(4096, 4096, Refinements(399), true, 2);
+    for (size_t at = 2; at + 1 < j.size(); ++at)
+      if (j[at] == 0xFF && j[at + 1] == 0xCA) {
+        j[at + 11] = 0x44, j[at + 13] = 1;  // id 1 at 4 x 4, then id 1 again at 1 x 1
+        break;
+      }
+    return std::vector{std::pair{std::string("p.jpg"), j}};
+  });
+  pictures("jpeg-id-twice-4096-1051", [] {
+    benchpic::Bytes j = Jpeg(4096, 4096, Refinements(1049), false, 2);
+    for (size_t at = 2; at + 1 < j.size(); ++at)
+      if (j[at] == 0xFF && j[at + 1] == 0xC2) {
+        j[at + 13] = 1;  // the second component given the first's id
+        break;
+      }
+    return std::vector{std::pair{std::string("p.jpg"), j}};
+  });
+  pictures("tiff-pixarlog-32-twice", [] {
+    const benchpic::Bytes row(size_t(kBig) * 32, 0);
+    return std::vector{
+        std::pair{std::string("p.tif"), benchpic::Tiff(kBig, kBig, 32, true, 1, &row, {{259, 3, 1, 32909}})}};
+  });
+  auto tagsTwice = [](int side) {
+    const benchpic::Bytes row(size_t(side) * 3, 0);
+    return std::vector{std::pair{std::string("p.tif"), benchpic::Tiff(side, side, 3, true, 1, &row,
+                                                                     {{258, 3, 1, 8}, {259, 3, 1, 34925}, {277, 3, 1, 1024}})}};
+  };
+  pictures("tiff-tags-twice-8192", [=] { return tagsTwice(kBig); });
+  pictures("tiff-tags-twice-2048", [=] { return tagsTwice(2048); });
+  pictures("tiff-jpeg-then-none", [] {
+    const benchpic::Bytes row(size_t(kBig) * 3, 0);
+    return std::vector{std::pair{std::string("p.tif"), benchpic::Tiff(kBig, kBig, 3, true, 1, &row, {{259, 3, 1, 7}})}};
+  });
+  pictures("tiff-jpeg-nested-strips", [] {
+    const benchpic::Bytes strip = Jpeg(kBig, 8, Refinements(96));
+    return std::vector{std::pair{std::string("p.tif"), benchpic::Tiff(kBig, kBig, 1, true, 7, &strip, {}, true)}};
+  });
+  pictures("png-ztxt-120", [] {
+    return std::vector{std::pair{std::string("p.png"), benchpic::PngWithTexts(benchpic::Png(16, 16, false), 120, 7 << 20)}};
+  });
+  pictures("png-ztxt-60", [] {
+    return std::vector{std::pair{std::string("p.png"), benchpic::PngWithTexts(benchpic::Png(16, 16, false), 60, 7 << 20)}};
+  });
   pictures("tiff-1024-lzma-shared", [] {
     const benchpic::Bytes row = LzmaRow(kBig, 1024);
     return std::vector{std::pair{std::string("p.tif"), benchpic::Tiff(kBig, kBig, 1024, true, 34925, &row)}};
@@ -1417,7 +1538,7 @@ void TableRun(bool keep) {
               "charged G", "cost/charge", "standard error");
   double before = RunRender(ref.in, (ref.sub / "ref.png").string(), ref.w, ref.h).cpu, worst = 0;
   for (const TableRow& r : rows) {
-    if (!gOnly.empty() && &r != &ref && r.label.find(gOnly) == std::string::npos) continue;
+    if (&r != &ref && !Wanted(r.label)) continue;
     const double kb = static_cast<double>(fs::file_size(r.in)) / 1024;
     const Run run = RunRender(r.in, (r.sub / "out.png").string(), r.w, r.h);
     const double after = RunRender(ref.in, (ref.sub / "ref.png").string(), ref.w, ref.h).cpu;

@@ -109,7 +109,9 @@ TGraphBase::TImageLoad TGraphBase::LoadImage(const TJwImageSource& src,
     // may spend, or when its structure cannot be read through, it is not
     // decoded, and not kept so.
     const TDecodeCost cost = PictureDecodeCost(bytes);
-    const double decoded = static_cast<double>(w * h) * codec->DecodeShare(bytes) + cost.extraPx;
+    // One the price refuses is not handed to its decoder at all.
+    const double decoded =
+        cost.readable ? static_cast<double>(w * h) * codec->DecodeShare(bytes) + cost.extraPx : 0;
     const size_t pixelBytes = static_cast<size_t>(w * h) * sizeof(uint32_t);
     const double fresh = (LargeIsFresh(pixelBytes) ? static_cast<double>(pixelBytes) : 0) + cost.extraBytes;
     if (!C->MayDecode(cost.readable ? decoded : std::numeric_limits<double>::max(), fresh)) {

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include <zlib.h>
+
 namespace qm {
 
 namespace {
@@ -29,8 +31,19 @@ struct TJpegCost {
   int scans = 0;
 };
 
+// Markers the decoder reads as segments with a length; any other (a
+// reserved one, a second SOI, a lossless or hierarchical frame) it stops
+// at, or skips over by its own rules.
+bool SegmentMarker(uint8_t m) {
+  return m == 0xC0 || m == 0xC1 || m == 0xC2 || m == 0xC9 || m == 0xCA || m == 0xC4 || m == 0xCC ||
+         (m >= 0xDA && m <= 0xDD) || (m >= 0xE0 && m <= 0xEF) || m == 0xFE;
+}
+
 // The markers walked from SOI to EOI (or to the end of the last scan's
-// data), each scan priced by the blocks it covers.
+// data), each scan priced by the blocks it covers. Between segments only
+// a marker, fill bytes before it and standalone markers are taken: what
+// the decoder would skip as stray bytes or resynchronise past, no
+// ordinary encoder writes, and such a file is not read.
 TJpegCost WalkJpeg(Bytes b) {
   TJpegCost c;
   if (!Starts(b, {0xFF, 0xD8})) return c;
@@ -42,21 +55,28 @@ TJpegCost WalkJpeg(Bytes b) {
   int hMax = 1, vMax = 1;
   bool arithmetic = false, framed = false;
   auto ceilDiv = [](int64_t a, int64_t d) { return (a + d - 1) / d; };
+  auto find = [&comps](int id) -> const Comp* {
+    for (const Comp& q : comps)
+      if (q.id == id) return &q;
+    return nullptr;
+  };
   size_t at = 2;
   while (true) {
-    while (at < b.size() && b[at] != 0xFF) ++at;  // stray bytes between segments
+    if (at >= b.size()) break;
+    if (b[at] != 0xFF) return c;
     while (at < b.size() && b[at] == 0xFF) ++at;
     if (at >= b.size()) break;
     const uint8_t m = b[at++];
     if (m == 0xD9) break;
-    if (m == 0xD8 || m == 0x01 || (m >= 0xD0 && m <= 0xD7)) continue;
+    if (m == 0x01 || (m >= 0xD0 && m <= 0xD7)) continue;
+    if (!SegmentMarker(m)) return c;
     if (at + 2 > b.size()) return c;
     const size_t len = Be16(&b[at]);
     if (len < 2 || at + len > b.size()) return c;
     const uint8_t* s = &b[at + 2];
     const size_t n = len - 2;
     at += len;
-    const bool sof = m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
+    const bool sof = m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xCC;
     if (sof) {
       if (framed || n < 6) return c;
       framed = true;
@@ -66,6 +86,7 @@ TJpegCost WalkJpeg(Bytes b) {
       for (int i = 0; i < nf; ++i) {
         const int h = s[6 + 3 * i + 1] >> 4, v = s[6 + 3 * i + 1] & 15;
         if (h < 1 || h > 4 || v < 1 || v > 4) return c;
+        if (find(s[6 + 3 * i]) != nullptr) return c;  // one id named twice
         comps.push_back({s[6 + 3 * i], h, v});
         hMax = std::max(hMax, h), vMax = std::max(vMax, v);
       }
@@ -77,19 +98,18 @@ TJpegCost WalkJpeg(Bytes b) {
       if (!framed || n < 1) return c;
       const int ns = s[0];
       if (ns == 0 || n < size_t(1 + 2 * ns + 3)) return c;
+      for (int i = 0; i < ns; ++i)
+        for (int j = 0; j < i; ++j)
+          if (s[1 + 2 * i] == s[1 + 2 * j]) return c;
       double blocks = 0;
       if (ns == 1) {
-        const Comp* k = nullptr;
-        for (const Comp& q : comps)
-          if (q.id == s[1]) k = &q;
+        const Comp* k = find(s[1]);
         if (k == nullptr) return c;
         blocks = double(ceilDiv(ceilDiv(width * k->h, hMax), 8)) * double(ceilDiv(ceilDiv(height * k->v, vMax), 8));
       } else {
         const double mcus = double(ceilDiv(width, 8 * hMax)) * double(ceilDiv(height, 8 * vMax));
         for (int i = 0; i < ns; ++i) {
-          const Comp* k = nullptr;
-          for (const Comp& q : comps)
-            if (q.id == s[1 + 2 * i]) k = &q;
+          const Comp* k = find(s[1 + 2 * i]);
           if (k == nullptr) return c;
           blocks += mcus * k->h * k->v;
         }
@@ -97,12 +117,21 @@ TJpegCost WalkJpeg(Bytes b) {
       (arithmetic ? c.blocksArithmetic : c.blocksHuffman) += blocks;
       ++c.scans;
       // The entropy-coded data runs to the next marker that is neither a
-      // stuffed zero nor a restart.
-      while (at + 1 < b.size() && !(b[at] == 0xFF && b[at + 1] != 0 && !(b[at + 1] >= 0xD0 && b[at + 1] <= 0xD7)))
-        ++at;
-      if (at + 1 >= b.size()) {
-        at = b.size();
-        break;
+      // stuffed zero nor a restart, fill bytes before either taken as the
+      // decoder takes them.
+      while (at < b.size()) {
+        if (b[at] != 0xFF) {
+          ++at;
+          continue;
+        }
+        size_t k = at + 1;
+        while (k < b.size() && b[k] == 0xFF) ++k;
+        if (k >= b.size()) {
+          at = k;
+          break;
+        }
+        if (b[k] != 0 && !(b[k] >= 0xD0 && b[k] <= 0xD7)) break;
+        at = k + 1;
       }
     }
   }
@@ -167,9 +196,13 @@ void AddTiff(Bytes b, TDecodeCost& out) {
     for (uint32_t i = 0; i < count; ++i) v[i] = size == 2 ? r.U16(at + i * 2) : r.U32(at + i * 4);
     return true;
   };
-  for (uint32_t i = 0; i < n; ++i) {
+  for (uint32_t i = 0, last = 0; i < n; ++i) {
     const size_t e = ifd + 2 + size_t(i) * 12;
     const uint32_t tag = r.U16(e);
+    // Tags are written once each, in ascending order; a decoder keeps one
+    // of a tag given twice, which need not be the one priced.
+    if (i > 0 && tag <= last) return;
+    last = tag;
     std::vector<uint32_t> v;
     switch (tag) {
       case 256: case 257: case 258: case 259: case 277:
@@ -196,23 +229,28 @@ void AddTiff(Bytes b, TDecodeCost& out) {
   out.extraPx += sampleBytes * TiffSampleNs(static_cast<uint32_t>(compression)) / 20;
   if (compression == 7) {
     // JPEG strips or tiles: each is a JPEG stream, priced as one; strips
-    // sharing their bytes are walked once, and cost each time.
+    // sharing their bytes are walked once, and cost each time. Strips that
+    // overlap otherwise would be walked over and over: no encoder writes
+    // them so.
     std::map<std::pair<uint32_t, uint32_t>, TDecodeCost> seen;
-    for (size_t i = 0; i < offsets.size(); ++i) {
-      auto [it, fresh] = seen.try_emplace({offsets[i], counts[i]});
-      if (fresh) {
-        if (!r.In(offsets[i], counts[i])) {
-          out.readable = false;
-          return;
-        }
-        AddJpeg(WalkJpeg(b.subspan(offsets[i], counts[i])), it->second);
-      }
-      if (!it->second.readable) {
+    for (size_t i = 0; i < offsets.size(); ++i) seen.try_emplace({offsets[i], counts[i]});
+    uint64_t reached = 0;
+    for (auto& [range, cost] : seen) {
+      if (range.first < reached || !r.In(range.first, range.second)) {
         out.readable = false;
         return;
       }
-      out.extraPx += it->second.extraPx;
-      out.extraBytes = std::max(out.extraBytes, it->second.extraBytes);
+      reached = uint64_t(range.first) + range.second;
+      AddJpeg(WalkJpeg(b.subspan(range.first, range.second)), cost);
+      if (!cost.readable) {
+        out.readable = false;
+        return;
+      }
+    }
+    for (size_t i = 0; i < offsets.size(); ++i) {
+      const TDecodeCost& cost = seen.at({offsets[i], counts[i]});
+      out.extraPx += cost.extraPx;
+      out.extraBytes = std::max(out.extraBytes, cost.extraBytes);
     }
   }
 }
@@ -281,7 +319,108 @@ void AddGif(Bytes b, TDecodeCost& out) {
   }
 }
 
+// ---- PNG ----
+
+// The byte ranges of the chunks kept, to IEND; false when none is left
+// out. A chunk cut short by the file's end is kept with the rest: the
+// reader fails on it before it inflates anything of it.
+bool PngKept(Bytes b, std::vector<std::pair<size_t, size_t>>& kept) {
+  static constexpr const char* kColour[] = {"tRNS", "gAMA", "cHRM", "sRGB", "iCCP", "sBIT", "pHYs", "bKGD", "cICP", "hIST"};
+  bool dropped = false, profile = false;
+  size_t at = 8;
+  kept.push_back({0, 8});
+  while (at < b.size()) {
+    if (b.size() - at < 12 || b.size() - at - 12 < (uint64_t(Be16(&b[at])) << 16 | Be16(&b[at + 2]))) {
+      kept.push_back({at, b.size() - at});
+      break;
+    }
+    const size_t n = 12 + (size_t(Be16(&b[at])) << 16 | Be16(&b[at + 2]));
+    const char* type = reinterpret_cast<const char*>(&b[at + 4]);
+    // A critical chunk, known or not, is the reader's to take or fail on.
+    bool keep = (type[0] & 0x20) == 0;
+    for (const char* k : kColour) keep = keep || std::memcmp(type, k, 4) == 0;
+    if (std::memcmp(type, "iCCP", 4) == 0) {
+      keep = !profile;
+      profile = true;
+    }
+    if (keep)
+      kept.push_back({at, n});
+    else
+      dropped = true;
+    at += n;
+    if (std::memcmp(type, "IEND", 4) == 0) break;  // the reader reads no further
+  }
+  return dropped;
+}
+
 }  // namespace
+
+// The bytes a PNG's image data inflates to: each row its filter byte and
+// its pixels, Adam7's seven passes each of their own rows; 0 when its
+// header does not say.
+static uint64_t PngRowBytes(Bytes b) {
+  if (PictureFormatOf(b) != TPictureFormat::Png || b.size() < 33 || std::memcmp(&b[12], "IHDR", 4) != 0) return 0;
+  auto be32 = [&b](size_t at) { return uint64_t(Be16(&b[at])) << 16 | Be16(&b[at + 2]); };
+  const uint64_t w = be32(16), h = be32(20);
+  const int depth = b[24], colour = b[25], interlaced = b[28];
+  const int channels = colour == 0 ? 1 : colour == 2 ? 3 : colour == 3 ? 1 : colour == 4 ? 2 : colour == 6 ? 4 : 0;
+  if (channels == 0 || depth == 0 || w == 0 || h == 0) return 0;
+  const uint64_t bpp = uint64_t(channels) * depth;
+  auto rows = [bpp](uint64_t cols, uint64_t n) { return cols == 0 || n == 0 ? 0 : n * (1 + (cols * bpp + 7) / 8); };
+  if (interlaced != 1) return rows(w, h);
+  static constexpr int kPass[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                      {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+  uint64_t want = 0;
+  for (const auto& p : kPass) want += rows((w + p[2] - 1 - p[0]) / p[2], (h + p[3] - 1 - p[1]) / p[3]);
+  return want;
+}
+
+bool PngDataEndsWithItsRows(Bytes b) {
+  const uint64_t want = PngRowBytes(b);
+  if (want == 0) return true;
+  auto be32 = [&b](size_t at) { return uint64_t(Be16(&b[at])) << 16 | Be16(&b[at + 2]); };
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) return true;
+  std::vector<uint8_t> scratch(1 << 16);
+  uint64_t put = 0;
+  bool ok = true, ended = false;
+  for (size_t at = 8; !ended && at + 12 <= b.size();) {
+    const uint64_t n = be32(at);
+    if (n > b.size() - at - 12) break;
+    if (std::memcmp(&b[at + 4], "IDAT", 4) == 0) {
+      const uint8_t* in = &b[at + 8];
+      for (uint64_t left = n; left > 0 && !ended;) {
+        const uInt take = static_cast<uInt>(std::min<uint64_t>(left, 1 << 20));
+        z.next_in = const_cast<Bytef*>(in), z.avail_in = take;
+        while (z.avail_in > 0 && !ended) {
+          // Never more than the rows and a byte.
+          z.next_out = scratch.data();
+          z.avail_out = static_cast<uInt>(std::min<uint64_t>(scratch.size(), want + 1 - put));
+          const uInt before = z.avail_in;
+          const int r = inflate(&z, Z_NO_FLUSH);
+          const auto got = static_cast<uint64_t>(z.next_out - scratch.data());
+          put += got;
+          if (put > want) ok = false;
+          if (put > want || r != Z_OK || (got == 0 && z.avail_in == before)) ended = true;
+        }
+        in += take, left -= take;
+      }
+    } else if (std::memcmp(&b[at + 4], "IEND", 4) == 0) {
+      break;
+    }
+    at += 12 + n;
+  }
+  inflateEnd(&z);
+  return ok;
+}
+
+bool PngPixelChunks(Bytes b, std::vector<uint8_t>& out) {
+  std::vector<std::pair<size_t, size_t>> kept;
+  if (PictureFormatOf(b) != TPictureFormat::Png || !PngKept(b, kept)) return false;
+  out.clear();
+  for (const auto& [at, n] : kept) out.insert(out.end(), b.begin() + long(at), b.begin() + long(at + n));
+  return true;
+}
 
 TPictureFormat PictureFormatOf(Bytes b) {
   if (Starts(b, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A})) return TPictureFormat::Png;
@@ -310,6 +449,15 @@ TDecodeCost PictureDecodeCost(Bytes b) {
     case TPictureFormat::Jpeg: AddJpeg(WalkJpeg(b), c); break;
     case TPictureFormat::Tiff: AddTiff(b, c); break;
     case TPictureFormat::Gif: AddGif(b, c); break;
+    case TPictureFormat::Png: {
+      // The copy the reader is given, when it is given one.
+      std::vector<std::pair<size_t, size_t>> kept;
+      if (PngKept(b, kept))
+        for (const auto& [at, n] : kept) c.extraBytes += double(n);
+      // Its image data inflated once more to see it ends with the rows.
+      c.extraPx += double(PngRowBytes(b)) * kPngCheckBytePx;
+      break;
+    }
     default: break;
   }
   return c;

@@ -4,6 +4,7 @@
 // its coding asks beyond one pass over its pixels.
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace qm {
 
@@ -40,6 +41,25 @@ inline constexpr double kGifOutputPx = 3.5 / 20;
 // A byte of the file read, unpacked and walked for its price, whether
 // it is then decoded or not: 5.7-9 ns (a GIF's codes the dearest).
 inline constexpr double kPictureFileBytePx = 10.0 / 20;
+// A byte a PNG's image data inflates to, inflated once more to see that
+// the data ends with the rows: 0.9-3.1 ns (4096 x 4096 photographs to runs
+// of zeros), before a decoding of 13-17 ns a pixel charged 20. Charged 1
+// ns: the decoding's own weight holds the rest (at most 1.1 times the
+// charge of both), and five photographs of 4096 x 4096 still fit the
+// pictures' share.
+inline constexpr double kPngCheckBytePx = 1.0 / 20;
+
+// A PNG holding chunks its reader would inflate or keep beside its pixels
+// (texts, a second colour profile, chunks it does not know): true, with
+// out the same file of only the chunks that make its pixels and their
+// colours, in their order. False, out untouched, when it holds no other.
+bool PngPixelChunks(std::span<const uint8_t> bytes, std::vector<uint8_t>& out);
+
+// False for a PNG whose image data inflates to more than its rows hold:
+// its reader would inflate all of the rest, however much, after the last
+// row. Inflates at most what the rows hold, and a byte. True for any other
+// file (one whose data is cut short or damaged is its reader's to refuse).
+bool PngDataEndsWithItsRows(std::span<const uint8_t> bytes);
 
 // The cost of decoding the picture; bytes of an unknown format cost
 // nothing more and are readable (the codec refuses them).

@@ -69,7 +69,22 @@ QImage ConvertedOnThisThread(const QImage& img, QImage::Format f) {
   return out;
 }
 
-bool TQtImageCodec::ReadSize(std::span<const uint8_t> data, int32_t& width, int32_t& height) {
+namespace {
+// The bytes the reader is given: a PNG of only the chunks that make its
+// pixels, whatever texts it carries, which the reader would inflate at
+// every read.
+struct TReadBytes {
+  std::vector<uint8_t> store;
+  std::span<const uint8_t> data;
+  explicit TReadBytes(std::span<const uint8_t> d) : data(d) {
+    if (PngPixelChunks(d, store)) data = store;
+  }
+};
+}  // namespace
+
+bool TQtImageCodec::ReadSize(std::span<const uint8_t> given, int32_t& width, int32_t& height) {
+  const TReadBytes read(given);
+  const std::span<const uint8_t> data = read.data;
   QByteArray bytes = Raw(data);
   QBuffer buf(&bytes);
   if (!buf.open(QIODevice::ReadOnly)) return false;
@@ -82,12 +97,16 @@ bool TQtImageCodec::ReadSize(std::span<const uint8_t> data, int32_t& width, int3
   return true;
 }
 
-double TQtImageCodec::DecodeShare(std::span<const uint8_t> data) {
+double TQtImageCodec::DecodeShare(std::span<const uint8_t> given) {
+  const TReadBytes read(given);
+  const std::span<const uint8_t> data = read.data;
   QByteArray bytes = Raw(data);
   QBuffer buf(&bytes);
   if (!buf.open(QIODevice::ReadOnly)) return 1;
   QImageReader reader(&buf);
   if (!OpenReader(reader, data)) return 1;
+  // The format is only set once the header has been read.
+  if (!reader.size().isValid()) return 1;
   const QImage::Format f = reader.imageFormat();
   return f == QImage::Format_Mono || f == QImage::Format_MonoLSB ? kOneBitDecodeShare : 1;
 }
@@ -97,7 +116,9 @@ namespace {
 // be decoded or holds too many pixels. With into given, a reader that
 // gives 32-bit pixels writes them into *into in place (the image returned
 // then views it).
-QImage ReadNative(std::span<const uint8_t> data, std::shared_ptr<TBitmap>* into = nullptr) {
+QImage ReadNative(std::span<const uint8_t> given, std::shared_ptr<TBitmap>* into = nullptr) {
+  const TReadBytes read(given);
+  const std::span<const uint8_t> data = read.data;
   QByteArray bytes = Raw(data);
   QBuffer buf(&bytes);
   if (!buf.open(QIODevice::ReadOnly)) return {};
@@ -107,6 +128,9 @@ QImage ReadNative(std::span<const uint8_t> data, std::shared_ptr<TBitmap>* into 
   reader.setAllocationLimit(TQtImageCodec::kMaxDecodePixels / (1024 * 1024) * 4 + 64);
   const QSize sz = reader.size();
   if (sz.isValid() && static_cast<int64_t>(sz.width()) * sz.height() > TQtImageCodec::kMaxDecodePixels) return {};
+  // Without a size read no image is kept (nor is the format set); rows
+  // followed by more data would be inflated to its end.
+  if (!sz.isValid() || !PngDataEndsWithItsRows(data)) return {};
   QImage img;
   // Read into memory of huge pages where the reader fills an image of its
   // own format and size in place.

@@ -282,44 +282,66 @@ double TWorkMeterCanvas::PolyCellsPx(const TPointF* p, int32_t n) const {
 // width together (measured by draw_work_bench, random polygons in boxes of
 // every shape): counted in one pass over the edges' vertical spans, the
 // crossings into the rows they cross, and the edges' lengths clipped to the
-// canvas's rows.
+// canvas's rows. Where a row is crossed more than twice within the
+// canvas's columns, the general path costs each such crossing a share of
+// the fill's width (zig-zag quadrilaterals over the canvas: 1.2-1.3 ns a
+// pixel of width a crossing; edges beyond the sides cost nothing of it).
 namespace {
 constexpr double kFewCrossings = 40;
+constexpr double kCrossedRowShare = 0.06;
 struct RowCount {
-  std::vector<int64_t> d;
+  std::vector<int64_t> d, in;
   int64_t lo = INT64_MAX, hi = -1;
-  double len = 0, edges = 0, left = 1e300, right = -1e300;
+  double len = 0, edges = 0, left = 1e300, right = -1e300, cols = 0;
+  // The rows whose centres the span from y0 to y1 covers, into v.
+  bool Rows(std::vector<int64_t>& v, double y0, double y1, int32_t rows, int64_t& r0, int64_t& r1) {
+    const double a = std::max(0.0, std::ceil(y0 - 0.5)), b = std::min(double(rows), std::ceil(y1 - 0.5));
+    if (!(a < b)) return false;
+    r0 = static_cast<int64_t>(a), r1 = static_cast<int64_t>(b);
+    if (d.size() < static_cast<size_t>(rows) + 1) d.resize(static_cast<size_t>(rows) + 1);
+    if (in.size() < d.size()) in.resize(d.size());
+    v[static_cast<size_t>(r0)] += 1, v[static_cast<size_t>(r1)] -= 1;
+    return true;
+  }
   void Edge(double x0, double y0, double x1, double y1, int32_t rows) {
     if (!AllFinite(x0, y0, x1, y1)) return;
     edges += 1;
     left = std::min({left, x0, x1}), right = std::max({right, x0, x1});
     if (y0 > y1) std::swap(y0, y1), std::swap(x0, x1);
-    // Rows whose centres the edge spans.
-    const double a = std::max(0.0, std::ceil(y0 - 0.5)), b = std::min(double(rows), std::ceil(y1 - 0.5));
-    if (!(a < b)) return;
+    // The part within the canvas's columns.
+    double t0 = 0, t1 = 1;
+    if (x1 != x0) {
+      const double ta = (0 - x0) / (x1 - x0), tb = (cols - x0) / (x1 - x0);
+      t0 = std::max(t0, std::min(ta, tb)), t1 = std::min(t1, std::max(ta, tb));
+    } else if (x0 < 0 || x0 > cols) {
+      t1 = -1;
+    }
+    int64_t r0 = 0, r1 = 0;
+    if (t0 < t1 && Rows(in, y0 + (y1 - y0) * t0, y0 + (y1 - y0) * t1, rows, r0, r1))
+      lo = std::min(lo, r0), hi = std::max(hi, r1);
+    if (!Rows(d, y0, y1, rows, r0, r1)) return;
     const double dy = y1 - y0;
-    len += std::hypot(x1 - x0, dy) * std::min(1.0, (b - a) / std::max(dy, 1.0));
-    const auto r0 = static_cast<int64_t>(a), r1 = static_cast<int64_t>(b);
-    if (d.size() < static_cast<size_t>(rows) + 1) d.resize(static_cast<size_t>(rows) + 1);
-    d[static_cast<size_t>(r0)] += 1, d[static_cast<size_t>(r1)] -= 1;
+    len += std::hypot(x1 - x0, dy) * std::min(1.0, double(r1 - r0) / std::max(dy, 1.0));
     lo = std::min(lo, r0), hi = std::max(hi, r1);
   }
   double Sum(double width) {
-    double crossings = 0;
-    int64_t c = 0, most = 0;
+    double crossings = 0, crossedIn = 0;
+    int64_t c = 0, ci = 0, most = 0;
     for (int64_t r = lo; r <= hi && r >= 0; ++r) {
       c += d[static_cast<size_t>(r)];
-      d[static_cast<size_t>(r)] = 0;
+      ci += in[static_cast<size_t>(r)];
+      d[static_cast<size_t>(r)] = 0, in[static_cast<size_t>(r)] = 0;
       crossings += static_cast<double>(c);
+      if (ci > 2) crossedIn += static_cast<double>(ci);
       most = std::max(most, c);
     }
     const double wide = std::max(0.0, std::min(right, width) - std::max(left, 0.0));
     const double mean = edges > 0 ? len / edges + wide / 2 : 0;
     lo = INT64_MAX, hi = -1, len = 0, edges = 0, left = 1e300, right = -1e300;
     // A solid's corners in the wrong order cross each row four times at
-    // most: dearer than the quick case, not by the edges' length.
+    // most: dearer than the quick case, by the rows crossed within.
     if (most <= 2) return 0;
-    return most <= 4 ? crossings * kFewCrossings : crossings * mean;
+    return most <= 4 ? crossings * kFewCrossings + crossedIn * wide * kCrossedRowShare : crossings * mean;
   }
 };
 thread_local RowCount tRows;
@@ -329,6 +351,7 @@ double TWorkMeterCanvas::Crossings(const TPointF* p, int32_t n) const {
   if (n < 2) return 0;
   const TMatrix& m = Matrix();
   const int32_t rows = std::max(Height(), 0);
+  tRows.cols = std::max(Width(), 0);
   double fx, fy, px, py;
   m.Map(p[0].X, p[0].Y, fx, fy);
   px = fx, py = fy;
@@ -347,6 +370,7 @@ double TWorkMeterCanvas::Crossings(const TPointF* p, int32_t n) const {
 double TWorkMeterCanvas::PathCrossings(const TCanvasPath& path) const {
   const TMatrix& m = Matrix();
   const int32_t rows = std::max(Height(), 0);
+  tRows.cols = std::max(Width(), 0);
   double x = 0, y = 0, sx = 0, sy = 0;
   bool open = false;
   for (const TCanvasPath::Elem& e : path.Elems()) {

@@ -12,6 +12,7 @@
 #include "image_fixtures.h"
 #include "render/JwImage.h"
 #include "render/GraUnit2.h"
+#include "render/PictureCost.h"
 #include "render/QtCanvas.h"
 #include "render/RecordCanvas.h"
 #include "render/WorkMeter.h"
@@ -283,8 +284,13 @@ TEST_F(JwImage, NothingIsWrittenToTheCurrentFolder) {
 TEST_F(JwImage, KeptPicturesStayWithinTheLimitAndThosePastItStillDraw) {
   constexpr int kN = 10, kSide = 256;
   constexpr uint64_t kBytes = uint64_t{kSide} * kSide * 4, kCacheBytes = 4 * kBytes + kBytes / 2;
-  for (int i = 0; i < kN; ++i)
-    WriteBytes(dir.path / ("p" + std::to_string(i) + ".png"), Encode(QuadImage(kSide, kSide + i), "png"));
+  // Each priced by its pixels and its data's check.
+  std::vector<double> price;
+  for (int i = 0; i < kN; ++i) {
+    const std::vector<uint8_t> bytes = Encode(QuadImage(kSide, kSide + i), "png");
+    WriteBytes(dir.path / ("p" + std::to_string(i) + ".png"), bytes);
+    price.push_back(double(kSide) * (kSide + i) + qm::PictureDecodeCost(bytes).extraPx);
+  }
   gViewMinX = gViewMinY = 0;
   gViewMaxX = gViewMaxY = gViewWidth = gViewHeight = 1000;
   gViewScale = 1;
@@ -301,7 +307,7 @@ TEST_F(JwImage, KeptPicturesStayWithinTheLimitAndThosePastItStillDraw) {
       SCOPED_TRACE(std::to_string(round) + " " + std::to_string(i));
       EXPECT_EQ(g.GLImage(10, 10, 500, 500, 0, dir.u16("p" + std::to_string(i) + ".png")), 0);
       EXPECT_LE(g.ImageCacheBytes(), kCacheBytes);
-      if (round == 0 || i >= 4) decodedPx += double(kSide) * (kSide + i);
+      if (round == 0 || i >= 4) decodedPx += price[size_t(i)];
     }
   EXPECT_EQ(rc.Ops("bitmap").size(), size_t{2 * kN});
   EXPECT_EQ(g.ImageCacheBytes(), 4 * kBytes + (0 + 1 + 2 + 3) * kSide * 4);  // the first four

@@ -27,6 +27,7 @@
 #include "core/UnitVal.h"
 #include "render/GraUnit2.h"
 #include "render/JwwDraw.h"
+#include "render/PictureCost.h"
 #include "render/QtCanvas.h"
 #include "render/QtImageCodec.h"
 #include "render/RecordCanvas.h"
@@ -848,8 +849,12 @@ struct BigPicture {
   static constexpr int kSide = 2000;
   ScratchDir dir;
   qm::TQtImageCodec codec;
+  // Its decoding's price beyond its pixels.
+  double extraPx = 0;
   BigPicture() {
-    WriteBytes(dir.path / "big.png", Encode(QuadImage(kSide, kSide), "png"));
+    const std::vector<uint8_t> bytes = Encode(QuadImage(kSide, kSide), "png");
+    WriteBytes(dir.path / "big.png", bytes);
+    extraPx = qm::PictureDecodeCost(bytes).extraPx;
     qm::SetImageCodec(&codec);
   }
   ~BigPicture() { qm::SetImageCodec(nullptr); }
@@ -881,7 +886,7 @@ TEST_F(JwwCull, PicturesAreMeteredByTheirDecodingAndTheirSourcePixels) {
     g.SetImageCacheLimit(c.cacheLimit);
     const qm::TJwwDrawCut cut = qm::GLDrawALL(g, d);
     const qm::TCanvasWork w = meter.Work();
-    const double px = double(kSide) * kSide;
+    const double px = double(kSide) * kSide + pic.extraPx;
     EXPECT_EQ(cut.pictureBudget, qm::kPictureWork);
     EXPECT_LE(cut.pictureWork, cut.pictureBudget);
     EXPECT_GT(cut.pictureWork, cut.pictureBudget / 10 * 8);

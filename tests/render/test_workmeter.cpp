@@ -114,7 +114,21 @@ TEST(WorkMeter, MeasuresWhatReachesTheCanvas) {
        },
        [](const TCanvasWork& w) { return w.crossingPx; },
        300.0 * 100 * ((99 * std::hypot(4.0, 300.0) + std::hypot(396.0, 300.0)) / 100 + 396.0 / 2)},
-      {"a zigzag's outline crosses nothing",
+      // Four crossings a row: 40 pixels' worth each; within the canvas's
+      // columns, each also 6% of the fill's width.
+      {"a bow-tie whose upright sides lie beyond the canvas",
+       [](qm::TCanvas& c) {
+         const TPointF p[4] = {{-10, -10}, {410, 310}, {410, -10}, {-10, 310}};
+         c.FillPolygon(p, 4);
+       },
+       [](const TCanvasWork& w) { return w.crossingPx; }, 300 * 4 * 40},
+      {"a zig-zag quadrilateral, rows 2 to 297 crossed four times within",
+       [](qm::TCanvas& c) {
+         const TPointF p[4] = {{0, 0}, {400, 300}, {0, 2}, {400, 298}};
+         c.FillPolygon(p, 4);
+       },
+       [](const TCanvasWork& w) { return w.crossingPx; }, (300 + 298 + 296 + 298) * 40 + 296 * 4 * 400 * 0.06},
+      {"a zig-zag's outline crosses nothing",
        [](qm::TCanvas& c) {
          TPointF p[100];
          for (int i = 0; i < 100; ++i) p[i] = {i * 4.0f, i % 2 ? 300.0f : 0.0f};
