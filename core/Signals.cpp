@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <mutex>
+#include <new>
 
 namespace qm {
 
@@ -200,8 +201,10 @@ void TakeProcessSignals() {
   if (gOwned.load()) return;
   gPage.store(static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE)));
   AddStep(RemovePendingStep);
-  static ThreadSignalStack* const mainStack = new ThreadSignalStack;  // the main thread's, never given back
-  (void)mainStack;
+  // The main thread's, in static storage and never given back: a signal
+  // during the process's exit still has it.
+  alignas(ThreadSignalStack) static unsigned char mainStack[sizeof(ThreadSignalStack)];
+  new (mainStack) ThreadSignalStack;
   for (int s : EndingSignals()) Take(s, false);
   ::signal(SIGPIPE, SIG_IGN);
   ::signal(SIGXFSZ, SIG_IGN);
