@@ -312,14 +312,18 @@ std::u16string DecodeCp932(std::span<const uint8_t> bytes) {
 }
 }  // namespace detail
 
+// Never closed, so the module stays loaded for the tables; held where a
+// leak check sees it, which an unused local static is not once optimised.
+iconv_t gKeptAnsiConverter = nullptr;
+
 void LoadAnsiConverter() {
-  // Never closed, so the module stays loaded for the tables.
-  static const iconv_t kept = [] {
+  static const bool loaded = [] {
     iconv_t cd = iconv_open("UTF-16LE", "CP932");
     if (cd == reinterpret_cast<iconv_t>(-1)) cd = iconv_open("UTF-16LE", "WINDOWS-31J");
-    return cd;
+    gKeptAnsiConverter = cd;
+    return true;
   }();
-  (void)kept;
+  (void)loaded;
 }
 
 void StrToAnsiBytes(const std::u16string& text, TBytes& bytes) { detail::EncodeCp932(text, bytes, false); }
