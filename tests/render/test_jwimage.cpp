@@ -9,6 +9,7 @@
 
 #include "core/JwwUnit.h"
 #include "core/UnitVal.h"
+#include "CountingCodec.h"
 #include "image_fixtures.h"
 #include "render/JwImage.h"
 #include "render/GraUnit2.h"
@@ -37,18 +38,6 @@ QImage Load(const qm::TJwImageSource& s) {
   return qm::JwImageReadBytes(s, bytes) ? Decode(bytes) : QImage();
 }
 
-// The program's codec, counting what it is asked to decode.
-struct CountingCodec : TImageCodec {
-  int decodes = 0;
-  bool ReadSize(std::span<const uint8_t> d, int32_t& w, int32_t& h) override { return gCodec.ReadSize(d, w, h); }
-  std::shared_ptr<TBitmap> Decode(std::span<const uint8_t> d) override {
-    ++decodes;
-    return gCodec.Decode(d);
-  }
-  bool Encode(const TBitmap& b, const std::u16string& ext, std::vector<uint8_t>& out) override {
-    return gCodec.Encode(b, ext, out);
-  }
-};
 
 class JwImage : public ::testing::Test {
  protected:
@@ -225,7 +214,7 @@ TEST_F(JwImage, ImagesClaimingTooManyPixelsAreRefusedBeforeDecoding) {
   gViewScale = 1;
   TRecordCanvas rc;
   TGraph2 g(&rc);
-  CountingCodec counting;
+  CountingCodec counting(gCodec);
   SetImageCodec(&counting);
   EXPECT_EQ(g.GLImage(10, 10, 500, 500, 0, dir.u16("big.png")), 0);
   EXPECT_TRUE(rc.Ops("bitmap").empty());
@@ -297,7 +286,7 @@ TEST_F(JwImage, KeptPicturesStayWithinTheLimitAndThosePastItStillDraw) {
   TRecordCanvas rc(1000, 1000);
   qm::TWorkMeterCanvas meter(rc);
   TGraph2 g(&meter);
-  CountingCodec counting;
+  CountingCodec counting(gCodec);
   SetImageCodec(&counting);
   g.SetImageCaching(true);
   g.SetImageCacheLimit(kCacheBytes);

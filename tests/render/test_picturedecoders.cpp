@@ -13,6 +13,7 @@
 #include <string>
 
 #include "bench/PictureForms.h"
+#include "CountingCodec.h"
 #include "image_fixtures.h"
 #include "core/UnitVal.h"
 #include "render/GraUnit2.h"
@@ -341,17 +342,7 @@ TEST(PictureDecoders, OrdinaryPicturesAreDrawnAndCraftedOnesFramed) {
       {"twice.tif", benchpic::Tiff(kSide, kSide, 3, false, 8, nullptr, {{256, 4, 1, kSide}}), false},
   };
   qmtest::ScratchDir dir;
-  struct Counting : TImageCodec {
-    int decodes = 0;
-    bool ReadSize(std::span<const uint8_t> d, int32_t& w, int32_t& h) override { return gCodec.ReadSize(d, w, h); }
-    std::shared_ptr<TBitmap> Decode(std::span<const uint8_t> d) override {
-      ++decodes;
-      return gCodec.Decode(d);
-    }
-    bool Encode(const TBitmap& b, const std::u16string& ext, std::vector<uint8_t>& out) override {
-      return gCodec.Encode(b, ext, out);
-    }
-  } counting;
+  qmtest::CountingCodec counting(gCodec);
   qm::SetImageCodec(&counting);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
