@@ -716,9 +716,12 @@ TEST_F(JwwCull, AMillionEntitiesThroughInsertsAreNotCut) {
   EXPECT_GE(capped.calls, 1000000u);
   // With room to spare: a drawing a little larger is not cut either.
   EXPECT_LT(capped.cut.work, capped.cut.budget / 10 * 9);
-  // Nor at a window's size or a thumbnail's, where most of it is dots.
-  qm::SetJwwDrawInsertCap(0);
-  qm::SetJwwDrawWorkBudget(0);
+}
+
+// Nor at a window's size or a thumbnail's, where most of it is dots.
+TEST_F(JwwCull, AMillionEntitiesThroughInsertsAreNotCutInAWindowOrAThumbnail) {
+  TJwwData d;
+  benchdraw::Nested(d, 2, 100, 100);
   for (const auto& [w, h] : {std::pair{800, 560}, std::pair{100, 70}}) {
     SCOPED_TRACE(w);
     PaperView(d, w, h);
