@@ -781,7 +781,22 @@ struct Asked {
 // ninety thousand times over, or a long text ten thousand times: the canvas
 // is asked for a bounded work, a second or two's worth here, and the rest is
 // a dot per insert. The same drawing at the same size cuts at the same place.
-TEST_F(JwwCull, InsertsAskTheCanvasForBoundedWork) {
+using SheetKind = benchdraw::SheetKind;
+struct SheetCase {
+  const char* name;
+  SheetKind kind;
+  int levels, fan;
+};
+const SheetCase kSheetCases[] = {
+    {"line", SheetKind::Line, 2, 300},        {"solid", SheetKind::Solid, 2, 300},
+    {"image", SheetKind::Image, 2, 300},      {"text", SheetKind::Text, 2, 100},
+    {"dashedCircle", SheetKind::DashedCircle, 2, 300}, {"arcSolid", SheetKind::ArcSolid, 2, 300},
+    {"dimension", SheetKind::Dimension, 2, 300},
+};
+// One test a kind, so that they run side by side.
+class JwwCullSheets : public JwwCull, public ::testing::WithParamInterface<SheetCase> {};
+
+TEST_P(JwwCullSheets, InsertsAskTheCanvasForBoundedWork) {
   ScratchDir dir;
   WriteBytes(dir.path / "q.png", Encode(QuadImage(64, 64), "png"));
   // Pictures are decoded as the programs decode them; without a codec
@@ -791,20 +806,9 @@ TEST_F(JwwCull, InsertsAskTheCanvasForBoundedWork) {
   struct Unset {
     ~Unset() { qm::SetImageCodec(nullptr); }
   } unset;
-  using K = benchdraw::SheetKind;
-  struct Case {
-    const char* name;
-    K kind;
-    int levels, fan;
-  };
-  const Case cases[] = {
-      {"line", K::Line, 2, 300},        {"solid", K::Solid, 2, 300},
-      {"image", K::Image, 2, 300},      {"text", K::Text, 2, 100},
-      {"dashed circle", K::DashedCircle, 2, 300}, {"arc solid", K::ArcSolid, 2, 300},
-      {"dimension", K::Dimension, 2, 300},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+  using K = SheetKind;
+  {
+    const SheetCase& c = GetParam();
     TJwwData d;
     benchdraw::SheetTree(d, c.kind, c.levels, c.fan, dir.u16("q.png"));
     // A quarter of the display's bitmap, whose budget is a quarter too:
@@ -838,13 +842,15 @@ TEST_F(JwwCull, InsertsAskTheCanvasForBoundedWork) {
     EXPECT_LE(cut.work, cut.budget + cut.budget / 50);
     // Seconds at most; many times that with the cap alone, which cuts none.
     EXPECT_LT(a.Nanoseconds() + static_cast<double>(cut.drawn) * 190, 7e9);
-    if (c.kind != K::Line && c.kind != K::Text) continue;
+    if (c.kind != K::Line && c.kind != K::Text) return;
     const auto [cut2, calls2] = draw(again);
     EXPECT_EQ(cut2.drawn, cut.drawn);
     EXPECT_EQ(cut2.work, cut.work);
     EXPECT_EQ(calls2, calls);
   }
 }
+INSTANTIATE_TEST_SUITE_P(Kinds, JwwCullSheets, ::testing::ValuesIn(kSheetCases),
+                         [](const ::testing::TestParamInfo<SheetCase>& i) { return std::string(i.param.name); });
 
 // A 2000 x 2000 picture in a scratch folder, decoded as the programs
 // decode it while this lives.
