@@ -3,8 +3,6 @@
 // say what went wrong, and their exit statuses (0 done, 1 the work failed,
 // 2 a bad command line).
 #include <fcntl.h>
-#include <pthread.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,7 +47,6 @@ inline std::string ReadFailure(const std::string& path) {
 namespace detail {
 inline const char* gToolName = "";
 inline void (*gCleanUp)() = nullptr;
-inline bool gPipeIgnored = false;  // SIGPIPE, as the tool was started
 }  // namespace detail
 
 // From now on memory that runs out is told from damage (qm::MemoryRanOut),
@@ -60,8 +57,6 @@ inline bool gPipeIgnored = false;  // SIGPIPE, as the tool was started
 inline void EndUncaughtFailures(const char* name, void (*cleanUp)()) {
   detail::gToolName = name;
   detail::gCleanUp = cleanUp;
-  struct sigaction pipe {};
-  detail::gPipeIgnored = ::sigaction(SIGPIPE, nullptr, &pipe) == 0 && pipe.sa_handler == SIG_IGN;
   qm::NoteFailedAllocations();
   std::set_terminate([] {
     std::string why = "an unexpected failure";
@@ -101,20 +96,11 @@ inline std::string Shown(const std::string& path) { return path.empty() ? "''" :
 
 // Standard output's reader has gone (the pipe's other end closed, as by
 // `| head`): nothing more can be said to anyone, so the tool ends at once,
-// quietly, by SIGPIPE as the standard tools do, what its run left removed
-// first; with status 0 where it was started with SIGPIPE ignored.
+// quietly and with status 0, what its run left removed first. The
+// process's signals stay with their one owner: SIGPIPE is not put back to
+// end it by that signal.
 [[noreturn]] inline void ReaderGone() {
   if (detail::gCleanUp != nullptr) detail::gCleanUp();
-  if (detail::gPipeIgnored) std::_Exit(kDone);
-  struct sigaction dfl {};
-  dfl.sa_handler = SIG_DFL;
-  ::sigemptyset(&dfl.sa_mask);
-  ::sigaction(SIGPIPE, &dfl, nullptr);
-  sigset_t pipe;
-  ::sigemptyset(&pipe);
-  ::sigaddset(&pipe, SIGPIPE);
-  ::pthread_sigmask(SIG_UNBLOCK, &pipe, nullptr);
-  ::raise(SIGPIPE);
   std::_Exit(kDone);
 }
 
