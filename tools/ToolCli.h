@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cstdarg>
 #include <cerrno>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "core/FileIO.h"
+#include "core/Signals.h"
 
 namespace qmtool {
 
@@ -47,6 +49,7 @@ inline std::string ReadFailure(const std::string& path) {
 namespace detail {
 inline const char* gToolName = "";
 inline void (*gCleanUp)() = nullptr;
+inline std::atomic<bool> gFailed{false};  // a failure was said
 }  // namespace detail
 
 // From now on memory that runs out is told from damage (qm::MemoryRanOut),
@@ -96,21 +99,27 @@ inline std::string Shown(const std::string& path) { return path.empty() ? "''" :
 
 // Standard output's reader has gone (the pipe's other end closed, as by
 // `| head`): nothing more can be said to anyone, so the tool ends at once,
-// quietly and with status 0, what its run left removed first. The
-// process's signals stay with their one owner: SIGPIPE is not put back to
-// end it by that signal.
+// quietly, what its run left removed first, with the status its run has
+// so far: 0, or 1 once a failure was said. The process's signals stay with
+// their one owner: SIGPIPE is not put back to end it by that signal.
 [[noreturn]] inline void ReaderGone() {
   if (detail::gCleanUp != nullptr) detail::gCleanUp();
-  std::_Exit(kDone);
+  std::_Exit(detail::gFailed.load() ? kFailed : kDone);
 }
 
 class Cli {
  public:
   // usage: the "usage: ..." line with its newline; help: what follows it for --help.
-  Cli(const char* name, const char* usage, const char* help = "") : name_(name), usage_(usage), help_(help) {}
+  // Takes the process's signals (qm::TakeProcessSignals): a tool's Cli is
+  // made before its main, and so before any thread, and with it SIGPIPE is
+  // ignored, so that a reader gone ends the tool as ReaderGone says.
+  Cli(const char* name, const char* usage, const char* help = "") : name_(name), usage_(usage), help_(help) {
+    qm::TakeProcessSignals();
+  }
 
   // The work failed: "NAME: what" on standard error.
   int Fail(const std::string& what) const {
+    detail::gFailed.store(true);
     std::fprintf(stderr, "%s: %s\n", name_, what.c_str());
     return kFailed;
   }

@@ -16,7 +16,6 @@
 #include "core/Func_2.h"
 #include "core/JwwListView.h"
 #include "core/JwwUnit.h"
-#include "core/Signals.h"
 #include "tools/ToolCli.h"
 
 namespace {
@@ -239,8 +238,6 @@ bool Dump(const std::string& path, bool header) {
 
 int main(int argc, char** argv) {
   qmtool::EndUncaughtFailures("jwwdump", nullptr);
-  // It writes nothing, but the mapped drawings' faults are the signals' owner's.
-  qm::TakeProcessSignals();
   bool header = true;
   std::vector<std::string> paths;
   const int end = kCli.Read(argc, argv, paths, [&header](const std::string& a, const char*, bool&) {

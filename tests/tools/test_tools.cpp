@@ -31,6 +31,7 @@ const std::string kRender = QM_JWWRENDER_EXE;
 const std::string kExport = QM_DXFEXPORT_EXE;
 const std::string kDump = QM_JWWDUMP_EXE;
 const std::string kSample = QM_MAKESAMPLE_EXE;
+const std::string kCliTool = QM_CLI_TOOL_EXE;
 
 std::string Name(const std::string& exe) { return fs::path(exe).filename().string(); }
 
@@ -286,8 +287,8 @@ TEST_F(Tools, OutputThatCannotBeWrittenIsAFailure) {
 }
 
 // A reader that has gone (`| head`, or a pipe closed before the tool
-// starts) ends the tool quietly, as the standard tools end: no line, and
-// status 0 or SIGPIPE.
+// starts) ends the tool quietly: no line, and status 0, whether SIGPIPE
+// was ignored or not.
 TEST_F(Tools, AReaderThatHasGoneEndsTheToolQuietly) {
   const std::string sample = dir.str("s.jww");
   ASSERT_EQ(Run(kSample, {sample}).status, 0);
@@ -308,19 +309,14 @@ TEST_F(Tools, AReaderThatHasGoneEndsTheToolQuietly) {
       ::close(p[0]);
       ASSERT_LT(p[1], 10) << "a descriptor the shell can name";
       const std::string fd = std::to_string(p[1]);
-      // Started with SIGPIPE ignored, it keeps it so: status 0.
       for (const std::string trap : {"", "trap '' PIPE; "}) {
         SCOPED_TRACE(trap);
         std::vector<std::string> sh = {"-c", trap + "exec \"$0\" \"$@\" >&" + fd + " " + fd + ">&-", exe};
         sh.insert(sh.end(), args.begin(), args.end());
         const wt::RunResult r = Run("/bin/sh", sh);
         EXPECT_EQ(r.err, "");
-        if (trap.empty()) {
-          EXPECT_TRUE(r.signal == SIGPIPE || (r.signal == 0 && r.status == 0)) << r.signal << " " << r.status;
-        } else {
-          EXPECT_EQ(r.signal, 0);
-          EXPECT_EQ(r.status, 0);
-        }
+        EXPECT_EQ(r.signal, 0);
+        EXPECT_EQ(r.status, 0);
       }
       ::close(p[1]);
     }
@@ -333,9 +329,32 @@ TEST_F(Tools, AReaderThatHasGoneEndsTheToolQuietly) {
       EXPECT_EQ(r.err, "");
       const std::vector<std::string> lines = r.lines();
       ASSERT_EQ(lines.size(), 2u) << r.out;
-      EXPECT_TRUE(lines[1] == "ended 0" || lines[1] == "ended " + std::to_string(128 + SIGPIPE)) << lines[1];
+      EXPECT_EQ(lines[1], "ended 0");
     }
   }
+}
+
+// A drawing that failed before the reader went: the run has failed, and
+// the tool ends with 1, the failure said once.
+TEST_F(Tools, AReaderGoneAfterAFailureEndsTheToolWithItsFailure) {
+  const std::string missing = dir.str("missing.jww");
+  std::vector<std::string> args = {missing};
+  for (int k = 0; k < 60; ++k) args.push_back(jww());
+  std::vector<std::string> sh = {"-c", "\"$0\" \"$@\" | head -n 1; echo \"ended ${PIPESTATUS[0]}\"", kDump};
+  sh.insert(sh.end(), args.begin(), args.end());
+  const wt::RunResult r = Run("/bin/bash", sh);
+  EXPECT_EQ(r.out, "==> " + missing + " <==\nended 1\n");
+  EXPECT_EQ(r.errLines(),
+            std::vector<std::string>{"jwwdump: cannot open the drawing: " + missing + ": " + std::strerror(ENOENT)});
+}
+
+// A new tool made from the shared command-line helper alone takes the
+// process's signals with it: its reader gone, it ends quietly, not by
+// SIGPIPE.
+TEST_F(Tools, AToolMadeFromTheSharedHelperEndsQuietlyWhenItsReaderGoes) {
+  const wt::RunResult r = Run("/bin/bash", {"-c", "\"$0\" | true; echo \"ended ${PIPESTATUS[0]}\"", kCliTool});
+  EXPECT_EQ(r.out, "ended 0\n");
+  EXPECT_EQ(r.err, "");
 }
 
 // The sample run.sh converts, and the count it checks the conversion with.
