@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <ucontext.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -42,6 +43,9 @@ std::mutex gTakeMu;
 // handler for it is in place, and never again.
 struct sigaction gBefore[_NSIG];
 std::atomic<bool> gTaken[_NSIG];
+// A one-shot earlier handler (SA_RESETHAND) that has run: the kernel would
+// have put back the default, so that is what stands before ours now.
+std::atomic<bool> gSpent[_NSIG];
 // Whether the program took its signals: only then does a signal clean up
 // and end the process.
 std::atomic<bool> gOwned{false};
@@ -88,26 +92,44 @@ bool WasIgnored(int sig) {
   return (gBefore[sig].sa_flags & SA_SIGINFO) == 0 && gBefore[sig].sa_handler == SIG_IGN;
 }
 
+// Whether sig, ignored at the start, is still to be ignored now. Not a
+// SIGABRT the process sent itself: abort() ends the process whatever the
+// disposition, and then without the clean-up unless it is taken here.
+bool StillIgnored(int sig, const siginfo_t* info) {
+  if (!WasIgnored(sig)) return false;
+  if (sig != SIGABRT || info == nullptr) return true;
+  return !((info->si_code == SI_TKILL || info->si_code == SI_USER) && info->si_pid == ::getpid());
+}
+
 // What the program found for sig before it took it, put back.
 void PutBack(int sig) {
   struct sigaction before = gBefore[sig];
-  if ((before.sa_flags & SA_SIGINFO) == 0 && before.sa_handler == SIG_IGN) before.sa_handler = SIG_DFL;
+  if (gSpent[sig].load() || ((before.sa_flags & SA_SIGINFO) == 0 && before.sa_handler == SIG_IGN)) {
+    before.sa_flags = 0;
+    before.sa_handler = SIG_DFL;
+  }
   ::sigaction(sig, &before, nullptr);
 }
 
 // Runs the handler that was there before for sig, as the kernel would have
-// run it, leaving ours in place; false when there was none to run (the
-// default, one that was to be reset after its first run, or an ignored
-// fault, which the kernel would not have ignored).
+// run it, leaving ours in place: under the interrupted code's mask, the
+// handler's own and sig (unless SA_NODEFER), so that one that leaves by
+// longjmp leaves nothing of ours blocked; a one-shot handler only once.
+// False when there was none to run (the default, a one-shot handler that
+// has run, or an ignored fault, which the kernel would not have ignored).
 bool HandOn(int sig, bool fault, siginfo_t* info, void* context) {
   const struct sigaction& before = gBefore[sig];
   const bool info3 = (before.sa_flags & SA_SIGINFO) != 0;
-  if ((before.sa_flags & SA_RESETHAND) != 0) return false;
+  if (gSpent[sig].load()) return false;
   if (!info3 && before.sa_handler == SIG_DFL) return false;
   if (!info3 && before.sa_handler == SIG_IGN) return !fault;
-  sigset_t mask = before.sa_mask, was;
+  if ((before.sa_flags & SA_RESETHAND) != 0 && gSpent[sig].exchange(true)) return false;
+  sigset_t was;
+  ::pthread_sigmask(SIG_SETMASK, nullptr, &was);
+  sigset_t mask = context != nullptr ? static_cast<const ucontext_t*>(context)->uc_sigmask : was;
+  ::sigorset(&mask, &mask, &before.sa_mask);
   if ((before.sa_flags & SA_NODEFER) == 0) ::sigaddset(&mask, sig);
-  ::pthread_sigmask(SIG_BLOCK, &mask, &was);
+  ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
   if (info3) before.sa_sigaction(sig, info, context);
   else before.sa_handler(sig);
   ::pthread_sigmask(SIG_SETMASK, &was, nullptr);
@@ -123,7 +145,7 @@ void OnSignal(int sig, siginfo_t* info, void* context) {
     return;  // the access runs again, on zeros
   }
   // Sent, not caused, and ignored by whoever started us: still ignored.
-  if (!fault && WasIgnored(sig)) {
+  if (!fault && StillIgnored(sig, info)) {
     errno = err;
     return;
   }
@@ -169,8 +191,9 @@ void Take(int sig, bool evenIgnored) {
   ::sigemptyset(&sa.sa_mask);
   for (int s : EndingSignals()) ::sigaddset(&sa.sa_mask, s);
   if (::sigaction(sig, nullptr, &gBefore[sig]) != 0) return;
-  // A fault the thread causes ends it even where ignored: those are taken.
-  if (!evenIgnored && !IsFaultSignal(sig) && WasIgnored(sig)) return;
+  // A fault the thread causes ends it even where ignored, as abort() does:
+  // those are taken.
+  if (!evenIgnored && !IsFaultSignal(sig) && sig != SIGABRT && WasIgnored(sig)) return;
   if (::sigaction(sig, &sa, nullptr) == 0) gTaken[sig].store(true);
 }
 

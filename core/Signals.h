@@ -13,7 +13,9 @@ namespace qm {
 // Takes every signal of EndingSignals() for the process, once, and ignores
 // SIGPIPE and SIGXFSZ (a write then fails with its reason). A signal the
 // process was started with ignored (nohup, a script's background job) stays
-// ignored and cleans nothing up. The calling thread gets an alternate
+// ignored and cleans nothing up; not a fault, nor the SIGABRT of the
+// process's own abort(), which ends it whatever was ignored, and so still
+// cleans up. The calling thread gets an alternate
 // signal stack for good (see ThreadSignalStack). For a program: called in
 // main before its first thread. Calling it again does nothing.
 void TakeProcessSignals();
@@ -43,8 +45,9 @@ bool AddSignalCleanup(void (*step)());
 // the faulting page to the mapping's end: the slot it is guarded in, -1
 // when every slot is taken. The handler is put in place for SIGBUS the
 // first time, also in a program that did not take its signals; there any
-// other SIGBUS is handed to the handler that was there before, and the
-// guard stays for the mappings after it.
+// other SIGBUS is handed to the handler that was there before, as the
+// kernel would run it (a one-shot one once), and the guard stays for the
+// mappings after it.
 int GuardMapping(const void* begin, size_t size);
 void UnguardMapping(int slot);
 // Whether a fault of the slot's mapping was mended since it was guarded.

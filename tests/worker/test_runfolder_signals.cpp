@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <poll.h>
+#include <setjmp.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -436,6 +437,23 @@ TEST_F(RunFolderSignals, ASignalIgnoredAtTheStartStaysIgnored) {
   }
 }
 
+// abort() ends the process whatever SIGABRT's disposition: ignored at the
+// start (`trap '' ABRT`), the abort still cleans up first.
+TEST_F(RunFolderSignals, AnAbortWithSigabrtIgnoredAtTheStartStillCleansUp) {
+  const int how = SignalledChild(
+      [&] {
+        ::signal(SIGABRT, SIG_IGN);
+        RemoveRunFolderOnSignals();
+        RunFolder f = MakeRunFolder(qm::FromNative((dir / "TEMP").string()));
+        if (f.path.empty()) ::_exit(91);
+        WriteFile(fs::path(qm::ToNative(f.path)) / "image.png", 1000);
+        std::abort();
+      },
+      false);
+  EXPECT_EQ(how, -SIGABRT);
+  EXPECT_EQ(Left(dir), std::vector<std::string>{});
+}
+
 // Deep enough to run off the end of any thread's stack; the frames stay.
 [[gnu::noinline]] uintptr_t Deep(uintptr_t n) {
   volatile char pad[1024];
@@ -526,6 +544,72 @@ TEST_F(RunFolderSignals, ABusAnotherHandlerOwnsLeavesTheGuardInPlace) {
       },
       false);
   EXPECT_EQ(how, 0);
+}
+
+// A program's own SIGBUS handler that leaves by longjmp, with no mask
+// saved: it is left with the mask the kernel would have given it (the
+// interrupted code's, its own and SIGBUS), never the ending signals the
+// guard's handler holds, so a SIGTERM then still ends the process.
+sigjmp_buf gJump;
+
+void JumpingBusHandler(int, siginfo_t*, void*) { ::siglongjmp(gJump, 1); }
+
+TEST_F(RunFolderSignals, ABusHandlerThatLeavesByLongjmpLeavesNoEndingSignalBlocked) {
+  WriteFile(dir / "guarded.bin", 10000);
+  const int how = SignalledChild(
+      [&] {
+        struct sigaction own {};
+        own.sa_sigaction = JumpingBusHandler;
+        own.sa_flags = SA_SIGINFO;
+        ::sigemptyset(&own.sa_mask);
+        ::sigaddset(&own.sa_mask, SIGUSR2);
+        if (::sigaction(SIGBUS, &own, nullptr) != 0) ::_exit(61);
+        qm::MappedFile m;
+        if (!m.open((dir / "guarded.bin").string())) ::_exit(62);
+        if (sigsetjmp(gJump, 0) == 0) {
+          (void)*UnguardedCutMapping(dir / "cut.bin");
+          ::_exit(63);
+        }
+        sigset_t now;
+        ::pthread_sigmask(SIG_SETMASK, nullptr, &now);
+        if (::sigismember(&now, SIGBUS) != 1 || ::sigismember(&now, SIGUSR2) != 1) ::_exit(64);
+        ::raise(SIGTERM);
+      },
+      false);
+  EXPECT_EQ(how, -SIGTERM);
+}
+
+// A program's own one-shot SIGBUS handler (SA_RESETHAND) runs once, as the
+// kernel would run it, and the guard is still in place for the mappings
+// after it.
+TEST_F(RunFolderSignals, AOneShotBusHandlerRunsOnceAndTheGuardStays) {
+  const long page = ::sysconf(_SC_PAGESIZE);
+  WriteFile(dir / "after.bin", static_cast<size_t>(3 * page));
+  const int how = SignalledChild(
+      [&] {
+        struct sigaction own {};
+        own.sa_sigaction = OwnBusHandler;
+        own.sa_flags = SA_SIGINFO | SA_RESETHAND;
+        ::sigemptyset(&own.sa_mask);
+        if (::sigaction(SIGBUS, &own, nullptr) != 0) ::_exit(61);
+        qm::MappedFile first;  // puts the guard's handler in place
+        if (!first.open((dir / "after.bin").string())) ::_exit(62);
+        (void)*UnguardedCutMapping(dir / "cut1.bin");
+        if (gOwnFaults.load() != 1) ::_exit(63);
+        qm::MappedFile after;
+        if (!after.open((dir / "after.bin").string())) ::_exit(64);
+        if (::truncate((dir / "after.bin").c_str(), 0) != 0) ::_exit(65);
+        const volatile uint8_t* d = after.span().data();
+        if (d[page] != 0 || d[2 * page + 5] != 0 || after.unchanged()) ::_exit(66);
+        if (gOwnFaults.load() != 1) ::_exit(67);
+        WriteFile(dir / "guarded", 1);
+        // The one-shot handler has had its turn: the default ends the process.
+        (void)*UnguardedCutMapping(dir / "cut2.bin");
+        ::_exit(68);
+      },
+      false);
+  EXPECT_TRUE(EndedBy(how, {SIGBUS}, true)) << how;
+  EXPECT_TRUE(fs::exists(dir / "guarded")) << "the guard was gone after the one-shot handler";
 }
 
 }  // namespace
