@@ -12,7 +12,9 @@
 #include <atomic>
 #include <cmath>
 #include <exception>
-#include <mutex>
+#include <memory>
+#include <system_error>
+#include <thread>
 
 #include "render/Hairline.h"
 
@@ -151,25 +153,61 @@ void TQtCanvas::BeginScene() { P(); }
 namespace {
 // Qt 6.4's pool does not learn that a thread it starts could not be made:
 // QThread::start only warns, and the task given to that thread never runs.
-// So the task says when it starts, and one that has not within a bound
-// is taken back. The warning, while the pool is asked, is kept from the
-// user and ends the wait at once; the logging rules may drop it unseen.
+// So nothing is handed to the pool while no thread can be made; and a task
+// says when it starts, and one that has not within a bound is taken back
+// by its caller. A thread that starts late still starts: only a task not
+// started while no thread can be made means the pool lacks threads, as it
+// may hold that task for good.
 constexpr int kStartBoundMs = 2000;
-constexpr char kNoThread[] = "QThread::start: Thread creation error";
-thread_local bool tWatching = false, tNoThread = false;
-std::atomic<QtMessageHandler> gOuterHandler{nullptr};
 std::atomic<bool> gPoolLacksThreads{false};
 
-void WatchThreadStart(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-  if (tWatching && text.startsWith(QLatin1String(kNoThread))) {
-    tNoThread = true;
-    return;
+// A task handed to the pool, run once: by the pool, or by the caller that
+// took it back. Shared, so that one that starts late touches only its job.
+struct PoolJob {
+  std::atomic<int> state{0};  // 0 waiting, 1 taken by the pool, 2 by the caller
+  QSemaphore started, done;
+  std::exception_ptr failed;
+};
+
+bool ThreadCanBeMade() {
+  try {
+    std::thread([] {}).detach();
+    return true;
+  } catch (const std::system_error&) {
+    return false;
   }
-  if (const QtMessageHandler outer = gOuterHandler.load()) outer(type, context, text);
+}
+
+// Whether job, handed to the pool, was taken by it within the start bound.
+// When not, it is the caller's now; if no thread can be made either, the
+// pool lacks threads from then on.
+bool PoolTookItWithinBound(PoolJob& job) {
+  if (job.started.tryAcquire(1, kStartBoundMs)) return true;
+  int waiting = 0;
+  if (!job.state.compare_exchange_strong(waiting, 2)) return true;  // it started just then
+  if (!ThreadCanBeMade()) gPoolLacksThreads = true;
+  return false;
+}
+
+// Hands work to the pool as job; false when the pool takes no task now.
+bool HandToPool(QThreadPool* pool, const std::shared_ptr<PoolJob>& job, const std::function<void()>* work) {
+  return pool->tryStart([job, work] {
+    int waiting = 0;
+    if (!job->state.compare_exchange_strong(waiting, 1)) return;  // the caller took it back
+    job->started.release();
+    try {
+      (*work)();
+    } catch (...) {
+      job->failed = std::current_exception();
+    }
+    job->done.release();
+  });
 }
 }  // namespace
 
 bool QtPoolLacksThreads() { return gPoolLacksThreads; }
+
+bool QtPoolCanRunTasks() { return !gPoolLacksThreads && ThreadCanBeMade(); }
 
 // Qt's raster engine hands a long batch of spans in a gradient or a tile
 // to pieces run on its global thread pool, unless the painting thread is
@@ -177,9 +215,10 @@ bool QtPoolLacksThreads() { return gPoolLacksThreads; }
 // thread does (43 % more in a gradient), and that is what a drawing's
 // budget bounds; so the whole drawing is run on a pool thread while the
 // caller waits. With no thread free it is drawn on the caller's, its
-// pieces on the pool's busy threads. Once a pool task did not start, the
-// pool may hold a task that never runs and queue the pieces behind it:
-// from then on the caller draws, composing the brushes Qt would split.
+// pieces on the pool's busy threads. Where no thread can be made, or the
+// pool's task has not started within the bound (it may never run, and
+// hold the pieces queued behind it), the caller draws, composing the
+// brushes Qt would split.
 void TQtCanvas::RunDrawing(const std::function<void()>& draw) {
   QThreadPool* pool = QThreadPool::globalInstance();
   if (pool == nullptr || pool->contains(QThread::currentThread())) return draw();
@@ -191,46 +230,10 @@ void TQtCanvas::RunDrawing(const std::function<void()>& draw) {
     } reset{ownThread_};
     draw();
   };
-  if (gPoolLacksThreads) return own();
-  struct Job {
-    std::atomic<int> state{0};  // 0 waiting, 1 taken by the pool, 2 by the caller
-    QSemaphore started, done;
-    std::exception_ptr failed;
-  };
-  auto job = std::make_shared<Job>();
-  const std::function<void()>* work = &draw;
-  bool queued = false;
-  {
-    // One drawing at a time asks, so that each finds its own handler in.
-    static std::mutex asking;
-    const std::lock_guard<std::mutex> lock(asking);
-    tWatching = true;
-    tNoThread = false;
-    gOuterHandler = qInstallMessageHandler(WatchThreadStart);
-    queued = pool->tryStart([job, work] {
-      int waiting = 0;
-      if (!job->state.compare_exchange_strong(waiting, 1)) return;  // the caller drew it
-      job->started.release();
-      try {
-        (*work)();
-      } catch (...) {
-        job->failed = std::current_exception();
-      }
-      job->done.release();
-    });
-    // Another handler put in meanwhile stays.
-    if (const QtMessageHandler now = qInstallMessageHandler(gOuterHandler.load()); now != WatchThreadStart)
-      qInstallMessageHandler(now);
-    tWatching = false;
-  }
-  if (!queued) return draw();
-  if (tNoThread || !job->started.tryAcquire(1, kStartBoundMs)) {
-    int waiting = 0;
-    if (job->state.compare_exchange_strong(waiting, 2)) {
-      gPoolLacksThreads = true;
-      return own();
-    }
-  }
+  if (!QtPoolCanRunTasks()) return own();
+  const auto job = std::make_shared<PoolJob>();
+  if (!HandToPool(pool, job, &draw)) return draw();
+  if (!PoolTookItWithinBound(*job)) return own();
   job->done.acquire();
   if (job->failed) std::rethrow_exception(job->failed);
 }

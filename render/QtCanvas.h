@@ -111,9 +111,13 @@ class TQtCanvas final : public TCanvas {
   std::shared_ptr<struct TGlyphCache> glyphs_;  // made by the first FillGlyph
 };
 
-// True once a drawing found that Qt's pool could not make a thread: work
-// Qt splits over the pool then waits for ever.
+// True once a task handed to Qt's pool did not start within a bound and
+// no thread could be made: work Qt splits over the pool then waits for ever.
 bool QtPoolLacksThreads();
+// Whether Qt's pool can run a task now: not once it lacks threads, nor
+// while no thread can be made. For a caller about to have Qt split work
+// over the pool, which would otherwise wait for ever.
+bool QtPoolCanRunTasks();
 
 }  // namespace qm
 

@@ -288,8 +288,9 @@ int main(int argc, char** argv) {
     return Fail("cannot draw " + inPath + ": " + changed + " changed while it was read");
   }
   // These writers scale the picture on the pool, which we cannot do as Qt
-  // does: rather than wait for ever, no file.
-  if (qm::QtPoolLacksThreads() && (format == "ico" || format == "cur" || format == "icns")) {
+  // does: rather than wait for ever, no file. Asked now, as an empty
+  // drawing hands the pool nothing.
+  if ((format == "ico" || format == "cur" || format == "icns") && !qm::QtPoolCanRunTasks()) {
     form.FormClose();
     return Fail(std::string(format == "cur" ? "cannot write a " : "cannot write an ") + format.toUpper().toStdString() +
                 " picture: no thread could be made for its scaling");

@@ -7,10 +7,12 @@
 #include <QPainter>
 #include <QThread>
 #include <QThreadPool>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 #include "core/UnitGraAtt.h"
 #include "core/UnitVal.h"
@@ -451,6 +453,27 @@ TEST(QtCanvasThread, ADrawingRunsOnAPoolThreadAndDrawsTheSame) {
   QImage img(10, 10, QImage::Format_ARGB32_Premultiplied);
   TQtCanvas c(img);
   EXPECT_THROW(c.RunDrawing([] { throw std::runtime_error("drawing failed"); }), std::runtime_error);
+}
+
+// Another thread putting in and taking back a message handler of its own,
+// as a program's start may, while drawings hand themselves to the pool:
+// the handler in place at the end is the one put in before them.
+TEST(QtCanvasPool, DrawingsLeaveQtsMessageHandlerAlone) {
+  const QtMessageHandler mine = [](QtMsgType, const QMessageLogContext&, const QString&) {};
+  const QtMessageHandler before = qInstallMessageHandler(mine);
+  std::atomic<bool> stop{false};
+  std::thread other([&stop] {
+    const QtMessageHandler theirs = [](QtMsgType, const QMessageLogContext&, const QString&) {};
+    while (!stop.load()) qInstallMessageHandler(qInstallMessageHandler(theirs));
+  });
+  QImage img(4, 4, QImage::Format_ARGB32_Premultiplied);
+  TQtCanvas c(img);
+  int ran = 0;
+  for (int i = 0; i < 20000; ++i) c.RunDrawing([&ran] { ++ran; });
+  stop = true;
+  other.join();
+  EXPECT_EQ(ran, 20000);
+  EXPECT_EQ(qInstallMessageHandler(before), mine);
 }
 
 }  // namespace

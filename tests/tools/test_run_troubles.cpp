@@ -563,6 +563,67 @@ TEST_F(RunTroubles, JwwrenderWithNoThreadAndQtMessagesOffStillDraws) {
   }
 }
 
+// An empty drawing hands nothing to Qt's pool, but the ICO, CUR and ICNS
+// writers still scale on it: with no thread to be had, whatever Qt's
+// logging rules drop, each ends at once with its one line, and no file.
+TEST_F(RunTroubles, JwwrenderWithNoThreadRefusesAnEmptyDrawingAsIco) {
+  const wt::TempDir dir;
+  const std::string src = dir.str("empty.jww");
+  {
+    TJwwData d;
+    d.DataDefaultSet();
+    ASSERT_TRUE(d.FileOut(qm::FromNative(src), 700));
+  }
+  struct Case {
+    const char* ext;
+    const char* refused;
+    const char* rules;
+  };
+  const Case cases[] = {{"ico", "an ICO", "QT_LOGGING_RULES="},
+                        {"cur", "a CUR", "QT_LOGGING_RULES="},
+                        {"icns", "an ICNS", "QT_LOGGING_RULES=*=false"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ext);
+    const std::string out = dir.str(std::string("out.") + c.ext);
+    std::vector<std::string> args = Preloaded();
+    args.insert(args.end(), {"QM_NO_THREADS=1", c.rules, kRender, src, out, "1200", "1000"});
+    const wt::RunResult r = wt::Finish(wt::Start("/usr/bin/env", args), 120);
+    ASSERT_FALSE(r.timedOut) << "the writer waited for a pool that has no thread";
+    EXPECT_EQ(r.signal, 0) << r.err;
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, std::string("jwwrender: cannot write ") + c.refused +
+                         " picture: no thread could be made for its scaling\n");
+    EXPECT_FALSE(fs::exists(out));
+  }
+}
+
+// Threads that are made but each start three seconds late, past the bound
+// a drawing waits for its pool task: the pool still has threads, so the
+// drawing is made and the ICO written, of an empty drawing too.
+TEST_F(RunTroubles, JwwrenderWithLateThreadsStillWritesAnIco) {
+  using namespace fills;
+  const wt::TempDir dir;
+  const std::string empty = dir.str("empty.jww");
+  {
+    TJwwData d;
+    d.DataDefaultSet();
+    ASSERT_TRUE(d.FileOut(qm::FromNative(empty), 700));
+  }
+  for (const std::string& src : {Drawing(dir, {Gradients}), empty}) {
+    SCOPED_TRACE(src);
+    const std::string out = dir.str("out.ico");
+    std::vector<std::string> args = Preloaded();
+    args.insert(args.end(), {"QM_LATE_THREADS=3000", kRender, src, out, "1200", "1000"});
+    const wt::RunResult r = wt::Finish(wt::Start("/usr/bin/env", args), 300);
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.signal, 0) << r.err;
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_GT(wt::ReadBytes(out).size(), 100u);
+    fs::remove(out);
+  }
+}
+
 // With 4 descriptors (standard input, output and error, and one more; the
 // test's own inherited ones closed) Qt cannot load its platform plugin, and
 // would abort on its own fatal message; with 5 it starts, and what then

@@ -12,7 +12,8 @@
 //   piece  right before the program reads a piece of the file (a read
 //          shorter than the file): for a copy made a block at a time
 // With QM_NO_THREADS set, no thread can be made (EAGAIN), as when memory or
-// the process limit has run out.
+// the process limit has run out. With QM_LATE_THREADS=MS, every thread is
+// made but starts MS milliseconds late, as on a machine under load.
 #include <dlfcn.h>
 #include <errno.h>
 #include <pthread.h>
@@ -22,6 +23,7 @@
 #include <string.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -134,9 +136,35 @@ extern "C" int openat64(int dir, const char* path, int flags, ...) {
   return real(dir, path, flags, mode);
 }
 
+namespace {
+
+struct LateStart {
+  void* (*fn)(void*);
+  void* arg;
+  long ms;
+};
+
+void* StartLate(void* p) {
+  const LateStart late = *static_cast<LateStart*>(p);
+  ::free(p);
+  const timespec wait{late.ms / 1000, late.ms % 1000 * 1000000};
+  ::nanosleep(&wait, nullptr);
+  return late.fn(late.arg);
+}
+
+}  // namespace
+
 extern "C" int pthread_create(pthread_t* t, const pthread_attr_t* attr, void* (*fn)(void*), void* arg) {
   using Fn = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
   static const Fn real = Real<Fn>("pthread_create");
   if (::getenv("QM_NO_THREADS") != nullptr) return EAGAIN;
+  if (const char* ms = ::getenv("QM_LATE_THREADS")) {
+    auto* late = static_cast<LateStart*>(::malloc(sizeof(LateStart)));
+    if (late == nullptr) return EAGAIN;
+    *late = {fn, arg, ::atol(ms)};
+    const int made = real(t, attr, StartLate, late);
+    if (made != 0) ::free(late);
+    return made;
+  }
   return real(t, attr, fn, arg);
 }
