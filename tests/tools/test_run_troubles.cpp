@@ -727,4 +727,16 @@ TEST_F(RunTroubles, AnOrdinaryRunPrintsNoQtWarning) {
   EXPECT_TRUE(fs::exists(dir.str("out.jww")));
 }
 
+// The painting tests listed, as the build's test discovery lists them with
+// no runtime folder set: no Qt warning in the build's log.
+TEST_F(RunTroubles, APaintingTestListedPrintsNoQtWarning) {
+  const wt::TempDir dir;
+  fs::create_directories(dir.str("tmp"));
+  const wt::RunResult r = wt::Run("/usr/bin/env", {"-u", "XDG_RUNTIME_DIR", "TMPDIR=" + dir.str("tmp"),
+                                                   "QT_QPA_PLATFORM=offscreen", QM_QT_TEST_EXE, "--gtest_list_tests"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_NE(r.out.find("QtCanvasPool."), std::string::npos) << r.out;
+}
+
 }  // namespace
