@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "worker/QtStartMessages.h"
 #include "worker/RunFolder.h"
 
 TLauncherShell DefaultLauncherShell() {
@@ -50,6 +51,21 @@ TLauncherShell DefaultLauncherShell() {
   s.DesktopFolder = [] { return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation); };
   s.DocumentsFolder = [] { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); };
   return s;
+}
+
+namespace {
+QtMessageHandler gSizeHintsOuter = nullptr;
+
+void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  // QPlatformWindow's own words, where the platform leaves the call to it.
+  if (type == QtWarningMsg && text == QLatin1String("This plugin does not support propagateSizeHints()")) return;
+  qtstart::Pass(gSizeHintsOuter, type, context, text);
+}
+}  // namespace
+
+void LeaveOutUnsupportedSizeHints() {
+  const QtMessageHandler before = qInstallMessageHandler(OnQtMessage);
+  if (before != OnQtMessage) gSizeHintsOuter = before;
 }
 
 QTranslator* LoadQtTranslations(QCoreApplication& app) {

@@ -28,6 +28,12 @@ struct TLauncherShell {
 
 TLauncherShell DefaultLauncherShell();
 
+// From now on Qt's messages go where they went before, all but one: the
+// notice of a platform without a window manager (offscreen, minimal) that
+// it cannot carry a window's size limits, given each time a window or
+// dialog sets them once shown; nothing a user can act on.
+void LeaveOutUnsupportedSizeHints();
+
 class QCoreApplication;
 class QTranslator;
 // Qt's own texts (its dialogs' buttons and labels) in the user's language,

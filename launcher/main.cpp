@@ -64,6 +64,7 @@ int main(int argc, char** argv) {
   qtstart::Hold([](void*) { NoWindow("Qt could not start on this display"); }, nullptr);
   QApplication app(qtArgc, qtArgv);
   qtstart::Release();
+  LeaveOutUnsupportedSizeHints();
   EndDisplayCheck();
   LoadQtTranslations(app);
 

@@ -113,6 +113,9 @@ TEST(LauncherWithWorker, ABatchIntoAFixedFolderRemovesTheZeroLengthTexts) {
   p.kill();
   p.waitForFinished();
   ASSERT_EQ(results.size(), sources.size() + 1) << buf.toStdString();
+  // What the launcher and its worker say there, and no line of Qt's.
+  for (const QByteArray& l : p.readAllStandardError().split('\n'))
+    EXPECT_TRUE(l.isEmpty() || l.startsWith("Quillmere")) << l.toStdString();
   for (size_t i = 0; i < sources.size(); ++i) EXPECT_EQ(results[i], "変換完了") << names[i];
   EXPECT_EQ(results.back(), "変換失敗");
   EXPECT_FALSE(fs::exists(out / "damaged.jww"));

@@ -940,6 +940,27 @@ TEST_F(LauncherForm, QtsOwnTextsComeInTheUsersLanguage) {
   EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), english);
 }
 
+// On the offscreen platform, which has no window manager, Qt says at each
+// dialog shown that it cannot carry the dialog's size limits: that one
+// message is left out, and every other goes on as before.
+std::vector<std::string> gQtSaid;
+
+TEST(LauncherShell, AMessageBoxSaysNothingOfSizeLimitsItsPlatformCannotCarry) {
+  const QtMessageHandler before = qInstallMessageHandler(
+      [](QtMsgType, const QMessageLogContext&, const QString& text) { gQtSaid.push_back(text.toStdString()); });
+  LeaveOutUnsupportedSizeHints();
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [] {
+    if (QWidget* box = QApplication::activeModalWidget()) box->close();
+  });
+  closer.start(10);
+  DefaultLauncherShell().ShowMessage(nullptr, QStringLiteral("a folder is missing"));
+  closer.stop();
+  qWarning("a warning of another kind");
+  qInstallMessageHandler(before);
+  EXPECT_EQ(gQtSaid, std::vector<std::string>{"a warning of another kind"});
+}
+
 TEST(LauncherShortcut, TheDesktopFileHandsOverDroppedFiles) {
   const std::string src = ReadFile(fs::path(QM_SOURCE_DIR) / "launcher" / "Quillmere.desktop");
   EXPECT_NE(src.find("[Desktop Entry]"), std::string::npos);
