@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageWriter>
+#include <fontconfig/fontconfig.h>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -188,6 +189,10 @@ int main(int argc, char** argv) {
   // Nor may it later, by whatever name or link the write comes to it.
   qm::ProtectFromWrites(inPath);
 
+  // Fontconfig reads its configuration the first time a font is asked for,
+  // and where no descriptor is left then it says so itself, before the
+  // run's own line: read it now, while the start's descriptors are free.
+  FcInit();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   NameQtRuntimeDir();
   char progName[] = "jwwrender";

@@ -626,16 +626,18 @@ TEST_F(RunTroubles, JwwrenderWithLateThreadsStillWritesAnIco) {
 
 // With 4 descriptors (standard input, output and error, and one more; the
 // test's own inherited ones closed) Qt cannot load its platform plugin, and
-// would abort on its own fatal message; with 5 it starts, and what then
-// fails is the write. Either way the tool's line is all that is said, not
-// Qt's plugin loader's before it.
+// would abort on its own fatal message; with 5 to 7 it starts, and what
+// then fails is the write, or only the copying of the folder's access
+// list. Either way the tool's line is all that is said, not Qt's plugin
+// loader's or Fontconfig's before it (its configuration read as texts are
+// drawn, at the picture's full size).
 TEST_F(RunTroubles, JwwrenderWithFewDescriptorsSaysWhyInOneLine) {
-  for (const int n : {4, 5}) {
+  for (const int n : {4, 5, 6, 7}) {
     SCOPED_TRACE(n);
 #if defined(__SANITIZE_ADDRESS__)
     // The sanitizer probes memory through a pipe of its own: with every
     // descriptor taken once Qt is up, it reports objects it could not read.
-    if (n == 5) continue;
+    if (n > 4) continue;
 #endif
     const wt::TempDir dir;
     const std::string src = dir.str("src.jww"), out = dir.str("out.png");
@@ -643,10 +645,9 @@ TEST_F(RunTroubles, JwwrenderWithFewDescriptorsSaysWhyInOneLine) {
     const wt::RunResult r = wt::Finish(
         wt::Start("/bin/sh", {"-c", "exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&- && ulimit -n " + std::to_string(n) +
                                         " && exec \"$@\"",
-                              "sh", kRender, src, out, "100", "100"}),
+                              "sh", kRender, src, out}),
         120);
     EXPECT_EQ(r.signal, 0) << r.err;
-    EXPECT_EQ(r.status, 1) << r.err;
     const std::vector<std::string> lines = r.errLines();
     ASSERT_EQ(lines.size(), 1u) << r.err;
     if (n == 4) {
@@ -656,7 +657,13 @@ TEST_F(RunTroubles, JwwrenderWithFewDescriptorsSaysWhyInOneLine) {
       EXPECT_EQ(lines[0].rfind("jwwrender: ", 0), 0u) << lines[0];
       EXPECT_NE(lines[0].find(std::strerror(EMFILE)), std::string::npos) << lines[0];
     }
-    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"src.jww"});
+    if (r.status == 0) {
+      EXPECT_EQ(n, 7);
+      EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"out.png", "src.jww"}));
+    } else {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"src.jww"});
+    }
   }
 }
 
