@@ -236,8 +236,9 @@ class AtomicFileWriter {
 // EndingSignals() ended in a program that took its signals
 // (TakeProcessSignals), the destination is either complete or as it was
 // before, and no temporary file is left. An unnamed file is left by no end
-// at all; a named one only by SIGKILL and a fault the process cannot take
-// (a stack overflow), which MadeFileHook lets another process mend. Nothing is synced to the disk, so a power cut or a
+// at all; a named one only by SIGKILL, or a stack overflow on a thread
+// without an alternate signal stack (qm::ThreadSignalStack), which
+// MadeFileHook lets another process mend. Nothing is synced to the disk, so a power cut or a
 // system crash may lose what was written in its last seconds, as it may
 // after cp.
 bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> data, Replace mode);
