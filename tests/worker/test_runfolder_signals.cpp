@@ -302,6 +302,14 @@ void WriteFile(const fs::path& p, size_t size) {
   if (!qm::WriteFileAtomic(p.string(), data, qm::Replace::Yes)) ::_exit(82);
 }
 
+// A child's run folder in dir's TEMP, with a file in it to be cleaned up.
+RunFolder RunFolderWithAFile(const fs::path& dir) {
+  RunFolder f = MakeRunFolder(qm::FromNative((dir / "TEMP").string()));
+  if (f.path.empty()) ::_exit(91);
+  WriteFile(fs::path(qm::ToNative(f.path)) / "image.png", 1000);
+  return f;
+}
+
 // A file mapped before the clean-up is taken, another after: a SIGBUS that
 // neither owns still cleans up once and ends the process by SIGBUS.
 TEST_F(RunFolderSignals, AnUnownedBusAfterMappingsOnEitherSideOfTheHandlerEndsByBus) {
@@ -419,9 +427,7 @@ TEST_F(RunFolderSignals, ASignalIgnoredAtTheStartStaysIgnored) {
         [&] {
           ::signal(sig, SIG_IGN);
           RemoveRunFolderOnSignals();
-          RunFolder f = MakeRunFolder(qm::FromNative((dir / "TEMP").string()));
-          if (f.path.empty()) ::_exit(91);
-          WriteFile(fs::path(qm::ToNative(f.path)) / "image.png", 1000);
+          const RunFolder f = RunFolderWithAFile(dir);
           ::kill(::getpid(), sig);
           ::raise(sig);
           struct sigaction now {};
@@ -444,9 +450,7 @@ TEST_F(RunFolderSignals, AnAbortWithSigabrtIgnoredAtTheStartStillCleansUp) {
       [&] {
         ::signal(SIGABRT, SIG_IGN);
         RemoveRunFolderOnSignals();
-        RunFolder f = MakeRunFolder(qm::FromNative((dir / "TEMP").string()));
-        if (f.path.empty()) ::_exit(91);
-        WriteFile(fs::path(qm::ToNative(f.path)) / "image.png", 1000);
+        const RunFolder f = RunFolderWithAFile(dir);
         std::abort();
       },
       false);
@@ -468,9 +472,7 @@ TEST_F(RunFolderSignals, AStackOverflowStillRemovesTheRunFolder) {
   for (const bool onThread : {false, true}) {
     SCOPED_TRACE(onThread ? "on a thread" : "on the main thread");
     const int how = SignalledChild([&] {
-      RunFolder f = MakeRunFolder(qm::FromNative((dir / "TEMP").string()));
-      if (f.path.empty()) ::_exit(91);
-      WriteFile(fs::path(qm::ToNative(f.path)) / "image.png", 1000);
+      const RunFolder f = RunFolderWithAFile(dir);
       if (!onThread) ::_exit(static_cast<int>(Deep(0) & 1));
       std::thread([] {
         const qm::ThreadSignalStack stack;
