@@ -515,17 +515,24 @@ void OwnBusHandler(int, siginfo_t* info, void*) {
   if (::mmap(at, page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) == MAP_FAILED) ::_exit(60);
 }
 
+// The child's own SIGBUS handler put in place, SA_SIGINFO with flags, and
+// masked (when not 0) in its mask.
+void PutInOwnBusHandler(void (*handler)(int, siginfo_t*, void*), int flags = 0, int masked = 0) {
+  struct sigaction own {};
+  own.sa_sigaction = handler;
+  own.sa_flags = SA_SIGINFO | flags;
+  ::sigemptyset(&own.sa_mask);
+  if (masked != 0) ::sigaddset(&own.sa_mask, masked);
+  if (::sigaction(SIGBUS, &own, nullptr) != 0) ::_exit(61);
+}
+
 TEST_F(RunFolderSignals, ABusAnotherHandlerOwnsLeavesTheGuardInPlace) {
   const long page = ::sysconf(_SC_PAGESIZE);
   WriteFile(dir / "before.bin", static_cast<size_t>(3 * page));
   WriteFile(dir / "after.bin", static_cast<size_t>(3 * page));
   const int how = SignalledChild(
       [&] {
-        struct sigaction own {};
-        own.sa_sigaction = OwnBusHandler;
-        own.sa_flags = SA_SIGINFO;
-        ::sigemptyset(&own.sa_mask);
-        if (::sigaction(SIGBUS, &own, nullptr) != 0) ::_exit(61);
+        PutInOwnBusHandler(OwnBusHandler);
         // Read past the cut of a guarded file: zeros, and the file said changed.
         auto readsZeros = [&](qm::MappedFile& m, const fs::path& p) {
           if (::truncate(p.c_str(), 0) != 0) ::_exit(62);
@@ -560,12 +567,7 @@ TEST_F(RunFolderSignals, ABusHandlerThatLeavesByLongjmpLeavesNoEndingSignalBlock
   WriteFile(dir / "guarded.bin", 10000);
   const int how = SignalledChild(
       [&] {
-        struct sigaction own {};
-        own.sa_sigaction = JumpingBusHandler;
-        own.sa_flags = SA_SIGINFO;
-        ::sigemptyset(&own.sa_mask);
-        ::sigaddset(&own.sa_mask, SIGUSR2);
-        if (::sigaction(SIGBUS, &own, nullptr) != 0) ::_exit(61);
+        PutInOwnBusHandler(JumpingBusHandler, 0, SIGUSR2);
         qm::MappedFile m;
         if (!m.open((dir / "guarded.bin").string())) ::_exit(62);
         if (sigsetjmp(gJump, 0) == 0) {
@@ -589,11 +591,7 @@ TEST_F(RunFolderSignals, AOneShotBusHandlerRunsOnceAndTheGuardStays) {
   WriteFile(dir / "after.bin", static_cast<size_t>(3 * page));
   const int how = SignalledChild(
       [&] {
-        struct sigaction own {};
-        own.sa_sigaction = OwnBusHandler;
-        own.sa_flags = SA_SIGINFO | SA_RESETHAND;
-        ::sigemptyset(&own.sa_mask);
-        if (::sigaction(SIGBUS, &own, nullptr) != 0) ::_exit(61);
+        PutInOwnBusHandler(OwnBusHandler, SA_RESETHAND);
         qm::MappedFile first;  // puts the guard's handler in place
         if (!first.open((dir / "after.bin").string())) ::_exit(62);
         (void)*UnguardedCutMapping(dir / "cut1.bin");
