@@ -2,13 +2,15 @@
 // meter counts costs on the Qt canvas, and crafted drawings that ask much
 // of the canvas through few bytes, each drawn by jwwrender as a process.
 //
-//   draw_work_bench [weights] [charges] [drawings] [table] [keep]   (all when none given)
+//   draw_work_bench [weights] [tiffs] [charges] [drawings] [table] [keep]   (all when none given)
 //   draw_work_bench gaps [keep]                      (the drawings of gap patterns only)
 //   draw_work_bench only WORD[,WORD...] ...          (the weights, charges or table rows whose name holds a WORD)
 //
 // weights: each kind drawn onto a 2000 x 1400 bitmap through the meter,
 // processor nanoseconds per unit it counts (the weights of
 // render/WorkMeter.cpp come from these), dash pieces and chords included.
+// tiffs: each compression libtiff reads, decoded by the renderer's codec,
+// processor time per byte of its tiles beside the price's rate.
 // charges: each kind of canvas call at its worst (self-crossing and
 // canvas-covering fills, every brush, huge glyphs, pictures), processor
 // time against the meter's charge, and the worst ratio.
@@ -62,6 +64,7 @@
 #include "bench/BenchClock.h"
 #include "bench/BenchDrawings.h"
 #include "bench/PictureForms.h"
+#include "bench/TiffForms.h"
 #include "core/FileIO.h"
 #include "core/JwwUnit.h"
 #include "core/UnitGraAtt.h"
@@ -69,6 +72,7 @@
 #include "formats/ZelkUnit.h"
 #include "render/GraUnit2.h"
 #include "render/JwwDraw.h"
+#include "render/PictureCost.h"
 #include "render/QtCanvas.h"
 #include "render/QtImageCodec.h"
 #include "render/TextDraw.h"
@@ -481,6 +485,65 @@ void Weights() {
       },
       [](const qm::TCanvasWork& w) { return w.chords; });
   std::fflush(stdout);
+}
+
+// ---- TIFF codecs ----
+
+// Each compression libtiff reads, 4096 x 4096 RGB photograph-like in tiles
+// of 256 x 256 (LogLuv as floats), decoded by the renderer's codec:
+// processor time beyond the same picture uncompressed, per byte of the
+// tiles decoded, against the price's rate.
+void TiffRates() {
+  struct Codec {
+    const char* name;
+    uint16_t compression, photometric, bits;
+  };
+  const Codec codecs[] = {
+      {"none", COMPRESSION_NONE, PHOTOMETRIC_RGB, 8},          {"LZW", COMPRESSION_LZW, PHOTOMETRIC_RGB, 8},
+      {"Deflate", COMPRESSION_ADOBE_DEFLATE, PHOTOMETRIC_RGB, 8}, {"PackBits", COMPRESSION_PACKBITS, PHOTOMETRIC_RGB, 8},
+      {"LZMA", COMPRESSION_LZMA, PHOTOMETRIC_RGB, 8},          {"ZSTD", COMPRESSION_ZSTD, PHOTOMETRIC_RGB, 8},
+      {"WebP", COMPRESSION_WEBP, PHOTOMETRIC_RGB, 8},          {"PixarLog", COMPRESSION_PIXARLOG, PHOTOMETRIC_RGB, 8},
+      {"LERC", COMPRESSION_LERC, PHOTOMETRIC_RGB, 8},          {"JPEG", COMPRESSION_JPEG, PHOTOMETRIC_RGB, 8},
+      {"SGILog (LogLuv)", COMPRESSION_SGILOG, PHOTOMETRIC_LOGLUV, 32},
+  };
+  constexpr uint32_t kSide = 4096;
+  std::printf("%-18s %10s %9s %9s %12s %12s\n", "TIFF codec", "KB", "cpu s", "beyond s", "ns/byte", "priced ns");
+  double none = 0;
+  for (const Codec& c : codecs) {
+    if (!Wanted(c.name)) continue;
+    benchtiff::Form f;
+    f.w = f.h = kSide, f.spp = 3, f.bits = c.bits, f.compression = c.compression, f.photometric = c.photometric;
+    f.tileW = f.tileH = 256;
+    benchpic::Bytes b = benchtiff::Written(f);
+    if (b.empty() && c.compression == COMPRESSION_PIXARLOG) {
+      // libtiff here does not write it: every tile the same zlib stream of
+      // the tile's 16-bit zeros, as its decoder reads them.
+      const benchpic::Bytes zeros(size_t(f.tileW) * f.tileH * f.spp * 2, 0);
+      uLongf n = compressBound(uLong(zeros.size()));
+      benchpic::Bytes blob(n);
+      compress2(blob.data(), &n, zeros.data(), uLong(zeros.size()), 9);
+      blob.resize(n);
+      b = benchtiff::SharedTiles(f, blob);
+    }
+    if (b.empty()) {
+      std::printf("%-18s not written\n", c.name);
+      continue;
+    }
+    double best = 1e300;
+    for (int k = 0; k < 2; ++k) {
+      const double c0 = benchclock::CpuSeconds();
+      const std::shared_ptr<TBitmap> img = qm::GetImageCodec()->Decode(b);
+      const double s = benchclock::CpuSeconds() - c0;
+      if (!img) best = -1;
+      if (best >= 0) best = std::min(best, s);
+    }
+    if (c.compression == COMPRESSION_NONE) none = best;
+    const double bytes = double(kSide) * kSide * 3 * c.bits / 8;
+    const qm::TDecodeCost cost = qm::PictureDecodeCost(b);
+    std::printf("%-18s %10.0f %9.3f %9.3f %12.2f %12.2f\n", c.name, b.size() / 1024.0, best, best - none,
+                (best - none) * 1e9 / bytes, cost.extraPx * 20 / bytes);
+    std::fflush(stdout);
+  }
 }
 
 // ---- charges ----
@@ -1619,14 +1682,14 @@ void DrawingsRun(bool keep) {
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  bool weights = false, drawings = false, keep = false, charges = false, table = false;
+  bool weights = false, drawings = false, keep = false, charges = false, table = false, tiffs = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     weights |= a == "weights" || a == "only", drawings |= a == "drawings" || a == "gaps", keep |= a == "keep";
-    charges |= a == "charges", table |= a == "table";
+    charges |= a == "charges", table |= a == "table", tiffs |= a == "tiffs";
     gGapsOnly |= a == "gaps";
   }
-  if (!weights && !drawings && !charges && !table) weights = drawings = charges = table = true;
+  if (!weights && !drawings && !charges && !table && !tiffs) weights = drawings = charges = table = tiffs = true;
   if (argc > 2 && std::string(argv[1]) == "only") gOnly = argv[2];
   int qargc = 1;
   QGuiApplication app(qargc, argv);
@@ -1642,6 +1705,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (weights) Weights();
+  if (tiffs) TiffRates();
   if (charges) Charges();
   if (drawings) DrawingsRun(keep);
   if (table) TableRun(keep);

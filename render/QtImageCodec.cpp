@@ -72,12 +72,15 @@ QImage ConvertedOnThisThread(const QImage& img, QImage::Format f) {
 namespace {
 // The bytes the reader is given: a PNG of only the chunks that make its
 // pixels, whatever texts it carries, which the reader would inflate at
-// every read.
+// every read; none of a PNG whose chunks are not whole.
 struct TReadBytes {
   std::vector<uint8_t> store;
   std::span<const uint8_t> data;
   explicit TReadBytes(std::span<const uint8_t> d) : data(d) {
-    if (PngPixelChunks(d, store)) data = store;
+    if (!PngChunksWhole(d))
+      data = {};  // no reader is given it
+    else if (PngPixelChunks(d, store))
+      data = store;
   }
 };
 }  // namespace
