@@ -49,7 +49,9 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageWriter>
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -682,6 +684,34 @@ void Charges() {
     for (int i = 0; i < 100; ++i) {
       const float o = static_cast<float>(i % 10) * 0.37f;
       const TPointF p[4] = {{-10 + o, -10}, {kW + 10, 30}, {kW + 10, kH + 10 - o}, {-10, kH - 30}};
+      c.FillPolygon(p, 4);
+    }
+  });
+  // Four corners alternating between x0 and x1, each row crossed twice:
+  // the k-th corner of solid i at a height of its own, as a drawing's
+  // crossed solids are; and a Z over the canvas.
+  auto crossed = [](int times, float x0, float x1, bool ordered) {
+    return [=](qm::TCanvas& c) {
+      for (int i = 0; i < times; ++i) {
+        TPointF p[4];
+        for (int k = 0; k < 4; ++k) {
+          const double f = std::fmod((7919.0 * k + 13.0 * i) / 4, 1.0);
+          p[k] = {k % 2 ? x1 : x0, static_cast<float>(kH / 2.0 + (f - 0.5) * kH * 1.045)};
+        }
+        if (ordered) std::sort(p, p + 4, [](const TPointF& a, const TPointF& b) { return a.X < b.X || (a.X == b.X && a.Y < b.Y); }),
+                     std::swap(p[2], p[3]);
+        c.FillPolygon(p, 4);
+      }
+    };
+  };
+  Charge("crossed solids, corners beyond the sides", img, qc, crossed(200, -34, kW + 34, false));
+  Charge("crossed solids, corners on the sides", img, qc, crossed(200, 0, kW, false));
+  Charge("crossed solids, corners 6 sides beyond", img, qc, crossed(200, kW / 2.0f - 6 * 1034, kW / 2.0f + 6 * 1034, false));
+  Charge("crossed solids, corners in order", img, qc, crossed(200, -34, kW + 34, true));
+  Charge("Z over the canvas", img, qc, [](qm::TCanvas& c) {
+    for (int i = 0; i < 200; ++i) {
+      const float o = static_cast<float>(i % 10) * 0.37f;
+      const TPointF p[4] = {{0 + o, 0}, {kW, kH / 3.0f}, {0, kH * 2 / 3.0f - o}, {kW, kH}};
       c.FillPolygon(p, 4);
     }
   });
@@ -1408,6 +1438,32 @@ void TableRun(bool keep) {
       });
     };
   };
+  // Solids whose corners alternate between x = -630 and 630, just beyond
+  // the view's sides (or far beyond), each row crossed twice; in order,
+  // their convex twins; and a Z over the sheet.
+  auto crossedOf = [](int n, double x, int form) {
+    return [n, x, form](TJwwData& d, const fs::path&) {
+      OneInsert(d, false, [&](int) {
+        for (int k = 0; k < n; ++k) {
+          double y[4];
+          for (int c = 0; c < 4; ++c) y[c] = (std::fmod((7919.0 * c + 13.0 * k) / 4, 1.0) - 0.5) * 891;
+          if (form == 0)
+            d.AddEntSolid(0, 0, 0, 1, 1, 0, 0, 0, -x, y[0], x, y[1], -x, y[2], x, y[3]);
+          else if (form == 1)
+            d.AddEntSolid(0, 0, 0, 1, 1, 0, 0, 0, -x, std::min(y[0], y[2]), x, std::min(y[1], y[3]), x,
+                          std::max(y[1], y[3]), -x, std::max(y[0], y[2]));
+          else
+            d.AddEntSolid(0, 0, 0, 1, 1, 0, 0, 0, -609, 431, 609, 431 / 3.0, -609, -431 / 3.0, 609, -431);
+        }
+      });
+    };
+  };
+  jww("solids-crossed-8000", crossedOf(8000, 630, 0));
+  jww("solids-crossed-2000", crossedOf(2000, 630, 0));
+  jww("solids-crossed-far-2000", crossedOf(2000, 6 * 630, 0));
+  jww("solids-crossed-ordered-2000", crossedOf(2000, 630, 1));
+  jww("solids-z-2000", crossedOf(2000, 0, 2));
+  jww("solids-z-8000", crossedOf(8000, 0, 2));
   jww("solids-zigzag-8000", solidsOf(8000, true));
   jww("solids-zigzag-2000", solidsOf(2000, true));
   jww("solids-ordered-2000", solidsOf(2000, false));
