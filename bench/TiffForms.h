@@ -4,6 +4,7 @@
 // made byte by byte with every tile one shared blob, so a file of a few
 // kilobytes holds tiles far taller or wider than its picture.
 #include <tiffio.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -53,6 +54,16 @@ inline toff_t Size(thandle_t h) { return static_cast<Sink*>(h)->b.size(); }
 inline int Map(thandle_t, tdata_t*, toff_t*) { return 0; }
 inline void Unmap(thandle_t, tdata_t, toff_t) {}
 inline int Quiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+// libtiff's handle over the sink, in mode ("r" or "w"), its messages
+// dropped; null when libtiff cannot open it.
+inline TIFF* Open(Sink& s, const char* mode) {
+  TIFFOpenOptions* o = TIFFOpenOptionsAlloc();
+  TIFFOpenOptionsSetErrorHandlerExtR(o, Quiet, nullptr);
+  TIFFOpenOptionsSetWarningHandlerExtR(o, Quiet, nullptr);
+  TIFF* t = TIFFClientOpenExt("mem", mode, &s, Read, Write, Seek, Close, Size, Map, Unmap, o);
+  TIFFOpenOptionsFree(o);
+  return t;
+}
 }  // namespace detail
 
 // The sample value of (x, y, sample) in a photograph-like picture: smooth
@@ -67,12 +78,7 @@ inline uint32_t PhotoSample(uint32_t x, uint32_t y, uint32_t s) {
 // fractions); empty when libtiff cannot write it.
 inline Bytes Written(const Form& f, const std::function<uint32_t(uint32_t, uint32_t, uint32_t)>& sample = PhotoSample) {
   detail::Sink sink;
-  TIFFOpenOptions* o = TIFFOpenOptionsAlloc();
-  TIFFOpenOptionsSetErrorHandlerExtR(o, detail::Quiet, nullptr);
-  TIFFOpenOptionsSetWarningHandlerExtR(o, detail::Quiet, nullptr);
-  TIFF* t = TIFFClientOpenExt("mem", "w", &sink, detail::Read, detail::Write, detail::Seek, detail::Close,
-                              detail::Size, detail::Map, detail::Unmap, o);
-  TIFFOpenOptionsFree(o);
+  TIFF* t = detail::Open(sink, "w");
   if (t == nullptr) return {};
   const bool floats = f.photometric == PHOTOMETRIC_LOGLUV || f.photometric == PHOTOMETRIC_LOGL;
   TIFFSetField(t, TIFFTAG_IMAGEWIDTH, f.w);
@@ -143,12 +149,7 @@ inline Bytes Written(const Form& f, const std::function<uint32_t(uint32_t, uint3
 // The first tile (or strip) of the file as its codec stored it.
 inline Bytes FirstPiece(const Bytes& file) {
   detail::Sink src{file};
-  TIFFOpenOptions* o = TIFFOpenOptionsAlloc();
-  TIFFOpenOptionsSetErrorHandlerExtR(o, detail::Quiet, nullptr);
-  TIFFOpenOptionsSetWarningHandlerExtR(o, detail::Quiet, nullptr);
-  TIFF* t = TIFFClientOpenExt("mem", "r", &src, detail::Read, detail::Write, detail::Seek, detail::Close,
-                              detail::Size, detail::Map, detail::Unmap, o);
-  TIFFOpenOptionsFree(o);
+  TIFF* t = detail::Open(src, "r");
   if (t == nullptr) return {};
   const bool tiled = TIFFIsTiled(t) != 0;
   Bytes piece(size_t(TIFFGetStrileByteCount(t, 0)));
@@ -158,6 +159,22 @@ inline Bytes FirstPiece(const Bytes& file) {
   if (n < 0) return {};
   piece.resize(size_t(n));
   return piece;
+}
+
+// One tile of the form's tile size, coded by its compression, its samples
+// from sample: written by libtiff, or for PixarLog (which libtiff here does not write) the zlib
+// stream of the tile's 16-bit zeros its decoder reads.
+inline Bytes CodedTile(Form f, const std::function<uint32_t(uint32_t, uint32_t, uint32_t)>& sample = PhotoSample) {
+  f.w = f.tileW, f.h = f.tileH;
+  if (f.compression == COMPRESSION_PIXARLOG) {
+    const Bytes zeros(size_t(f.tileW) * f.tileH * f.spp * 2, 0);
+    uLongf n = compressBound(uLong(zeros.size()));
+    Bytes blob(n);
+    compress2(blob.data(), &n, zeros.data(), uLong(zeros.size()), 9);
+    blob.resize(n);
+    return blob;
+  }
+  return FirstPiece(Written(f, sample));
 }
 
 // A little-endian TIFF of f's size and samples whose every tile is blob:

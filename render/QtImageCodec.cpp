@@ -6,9 +6,12 @@
 #include <QByteArray>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QLoggingCategory>
 #include <QString>
 #include <algorithm>
 #include <new>
+
+#include <tiffio.h>
 
 namespace qm {
 
@@ -32,6 +35,21 @@ bool OpenReader(QImageReader& reader, std::span<const uint8_t> data) {
   return true;
 }
 }  // namespace
+
+TQtImageCodec::TQtImageCodec() {
+  // What a picture's decoder says of its file is acted on by what the
+  // reader returns, never shown: libtiff's own handlers (the renderer's
+  // reading of a TIFF gives each handle handlers of its own, so nothing
+  // relies on these), and Qt's category for libpng's and its readers'
+  // lines. QT_LOGGING_RULES still shows them.
+  static const bool quiet = [] {
+    TIFFSetWarningHandler(nullptr);
+    TIFFSetErrorHandler(nullptr);
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio=false"));
+    return true;
+  }();
+  (void)quiet;
+}
 
 QImage BitmapAsQImage(const TBitmap& b) {
   if (b.Empty()) return QImage();

@@ -334,6 +334,46 @@ TEST(PictureDecoders, AJpegWhoseHeaderCannotBeReadIsRefusedByEveryCodecCall) {
   }
 }
 
+// A picture file drawn through the drawing's picture path, 500 units
+// square on a view of 1000, behind the work meter: what reached the
+// canvas, and what reached standard error.
+struct TDrawnPicture {
+  size_t bitmaps = 0;
+  double framed = 0;
+  int decodes = 0;
+  std::string err;
+};
+
+class TPictureDrawer {
+ public:
+  TPictureDrawer() : counting_(gCodec) { qm::SetImageCodec(&counting_); }
+  ~TPictureDrawer() {
+    qm::SetImageCodec(nullptr);
+    qm::ResetUnitVal();
+  }
+  TDrawnPicture Draw(const char* name, const Bytes& bytes) {
+    qmtest::WriteBytes(dir_.path / name, bytes);
+    qm::gViewMinX = qm::gViewMinY = 0;
+    qm::gViewMaxX = qm::gViewMaxY = qm::gViewWidth = qm::gViewHeight = 1000;
+    qm::gViewScale = 1;
+    TRecordCanvas rc(1000, 1000);
+    qm::TWorkMeterCanvas meter(rc);
+    meter.Limit([] { return 1e12; }, 1e12, [] { return 2.5e9; }, 2.5e9);
+    TGraph2 g(&meter);
+    counting_.decodes = 0;
+    TDrawnPicture d;
+    d.err = StandardErrorOf([&] { EXPECT_EQ(g.GLImage(10, 10, 500, 500, 0, dir_.u16(name)), 0); });
+    d.bitmaps = rc.Ops("bitmap").size();
+    d.framed = meter.Work().framed;
+    d.decodes = counting_.decodes;
+    return d;
+  }
+
+ private:
+  qmtest::ScratchDir dir_;
+  qmtest::CountingCodec counting_;
+};
+
 // Through the drawing's picture path: the ordinary pictures are drawn as
 // their pixels, the crafted ones as their frames, never decoded.
 TEST(PictureDecoders, OrdinaryPicturesAreDrawnAndCraftedOnesFramed) {
@@ -354,41 +394,30 @@ TEST(PictureDecoders, OrdinaryPicturesAreDrawnAndCraftedOnesFramed) {
       {"hidden.jpg", benchpic::JpegHidingScans(progressive, 0x00), false},
       {"twice.tif", benchpic::Tiff(kSide, kSide, 3, false, 8, nullptr, {{256, 4, 1, kSide}}), false},
   };
-  qmtest::ScratchDir dir;
-  qmtest::CountingCodec counting(gCodec);
-  qm::SetImageCodec(&counting);
+  TPictureDrawer drawer;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    qmtest::WriteBytes(dir.path / c.name, c.bytes);
-    qm::gViewMinX = qm::gViewMinY = 0;
-    qm::gViewMaxX = qm::gViewMaxY = qm::gViewWidth = qm::gViewHeight = 1000;
-    qm::gViewScale = 1;
-    TRecordCanvas rc(1000, 1000);
-    qm::TWorkMeterCanvas meter(rc);
-    meter.Limit([] { return 1e12; }, 1e12, [] { return 2.5e9; }, 2.5e9);
-    TGraph2 g(&meter);
-    counting.decodes = 0;
-    EXPECT_EQ(g.GLImage(10, 10, 500, 500, 0, dir.u16(c.name)), 0);
-    EXPECT_EQ(rc.Ops("bitmap").size(), c.drawn ? 1u : 0u);
-    EXPECT_EQ(meter.Work().framed, c.drawn ? 0 : 1);
-    EXPECT_EQ(counting.decodes, c.drawn ? 1 : 0);
+    const TDrawnPicture d = drawer.Draw(c.name, c.bytes);
+    EXPECT_EQ(d.bitmaps, c.drawn ? 1u : 0u);
+    EXPECT_EQ(d.framed, c.drawn ? 0 : 1);
+    EXPECT_EQ(d.decodes, c.drawn ? 1 : 0);
   }
-  qm::SetImageCodec(nullptr);
-  qm::ResetUnitVal();
 }
 
 // What libtiff puts out decoding every tile or strip of the file, each
 // whole, and their rows; false when a piece does not decode.
 bool LibtiffDecodes(const Bytes& b, double& bytes, double& rows) {
   benchtiff::detail::Sink src{b};
-  TIFFOpenOptions* o = TIFFOpenOptionsAlloc();
-  TIFFOpenOptionsSetErrorHandlerExtR(o, benchtiff::detail::Quiet, nullptr);
-  TIFFOpenOptionsSetWarningHandlerExtR(o, benchtiff::detail::Quiet, nullptr);
-  TIFF* t = TIFFClientOpenExt("mem", "r", &src, benchtiff::detail::Read, benchtiff::detail::Write,
-                              benchtiff::detail::Seek, benchtiff::detail::Close, benchtiff::detail::Size,
-                              benchtiff::detail::Map, benchtiff::detail::Unmap, o);
-  TIFFOpenOptionsFree(o);
+  TIFF* t = benchtiff::detail::Open(src, "r");
   if (t == nullptr) return false;
+  // LogLuv is decoded only into a data format asked for: the one its
+  // samples declare puts out what they hold.
+  uint16_t photometric = 0, bits = 0;
+  TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &photometric);
+  TIFFGetFieldDefaulted(t, TIFFTAG_BITSPERSAMPLE, &bits);
+  if (photometric == PHOTOMETRIC_LOGLUV || photometric == PHOTOMETRIC_LOGL)
+    TIFFSetField(t, TIFFTAG_SGILOGDATAFMT,
+                 bits == 32 ? SGILOGDATAFMT_FLOAT : bits == 16 ? SGILOGDATAFMT_16BIT : SGILOGDATAFMT_8BIT);
   const bool tiled = TIFFIsTiled(t) != 0;
   uint32_t height = 0, tileRows = 0, rps = 0;
   TIFFGetField(t, TIFFTAG_IMAGELENGTH, &height);
@@ -408,22 +437,6 @@ bool LibtiffDecodes(const Bytes& b, double& bytes, double& rows) {
   }
   TIFFClose(t);
   return ok;
-}
-
-// One tile of the form's tile size, coded by its compression: written by
-// libtiff, or for PixarLog (which libtiff here does not write) the zlib
-// stream of the tile's 16-bit zeros its decoder reads.
-Bytes OneTile(benchtiff::Form f) {
-  f.w = f.tileW, f.h = f.tileH;
-  if (f.compression == COMPRESSION_PIXARLOG) {
-    const Bytes zeros(size_t(f.tileW) * f.tileH * f.spp * 2, 0);
-    uLongf n = compressBound(uLong(zeros.size()));
-    Bytes blob(n);
-    compress2(blob.data(), &n, zeros.data(), uLong(zeros.size()), 9);
-    blob.resize(n);
-    return blob;
-  }
-  return benchtiff::FirstPiece(benchtiff::Written(f));
 }
 
 // The price counts what libtiff decodes, tile by tile or strip by strip,
@@ -461,14 +474,18 @@ TEST(PictureDecoders, TiffIsPricedByWhatLibtiffDecodesOfEveryTileWhole) {
       {"tiles 16 x 128 over 64 x 32, PixarLog", tiled(64, 32, 16, 128, COMPRESSION_PIXARLOG), true},
       {"tiles 16 x 4096 over 64 x 32, JPEG", tiled(64, 32, 16, 4096, COMPRESSION_JPEG), true},
       {"tiles 16 x 4096 over 64 x 32, LERC", tiled(64, 32, 16, 4096, COMPRESSION_LERC), true},
+      {"tiles 16 x 4096 over 64 x 32, SGILog",
+       tiled(64, 32, 16, 4096, COMPRESSION_SGILOG, 3, PHOTOMETRIC_LOGLUV, 32), true},
       {"tiles 4096 x 16 over 32 x 64, LZMA", tiled(32, 64, 4096, 16, COMPRESSION_LZMA), true},
       {"planes apart, tiles 16 x 2048, Deflate", planes, true},
       {"JPEG tiles 64 x 64, their ordinary twin", tiled(128, 64, 64, 64, COMPRESSION_JPEG), false},
       {"LZMA tiles 64 x 64, their ordinary twin", tiled(128, 64, 64, 64, COMPRESSION_LZMA), false},
+      {"SGILog tiles 64 x 64, their ordinary twin",
+       tiled(128, 64, 64, 64, COMPRESSION_SGILOG, 3, PHOTOMETRIC_LOGLUV, 32), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Bytes b = c.shared ? benchtiff::SharedTiles(c.form, OneTile(c.form)) : benchtiff::Written(c.form);
+    const Bytes b = c.shared ? benchtiff::SharedTiles(c.form, benchtiff::CodedTile(c.form)) : benchtiff::Written(c.form);
     ASSERT_FALSE(b.empty());
     double bytes = 0, rows = 0;
     ASSERT_TRUE(LibtiffDecodes(b, bytes, rows));
@@ -491,29 +508,17 @@ TEST(PictureDecoders, TiffIsPricedByWhatLibtiffDecodesOfEveryTileWhole) {
   }
   // The tall tiles cost what their rows hold, not what the picture shows.
   const Form tall = tiled(64, 32, 16, 4096, COMPRESSION_LZMA);
-  const TDecodeCost cost = PictureDecodeCost(benchtiff::SharedTiles(tall, OneTile(tall)));
+  const TDecodeCost cost = PictureDecodeCost(benchtiff::SharedTiles(tall, benchtiff::CodedTile(tall)));
   EXPECT_DOUBLE_EQ(cost.extraPx, (4 * 16 * 4096 * qm::kTiffLzmaByteNs + 4 * 4096 * qm::kTiffRowNs) / 20);
   // A directory libtiff cannot read is not read: a tile count its offsets
   // do not hold.
-  Bytes fewer = benchtiff::SharedTiles(tall, OneTile(tall));
+  Bytes fewer = benchtiff::SharedTiles(tall, benchtiff::CodedTile(tall));
   for (size_t at = 8; at + 12 <= fewer.size(); at += 2)
     if (fewer[at] == 0x44 && fewer[at + 1] == 0x01 && fewer[at + 2] == 4) {  // TileOffsets, LONG
       fewer[at + 4] = 3;
       break;
     }
   EXPECT_FALSE(PictureDecodeCost(fewer).readable);
-}
-
-// A PNG chunk with its declared length and CRC; raw, its body as given.
-Bytes PngChunk(const char* type, const Bytes& body, uint32_t declared = UINT32_MAX) {
-  Bytes c;
-  const uint32_t n = declared == UINT32_MAX ? uint32_t(body.size()) : declared;
-  for (int i = 3; i >= 0; --i) c.push_back(uint8_t(n >> (8 * i)));
-  c.insert(c.end(), type, type + 4);
-  c.insert(c.end(), body.begin(), body.end());
-  const uLong crc = crc32(0, c.data() + 4, uInt(c.size() - 4));
-  for (int i = 3; i >= 0; --i) c.push_back(uint8_t(crc >> (8 * i)));
-  return c;
 }
 
 // Whether libpng itself reads the file's header and rows.
@@ -541,22 +546,20 @@ TEST(PictureDecoders, APngIsReadOfWholeChunksWithItsHeaderFirst) {
     for (const Bytes& p : parts) b.insert(b.end(), p.begin(), p.end());
     return b;
   };
-  // IHDR, then a text declaring 0x7ffffff0 bytes, the file ending 40 bytes into it.
-  Bytes declared = cat({signature, ihdr, PngChunk("tEXt", Bytes(40, 'a'), 0x7ffffff0)});
-  declared.resize(declared.size() - 4);  // no CRC either
   Bytes cutData = plain;
   cutData.resize(33 + 8 + 5);  // into the image data
-  const Bytes textFirst = cat({signature, PngChunk("tEXt", {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 'a'}), ihdr, rest});
+  const Bytes textFirst = benchpic::PngTextFirst(plain);
   struct Case {
     const char* what;
     Bytes bytes;
   };
-  const Case refused[] = {
-      {"a text declaring 2 GB, cut short", declared},
+  std::vector<Case> refused = {
       {"the image data cut short", cutData},
       {"a text before IHDR", textFirst},
       {"no chunk at all", signature},
   };
+  // Each declaring 2 GB, the file ending 40 bytes into it.
+  for (const char* type : {"tEXt", "zTXt", "iTXt", "sPLT", "iCCP"}) refused.push_back({type, benchpic::PngCutInChunk(plain, type)});
   for (const Case& c : refused) {
     SCOPED_TRACE(c.what);
     EXPECT_FALSE(qm::PngChunksWhole(c.bytes));
@@ -576,7 +579,7 @@ TEST(PictureDecoders, APngIsReadOfWholeChunksWithItsHeaderFirst) {
 
   // After the image data, a text cut short is left out: the copy ends
   // with an IEND, and is drawn as the file without it.
-  Bytes textCut = cat({signature, ihdr, Bytes(rest.begin(), rest.end() - 12), PngChunk("tEXt", Bytes(100, 'a'))});
+  Bytes textCut = cat({signature, ihdr, Bytes(rest.begin(), rest.end() - 12), benchpic::PngChunk("tEXt", Bytes(100, 'a'))});
   textCut.resize(textCut.size() - 60);
   Bytes read;
   ASSERT_TRUE(qm::PngChunksWhole(textCut));
@@ -618,29 +621,39 @@ TEST(PictureDecoders, OrdinaryTiffsAndPngsWithTextsAreDrawn) {
       {"texts.png", png, 300, 200},
       {"profile.png", withProfile, 300, 200},
   };
-  qmtest::ScratchDir dir;
-  qmtest::CountingCodec counting(gCodec);
-  qm::SetImageCodec(&counting);
+  TPictureDrawer drawer;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_FALSE(c.bytes.empty());
-    qmtest::WriteBytes(dir.path / c.name, c.bytes);
-    qm::gViewMinX = qm::gViewMinY = 0;
-    qm::gViewMaxX = qm::gViewMaxY = qm::gViewWidth = qm::gViewHeight = 1000;
-    qm::gViewScale = 1;
-    TRecordCanvas rc(1000, 1000);
-    qm::TWorkMeterCanvas meter(rc);
-    meter.Limit([] { return 1e12; }, 1e12, [] { return 2.5e9; }, 2.5e9);
-    TGraph2 g(&meter);
-    counting.decodes = 0;
-    std::string err = StandardErrorOf([&] { EXPECT_EQ(g.GLImage(10, 10, 500, 500, 0, dir.u16(c.name)), 0); });
-    EXPECT_EQ(err, "");
-    EXPECT_EQ(rc.Ops("bitmap").size(), 1u);
-    EXPECT_EQ(meter.Work().framed, 0);
-    EXPECT_EQ(counting.decodes, 1);
+    const TDrawnPicture d = drawer.Draw(c.name, c.bytes);
+    EXPECT_EQ(d.err, "");
+    EXPECT_EQ(d.bitmaps, 1u);
+    EXPECT_EQ(d.framed, 0);
+    EXPECT_EQ(d.decodes, 1);
   }
-  qm::SetImageCodec(nullptr);
-  qm::ResetUnitVal();
+}
+
+// Pictures whose decoders warn of what they pass over are drawn, and
+// nothing of libtiff's or libpng's reaches standard error: a TIFF with a
+// tag libtiff does not know, a PNG whose pHYs fails its CRC.
+TEST(PictureDecoders, PicturesTheirDecodersWarnAboutAreDrawnQuietly) {
+  const Bytes unknownTag = benchpic::Tiff(kSide, kSide, 3, false, 8, nullptr, {{200, 3, 1, 7}});
+  Bytes badCrc = qmtest::Encode(qmtest::QuadImage(kSide, kSide), "png");
+  const size_t phys = PngChunks(badCrc).find("pHYs");
+  ASSERT_NE(phys, std::string::npos);
+  // The chunk's CRC, after its 9 bytes of data.
+  size_t at = 8;
+  for (size_t k = 0; k < phys / 5; ++k) at += 12 + (size_t(badCrc[at + 2]) << 8 | badCrc[at + 3]);
+  badCrc[at + 8 + 9] ^= 0xFF;
+  const std::pair<const char*, Bytes> cases[] = {{"tag.tif", unknownTag}, {"crc.png", badCrc}};
+  TPictureDrawer drawer;
+  for (const auto& [name, bytes] : cases) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(PictureDecodeCost(bytes).readable);
+    const TDrawnPicture d = drawer.Draw(name, bytes);
+    EXPECT_EQ(d.err, "");
+    EXPECT_EQ(d.bitmaps, 1u);
+  }
 }
 
 TEST(PictureDecoders, AnOrdinaryGifIsRead) {
