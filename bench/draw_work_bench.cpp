@@ -517,16 +517,8 @@ void TiffRates() {
     f.w = f.h = kSide, f.spp = 3, f.bits = c.bits, f.compression = c.compression, f.photometric = c.photometric;
     f.tileW = f.tileH = 256;
     benchpic::Bytes b = benchtiff::Written(f);
-    if (b.empty() && c.compression == COMPRESSION_PIXARLOG) {
-      // libtiff here does not write it: every tile the same zlib stream of
-      // the tile's 16-bit zeros, as its decoder reads them.
-      const benchpic::Bytes zeros(size_t(f.tileW) * f.tileH * f.spp * 2, 0);
-      uLongf n = compressBound(uLong(zeros.size()));
-      benchpic::Bytes blob(n);
-      compress2(blob.data(), &n, zeros.data(), uLong(zeros.size()), 9);
-      blob.resize(n);
-      b = benchtiff::SharedTiles(f, blob);
-    }
+    // libtiff here does not write it: every tile the same one.
+    if (b.empty() && c.compression == COMPRESSION_PIXARLOG) b = benchtiff::SharedTiles(f, benchtiff::CodedTile(f));
     if (b.empty()) {
       std::printf("%-18s not written\n", c.name);
       continue;
@@ -549,6 +541,11 @@ void TiffRates() {
 }
 
 // ---- charges ----
+
+// The height of the k-th corner of the i-th crossed solid, as a share of
+// the sheet's from -0.5 to 0.5: each solid's corners at heights of their
+// own, as a drawing's crossed solids are.
+double CrossedHeight(int k, int i) { return std::fmod((7919.0 * k + 13.0 * i) / 4, 1.0) - 0.5; }
 
 // Each kind of canvas call at its worst, drawn through the meter onto the
 // display's bitmap: processor time against what the meter charges for it
@@ -694,10 +691,7 @@ void Charges() {
     return [=](qm::TCanvas& c) {
       for (int i = 0; i < times; ++i) {
         TPointF p[4];
-        for (int k = 0; k < 4; ++k) {
-          const double f = std::fmod((7919.0 * k + 13.0 * i) / 4, 1.0);
-          p[k] = {k % 2 ? x1 : x0, static_cast<float>(kH / 2.0 + (f - 0.5) * kH * 1.045)};
-        }
+        for (int k = 0; k < 4; ++k) p[k] = {k % 2 ? x1 : x0, static_cast<float>(kH / 2.0 + CrossedHeight(k, i) * kH * 1.045)};
         if (ordered) std::sort(p, p + 4, [](const TPointF& a, const TPointF& b) { return a.X < b.X || (a.X == b.X && a.Y < b.Y); }),
                      std::swap(p[2], p[3]);
         c.FillPolygon(p, 4);
@@ -1114,8 +1108,12 @@ constexpr PictureDrawing kPictureDrawings[] = {
 // over the whole sheet (reaching that far beyond it) in a dot pattern, a
 // radial gradient or a tile.
 enum class ZelkFill { Plain, Pattern, Radial, Tile };
+// Four corners round the sheet, reaching beyond it; alternating between
+// its sides, every edge across it; or alternating between its left and
+// right edges at heights of their own, each row crossed twice.
+enum class ZelkCorners { Box, ZigZag, Crossed };
 bool ZelkPolygons(const std::string& out, int count, int points, ZelkFill fill, double reach = 10,
-                  bool zigzag = false) {
+                  ZelkCorners corners = ZelkCorners::Box) {
   TZelkData z;
   uint32_t r = 777;
   auto next = [&r] { return (r = r * 1103515245u + 12345u) >> 8; };
@@ -1128,9 +1126,10 @@ bool ZelkPolygons(const std::string& out, int count, int points, ZelkFill fill, 
     } else {
       const double o = (k % 10) * 0.1;
       pg.pos = {{-reach + o, -reach}, {420 + reach, -reach + o}, {420 + reach, 297 + reach}, {-reach, 297 + reach - o}};
-      // Corners alternating between the sheet's sides: every edge crosses it.
-      if (zigzag)
+      if (corners == ZelkCorners::ZigZag)
         pg.pos = {{-reach + o, -reach}, {420 + reach, 297 + reach - o}, {-reach, 10}, {420 + reach, 287}};
+      if (corners == ZelkCorners::Crossed)
+        for (int c = 0; c < 4; ++c) pg.pos[size_t(c)] = {c % 2 ? 420.0 : 0.0, 148.5 + CrossedHeight(c, k) * 297};
     }
     pg.cnt = static_cast<int16_t>(pg.pos.size());
     if (fill == ZelkFill::Radial) {
@@ -1352,7 +1351,10 @@ void TableRun(bool keep) {
   zelk("zelk-solid-2000", 2000, 4, ZelkFill::Plain);
   zelk("zelk-solid-4000", 4000, 4, ZelkFill::Plain);
   zelkFile("zelk-solid-huge-2000", [](const std::string& in) { return ZelkPolygons(in, 2000, 4, ZelkFill::Plain, 1e6); });
-  zelkFile("zelk-zigzag-2000", [](const std::string& in) { return ZelkPolygons(in, 2000, 4, ZelkFill::Plain, 10, true); });
+  zelkFile("zelk-zigzag-2000",
+           [](const std::string& in) { return ZelkPolygons(in, 2000, 4, ZelkFill::Plain, 10, ZelkCorners::ZigZag); });
+  zelkFile("zelk-crossed-2000",
+           [](const std::string& in) { return ZelkPolygons(in, 2000, 4, ZelkFill::Plain, 0, ZelkCorners::Crossed); });
   zelk("zelk-cross-16000", 1, 16000, ZelkFill::Plain);
   zelk("zelk-cross-8000", 1, 8000, ZelkFill::Plain);
   zelk("zelk-cross-4000", 1, 4000, ZelkFill::Plain);
@@ -1446,7 +1448,7 @@ void TableRun(bool keep) {
       OneInsert(d, false, [&](int) {
         for (int k = 0; k < n; ++k) {
           double y[4];
-          for (int c = 0; c < 4; ++c) y[c] = (std::fmod((7919.0 * c + 13.0 * k) / 4, 1.0) - 0.5) * 891;
+          for (int c = 0; c < 4; ++c) y[c] = CrossedHeight(c, k) * 891;
           if (form == 0)
             d.AddEntSolid(0, 0, 0, 1, 1, 0, 0, 0, -x, y[0], x, y[1], -x, y[2], x, y[3]);
           else if (form == 1)
@@ -1625,6 +1627,42 @@ void TableRun(bool keep) {
     return std::vector{std::pair{std::string("p.tif"), benchpic::Tiff(kBig, kBig, 256, true, 34925, &row)}};
   });
   pictures("tiff-256-deflate", [] { return std::vector{std::pair{std::string("p.tif"), benchpic::Tiff(kBig, kBig, 256, true)}}; });
+  // Tiles far taller or wider than the picture, every one the same blob
+  // of flat samples: libtiff decodes each whole, by its rows.
+  auto flat = [](uint32_t, uint32_t, uint32_t) { return 128u; };
+  auto tallTiles = [flat](uint32_t w, uint32_t h, uint32_t tw, uint32_t th, uint16_t compression) {
+    benchtiff::Form f;
+    f.w = w, f.h = h, f.tileW = tw, f.tileH = th, f.compression = compression;
+    return std::vector{std::pair{std::string("p.tif"), benchtiff::SharedTiles(f, benchtiff::CodedTile(f, flat))}};
+  };
+  pictures("tiff-tiles-16x2097152-pixarlog", [=] { return tallTiles(kBig, 4096, 16, 2097152, COMPRESSION_PIXARLOG); });
+  pictures("tiff-tiles-16x2097152-lzma", [=] { return tallTiles(kBig, 4096, 16, 2097152, COMPRESSION_LZMA); });
+  pictures("tiff-32768x128-lzma", [=] { return tallTiles(32768, 128, 16, 262144, COMPRESSION_LZMA); });
+  pictures("tiff-4096x2048-pixarlog", [=] { return tallTiles(4096, 2048, 16, 524288, COMPRESSION_PIXARLOG); });
+  pictures("tiff-65536x16-jpeg", [=] { return tallTiles(65536, 16, 16, 65488, COMPRESSION_JPEG); });
+  pictures("tiff-262144x1-lzma", [=] { return tallTiles(262144, 1, 16, 16384, COMPRESSION_LZMA); });
+  // The codecs dearest by the byte, 8192 x 8192 RGB in tiles of 256.
+  auto rgbTiles = [flat](uint16_t compression, uint16_t photometric, uint16_t bits, int n) {
+    benchtiff::Form f;
+    f.w = f.h = kBig, f.spp = 3, f.bits = bits, f.compression = compression, f.photometric = photometric;
+    f.tileW = f.tileH = 256;
+    const benchpic::Bytes b = benchtiff::Written(f, flat);
+    std::vector<std::pair<std::string, benchpic::Bytes>> v;
+    for (int k = 0; k < n; ++k) v.push_back({"p" + std::to_string(k) + ".tif", b});
+    return v;
+  };
+  pictures("tiff-sgilog-8192", [=] { return rgbTiles(COMPRESSION_SGILOG, PHOTOMETRIC_LOGLUV, 32, 1); });
+  pictures("tiff-sgilog-8192-6", [=] { return rgbTiles(COMPRESSION_SGILOG, PHOTOMETRIC_LOGLUV, 32, 6); });
+  pictures("tiff-lerc-8192", [=] { return rgbTiles(COMPRESSION_LERC, PHOTOMETRIC_RGB, 8, 1); });
+  pictures("tiff-lerc-8192-6", [=] { return rgbTiles(COMPRESSION_LERC, PHOTOMETRIC_RGB, 8, 6); });
+  // A chunk declaring 2 GB, the file ending in it; a text before IHDR.
+  for (const char* type : {"tEXt", "zTXt", "iTXt", "sPLT"})
+    pictures(("png-cut-" + std::string(type)).c_str(), [type] {
+      return std::vector{std::pair{std::string("p.png"), benchpic::PngCutInChunk(benchpic::Png(16, 16, false), type)}};
+    });
+  pictures("png-text-first-4096", [] {
+    return std::vector{std::pair{std::string("p.png"), benchpic::PngTextFirst(benchpic::Png(4096, 4096, false))}};
+  });
   pictures("tiff-rgba-8192", [] {
     QImage q(kBig, kBig, QImage::Format_ARGB32);
     q.fill(0x80336699u);
@@ -1653,8 +1691,8 @@ void TableRun(bool keep) {
   // process, over the units it was charged, a unit meant as a nanosecond
   // (the ratio is of whole processes, which also load the drawing and
   // encode the picture).
-  std::printf("%-22s %8s %8s %8s %8s %8s %8s %11s  %s\n", "drawing", "KB", "wall s", "cpu s", "ref s", "ratio",
-              "charged G", "cost/charge", "standard error");
+  std::printf("%-22s %8s %8s %8s %8s %8s %8s %8s %11s  %s\n", "drawing", "KB", "wall s", "cpu s", "peak MB", "ref s",
+              "ratio", "charged G", "cost/charge", "standard error");
   double before = RunRender(ref.in, (ref.sub / "ref.png").string(), ref.w, ref.h).cpu, worst = 0;
   for (const TableRow& r : rows) {
     if (&r != &ref && !Wanted(r.label)) continue;
@@ -1667,8 +1705,8 @@ void TableRun(bool keep) {
     std::string err = run.err.empty() ? "(not cut)" : run.err;
     // The file's name once is enough.
     for (size_t at; (at = err.find(r.in + ": ")) != std::string::npos;) err.erase(at, r.in.size() + 2);
-    std::printf("%-22s %8.1f %8.2f %8.2f %8.2f %8.2f %8.2f %11.2f  %s\n", r.label.c_str(), kb, run.wall, run.cpu,
-                refCpu, ratio, charge.units / 1e9, charge.units > 0 ? charge.cpu * 1e9 / charge.units : 0.0, err.c_str());
+    std::printf("%-22s %8.1f %8.2f %8.2f %8.0f %8.2f %8.2f %8.2f %11.2f  %s\n", r.label.c_str(), kb, run.wall, run.cpu,
+                run.peakMb, refCpu, ratio, charge.units / 1e9, charge.units > 0 ? charge.cpu * 1e9 / charge.units : 0.0, err.c_str());
     std::fflush(stdout);
     before = after;
   }
