@@ -289,6 +289,11 @@ double TWorkMeterCanvas::PolyCellsPx(const TPointF* p, int32_t n) const {
 namespace {
 constexpr double kFewCrossings = 40;
 constexpr double kCrossedRowShare = 0.06;
+// Crossed only twice, a row of a fill that is not convex costs less a
+// crossing: 0.66 ns a pixel of width (solids whose corners alternate
+// between the canvas's sides), 0.40 for a Z over it, up to 0.9 with the
+// corners just beyond the sides.
+constexpr double kTwiceRowShare = 0.04;
 constexpr double kBeyondSides = 20;
 struct RowCount {
   std::vector<int64_t> d, in;
@@ -352,7 +357,7 @@ struct RowCount {
     // A polygon that is not convex takes the general path however few its
     // crossings: a solid whose corners cross over, each row crossed twice,
     // costs as each crossing within the canvas a share of its width.
-    if (most <= 2) return convex ? 0 : twiceIn * wide * kCrossedRowShare + passed * kBeyondSides;
+    if (most <= 2) return convex ? 0 : twiceIn * wide * kTwiceRowShare + passed * kBeyondSides;
     // A solid's corners in the wrong order cross each row four times at
     // most: dearer than the quick case, by the rows crossed within.
     return most <= 4 ? crossings * kFewCrossings + crossedIn * wide * kCrossedRowShare : crossings * mean;
