@@ -751,7 +751,12 @@ void Charges() {
     buf.open(QIODevice::WriteOnly);
     q.save(&buf, "PNG", 9);
     const std::vector<uint8_t> bytes(a.begin(), a.end());
+    // Charged as a drawing's picture is: its file's bytes, read and walked
+    // for its price (64 MB, as its pixels are noise), and its decoding.
     Charge("picture 4096^2 decoded, drawn on the sheet", img, qc, [&bytes](qm::TCanvas& c) {
+      const qm::TDecodeCost cost = qm::PictureDecodeCost(bytes);
+      c.AddWork(qm::TCanvas::OffWork::PictureFileBytes, static_cast<double>(bytes.size()));
+      c.AddWork(qm::TCanvas::OffWork::DecodePx, cost.extraPx);
       Decoded(c, 4096);
       const std::shared_ptr<TBitmap> b = qm::GetImageCodec()->Decode(bytes);
       c.DrawBitmap(*b, TRectF{0, 0, 4096, 4096}, TRectF{0, 0, kW, kH}, 1.0);
