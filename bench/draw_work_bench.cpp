@@ -691,7 +691,8 @@ void Charges() {
     return [=](qm::TCanvas& c) {
       for (int i = 0; i < times; ++i) {
         TPointF p[4];
-        for (int k = 0; k < 4; ++k) p[k] = {k % 2 ? x1 : x0, static_cast<float>(kH / 2.0 + CrossedHeight(k, i) * kH * 1.045)};
+        for (int k = 0; k < 4; ++k)
+          p[k] = {k % 2 ? x1 : x0, static_cast<float>(kH / 2.0 + CrossedHeight(k, i) * kH * 1.045)};
         if (ordered) std::sort(p, p + 4, [](const TPointF& a, const TPointF& b) { return a.X < b.X || (a.X == b.X && a.Y < b.Y); }),
                      std::swap(p[2], p[3]);
         c.FillPolygon(p, 4);
@@ -1711,7 +1712,8 @@ void TableRun(bool keep) {
     // The file's name once is enough.
     for (size_t at; (at = err.find(r.in + ": ")) != std::string::npos;) err.erase(at, r.in.size() + 2);
     std::printf("%-22s %8.1f %8.2f %8.2f %8.0f %8.2f %8.2f %8.2f %11.2f  %s\n", r.label.c_str(), kb, run.wall, run.cpu,
-                run.peakMb, refCpu, ratio, charge.units / 1e9, charge.units > 0 ? charge.cpu * 1e9 / charge.units : 0.0, err.c_str());
+                run.peakMb, refCpu, ratio, charge.units / 1e9,
+                charge.units > 0 ? charge.cpu * 1e9 / charge.units : 0.0, err.c_str());
     std::fflush(stdout);
     before = after;
   }

@@ -485,7 +485,8 @@ TEST(PictureDecoders, TiffIsPricedByWhatLibtiffDecodesOfEveryTileWhole) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Bytes b = c.shared ? benchtiff::SharedTiles(c.form, benchtiff::CodedTile(c.form)) : benchtiff::Written(c.form);
+    const Bytes b =
+        c.shared ? benchtiff::SharedTiles(c.form, benchtiff::CodedTile(c.form)) : benchtiff::Written(c.form);
     ASSERT_FALSE(b.empty());
     double bytes = 0, rows = 0;
     ASSERT_TRUE(LibtiffDecodes(b, bytes, rows));
@@ -559,7 +560,8 @@ TEST(PictureDecoders, APngIsReadOfWholeChunksWithItsHeaderFirst) {
       {"no chunk at all", signature},
   };
   // Each declaring 2 GB, the file ending 40 bytes into it.
-  for (const char* type : {"tEXt", "zTXt", "iTXt", "sPLT", "iCCP"}) refused.push_back({type, benchpic::PngCutInChunk(plain, type)});
+  for (const char* type : {"tEXt", "zTXt", "iTXt", "sPLT", "iCCP"})
+    refused.push_back({type, benchpic::PngCutInChunk(plain, type)});
   for (const Case& c : refused) {
     SCOPED_TRACE(c.what);
     EXPECT_FALSE(qm::PngChunksWhole(c.bytes));
@@ -579,7 +581,8 @@ TEST(PictureDecoders, APngIsReadOfWholeChunksWithItsHeaderFirst) {
 
   // After the image data, a text cut short is left out: the copy ends
   // with an IEND, and is drawn as the file without it.
-  Bytes textCut = cat({signature, ihdr, Bytes(rest.begin(), rest.end() - 12), benchpic::PngChunk("tEXt", Bytes(100, 'a'))});
+  Bytes textCut =
+      cat({signature, ihdr, Bytes(rest.begin(), rest.end() - 12), benchpic::PngChunk("tEXt", Bytes(100, 'a'))});
   textCut.resize(textCut.size() - 60);
   Bytes read;
   ASSERT_TRUE(qm::PngChunksWhole(textCut));
