@@ -296,6 +296,19 @@ inline Bytes Gif(int w, int h, int64_t codes, bool plain, bool interlaced = fals
 
 // ---- PNG ----
 
+// A PNG chunk of the body given, with its CRC; its length declared as
+// given (the body's own by default).
+inline Bytes PngChunk(const char* type, const Bytes& body, uint32_t declared = UINT32_MAX) {
+  Bytes c;
+  const uint32_t n = declared == UINT32_MAX ? uint32_t(body.size()) : declared;
+  for (int i = 3; i >= 0; --i) c.push_back(uint8_t(n >> (8 * i)));
+  c.insert(c.end(), type, type + 4);
+  c.insert(c.end(), body.begin(), body.end());
+  const uLong crc = crc32(0, c.data() + 4, uInt(c.size() - 4));
+  for (int i = 3; i >= 0; --i) c.push_back(uint8_t(crc >> (8 * i)));
+  return c;
+}
+
 // A black 8-bit RGB PNG of w x h, Adam7-interlaced when asked: its seven
 // passes' rows, each with its filter byte, deflated as one stream.
 inline Bytes Png(int w, int h, bool interlaced) {
@@ -328,12 +341,8 @@ inline Bytes Png(int w, int h, bool interlaced) {
   deflateEnd(&z);
   Bytes b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   auto chunk = [&b](const char* type, const Bytes& body) {
-    for (int i = 3; i >= 0; --i) b.push_back(uint8_t(body.size() >> (8 * i)));
-    const size_t at = b.size();
-    b.insert(b.end(), type, type + 4);
-    b.insert(b.end(), body.begin(), body.end());
-    const uLong crc = crc32(0, b.data() + at, uInt(b.size() - at));
-    for (int i = 3; i >= 0; --i) b.push_back(uint8_t(crc >> (8 * i)));
+    const Bytes c = PngChunk(type, body);
+    b.insert(b.end(), c.begin(), c.end());
   };
   Bytes head;
   for (uint32_t v : {uint32_t(w), uint32_t(h)})
@@ -354,15 +363,28 @@ inline Bytes PngWithTexts(const Bytes& p, int n, size_t inflated) {
   Bytes packed(packedSize);
   compress2(packed.data(), &packedSize, text.data(), uLong(text.size()), 9);
   body.insert(body.end(), packed.begin(), packed.begin() + long(packedSize));
-  Bytes chunk;
-  for (int i = 3; i >= 0; --i) chunk.push_back(uint8_t(body.size() >> (8 * i)));
-  chunk.insert(chunk.end(), {'z', 'T', 'X', 't'});
-  chunk.insert(chunk.end(), body.begin(), body.end());
-  const uLong crc = crc32(0, chunk.data() + 4, uInt(chunk.size() - 4));
-  for (int i = 3; i >= 0; --i) chunk.push_back(uint8_t(crc >> (8 * i)));
+  const Bytes chunk = PngChunk("zTXt", body);
   Bytes b(p.begin(), p.begin() + 33);  // signature and IHDR
   for (int i = 0; i < n; ++i) b.insert(b.end(), chunk.begin(), chunk.end());
   b.insert(b.end(), p.begin() + 33, p.end());
+  return b;
+}
+
+// The PNG p's signature and header, then a chunk of the type given
+// declaring 0x7ffffff0 bytes, the file ending 40 bytes into it.
+inline Bytes PngCutInChunk(const Bytes& p, const char* type) {
+  Bytes b(p.begin(), p.begin() + 33);
+  const Bytes c = PngChunk(type, Bytes(40, 'a'), 0x7ffffff0);
+  b.insert(b.end(), c.begin(), c.end() - 4);
+  return b;
+}
+
+// The PNG p with a text chunk before its header.
+inline Bytes PngTextFirst(const Bytes& p) {
+  Bytes b(p.begin(), p.begin() + 8);
+  const Bytes text = PngChunk("tEXt", {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 'a'});
+  b.insert(b.end(), text.begin(), text.end());
+  b.insert(b.end(), p.begin() + 8, p.end());
   return b;
 }
 

@@ -2,13 +2,15 @@
 // meter counts costs on the Qt canvas, and crafted drawings that ask much
 // of the canvas through few bytes, each drawn by jwwrender as a process.
 //
-//   draw_work_bench [weights] [charges] [drawings] [table] [keep]   (all when none given)
+//   draw_work_bench [weights] [tiffs] [charges] [drawings] [table] [keep]   (all when none given)
 //   draw_work_bench gaps [keep]                      (the drawings of gap patterns only)
 //   draw_work_bench only WORD[,WORD...] ...          (the weights, charges or table rows whose name holds a WORD)
 //
 // weights: each kind drawn onto a 2000 x 1400 bitmap through the meter,
 // processor nanoseconds per unit it counts (the weights of
 // render/WorkMeter.cpp come from these), dash pieces and chords included.
+// tiffs: each compression libtiff reads, decoded by the renderer's codec,
+// processor time per byte of its tiles beside the price's rate.
 // charges: each kind of canvas call at its worst (self-crossing and
 // canvas-covering fills, every brush, huge glyphs, pictures), processor
 // time against the meter's charge, and the worst ratio.
@@ -47,7 +49,9 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageWriter>
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -62,6 +66,7 @@
 #include "bench/BenchClock.h"
 #include "bench/BenchDrawings.h"
 #include "bench/PictureForms.h"
+#include "bench/TiffForms.h"
 #include "core/FileIO.h"
 #include "core/JwwUnit.h"
 #include "core/UnitGraAtt.h"
@@ -69,6 +74,7 @@
 #include "formats/ZelkUnit.h"
 #include "render/GraUnit2.h"
 #include "render/JwwDraw.h"
+#include "render/PictureCost.h"
 #include "render/QtCanvas.h"
 #include "render/QtImageCodec.h"
 #include "render/TextDraw.h"
@@ -483,7 +489,63 @@ void Weights() {
   std::fflush(stdout);
 }
 
+// ---- TIFF codecs ----
+
+// Each compression libtiff reads, 4096 x 4096 RGB photograph-like in tiles
+// of 256 x 256 (LogLuv as floats), decoded by the renderer's codec:
+// processor time beyond the same picture uncompressed, per byte of the
+// tiles decoded, against the price's rate.
+void TiffRates() {
+  struct Codec {
+    const char* name;
+    uint16_t compression, photometric, bits;
+  };
+  const Codec codecs[] = {
+      {"none", COMPRESSION_NONE, PHOTOMETRIC_RGB, 8},          {"LZW", COMPRESSION_LZW, PHOTOMETRIC_RGB, 8},
+      {"Deflate", COMPRESSION_ADOBE_DEFLATE, PHOTOMETRIC_RGB, 8}, {"PackBits", COMPRESSION_PACKBITS, PHOTOMETRIC_RGB, 8},
+      {"LZMA", COMPRESSION_LZMA, PHOTOMETRIC_RGB, 8},          {"ZSTD", COMPRESSION_ZSTD, PHOTOMETRIC_RGB, 8},
+      {"WebP", COMPRESSION_WEBP, PHOTOMETRIC_RGB, 8},          {"PixarLog", COMPRESSION_PIXARLOG, PHOTOMETRIC_RGB, 8},
+      {"LERC", COMPRESSION_LERC, PHOTOMETRIC_RGB, 8},          {"JPEG", COMPRESSION_JPEG, PHOTOMETRIC_RGB, 8},
+      {"SGILog (LogLuv)", COMPRESSION_SGILOG, PHOTOMETRIC_LOGLUV, 32},
+  };
+  constexpr uint32_t kSide = 4096;
+  std::printf("%-18s %10s %9s %9s %12s %12s\n", "TIFF codec", "KB", "cpu s", "beyond s", "ns/byte", "priced ns");
+  double none = 0;
+  for (const Codec& c : codecs) {
+    if (!Wanted(c.name)) continue;
+    benchtiff::Form f;
+    f.w = f.h = kSide, f.spp = 3, f.bits = c.bits, f.compression = c.compression, f.photometric = c.photometric;
+    f.tileW = f.tileH = 256;
+    benchpic::Bytes b = benchtiff::Written(f);
+    // libtiff here does not write it: every tile the same one.
+    if (b.empty() && c.compression == COMPRESSION_PIXARLOG) b = benchtiff::SharedTiles(f, benchtiff::CodedTile(f));
+    if (b.empty()) {
+      std::printf("%-18s not written\n", c.name);
+      continue;
+    }
+    double best = 1e300;
+    for (int k = 0; k < 2; ++k) {
+      const double c0 = benchclock::CpuSeconds();
+      const std::shared_ptr<TBitmap> img = qm::GetImageCodec()->Decode(b);
+      const double s = benchclock::CpuSeconds() - c0;
+      if (!img) best = -1;
+      if (best >= 0) best = std::min(best, s);
+    }
+    if (c.compression == COMPRESSION_NONE) none = best;
+    const double bytes = double(kSide) * kSide * 3 * c.bits / 8;
+    const qm::TDecodeCost cost = qm::PictureDecodeCost(b);
+    std::printf("%-18s %10.0f %9.3f %9.3f %12.2f %12.2f\n", c.name, b.size() / 1024.0, best, best - none,
+                (best - none) * 1e9 / bytes, cost.extraPx * 20 / bytes);
+    std::fflush(stdout);
+  }
+}
+
 // ---- charges ----
+
+// The height of the k-th corner of the i-th crossed solid, as a share of
+// the sheet's from -0.5 to 0.5: each solid's corners at heights of their
+// own, as a drawing's crossed solids are.
+double CrossedHeight(int k, int i) { return std::fmod((7919.0 * k + 13.0 * i) / 4, 1.0) - 0.5; }
 
 // Each kind of canvas call at its worst, drawn through the meter onto the
 // display's bitmap: processor time against what the meter charges for it
@@ -622,6 +684,32 @@ void Charges() {
       c.FillPolygon(p, 4);
     }
   });
+  // Four corners alternating between x0 and x1, each row crossed twice:
+  // the k-th corner of solid i at a height of its own, as a drawing's
+  // crossed solids are; and a Z over the canvas.
+  auto crossed = [](int times, float x0, float x1, bool ordered) {
+    return [=](qm::TCanvas& c) {
+      for (int i = 0; i < times; ++i) {
+        TPointF p[4];
+        for (int k = 0; k < 4; ++k)
+          p[k] = {k % 2 ? x1 : x0, static_cast<float>(kH / 2.0 + CrossedHeight(k, i) * kH * 1.045)};
+        if (ordered) std::sort(p, p + 4, [](const TPointF& a, const TPointF& b) { return a.X < b.X || (a.X == b.X && a.Y < b.Y); }),
+                     std::swap(p[2], p[3]);
+        c.FillPolygon(p, 4);
+      }
+    };
+  };
+  Charge("crossed solids, corners beyond the sides", img, qc, crossed(200, -34, kW + 34, false));
+  Charge("crossed solids, corners on the sides", img, qc, crossed(200, 0, kW, false));
+  Charge("crossed solids, corners 6 sides beyond", img, qc, crossed(200, kW / 2.0f - 6 * 1034, kW / 2.0f + 6 * 1034, false));
+  Charge("crossed solids, corners in order", img, qc, crossed(200, -34, kW + 34, true));
+  Charge("Z over the canvas", img, qc, [](qm::TCanvas& c) {
+    for (int i = 0; i < 200; ++i) {
+      const float o = static_cast<float>(i % 10) * 0.37f;
+      const TPointF p[4] = {{0 + o, 0}, {kW, kH / 3.0f}, {0, kH * 2 / 3.0f - o}, {kW, kH}};
+      c.FillPolygon(p, 4);
+    }
+  });
   Charge("zig-zag quadrilateral, a third of the canvas", img, qc, [](qm::TCanvas& c) {
     for (int i = 0; i < 300; ++i) {
       const float o = static_cast<float>(i % 10) * 0.37f;
@@ -664,7 +752,12 @@ void Charges() {
     buf.open(QIODevice::WriteOnly);
     q.save(&buf, "PNG", 9);
     const std::vector<uint8_t> bytes(a.begin(), a.end());
+    // Charged as a drawing's picture is: its file's bytes, read and walked
+    // for its price (64 MB, as its pixels are noise), and its decoding.
     Charge("picture 4096^2 decoded, drawn on the sheet", img, qc, [&bytes](qm::TCanvas& c) {
+      const qm::TDecodeCost cost = qm::PictureDecodeCost(bytes);
+      c.AddWork(qm::TCanvas::OffWork::PictureFileBytes, static_cast<double>(bytes.size()));
+      c.AddWork(qm::TCanvas::OffWork::DecodePx, cost.extraPx);
       Decoded(c, 4096);
       const std::shared_ptr<TBitmap> b = qm::GetImageCodec()->Decode(bytes);
       c.DrawBitmap(*b, TRectF{0, 0, 4096, 4096}, TRectF{0, 0, kW, kH}, 1.0);
@@ -1021,8 +1114,12 @@ constexpr PictureDrawing kPictureDrawings[] = {
 // over the whole sheet (reaching that far beyond it) in a dot pattern, a
 // radial gradient or a tile.
 enum class ZelkFill { Plain, Pattern, Radial, Tile };
+// Four corners round the sheet, reaching beyond it; alternating between
+// its sides, every edge across it; or alternating between its left and
+// right edges at heights of their own, each row crossed twice.
+enum class ZelkCorners { Box, ZigZag, Crossed };
 bool ZelkPolygons(const std::string& out, int count, int points, ZelkFill fill, double reach = 10,
-                  bool zigzag = false) {
+                  ZelkCorners corners = ZelkCorners::Box) {
   TZelkData z;
   uint32_t r = 777;
   auto next = [&r] { return (r = r * 1103515245u + 12345u) >> 8; };
@@ -1035,9 +1132,10 @@ bool ZelkPolygons(const std::string& out, int count, int points, ZelkFill fill, 
     } else {
       const double o = (k % 10) * 0.1;
       pg.pos = {{-reach + o, -reach}, {420 + reach, -reach + o}, {420 + reach, 297 + reach}, {-reach, 297 + reach - o}};
-      // Corners alternating between the sheet's sides: every edge crosses it.
-      if (zigzag)
+      if (corners == ZelkCorners::ZigZag)
         pg.pos = {{-reach + o, -reach}, {420 + reach, 297 + reach - o}, {-reach, 10}, {420 + reach, 287}};
+      if (corners == ZelkCorners::Crossed)
+        for (int c = 0; c < 4; ++c) pg.pos[size_t(c)] = {c % 2 ? 420.0 : 0.0, 148.5 + CrossedHeight(c, k) * 297};
     }
     pg.cnt = static_cast<int16_t>(pg.pos.size());
     if (fill == ZelkFill::Radial) {
@@ -1259,7 +1357,10 @@ void TableRun(bool keep) {
   zelk("zelk-solid-2000", 2000, 4, ZelkFill::Plain);
   zelk("zelk-solid-4000", 4000, 4, ZelkFill::Plain);
   zelkFile("zelk-solid-huge-2000", [](const std::string& in) { return ZelkPolygons(in, 2000, 4, ZelkFill::Plain, 1e6); });
-  zelkFile("zelk-zigzag-2000", [](const std::string& in) { return ZelkPolygons(in, 2000, 4, ZelkFill::Plain, 10, true); });
+  zelkFile("zelk-zigzag-2000",
+           [](const std::string& in) { return ZelkPolygons(in, 2000, 4, ZelkFill::Plain, 10, ZelkCorners::ZigZag); });
+  zelkFile("zelk-crossed-2000",
+           [](const std::string& in) { return ZelkPolygons(in, 2000, 4, ZelkFill::Plain, 0, ZelkCorners::Crossed); });
   zelk("zelk-cross-16000", 1, 16000, ZelkFill::Plain);
   zelk("zelk-cross-8000", 1, 8000, ZelkFill::Plain);
   zelk("zelk-cross-4000", 1, 4000, ZelkFill::Plain);
@@ -1345,6 +1446,32 @@ void TableRun(bool keep) {
       });
     };
   };
+  // Solids whose corners alternate between x = -630 and 630, just beyond
+  // the view's sides (or far beyond), each row crossed twice; in order,
+  // their convex twins; and a Z over the sheet.
+  auto crossedOf = [](int n, double x, int form) {
+    return [n, x, form](TJwwData& d, const fs::path&) {
+      OneInsert(d, false, [&](int) {
+        for (int k = 0; k < n; ++k) {
+          double y[4];
+          for (int c = 0; c < 4; ++c) y[c] = CrossedHeight(c, k) * 891;
+          if (form == 0)
+            d.AddEntSolid(0, 0, 0, 1, 1, 0, 0, 0, -x, y[0], x, y[1], -x, y[2], x, y[3]);
+          else if (form == 1)
+            d.AddEntSolid(0, 0, 0, 1, 1, 0, 0, 0, -x, std::min(y[0], y[2]), x, std::min(y[1], y[3]), x,
+                          std::max(y[1], y[3]), -x, std::max(y[0], y[2]));
+          else
+            d.AddEntSolid(0, 0, 0, 1, 1, 0, 0, 0, -609, 431, 609, 431 / 3.0, -609, -431 / 3.0, 609, -431);
+        }
+      });
+    };
+  };
+  jww("solids-crossed-8000", crossedOf(8000, 630, 0));
+  jww("solids-crossed-2000", crossedOf(2000, 630, 0));
+  jww("solids-crossed-far-2000", crossedOf(2000, 6 * 630, 0));
+  jww("solids-crossed-ordered-2000", crossedOf(2000, 630, 1));
+  jww("solids-z-2000", crossedOf(2000, 0, 2));
+  jww("solids-z-8000", crossedOf(8000, 0, 2));
   jww("solids-zigzag-8000", solidsOf(8000, true));
   jww("solids-zigzag-2000", solidsOf(2000, true));
   jww("solids-ordered-2000", solidsOf(2000, false));
@@ -1506,6 +1633,42 @@ void TableRun(bool keep) {
     return std::vector{std::pair{std::string("p.tif"), benchpic::Tiff(kBig, kBig, 256, true, 34925, &row)}};
   });
   pictures("tiff-256-deflate", [] { return std::vector{std::pair{std::string("p.tif"), benchpic::Tiff(kBig, kBig, 256, true)}}; });
+  // Tiles far taller or wider than the picture, every one the same blob
+  // of flat samples: libtiff decodes each whole, by its rows.
+  auto flat = [](uint32_t, uint32_t, uint32_t) { return 128u; };
+  auto tallTiles = [flat](uint32_t w, uint32_t h, uint32_t tw, uint32_t th, uint16_t compression) {
+    benchtiff::Form f;
+    f.w = w, f.h = h, f.tileW = tw, f.tileH = th, f.compression = compression;
+    return std::vector{std::pair{std::string("p.tif"), benchtiff::SharedTiles(f, benchtiff::CodedTile(f, flat))}};
+  };
+  pictures("tiff-tiles-16x2097152-pixarlog", [=] { return tallTiles(kBig, 4096, 16, 2097152, COMPRESSION_PIXARLOG); });
+  pictures("tiff-tiles-16x2097152-lzma", [=] { return tallTiles(kBig, 4096, 16, 2097152, COMPRESSION_LZMA); });
+  pictures("tiff-32768x128-lzma", [=] { return tallTiles(32768, 128, 16, 262144, COMPRESSION_LZMA); });
+  pictures("tiff-4096x2048-pixarlog", [=] { return tallTiles(4096, 2048, 16, 524288, COMPRESSION_PIXARLOG); });
+  pictures("tiff-65536x16-jpeg", [=] { return tallTiles(65536, 16, 16, 65488, COMPRESSION_JPEG); });
+  pictures("tiff-262144x1-lzma", [=] { return tallTiles(262144, 1, 16, 16384, COMPRESSION_LZMA); });
+  // The codecs dearest by the byte, 8192 x 8192 RGB in tiles of 256.
+  auto rgbTiles = [flat](uint16_t compression, uint16_t photometric, uint16_t bits, int n) {
+    benchtiff::Form f;
+    f.w = f.h = kBig, f.spp = 3, f.bits = bits, f.compression = compression, f.photometric = photometric;
+    f.tileW = f.tileH = 256;
+    const benchpic::Bytes b = benchtiff::Written(f, flat);
+    std::vector<std::pair<std::string, benchpic::Bytes>> v;
+    for (int k = 0; k < n; ++k) v.push_back({"p" + std::to_string(k) + ".tif", b});
+    return v;
+  };
+  pictures("tiff-sgilog-8192", [=] { return rgbTiles(COMPRESSION_SGILOG, PHOTOMETRIC_LOGLUV, 32, 1); });
+  pictures("tiff-sgilog-8192-6", [=] { return rgbTiles(COMPRESSION_SGILOG, PHOTOMETRIC_LOGLUV, 32, 6); });
+  pictures("tiff-lerc-8192", [=] { return rgbTiles(COMPRESSION_LERC, PHOTOMETRIC_RGB, 8, 1); });
+  pictures("tiff-lerc-8192-6", [=] { return rgbTiles(COMPRESSION_LERC, PHOTOMETRIC_RGB, 8, 6); });
+  // A chunk declaring 2 GB, the file ending in it; a text before IHDR.
+  for (const char* type : {"tEXt", "zTXt", "iTXt", "sPLT"})
+    pictures(("png-cut-" + std::string(type)).c_str(), [type] {
+      return std::vector{std::pair{std::string("p.png"), benchpic::PngCutInChunk(benchpic::Png(16, 16, false), type)}};
+    });
+  pictures("png-text-first-4096", [] {
+    return std::vector{std::pair{std::string("p.png"), benchpic::PngTextFirst(benchpic::Png(4096, 4096, false))}};
+  });
   pictures("tiff-rgba-8192", [] {
     QImage q(kBig, kBig, QImage::Format_ARGB32);
     q.fill(0x80336699u);
@@ -1534,8 +1697,8 @@ void TableRun(bool keep) {
   // process, over the units it was charged, a unit meant as a nanosecond
   // (the ratio is of whole processes, which also load the drawing and
   // encode the picture).
-  std::printf("%-22s %8s %8s %8s %8s %8s %8s %11s  %s\n", "drawing", "KB", "wall s", "cpu s", "ref s", "ratio",
-              "charged G", "cost/charge", "standard error");
+  std::printf("%-22s %8s %8s %8s %8s %8s %8s %8s %11s  %s\n", "drawing", "KB", "wall s", "cpu s", "peak MB", "ref s",
+              "ratio", "charged G", "cost/charge", "standard error");
   double before = RunRender(ref.in, (ref.sub / "ref.png").string(), ref.w, ref.h).cpu, worst = 0;
   for (const TableRow& r : rows) {
     if (&r != &ref && !Wanted(r.label)) continue;
@@ -1548,8 +1711,9 @@ void TableRun(bool keep) {
     std::string err = run.err.empty() ? "(not cut)" : run.err;
     // The file's name once is enough.
     for (size_t at; (at = err.find(r.in + ": ")) != std::string::npos;) err.erase(at, r.in.size() + 2);
-    std::printf("%-22s %8.1f %8.2f %8.2f %8.2f %8.2f %8.2f %11.2f  %s\n", r.label.c_str(), kb, run.wall, run.cpu,
-                refCpu, ratio, charge.units / 1e9, charge.units > 0 ? charge.cpu * 1e9 / charge.units : 0.0, err.c_str());
+    std::printf("%-22s %8.1f %8.2f %8.2f %8.0f %8.2f %8.2f %8.2f %11.2f  %s\n", r.label.c_str(), kb, run.wall, run.cpu,
+                run.peakMb, refCpu, ratio, charge.units / 1e9,
+                charge.units > 0 ? charge.cpu * 1e9 / charge.units : 0.0, err.c_str());
     std::fflush(stdout);
     before = after;
   }
@@ -1619,14 +1783,14 @@ void DrawingsRun(bool keep) {
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  bool weights = false, drawings = false, keep = false, charges = false, table = false;
+  bool weights = false, drawings = false, keep = false, charges = false, table = false, tiffs = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     weights |= a == "weights" || a == "only", drawings |= a == "drawings" || a == "gaps", keep |= a == "keep";
-    charges |= a == "charges", table |= a == "table";
+    charges |= a == "charges", table |= a == "table", tiffs |= a == "tiffs";
     gGapsOnly |= a == "gaps";
   }
-  if (!weights && !drawings && !charges && !table) weights = drawings = charges = table = true;
+  if (!weights && !drawings && !charges && !table && !tiffs) weights = drawings = charges = table = tiffs = true;
   if (argc > 2 && std::string(argv[1]) == "only") gOnly = argv[2];
   int qargc = 1;
   QGuiApplication app(qargc, argv);
@@ -1642,6 +1806,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (weights) Weights();
+  if (tiffs) TiffRates();
   if (charges) Charges();
   if (drawings) DrawingsRun(keep);
   if (table) TableRun(keep);

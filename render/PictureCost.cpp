@@ -7,7 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include <tiffio.h>
 #include <zlib.h>
+
+#include <cstdarg>
+#include <cstdio>
 
 namespace qm {
 
@@ -164,13 +168,108 @@ struct TTiffReader {
   }
 };
 
-// Per 8-bit sample, in nanoseconds, by compression.
-double TiffSampleNs(uint32_t compression) {
+// What libtiff itself makes of the first directory, read from the bytes
+// in memory with no pixel decoded: false when it cannot read it. Its
+// messages come to this handle's own handlers, never to standard error,
+// and no handler of the process is changed.
+struct TTiffLayout {
+  uint32_t width = 0, height = 0, compression = 0, spp = 0, bits = 0, planar = 0;
+  bool tiled = false;
+  uint64_t pieces = 0;        // tiles or strips, every plane's
+  double decodedBytes = 0;    // what decoding every piece whole puts out
+  double pieceBytes = 0;      // the largest piece decoded, held at once
+  double decodedRows = 0;     // the rows of every piece decoded
+};
+
+struct TTiffSource {
+  Bytes b;
+  uint64_t at = 0;
+  bool failed = false;
+};
+
+int TiffMessage(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+int TiffError(TIFF*, void* user, const char*, const char*, va_list) {
+  static_cast<TTiffSource*>(user)->failed = true;
+  return 1;
+}
+
+bool TiffLayout(Bytes b, TTiffLayout& out) {
+  TTiffSource src{b};
+  auto read = [](thandle_t h, tdata_t buf, tmsize_t n) -> tmsize_t {
+    auto* s = static_cast<TTiffSource*>(h);
+    const uint64_t take = std::min<uint64_t>(uint64_t(std::max<tmsize_t>(n, 0)), s->b.size() - std::min<uint64_t>(s->at, s->b.size()));
+    if (take > 0) std::memcpy(buf, s->b.data() + s->at, take);
+    s->at += take;
+    return tmsize_t(take);
+  };
+  auto write = [](thandle_t, tdata_t, tmsize_t) -> tmsize_t { return 0; };
+  auto seek = [](thandle_t h, toff_t off, int whence) -> toff_t {
+    auto* s = static_cast<TTiffSource*>(h);
+    const uint64_t base = whence == SEEK_CUR ? s->at : whence == SEEK_END ? s->b.size() : 0;
+    s->at = base + off;
+    return s->at;
+  };
+  auto close = [](thandle_t) { return 0; };
+  auto size = [](thandle_t h) -> toff_t { return static_cast<TTiffSource*>(h)->b.size(); };
+  auto map = [](thandle_t, tdata_t*, toff_t*) { return 0; };
+  auto unmap = [](thandle_t, tdata_t, toff_t) {};
+  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+  if (options == nullptr) return false;
+  TIFFOpenOptionsSetErrorHandlerExtR(options, TiffError, &src);
+  TIFFOpenOptionsSetWarningHandlerExtR(options, TiffMessage, &src);
+  // Strip and tile offsets are not loaded: their counts were checked
+  // against the directory's own, and nothing here reads a piece.
+  TIFF* t = TIFFClientOpenExt("", "rDO", &src, read, write, seek, close, size, map, unmap, options);
+  TIFFOpenOptionsFree(options);
+  if (t == nullptr) return false;
+  uint16_t compression = 1, spp = 1, bits = 1, planar = PLANARCONFIG_CONTIG;
+  uint32_t rows = 0;
+  bool ok = TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &out.width) == 1 && TIFFGetField(t, TIFFTAG_IMAGELENGTH, &out.height) == 1;
+  TIFFGetFieldDefaulted(t, TIFFTAG_COMPRESSION, &compression);
+  TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLESPERPIXEL, &spp);
+  TIFFGetFieldDefaulted(t, TIFFTAG_BITSPERSAMPLE, &bits);
+  TIFFGetFieldDefaulted(t, TIFFTAG_PLANARCONFIG, &planar);
+  out.compression = compression, out.spp = spp, out.bits = bits, out.planar = planar;
+  out.tiled = TIFFIsTiled(t) != 0;
+  if (ok && out.tiled) {
+    out.pieces = TIFFNumberOfTiles(t);
+    out.pieceBytes = double(TIFFTileSize64(t));
+    // Each tile is decoded whole, however far it reaches past the picture.
+    out.decodedBytes = double(out.pieces) * out.pieceBytes;
+    uint32_t tileRows = 0;
+    TIFFGetField(t, TIFFTAG_TILELENGTH, &tileRows);
+    out.decodedRows = double(out.pieces) * tileRows;
+    ok = out.pieceBytes > 0;
+  } else if (ok) {
+    TIFFGetFieldDefaulted(t, TIFFTAG_ROWSPERSTRIP, &rows);
+    rows = std::min(std::max(rows, 1u), out.height);
+    out.pieces = TIFFNumberOfStrips(t);
+    const uint64_t planes = planar == PLANARCONFIG_SEPARATE ? spp : 1;
+    const uint64_t down = rows == 0 ? 0 : (uint64_t(out.height) + rows - 1) / rows;
+    out.pieceBytes = double(TIFFStripSize64(t));
+    // A strip is decoded as far as the picture's rows: the last one short.
+    const double last = down == 0 ? 0 : double(TIFFVStripSize64(t, uint32_t(out.height - (down - 1) * rows)));
+    out.decodedBytes = double(planes) * (double(down - 1) * out.pieceBytes + last);
+    out.decodedRows = double(planes) * out.height;
+    ok = down > 0 && out.pieces == planes * down && out.pieceBytes > 0;
+  }
+  TIFFClose(t);
+  return ok && !src.failed;
+}
+
+// A decoded byte, in nanoseconds beyond the pass over the pixels, by
+// compression (draw_work_bench, 4096 x 4096 and tiles of 256 x 256).
+double TiffByteNs(uint32_t compression) {
   switch (compression) {
-    case 34925: return 1.7;                // LZMA
-    case 32908: case 32909: return 2.9;    // PixarLog
-    case 8: case 32946: case 5: return 0.55;  // Deflate, LZW
-    default: return 0.3;
+    case COMPRESSION_LZMA: return kTiffLzmaByteNs;
+    case COMPRESSION_PIXARFILM: case COMPRESSION_PIXARLOG: return kTiffPixarLogByteNs;
+    case COMPRESSION_SGILOG: case COMPRESSION_SGILOG24: return kTiffLogLuvByteNs;
+    case COMPRESSION_LERC: return kTiffLercByteNs;
+    case COMPRESSION_JPEG: case COMPRESSION_OJPEG: return kTiffJpegByteNs;
+    case COMPRESSION_LZW: return kTiffLzwByteNs;
+    case COMPRESSION_WEBP: return kTiffWebpByteNs;
+    case COMPRESSION_ADOBE_DEFLATE: case COMPRESSION_DEFLATE: return kTiffDeflateByteNs;
+    default: return kTiffOtherByteNs;
   }
 }
 
@@ -223,10 +322,22 @@ void AddTiff(Bytes b, TDecodeCost& out) {
     }
   }
   if (width == 0 || height == 0 || spp == 0 || bits == 0 || offsets.empty() || counts.size() != offsets.size()) return;
+  // Priced as libtiff reads it; where its reading and the walk's differ,
+  // the picture is not decoded.
+  TTiffLayout lay;
+  // libtiff reads one uncompressed strip as strips of its own of about
+  // 8 KB; any other count of pieces is the directory's.
+  if (!TiffLayout(b, lay)) return;
+  const bool chopped = !lay.tiled && offsets.size() == 1 && compression == COMPRESSION_NONE;
+  if (lay.width != width || lay.height != height || lay.spp != spp || lay.bits != bits ||
+      lay.compression != compression || (lay.pieces != offsets.size() && !chopped))
+    return;
   out.readable = true;
-  // Every sample of every pixel is decoded, however few the picture keeps.
-  const double sampleBytes = double(width) * double(height) * double(spp) * double(bits) / 8;
-  out.extraPx += sampleBytes * TiffSampleNs(static_cast<uint32_t>(compression)) / 20;
+  const bool pixarLog = compression == COMPRESSION_PIXARLOG || compression == COMPRESSION_PIXARFILM;
+  out.extraPx += (lay.decodedBytes * TiffByteNs(static_cast<uint32_t>(compression)) +
+                  lay.decodedRows * (pixarLog ? kTiffPixarLogRowNs : kTiffRowNs)) / 20;
+  // The piece being decoded is held beside the picture.
+  out.extraBytes = std::max(out.extraBytes, lay.pieceBytes);
   if (compression == 7) {
     // JPEG strips or tiles: each is a JPEG stream, priced as one; strips
     // sharing their bytes are walked once, and cost each time. Strips that
@@ -321,36 +432,61 @@ void AddGif(Bytes b, TDecodeCost& out) {
 
 // ---- PNG ----
 
-// The byte ranges of the chunks kept, to IEND; false when none is left
-// out. A chunk cut short by the file's end is kept with the rest: the
-// reader fails on it before it inflates anything of it.
-bool PngKept(Bytes b, std::vector<std::pair<size_t, size_t>>& kept) {
+// The chunks a PNG's copy keeps, to IEND.
+struct TPngKept {
+  std::vector<std::pair<size_t, size_t>> ranges;  // of the file's bytes
+  bool whole = true;    // false: not to be read at all
+  bool dropped = false;  // some chunk is left out of the copy
+  bool endAdded = false;  // an IEND follows the ranges
+};
+
+constexpr uint8_t kPngEnd[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+
+// The file's chunks, each whole: a PNG whose first chunk is not IHDR, or
+// that is cut short in a chunk before its image data has all come, is not
+// read (its reader would fail on it, or take the declared length of the
+// chunk cut short, however large, before it fails). An ancillary chunk cut
+// short after the image data is left out, and the copy ends there.
+TPngKept PngKept(Bytes b) {
   static constexpr const char* kColour[] = {"tRNS", "gAMA", "cHRM", "sRGB", "iCCP", "sBIT", "pHYs", "bKGD", "cICP", "hIST"};
-  bool dropped = false, profile = false;
+  TPngKept k;
+  bool profile = false, data = false;
   size_t at = 8;
-  kept.push_back({0, 8});
+  k.ranges.push_back({0, 8});
+  auto be32 = [&b](size_t p) { return uint64_t(Be16(&b[p])) << 16 | Be16(&b[p + 2]); };
+  if (b.size() < 16 || std::memcmp(&b[12], "IHDR", 4) != 0) {
+    k.whole = false;
+    return k;
+  }
   while (at < b.size()) {
-    if (b.size() - at < 12 || b.size() - at - 12 < (uint64_t(Be16(&b[at])) << 16 | Be16(&b[at + 2]))) {
-      kept.push_back({at, b.size() - at});
+    const char* type = b.size() - at >= 8 ? reinterpret_cast<const char*>(&b[at + 4]) : nullptr;
+    if (b.size() - at < 12 || b.size() - at - 12 < be32(at)) {
+      // Cut short: with the image data read, an ancillary chunk is left
+      // out; anything else the reader cannot do without.
+      if (type == nullptr || !data || (type[0] & 0x20) == 0) {
+        k.whole = false;
+        return k;
+      }
+      k.dropped = k.endAdded = true;
       break;
     }
-    const size_t n = 12 + (size_t(Be16(&b[at])) << 16 | Be16(&b[at + 2]));
-    const char* type = reinterpret_cast<const char*>(&b[at + 4]);
+    const size_t n = 12 + size_t(be32(at));
     // A critical chunk, known or not, is the reader's to take or fail on.
     bool keep = (type[0] & 0x20) == 0;
-    for (const char* k : kColour) keep = keep || std::memcmp(type, k, 4) == 0;
+    for (const char* c : kColour) keep = keep || std::memcmp(type, c, 4) == 0;
     if (std::memcmp(type, "iCCP", 4) == 0) {
       keep = !profile;
       profile = true;
     }
+    data = data || std::memcmp(type, "IDAT", 4) == 0;
     if (keep)
-      kept.push_back({at, n});
+      k.ranges.push_back({at, n});
     else
-      dropped = true;
+      k.dropped = true;
     at += n;
     if (std::memcmp(type, "IEND", 4) == 0) break;  // the reader reads no further
   }
-  return dropped;
+  return k;
 }
 
 }  // namespace
@@ -415,12 +551,23 @@ bool PngDataEndsWithItsRows(Bytes b) {
 }
 
 bool PngPixelChunks(Bytes b, std::vector<uint8_t>& out) {
-  std::vector<std::pair<size_t, size_t>> kept;
-  if (PictureFormatOf(b) != TPictureFormat::Png || !PngKept(b, kept)) return false;
+  if (PictureFormatOf(b) != TPictureFormat::Png) return false;
+  const TPngKept k = PngKept(b);
+  if (!k.whole || !k.dropped) return false;
   out.clear();
-  for (const auto& [at, n] : kept) out.insert(out.end(), b.begin() + long(at), b.begin() + long(at + n));
+  for (const auto& [at, n] : k.ranges) out.insert(out.end(), b.begin() + long(at), b.begin() + long(at + n));
+  if (k.endAdded) out.insert(out.end(), std::begin(kPngEnd), std::end(kPngEnd));
   return true;
 }
+
+bool TiffDecoding(Bytes b, TTiffDecoding& out) {
+  TTiffLayout lay;
+  if (PictureFormatOf(b) != TPictureFormat::Tiff || !TiffLayout(b, lay)) return false;
+  out = {lay.decodedBytes, lay.decodedRows, lay.pieceBytes};
+  return true;
+}
+
+bool PngChunksWhole(Bytes b) { return PictureFormatOf(b) != TPictureFormat::Png || PngKept(b).whole; }
 
 TPictureFormat PictureFormatOf(Bytes b) {
   if (Starts(b, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A})) return TPictureFormat::Png;
@@ -451,9 +598,15 @@ TDecodeCost PictureDecodeCost(Bytes b) {
     case TPictureFormat::Gif: AddGif(b, c); break;
     case TPictureFormat::Png: {
       // The copy the reader is given, when it is given one.
-      std::vector<std::pair<size_t, size_t>> kept;
-      if (PngKept(b, kept))
-        for (const auto& [at, n] : kept) c.extraBytes += double(n);
+      const TPngKept k = PngKept(b);
+      if (!k.whole) {
+        c.readable = false;
+        break;
+      }
+      if (k.dropped) {
+        for (const auto& [at, n] : k.ranges) c.extraBytes += double(n);
+        if (k.endAdded) c.extraBytes += sizeof kPngEnd;
+      }
       // Its image data inflated once more to see it ends with the rows.
       c.extraPx += double(PngRowBytes(b)) * kPngCheckBytePx;
       break;

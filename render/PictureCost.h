@@ -30,14 +30,29 @@ struct TDecodeCost {
 // pixels' worth of work (a decoded pixel counts about 20 ns):
 //   a block of a Huffman-coded progressive scan          53 ns
 //   a block of an arithmetic-coded scan                 120 ns
-//   a TIFF sample of 8 bits: LZMA 1.7 ns, PixarLog 2.9, Deflate or LZW
-//   0.55, others 0.3
+//   a byte of a TIFF's tiles or strips as libtiff decodes them, whole:
+//   see kTiff*ByteNs
 //   a pixel a GIF's LZW codes put out                   3.5 ns
 inline constexpr double kJpegHuffmanBlockPx = 53.0 / 20;
 inline constexpr double kJpegArithmeticBlockPx = 120.0 / 20;
 // A block's coefficients as a progressive decoder keeps them all.
 inline constexpr double kJpegCoefficientBytes = 64 * 2;
 inline constexpr double kGifOutputPx = 3.5 / 20;
+// A byte libtiff puts out decoding a TIFF's tiles or strips, each whole,
+// in nanoseconds beyond the pass over the pixels, by its compression; and
+// a row of a tile or strip decoded (narrow tiles of many rows cost by
+// their rows: 16 wide, PixarLog spends 110 ns a row, JPEG about 25).
+inline constexpr double kTiffLzmaByteNs = 2.9;
+inline constexpr double kTiffPixarLogByteNs = 2.9;
+inline constexpr double kTiffLogLuvByteNs = 4.0;
+inline constexpr double kTiffLercByteNs = 7.0;
+inline constexpr double kTiffJpegByteNs = 2.0;
+inline constexpr double kTiffRowNs = 25;
+inline constexpr double kTiffPixarLogRowNs = 110;
+inline constexpr double kTiffLzwByteNs = 2.7;
+inline constexpr double kTiffWebpByteNs = 1.5;
+inline constexpr double kTiffDeflateByteNs = 0.55;
+inline constexpr double kTiffOtherByteNs = 0.3;
 // A byte of the file read, unpacked and walked for its price, whether
 // it is then decoded or not: 5.7-9 ns (a GIF's codes the dearest).
 inline constexpr double kPictureFileBytePx = 10.0 / 20;
@@ -53,13 +68,28 @@ inline constexpr double kPngCheckBytePx = 1.0 / 20;
 // (texts, a second colour profile, chunks it does not know): true, with
 // out the same file of only the chunks that make its pixels and their
 // colours, in their order. False, out untouched, when it holds no other.
+// An ancillary chunk cut short by the file's end after the image data is
+// left out too, and the copy ends with an IEND.
 bool PngPixelChunks(std::span<const uint8_t> bytes, std::vector<uint8_t>& out);
+
+// False for a PNG its reader must not be given: its first chunk is not
+// IHDR, or the file ends inside a chunk before its image data has all
+// come. True for any other file.
+bool PngChunksWhole(std::span<const uint8_t> bytes);
 
 // False for a PNG whose image data inflates to more than its rows hold:
 // its reader would inflate all of the rest, however much, after the last
 // row. Inflates at most what the rows hold, and a byte. True for any other
 // file (one whose data is cut short or damaged is its reader's to refuse).
 bool PngDataEndsWithItsRows(std::span<const uint8_t> bytes);
+
+// What libtiff decodes of a TIFF's first directory as it reads it, every
+// tile or strip whole: the bytes and rows it puts out, and the largest
+// piece. False when libtiff cannot read the directory or is not a TIFF.
+struct TTiffDecoding {
+  double bytes = 0, rows = 0, pieceBytes = 0;
+};
+bool TiffDecoding(std::span<const uint8_t> bytes, TTiffDecoding& out);
 
 // The cost of decoding the picture; bytes of an unknown format cost
 // nothing more and are readable (the codec refuses them).

@@ -6,9 +6,12 @@
 #include <QByteArray>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QLoggingCategory>
 #include <QString>
 #include <algorithm>
 #include <new>
+
+#include <tiffio.h>
 
 namespace qm {
 
@@ -32,6 +35,21 @@ bool OpenReader(QImageReader& reader, std::span<const uint8_t> data) {
   return true;
 }
 }  // namespace
+
+TQtImageCodec::TQtImageCodec() {
+  // What a picture's decoder says of its file is acted on by what the
+  // reader returns, never shown: libtiff's own handlers (the renderer's
+  // reading of a TIFF gives each handle handlers of its own, so nothing
+  // relies on these), and Qt's category for libpng's and its readers'
+  // lines. QT_LOGGING_RULES still shows them.
+  static const bool quiet = [] {
+    TIFFSetWarningHandler(nullptr);
+    TIFFSetErrorHandler(nullptr);
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio=false"));
+    return true;
+  }();
+  (void)quiet;
+}
 
 QImage BitmapAsQImage(const TBitmap& b) {
   if (b.Empty()) return QImage();
@@ -72,12 +90,15 @@ QImage ConvertedOnThisThread(const QImage& img, QImage::Format f) {
 namespace {
 // The bytes the reader is given: a PNG of only the chunks that make its
 // pixels, whatever texts it carries, which the reader would inflate at
-// every read.
+// every read; none of a PNG whose chunks are not whole.
 struct TReadBytes {
   std::vector<uint8_t> store;
   std::span<const uint8_t> data;
   explicit TReadBytes(std::span<const uint8_t> d) : data(d) {
-    if (PngPixelChunks(d, store)) data = store;
+    if (!PngChunksWhole(d))
+      data = {};  // no reader is given it
+    else if (PngPixelChunks(d, store))
+      data = store;
   }
 };
 }  // namespace

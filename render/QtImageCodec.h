@@ -17,6 +17,11 @@ class TQtImageCodec final : public TImageCodec {
   // Larger images are refused before they are decoded.
   static constexpr int64_t kMaxDecodePixels = int64_t{64} * 1024 * 1024;
 
+  // The first one made silences, for the process, libtiff's messages and
+  // Qt's lines of libpng's: Qt's TIFF reader sets no handlers of its own,
+  // and libtiff's and Qt's print to standard error.
+  TQtImageCodec();
+
   bool ReadSize(std::span<const uint8_t> data, int32_t& width, int32_t& height) override;
   std::shared_ptr<TBitmap> Decode(std::span<const uint8_t> data) override;
   bool DecodedSize(std::span<const uint8_t> data, int32_t& width, int32_t& height, int64_t& bytes) override;

@@ -289,10 +289,19 @@ double TWorkMeterCanvas::PolyCellsPx(const TPointF* p, int32_t n) const {
 namespace {
 constexpr double kFewCrossings = 40;
 constexpr double kCrossedRowShare = 0.06;
+// Crossed only twice, a row of a fill that is not convex costs less a
+// crossing: 0.66 ns a pixel of width (solids whose corners alternate
+// between the canvas's sides), 0.40 for a Z over it, up to 0.9 with the
+// corners just beyond the sides.
+constexpr double kTwiceRowShare = 0.04;
+constexpr double kBeyondSides = 20;
 struct RowCount {
   std::vector<int64_t> d, in;
   int64_t lo = INT64_MAX, hi = -1;
   double len = 0, edges = 0, left = 1e300, right = -1e300, cols = 0;
+  // Pixels across that edges pass within the canvas's rows but beyond its
+  // sides: the general path walks each.
+  double beyond = 0;
   // The rows whose centres the span from y0 to y1 covers, into v.
   bool Rows(std::vector<int64_t>& v, double y0, double y1, int32_t rows, int64_t& r0, int64_t& r1) {
     const double a = std::max(0.0, std::ceil(y0 - 0.5)), b = std::min(double(rows), std::ceil(y1 - 0.5));
@@ -316,6 +325,11 @@ struct RowCount {
     } else if (x0 < 0 || x0 > cols) {
       t1 = -1;
     }
+    if (y1 > y0) {
+      const double ta = std::max(0.0, (0 - y0) / (y1 - y0)), tb = std::min(1.0, (rows - y0) / (y1 - y0));
+      if (ta < tb)
+        beyond += std::fabs(x1 - x0) * ((tb - ta) - std::max(0.0, std::min(t1, tb) - std::max(t0, ta)));
+    }
     int64_t r0 = 0, r1 = 0;
     if (t0 < t1 && Rows(in, y0 + (y1 - y0) * t0, y0 + (y1 - y0) * t1, rows, r0, r1))
       lo = std::min(lo, r0), hi = std::max(hi, r1);
@@ -324,8 +338,8 @@ struct RowCount {
     len += std::hypot(x1 - x0, dy) * std::min(1.0, double(r1 - r0) / std::max(dy, 1.0));
     lo = std::min(lo, r0), hi = std::max(hi, r1);
   }
-  double Sum(double width) {
-    double crossings = 0, crossedIn = 0;
+  double Sum(double width, bool convex) {
+    double crossings = 0, crossedIn = 0, twiceIn = 0;
     int64_t c = 0, ci = 0, most = 0;
     for (int64_t r = lo; r <= hi && r >= 0; ++r) {
       c += d[static_cast<size_t>(r)];
@@ -333,18 +347,60 @@ struct RowCount {
       d[static_cast<size_t>(r)] = 0, in[static_cast<size_t>(r)] = 0;
       crossings += static_cast<double>(c);
       if (ci > 2) crossedIn += static_cast<double>(ci);
+      if (ci == 2) twiceIn += 2;
       most = std::max(most, c);
     }
     const double wide = std::max(0.0, std::min(right, width) - std::max(left, 0.0));
     const double mean = edges > 0 ? len / edges + wide / 2 : 0;
-    lo = INT64_MAX, hi = -1, len = 0, edges = 0, left = 1e300, right = -1e300;
+    const double passed = beyond;
+    lo = INT64_MAX, hi = -1, len = 0, edges = 0, left = 1e300, right = -1e300, beyond = 0;
+    // A polygon that is not convex takes the general path however few its
+    // crossings: a solid whose corners cross over, each row crossed twice,
+    // costs as each crossing within the canvas a share of its width.
+    if (most <= 2) return convex ? 0 : twiceIn * wide * kTwiceRowShare + passed * kBeyondSides;
     // A solid's corners in the wrong order cross each row four times at
     // most: dearer than the quick case, by the rows crossed within.
-    if (most <= 2) return 0;
     return most <= 4 ? crossings * kFewCrossings + crossedIn * wide * kCrossedRowShare : crossings * mean;
   }
 };
 thread_local RowCount tRows;
+
+// Whether a ring of edges, as drawn, is convex: every turn the same way,
+// no edge turned back on the one before, and its direction across
+// changing at most twice (once round).
+struct Turns {
+  double px = 0, py = 0, fx = 0, fy = 0;
+  int sign = 0, flips = 0, firstDir = 0, lastDir = 0;
+  bool started = false, bent = false;
+  void Turn(double ax, double ay, double bx, double by) {
+    const double cr = ax * by - ay * bx;
+    if (cr != 0) {
+      const int s = cr > 0 ? 1 : -1;
+      if (sign == 0) sign = s;
+      bent = bent || s != sign;
+    } else if (ax * bx + ay * by < 0) {
+      bent = true;
+    }
+  }
+  void Edge(double dx, double dy) {
+    if (!AllFinite(dx, dy) || (dx == 0 && dy == 0)) return;
+    if (started)
+      Turn(px, py, dx, dy);
+    else
+      fx = dx, fy = dy, started = true;
+    px = dx, py = dy;
+    const int d = dx > 0 ? 1 : dx < 0 ? -1 : 0;
+    if (d != 0) {
+      if (lastDir != 0 && d != lastDir) ++flips;
+      if (firstDir == 0) firstDir = d;
+      lastDir = d;
+    }
+  }
+  bool Convex() {
+    if (started) Turn(px, py, fx, fy);
+    return !bent && flips + (firstDir != 0 && lastDir != firstDir ? 1 : 0) <= 2;
+  }
+};
 }  // namespace
 
 double TWorkMeterCanvas::Crossings(const TPointF* p, int32_t n) const {
@@ -355,6 +411,7 @@ double TWorkMeterCanvas::Crossings(const TPointF* p, int32_t n) const {
   double fx, fy, px, py;
   m.Map(p[0].X, p[0].Y, fx, fy);
   px = fx, py = fy;
+  Turns turns;
   for (int32_t i = 1; i <= n; ++i) {
     double x, y;
     if (i == n)
@@ -362,9 +419,10 @@ double TWorkMeterCanvas::Crossings(const TPointF* p, int32_t n) const {
     else
       m.Map(p[i].X, p[i].Y, x, y);
     tRows.Edge(px, py, x, y, rows);
+    turns.Edge(x - px, y - py);
     px = x, py = y;
   }
-  return tRows.Sum(std::max(Width(), 0));
+  return tRows.Sum(std::max(Width(), 0), turns.Convex());
 }
 
 double TWorkMeterCanvas::PathCrossings(const TCanvasPath& path) const {
@@ -373,11 +431,17 @@ double TWorkMeterCanvas::PathCrossings(const TCanvasPath& path) const {
   tRows.cols = std::max(Width(), 0);
   double x = 0, y = 0, sx = 0, sy = 0;
   bool open = false;
+  // Judged convex only as one ring of straight edges; a curve or a second
+  // subpath keeps the rule for rows crossed more than twice alone.
+  Turns turns;
+  int rings = 0;
+  bool curved = false;
   for (const TCanvasPath::Elem& e : path.Elems()) {
     switch (e.op) {
       case TCanvasPath::Op::MoveTo:
         // The subpath before closes where it began.
-        if (open) tRows.Edge(x, y, sx, sy, rows);
+        if (open) tRows.Edge(x, y, sx, sy, rows), turns.Edge(sx - x, sy - y);
+        ++rings;
         m.Map(e.v[0], e.v[1], x, y);
         sx = x, sy = y, open = true;
         break;
@@ -385,10 +449,12 @@ double TWorkMeterCanvas::PathCrossings(const TCanvasPath& path) const {
         double ox, oy;
         m.Map(e.v[0], e.v[1], ox, oy);
         tRows.Edge(x, y, ox, oy, rows);
+        turns.Edge(ox - x, oy - y);
         x = ox, y = oy;
         break;
       }
       case TCanvasPath::Op::ArcTo: {
+        curved = true;
         // Its box's two sides, as an ellipse crosses its rows.
         Bounds b;
         AddRect(b, TRectF{e.v[0] - e.v[2], e.v[1] - e.v[3], e.v[0] + e.v[2], e.v[1] + e.v[3]});
@@ -400,12 +466,13 @@ double TWorkMeterCanvas::PathCrossings(const TCanvasPath& path) const {
       }
       case TCanvasPath::Op::Close:
         tRows.Edge(x, y, sx, sy, rows);
+        turns.Edge(sx - x, sy - y);
         x = sx, y = sy, open = false;
         break;
     }
   }
-  if (open) tRows.Edge(x, y, sx, sy, rows);
-  return tRows.Sum(std::max(Width(), 0));
+  if (open) tRows.Edge(x, y, sx, sy, rows), turns.Edge(sx - x, sy - y);
+  return tRows.Sum(std::max(Width(), 0), curved || rings > 1 || turns.Convex());
 }
 
 void TWorkMeterCanvas::Limit(std::function<double()> left, double most, std::function<double()> pictureLeft,

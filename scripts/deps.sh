@@ -3,7 +3,8 @@
 set -euo pipefail
 PKGS=(cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev zlib1g-dev libicu-dev
       qt6-base-dev qt6-qpa-plugins xvfb qt6-image-formats-plugins libfontconfig-dev
-      fonts-ipafont-gothic fonts-ipafont-mincho python3-ezdxf qt6-translations-l10n)
+      fonts-ipafont-gothic fonts-ipafont-mincho python3-ezdxf qt6-translations-l10n
+      libtiff-dev libjpeg-dev libpng-dev liblzma-dev)
 
 # Another install (a new machine often runs its automatic updates at first
 # boot) may hold the package manager's lock: wait for it, but only so long.

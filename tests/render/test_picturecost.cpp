@@ -110,20 +110,22 @@ TEST(PictureCost, JpegMarkersCutShortOrMissingAreUnreadable) {
 }
 
 // Every sample of every pixel is decoded, however few the picture keeps,
-// at what its compression costs a sample; strips sharing one blob cost
-// each time.
+// at what its compression costs a byte, and each row of every strip;
+// strips sharing one blob cost each time.
 TEST(PictureCost, TiffSamplesCostByTheirCompression) {
-  const double px = 512.0 * 512;
+  const double px = 512.0 * 512, rows = 512 * qm::kTiffRowNs;
   struct Case {
     const char* what;
     Bytes bytes;
     double extraPx;
   };
   const Case cases[] = {
-      {"RGB, Deflate", benchpic::Tiff(512, 512, 3, false), px * 3 * 0.55 / 20},
-      {"256 samples, Deflate, shared strips", benchpic::Tiff(512, 512, 256, true), px * 256 * 0.55 / 20},
-      {"256 samples, LZMA", benchpic::Tiff(512, 512, 256, true, 34925), px * 256 * 1.7 / 20},
-      {"256 samples, PixarLog", benchpic::Tiff(512, 512, 256, true, 32909), px * 256 * 2.9 / 20},
+      {"RGB, Deflate", benchpic::Tiff(512, 512, 3, false), (px * 3 * qm::kTiffDeflateByteNs + rows) / 20},
+      {"256 samples, Deflate, shared strips", benchpic::Tiff(512, 512, 256, true),
+       (px * 256 * qm::kTiffDeflateByteNs + rows) / 20},
+      {"256 samples, LZMA", benchpic::Tiff(512, 512, 256, true, 34925), (px * 256 * qm::kTiffLzmaByteNs + rows) / 20},
+      {"256 samples, PixarLog", benchpic::Tiff(512, 512, 256, true, 32909),
+       (px * 256 * qm::kTiffPixarLogByteNs + 512 * qm::kTiffPixarLogRowNs) / 20},
   };
   for (const Case& c : cases) {
     const qm::TDecodeCost cost = PictureDecodeCost(c.bytes);

@@ -7,12 +7,15 @@
 
 #include <QBuffer>
 #include <QColor>
+#include <QColorSpace>
 #include <QImageReader>
 #include <QImageWriter>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "bench/PictureForms.h"
+#include "bench/TiffForms.h"
 #include "CountingCodec.h"
 #include "image_fixtures.h"
 #include "core/UnitVal.h"
@@ -22,11 +25,14 @@
 #include "render/RecordCanvas.h"
 #include "render/WorkMeter.h"
 
-#ifdef QM_TEST_LIBJPEG
+#include <fcntl.h>
+#include <png.h>
+#include <tiffio.h>
+#include <unistd.h>
+
 #include <csetjmp>
 #include <cstdio>
 #include <jpeglib.h>
-#endif
 
 namespace {
 
@@ -46,7 +52,6 @@ QImage QtRead(const Bytes& b, QStringList* keys = nullptr) {
   return img;
 }
 
-#ifdef QM_TEST_LIBJPEG
 struct JpegErr {
   jpeg_error_mgr mgr;
   jmp_buf jump;
@@ -77,7 +82,28 @@ int LibjpegScans(const Bytes& b) {
   jpeg_destroy_decompress(&d);
   return scans;
 }
-#endif
+
+// What run wrote to standard error (the descriptor, where libpng's and
+// libtiff's own handlers and Qt's messages write).
+std::string StandardErrorOf(const std::function<void()>& run) {
+  std::fflush(stderr);
+  char name[] = "/tmp/qm-stderr-XXXXXX";
+  const int fd = mkstemp(name);
+  if (fd < 0) return "(no capture)";
+  unlink(name);
+  const int saved = dup(2);
+  dup2(fd, 2);
+  run();
+  std::fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  std::string out;
+  char buf[4096];
+  lseek(fd, 0, SEEK_SET);
+  for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
+  close(fd);
+  return out;
+}
 
 constexpr int kSide = 64;
 constexpr double kBlocks = (kSide / 8) * (kSide / 8);
@@ -135,19 +161,15 @@ TEST(PictureDecoders, JpegScansArePricedAsLibjpegReadsThemOrTheFileIsNotRead) {
       EXPECT_TRUE(cost.readable) << c.what;
       EXPECT_FALSE(QtRead(c.bytes).isNull()) << c.what;
     }
-#ifdef QM_TEST_LIBJPEG
     const int read = LibjpegScans(c.bytes);
     if (cost.readable) {
       EXPECT_GT(read, 0) << c.what;
       EXPECT_DOUBLE_EQ(PricedScans(cost, c.sequential, c.arithmetic), read) << c.what;
     }
-#endif
   }
-#ifdef QM_TEST_LIBJPEG
   // The hidden scans are really read: the fixtures hide what they claim.
   EXPECT_EQ(LibjpegScans(benchpic::JpegHidingScans(progressive, 0x00)), 7);
   EXPECT_EQ(LibjpegScans(benchpic::JpegHidingScans(progressive, 0x9D, true)), 7);
-#endif
 }
 
 TEST(PictureDecoders, TiffTagsGivenTwiceOrOutOfOrderAndStripsOverlappingAreNotRead) {
@@ -179,7 +201,7 @@ TEST(PictureDecoders, TiffTagsGivenTwiceOrOutOfOrderAndStripsOverlappingAreNotRe
   // Shared strips are walked once and cost each time they are decoded.
   const TDecodeCost one = PictureDecodeCost(strip);
   const TDecodeCost shared = PictureDecodeCost(benchpic::Tiff(kSide, kSide, 1, true, 7, &strip));
-  EXPECT_NEAR(shared.extraPx, kSide * one.extraPx + kSide * kSide * 0.3 / 20, 1e-6);
+  EXPECT_NEAR(shared.extraPx, kSide * one.extraPx + kSide * (kSide * qm::kTiffJpegByteNs + qm::kTiffRowNs) / 20, 1e-6);
 }
 
 // The chunk types of a PNG, in order.
@@ -228,15 +250,6 @@ TEST(PictureDecoders, APngIsReadOfTheChunksThatMakeItsPixelsOnly) {
     EXPECT_EQ(b->Pixel(0, 0), whole.convertToFormat(QImage::Format_ARGB32).pixel(0, 0)) << c.what;
   }
 
-  // A chunk cut short by the file's end stays for the reader to fail on.
-  Bytes cut = benchpic::PngWithTexts(plain, 2, 1000);
-  const size_t text = 12 + (size_t(cut[35]) << 8 | cut[36]);
-  cut.resize(33 + text + 10);  // into the second text
-  Bytes read;
-  ASSERT_TRUE(qm::PngPixelChunks(cut, read));
-  EXPECT_EQ(read.size(), 33 + 10u);
-  EXPECT_TRUE(std::equal(read.begin() + 33, read.end(), cut.begin() + long(33 + text)));
-  EXPECT_FALSE(gCodec.Decode(cut));
 }
 
 // The PNG p with its image data followed, in the same stream, by a
@@ -321,6 +334,46 @@ TEST(PictureDecoders, AJpegWhoseHeaderCannotBeReadIsRefusedByEveryCodecCall) {
   }
 }
 
+// A picture file drawn through the drawing's picture path, 500 units
+// square on a view of 1000, behind the work meter: what reached the
+// canvas, and what reached standard error.
+struct TDrawnPicture {
+  size_t bitmaps = 0;
+  double framed = 0;
+  int decodes = 0;
+  std::string err;
+};
+
+class TPictureDrawer {
+ public:
+  TPictureDrawer() : counting_(gCodec) { qm::SetImageCodec(&counting_); }
+  ~TPictureDrawer() {
+    qm::SetImageCodec(nullptr);
+    qm::ResetUnitVal();
+  }
+  TDrawnPicture Draw(const char* name, const Bytes& bytes) {
+    qmtest::WriteBytes(dir_.path / name, bytes);
+    qm::gViewMinX = qm::gViewMinY = 0;
+    qm::gViewMaxX = qm::gViewMaxY = qm::gViewWidth = qm::gViewHeight = 1000;
+    qm::gViewScale = 1;
+    TRecordCanvas rc(1000, 1000);
+    qm::TWorkMeterCanvas meter(rc);
+    meter.Limit([] { return 1e12; }, 1e12, [] { return 2.5e9; }, 2.5e9);
+    TGraph2 g(&meter);
+    counting_.decodes = 0;
+    TDrawnPicture d;
+    d.err = StandardErrorOf([&] { EXPECT_EQ(g.GLImage(10, 10, 500, 500, 0, dir_.u16(name)), 0); });
+    d.bitmaps = rc.Ops("bitmap").size();
+    d.framed = meter.Work().framed;
+    d.decodes = counting_.decodes;
+    return d;
+  }
+
+ private:
+  qmtest::ScratchDir dir_;
+  qmtest::CountingCodec counting_;
+};
+
 // Through the drawing's picture path: the ordinary pictures are drawn as
 // their pixels, the crafted ones as their frames, never decoded.
 TEST(PictureDecoders, OrdinaryPicturesAreDrawnAndCraftedOnesFramed) {
@@ -341,27 +394,269 @@ TEST(PictureDecoders, OrdinaryPicturesAreDrawnAndCraftedOnesFramed) {
       {"hidden.jpg", benchpic::JpegHidingScans(progressive, 0x00), false},
       {"twice.tif", benchpic::Tiff(kSide, kSide, 3, false, 8, nullptr, {{256, 4, 1, kSide}}), false},
   };
-  qmtest::ScratchDir dir;
-  qmtest::CountingCodec counting(gCodec);
-  qm::SetImageCodec(&counting);
+  TPictureDrawer drawer;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    qmtest::WriteBytes(dir.path / c.name, c.bytes);
-    qm::gViewMinX = qm::gViewMinY = 0;
-    qm::gViewMaxX = qm::gViewMaxY = qm::gViewWidth = qm::gViewHeight = 1000;
-    qm::gViewScale = 1;
-    TRecordCanvas rc(1000, 1000);
-    qm::TWorkMeterCanvas meter(rc);
-    meter.Limit([] { return 1e12; }, 1e12, [] { return 2.5e9; }, 2.5e9);
-    TGraph2 g(&meter);
-    counting.decodes = 0;
-    EXPECT_EQ(g.GLImage(10, 10, 500, 500, 0, dir.u16(c.name)), 0);
-    EXPECT_EQ(rc.Ops("bitmap").size(), c.drawn ? 1u : 0u);
-    EXPECT_EQ(meter.Work().framed, c.drawn ? 0 : 1);
-    EXPECT_EQ(counting.decodes, c.drawn ? 1 : 0);
+    const TDrawnPicture d = drawer.Draw(c.name, c.bytes);
+    EXPECT_EQ(d.bitmaps, c.drawn ? 1u : 0u);
+    EXPECT_EQ(d.framed, c.drawn ? 0 : 1);
+    EXPECT_EQ(d.decodes, c.drawn ? 1 : 0);
   }
-  qm::SetImageCodec(nullptr);
-  qm::ResetUnitVal();
+}
+
+// What libtiff puts out decoding every tile or strip of the file, each
+// whole, and their rows; false when a piece does not decode.
+bool LibtiffDecodes(const Bytes& b, double& bytes, double& rows) {
+  benchtiff::detail::Sink src{b};
+  TIFF* t = benchtiff::detail::Open(src, "r");
+  if (t == nullptr) return false;
+  // LogLuv is decoded only into a data format asked for: the one its
+  // samples declare puts out what they hold.
+  uint16_t photometric = 0, bits = 0;
+  TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &photometric);
+  TIFFGetFieldDefaulted(t, TIFFTAG_BITSPERSAMPLE, &bits);
+  if (photometric == PHOTOMETRIC_LOGLUV || photometric == PHOTOMETRIC_LOGL)
+    TIFFSetField(t, TIFFTAG_SGILOGDATAFMT,
+                 bits == 32 ? SGILOGDATAFMT_FLOAT : bits == 16 ? SGILOGDATAFMT_16BIT : SGILOGDATAFMT_8BIT);
+  const bool tiled = TIFFIsTiled(t) != 0;
+  uint32_t height = 0, tileRows = 0, rps = 0;
+  TIFFGetField(t, TIFFTAG_IMAGELENGTH, &height);
+  TIFFGetField(t, TIFFTAG_TILELENGTH, &tileRows);
+  TIFFGetFieldDefaulted(t, TIFFTAG_ROWSPERSTRIP, &rps);
+  const uint32_t n = tiled ? TIFFNumberOfTiles(t) : TIFFNumberOfStrips(t);
+  std::vector<uint8_t> buf(size_t(tiled ? TIFFTileSize64(t) : TIFFStripSize64(t)));
+  bytes = rows = 0;
+  bool ok = true;
+  for (uint32_t i = 0; ok && i < n; ++i) {
+    const tmsize_t got = tiled ? TIFFReadEncodedTile(t, i, buf.data(), tmsize_t(buf.size()))
+                               : TIFFReadEncodedStrip(t, i, buf.data(), tmsize_t(buf.size()));
+    ok = got > 0;
+    bytes += double(got);
+    const uint32_t stripsDown = (height + std::min(rps, height) - 1) / std::min(rps, height);
+    rows += tiled ? tileRows : std::min(rps, height - (i % stripsDown) * std::min(rps, height));
+  }
+  TIFFClose(t);
+  return ok;
+}
+
+// The price counts what libtiff decodes, tile by tile or strip by strip,
+// however far a tile reaches past the picture, in every compression.
+TEST(PictureDecoders, TiffIsPricedByWhatLibtiffDecodesOfEveryTileWhole) {
+  using benchtiff::Form;
+  struct Case {
+    const char* what;
+    Form form;
+    bool shared;  // every tile one blob, a tile written by libtiff
+  };
+  auto tiled = [](uint32_t w, uint32_t h, uint32_t tw, uint32_t th, uint16_t compression, uint16_t spp = 1,
+                  uint16_t photometric = PHOTOMETRIC_MINISBLACK, uint16_t bits = 8) {
+    Form f;
+    f.w = w, f.h = h, f.tileW = tw, f.tileH = th, f.compression = compression, f.spp = spp;
+    f.photometric = photometric, f.bits = bits;
+    return f;
+  };
+  auto strips = [](uint32_t w, uint32_t h, uint32_t rows, uint16_t compression, uint16_t spp = 3) {
+    Form f;
+    f.w = w, f.h = h, f.rowsPerStrip = rows, f.compression = compression, f.spp = spp;
+    f.photometric = spp == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
+    return f;
+  };
+  Form planes = tiled(40, 24, 16, 2048, COMPRESSION_ADOBE_DEFLATE, 3, PHOTOMETRIC_RGB);
+  planes.planar = PLANARCONFIG_SEPARATE;
+  const Case cases[] = {
+      {"RGB strips, Deflate", strips(70, 45, 16, COMPRESSION_ADOBE_DEFLATE), false},
+      {"RGB strips taller than the picture, LZW", strips(70, 45, 4096, COMPRESSION_LZW), false},
+      {"grey strips, uncompressed", strips(70, 45, 8, COMPRESSION_NONE, 1), false},
+      {"100 x 60 in 64 x 64 tiles", tiled(100, 60, 64, 64, COMPRESSION_ADOBE_DEFLATE, 3, PHOTOMETRIC_RGB), false},
+      {"tiles 16 x 4096 over 64 x 32, Deflate", tiled(64, 32, 16, 4096, COMPRESSION_ADOBE_DEFLATE), true},
+      {"tiles 16 x 4096 over 64 x 32, LZMA", tiled(64, 32, 16, 4096, COMPRESSION_LZMA), true},
+      // PixarLog decodes a tile of no more samples than the picture's.
+      {"tiles 16 x 128 over 64 x 32, PixarLog", tiled(64, 32, 16, 128, COMPRESSION_PIXARLOG), true},
+      {"tiles 16 x 4096 over 64 x 32, JPEG", tiled(64, 32, 16, 4096, COMPRESSION_JPEG), true},
+      {"tiles 16 x 4096 over 64 x 32, LERC", tiled(64, 32, 16, 4096, COMPRESSION_LERC), true},
+      {"tiles 16 x 4096 over 64 x 32, SGILog",
+       tiled(64, 32, 16, 4096, COMPRESSION_SGILOG, 3, PHOTOMETRIC_LOGLUV, 32), true},
+      {"tiles 4096 x 16 over 32 x 64, LZMA", tiled(32, 64, 4096, 16, COMPRESSION_LZMA), true},
+      {"planes apart, tiles 16 x 2048, Deflate", planes, true},
+      {"JPEG tiles 64 x 64, their ordinary twin", tiled(128, 64, 64, 64, COMPRESSION_JPEG), false},
+      {"LZMA tiles 64 x 64, their ordinary twin", tiled(128, 64, 64, 64, COMPRESSION_LZMA), false},
+      {"SGILog tiles 64 x 64, their ordinary twin",
+       tiled(128, 64, 64, 64, COMPRESSION_SGILOG, 3, PHOTOMETRIC_LOGLUV, 32), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Bytes b =
+        c.shared ? benchtiff::SharedTiles(c.form, benchtiff::CodedTile(c.form)) : benchtiff::Written(c.form);
+    ASSERT_FALSE(b.empty());
+    double bytes = 0, rows = 0;
+    ASSERT_TRUE(LibtiffDecodes(b, bytes, rows));
+    qm::TTiffDecoding priced;
+    ASSERT_TRUE(qm::TiffDecoding(b, priced));
+    EXPECT_EQ(priced.bytes, bytes);
+    EXPECT_EQ(priced.rows, rows);
+    const TDecodeCost cost = PictureDecodeCost(b);
+    EXPECT_TRUE(cost.readable);
+    EXPECT_GE(cost.extraPx, bytes * qm::kTiffOtherByteNs / 20);
+    EXPECT_GE(cost.extraBytes, priced.pieceBytes);
+    // Decoded quietly; the ordinary ones drawn (Qt's reader refuses some
+    // tiles larger than the whole picture of itself).
+    std::shared_ptr<TBitmap> img;
+    EXPECT_EQ(StandardErrorOf([&] { img = gCodec.Decode(b); }), "");
+    if (!c.shared) {
+      ASSERT_TRUE(img);
+      EXPECT_EQ(img->Width(), int(c.form.w));
+    }
+  }
+  // The tall tiles cost what their rows hold, not what the picture shows.
+  const Form tall = tiled(64, 32, 16, 4096, COMPRESSION_LZMA);
+  const TDecodeCost cost = PictureDecodeCost(benchtiff::SharedTiles(tall, benchtiff::CodedTile(tall)));
+  EXPECT_DOUBLE_EQ(cost.extraPx, (4 * 16 * 4096 * qm::kTiffLzmaByteNs + 4 * 4096 * qm::kTiffRowNs) / 20);
+  // A directory libtiff cannot read is not read: a tile count its offsets
+  // do not hold.
+  Bytes fewer = benchtiff::SharedTiles(tall, benchtiff::CodedTile(tall));
+  for (size_t at = 8; at + 12 <= fewer.size(); at += 2)
+    if (fewer[at] == 0x44 && fewer[at + 1] == 0x01 && fewer[at + 2] == 4) {  // TileOffsets, LONG
+      fewer[at + 4] = 3;
+      break;
+    }
+  EXPECT_FALSE(PictureDecodeCost(fewer).readable);
+}
+
+// Whether libpng itself reads the file's header and rows.
+bool LibpngReads(const Bytes& b) {
+  png_image img{};
+  img.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_memory(&img, b.data(), b.size()) == 0) return false;
+  img.format = PNG_FORMAT_RGBA;
+  std::vector<uint8_t> px(PNG_IMAGE_SIZE(img));
+  const bool ok = png_image_finish_read(&img, nullptr, px.data(), 0, nullptr) != 0;
+  png_image_free(&img);
+  return ok;
+}
+
+// A PNG is read only of chunks that are whole, IHDR first: one cut short
+// by the file's end before its pixels have come, or with another chunk
+// first, is not handed to its reader at all, and nothing reaches standard
+// error.
+TEST(PictureDecoders, APngIsReadOfWholeChunksWithItsHeaderFirst) {
+  const Bytes plain = benchpic::Png(16, 16, false);
+  const Bytes signature(plain.begin(), plain.begin() + 8), ihdr(plain.begin() + 8, plain.begin() + 33),
+      rest(plain.begin() + 33, plain.end());
+  auto cat = [](std::initializer_list<Bytes> parts) {
+    Bytes b;
+    for (const Bytes& p : parts) b.insert(b.end(), p.begin(), p.end());
+    return b;
+  };
+  Bytes cutData = plain;
+  cutData.resize(33 + 8 + 5);  // into the image data
+  const Bytes textFirst = benchpic::PngTextFirst(plain);
+  struct Case {
+    const char* what;
+    Bytes bytes;
+  };
+  std::vector<Case> refused = {
+      {"the image data cut short", cutData},
+      {"a text before IHDR", textFirst},
+      {"no chunk at all", signature},
+  };
+  // Each declaring 2 GB, the file ending 40 bytes into it.
+  for (const char* type : {"tEXt", "zTXt", "iTXt", "sPLT", "iCCP"})
+    refused.push_back({type, benchpic::PngCutInChunk(plain, type)});
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(qm::PngChunksWhole(c.bytes));
+    EXPECT_FALSE(PictureDecodeCost(c.bytes).readable);
+    int32_t w = 0, h = 0;
+    int64_t bytes = 0;
+    const std::string err = StandardErrorOf([&] {
+      EXPECT_FALSE(gCodec.Decode(c.bytes));
+      EXPECT_FALSE(gCodec.ReadSize(c.bytes, w, h));
+      EXPECT_FALSE(gCodec.DecodedSize(c.bytes, w, h, bytes));
+    });
+    EXPECT_EQ(err, "");
+  }
+  // libpng itself refuses a header that is not first.
+  EXPECT_FALSE(LibpngReads(textFirst));
+  EXPECT_TRUE(LibpngReads(plain));
+
+  // After the image data, a text cut short is left out: the copy ends
+  // with an IEND, and is drawn as the file without it.
+  Bytes textCut =
+      cat({signature, ihdr, Bytes(rest.begin(), rest.end() - 12), benchpic::PngChunk("tEXt", Bytes(100, 'a'))});
+  textCut.resize(textCut.size() - 60);
+  Bytes read;
+  ASSERT_TRUE(qm::PngChunksWhole(textCut));
+  ASSERT_TRUE(qm::PngPixelChunks(textCut, read));
+  EXPECT_EQ(read, plain);
+  EXPECT_EQ(PictureDecodeCost(textCut).extraBytes, double(plain.size()));
+  std::shared_ptr<TBitmap> img;
+  EXPECT_EQ(StandardErrorOf([&] { img = gCodec.Decode(textCut); }), "");
+  ASSERT_TRUE(img);
+  EXPECT_EQ(img->Width(), 16);
+}
+
+// Ordinary pictures stay drawn: a photograph-like TIFF of 4000 x 3000 in
+// tiles of 256 x 256, the 100 x 60 one in 64 x 64 tiles, PNGs with texts
+// and a colour profile.
+TEST(PictureDecoders, OrdinaryTiffsAndPngsWithTextsAreDrawn) {
+  benchtiff::Form photo;
+  photo.w = 4000, photo.h = 3000, photo.spp = 3, photo.photometric = PHOTOMETRIC_RGB;
+  photo.compression = COMPRESSION_JPEG, photo.tileW = photo.tileH = 256;
+  benchtiff::Form small = photo;
+  small.w = 100, small.h = 60, small.tileW = small.tileH = 64, small.compression = COMPRESSION_ADOBE_DEFLATE;
+  QImage texts = qmtest::QuadImage(300, 200);
+  texts.setText("Title", "a plan");
+  texts.setText("Description", std::string(5000, 'x').c_str());
+  const Bytes png = qmtest::Encode(texts, "png");
+  // A colour profile beside the texts: Qt's encoder writes it as an iCCP.
+  QImage wide = texts;
+  wide.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+  const Bytes withProfile = qmtest::Encode(wide, "png");
+  ASSERT_NE(PngChunks(withProfile).find("iCCP"), std::string::npos);
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    int w, h;
+  };
+  const Case cases[] = {
+      {"photo.tif", benchtiff::Written(photo), 4000, 3000},
+      {"small.tif", benchtiff::Written(small), 100, 60},
+      {"texts.png", png, 300, 200},
+      {"profile.png", withProfile, 300, 200},
+  };
+  TPictureDrawer drawer;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.bytes.empty());
+    const TDrawnPicture d = drawer.Draw(c.name, c.bytes);
+    EXPECT_EQ(d.err, "");
+    EXPECT_EQ(d.bitmaps, 1u);
+    EXPECT_EQ(d.framed, 0);
+    EXPECT_EQ(d.decodes, 1);
+  }
+}
+
+// Pictures whose decoders warn of what they pass over are drawn, and
+// nothing of libtiff's or libpng's reaches standard error: a TIFF with a
+// tag libtiff does not know, a PNG whose pHYs fails its CRC.
+TEST(PictureDecoders, PicturesTheirDecodersWarnAboutAreDrawnQuietly) {
+  const Bytes unknownTag = benchpic::Tiff(kSide, kSide, 3, false, 8, nullptr, {{200, 3, 1, 7}});
+  Bytes badCrc = qmtest::Encode(qmtest::QuadImage(kSide, kSide), "png");
+  const size_t phys = PngChunks(badCrc).find("pHYs");
+  ASSERT_NE(phys, std::string::npos);
+  // The chunk's CRC, after its 9 bytes of data.
+  size_t at = 8;
+  for (size_t k = 0; k < phys / 5; ++k) at += 12 + (size_t(badCrc[at + 2]) << 8 | badCrc[at + 3]);
+  badCrc[at + 8 + 9] ^= 0xFF;
+  const std::pair<const char*, Bytes> cases[] = {{"tag.tif", unknownTag}, {"crc.png", badCrc}};
+  TPictureDrawer drawer;
+  for (const auto& [name, bytes] : cases) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(PictureDecodeCost(bytes).readable);
+    const TDrawnPicture d = drawer.Draw(name, bytes);
+    EXPECT_EQ(d.err, "");
+    EXPECT_EQ(d.bitmaps, 1u);
+  }
 }
 
 TEST(PictureDecoders, AnOrdinaryGifIsRead) {

@@ -128,6 +128,29 @@ TEST(WorkMeter, MeasuresWhatReachesTheCanvas) {
          c.FillPolygon(p, 4);
        },
        [](const TCanvasWork& w) { return w.crossingPx; }, (300 + 298 + 296 + 298) * 40 + 296 * 4 * 400 * 0.06},
+      // Not convex, however few its crossings: the general path, each
+      // crossing within the canvas 4% of the fill's width.
+      {"a Z over the canvas, each row crossed twice",
+       [](qm::TCanvas& c) {
+         const TPointF p[4] = {{0, 0}, {400, 100}, {0, 200}, {400, 300}};
+         c.FillPolygon(p, 4);
+       },
+       [](const TCanvasWork& w) { return w.crossingPx; }, 300 * 2 * 400 * 0.04},
+      {"the Z's corners in order, convex",
+       [](qm::TCanvas& c) {
+         const TPointF p[4] = {{0, 0}, {400, 100}, {400, 300}, {0, 200}};
+         c.FillPolygon(p, 4);
+       },
+       [](const TCanvasWork& w) { return w.crossingPx; }, 0},
+      // Beyond the sides its edges cost each pixel across they pass.
+      {"the Z far beyond the sides, its edges crossing the canvas at its middle rows only",
+       [](qm::TCanvas& c) {
+         const TPointF p[4] = {{-4000, 100}, {4400, 200}, {-4000, 200}, {4400, 100}};
+         c.FillPolygon(p, 4);
+       },
+       // Two slanted edges of 8,400 pixels across, 400 of them within; rows
+       // 148 to 151 crossed twice within.
+       [](const TCanvasWork& w) { return w.crossingPx; }, 2 * 8000 * 20 + 4 * 2 * 400 * 0.04},
       {"a zig-zag's outline crosses nothing",
        [](qm::TCanvas& c) {
          TPointF p[100];
