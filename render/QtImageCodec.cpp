@@ -40,12 +40,12 @@ TQtImageCodec::TQtImageCodec() {
   // What a picture's decoder says of its file is acted on by what the
   // reader returns, never shown: libtiff's own handlers (the renderer's
   // reading of a TIFF gives each handle handlers of its own, so nothing
-  // relies on these), and Qt's category for libpng's and its readers'
-  // lines. QT_LOGGING_RULES still shows them.
+  // relies on these), and Qt's categories for its readers' lines, libpng's
+  // and libjpeg's among them. QT_LOGGING_RULES still shows them.
   static const bool quiet = [] {
     TIFFSetWarningHandler(nullptr);
     TIFFSetErrorHandler(nullptr);
-    QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio=false"));
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio*=false"));
     return true;
   }();
   (void)quiet;

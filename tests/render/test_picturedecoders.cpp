@@ -648,7 +648,12 @@ TEST(PictureDecoders, PicturesTheirDecodersWarnAboutAreDrawnQuietly) {
   size_t at = 8;
   for (size_t k = 0; k < phys / 5; ++k) at += 12 + (size_t(badCrc[at + 2]) << 8 | badCrc[at + 3]);
   badCrc[at + 8 + 9] ^= 0xFF;
-  const std::pair<const char*, Bytes> cases[] = {{"tag.tif", unknownTag}, {"crc.png", badCrc}};
+  // A JFIF header of a revision libjpeg does not know: it warns and reads on.
+  Bytes jfif2 = qmtest::Encode(qmtest::QuadImage(kSide, kSide), "jpeg");
+  ASSERT_GT(jfif2.size(), 12u);
+  ASSERT_EQ(std::string(jfif2.begin() + 6, jfif2.begin() + 10), "JFIF");
+  jfif2[11] = 2;
+  const std::pair<const char*, Bytes> cases[] = {{"tag.tif", unknownTag}, {"crc.png", badCrc}, {"jfif2.jpg", jfif2}};
   TPictureDrawer drawer;
   for (const auto& [name, bytes] : cases) {
     SCOPED_TRACE(name);
