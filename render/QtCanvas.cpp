@@ -9,12 +9,12 @@
 #include <QThread>
 #include <QThreadPool>
 #include <algorithm>
-#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <exception>
 #include <memory>
-#include <system_error>
-#include <thread>
+#include <mutex>
 
 #include "render/Hairline.h"
 
@@ -152,48 +152,49 @@ void TQtCanvas::BeginScene() { P(); }
 
 namespace {
 // Qt 6.4's pool does not learn that a thread it starts could not be made:
-// QThread::start only warns, and the task given to that thread never runs.
-// So nothing is handed to the pool while no thread can be made; and a task
-// says when it starts, and one that has not within a bound is taken back
-// by its caller. A thread that starts late still starts: only a task not
-// started while no thread can be made means the pool lacks threads, as it
-// may hold that task for good.
+// QThread::start only warns, the task given to that thread never runs, and
+// the pool counts that thread busy for good, never making another in its
+// place. So a task says when it starts, and one that has not within a
+// bound is taken back by its caller and counted as a slot lost; while a
+// slot is lost nothing is handed to the pool, as work Qt splits over it
+// may wait for ever. A lost task that does start later finds its job taken
+// and gives its slot back: that thread was only slow. No thread of our
+// own asks, as it could take the pool's last one.
 constexpr int kStartBoundMs = 2000;
-std::atomic<bool> gPoolLacksThreads{false};
+std::mutex gSlotsMu;
+std::condition_variable gSlotBack;
+int gSlotsLost = 0;
 
 // A task handed to the pool, run once: by the pool, or by the caller that
 // took it back. Shared, so that one that starts late touches only its job.
 struct PoolJob {
-  std::atomic<int> state{0};  // 0 waiting, 1 taken by the pool, 2 by the caller
+  int state = 0;  // 0 waiting, 1 taken by the pool, 2 by the caller; under gSlotsMu
   QSemaphore started, done;
   std::exception_ptr failed;
 };
 
-bool ThreadCanBeMade() {
-  try {
-    std::thread([] {}).detach();
-    return true;
-  } catch (const std::system_error&) {
-    return false;
-  }
+bool SlotsLost() {
+  const std::lock_guard<std::mutex> lock(gSlotsMu);
+  return gSlotsLost > 0;
 }
 
-// Whether job, handed to the pool, was taken by it within the start bound.
-// When not, it is the caller's now; if no thread can be made either, the
-// pool lacks threads from then on.
-bool PoolTookItWithinBound(PoolJob& job) {
-  if (job.started.tryAcquire(1, kStartBoundMs)) return true;
-  int waiting = 0;
-  if (!job.state.compare_exchange_strong(waiting, 2)) return true;  // it started just then
-  if (!ThreadCanBeMade()) gPoolLacksThreads = true;
-  return false;
+// Whether every lost slot is back, or comes back within ms.
+bool SlotsBackWithin(int ms) {
+  std::unique_lock<std::mutex> lock(gSlotsMu);
+  return gSlotBack.wait_for(lock, std::chrono::milliseconds(ms), [] { return gSlotsLost == 0; });
 }
 
-// Hands work to the pool as job; false when the pool takes no task now.
-bool HandToPool(QThreadPool* pool, const std::shared_ptr<PoolJob>& job, const std::function<void()>* work) {
-  return pool->tryStart([job, work] {
-    int waiting = 0;
-    if (!job->state.compare_exchange_strong(waiting, 1)) return;  // the caller took it back
+// The task that runs job's work, once, unless its caller took it back.
+std::function<void()> JobTask(const std::shared_ptr<PoolJob>& job, const std::function<void()>* work) {
+  return [job, work] {
+    {
+      const std::lock_guard<std::mutex> lock(gSlotsMu);
+      if (job->state != 0) {
+        if (--gSlotsLost == 0) gSlotBack.notify_all();
+        return;
+      }
+      job->state = 1;
+    }
     job->started.release();
     try {
       (*work)();
@@ -201,24 +202,58 @@ bool HandToPool(QThreadPool* pool, const std::shared_ptr<PoolJob>& job, const st
       job->failed = std::current_exception();
     }
     job->done.release();
-  });
+  };
+}
+
+// Whether job, handed to the pool, was taken by it within the start bound.
+// When not, it is the caller's now, and its slot counts as lost.
+bool PoolTookItWithinBound(PoolJob& job) {
+  if (job.started.tryAcquire(1, kStartBoundMs)) return true;
+  const std::lock_guard<std::mutex> lock(gSlotsMu);
+  if (job.state != 0) return true;  // it started just then
+  job.state = 2;
+  ++gSlotsLost;
+  return false;
+}
+
+// The rest of a job the pool took: its end, and what it threw.
+void Finish(PoolJob& job) {
+  job.done.acquire();
+  if (job.failed) std::rethrow_exception(job.failed);
 }
 }  // namespace
 
-bool QtPoolLacksThreads() { return gPoolLacksThreads; }
+bool QtPoolLacksThreads() { return SlotsLost(); }
 
-bool QtPoolCanRunTasks() { return !gPoolLacksThreads && ThreadCanBeMade(); }
+bool QtRunOnPool(const std::function<void()>& work) {
+  QThreadPool* pool = QThreadPool::globalInstance();
+  if (pool == nullptr) return false;
+  if (pool->contains(QThread::currentThread())) {
+    work();
+    return true;
+  }
+  // A slot lost to a thread only slow is given the bound to come back,
+  // and a task of ours not started is then handed once more.
+  for (int round = 0; round < 2; ++round) {
+    if (!SlotsBackWithin(kStartBoundMs)) return false;
+    const auto job = std::make_shared<PoolJob>();
+    pool->start(JobTask(job, &work));
+    if (PoolTookItWithinBound(*job)) {
+      Finish(*job);
+      return true;
+    }
+  }
+  return false;
+}
 
 // Qt's raster engine hands a long batch of spans in a gradient or a tile
 // to pieces run on its global thread pool, unless the painting thread is
 // one of that pool's own. The pieces cost more processor time than one
 // thread does (43 % more in a gradient), and that is what a drawing's
 // budget bounds; so the whole drawing is run on a pool thread while the
-// caller waits. With no thread free it is drawn on the caller's, its
-// pieces on the pool's busy threads. Where no thread can be made, or the
-// pool's task has not started within the bound (it may never run, and
-// hold the pieces queued behind it), the caller draws, composing the
-// brushes Qt would split.
+// caller waits. Where the pool takes no task now, a slot is lost, or the
+// pool's task has not started within the bound, the caller draws,
+// composing the brushes Qt would split: nothing waits on the pool.
 void TQtCanvas::RunDrawing(const std::function<void()>& draw) {
   QThreadPool* pool = QThreadPool::globalInstance();
   if (pool == nullptr || pool->contains(QThread::currentThread())) return draw();
@@ -230,12 +265,11 @@ void TQtCanvas::RunDrawing(const std::function<void()>& draw) {
     } reset{ownThread_};
     draw();
   };
-  if (!QtPoolCanRunTasks()) return own();
+  if (SlotsLost()) return own();
   const auto job = std::make_shared<PoolJob>();
-  if (!HandToPool(pool, job, &draw)) return draw();
+  if (!pool->tryStart(JobTask(job, &draw))) return own();
   if (!PoolTookItWithinBound(*job)) return own();
-  job->done.acquire();
-  if (job->failed) std::rethrow_exception(job->failed);
+  Finish(*job);
 }
 
 void TQtCanvas::EndScene() {

@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QPen>
 #include <QPointF>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -37,7 +38,8 @@ class TQtCanvas final : public TCanvas {
   int32_t Height() const override { return img_.height(); }
   void BeginScene() override;
   // On a thread of Qt's global pool, where fills stay on the one thread;
-  // on the caller's when the pool has no thread free, or none could start.
+  // on the caller's, composing what Qt would split, when the pool takes no
+  // task now, a slot of it is lost, or its task has not started in time.
   void RunDrawing(const std::function<void()>& draw) override;
   void EndScene() override;
   void Clear(uint32_t argb) override;
@@ -99,8 +101,8 @@ class TQtCanvas final : public TCanvas {
   };
   std::vector<TTileBrush> tiles_;
   QBrush BrushFor(const TFillStyle& f);
-  // Set while a drawing runs on a thread outside the pool that could not
-  // start one of its own: no call may then wait on the pool.
+  // Set while a drawing runs on the caller's thread, the pool not used: no
+  // call may then wait on the pool.
   bool ownThread_ = false;
   QImage mask_;  // the coverage of a fill composed here
   uchar* bits_ = nullptr;     // the image's pixels while painted, when written directly
@@ -111,13 +113,16 @@ class TQtCanvas final : public TCanvas {
   std::shared_ptr<struct TGlyphCache> glyphs_;  // made by the first FillGlyph
 };
 
-// True once a task handed to Qt's pool did not start within a bound and
-// no thread could be made: work Qt splits over the pool then waits for ever.
+// True while a task handed to Qt's pool has not started within a bound
+// and has not started since: its thread may never have been made, and work
+// Qt splits over the pool may then wait for ever.
 bool QtPoolLacksThreads();
-// Whether Qt's pool can run a task now: not once it lacks threads, nor
-// while no thread can be made. For a caller about to have Qt split work
-// over the pool, which would otherwise wait for ever.
-bool QtPoolCanRunTasks();
+// Runs work on a thread of Qt's pool, where Qt splits nothing over the
+// pool, and waits for it; false, work not run, where no task of the pool's
+// starts within a bound (nor once a lost slot has had the bound to come
+// back). For work Qt would otherwise split over a pool that may never run
+// the pieces.
+bool QtRunOnPool(const std::function<void()>& work);
 
 }  // namespace qm
 

@@ -127,6 +127,9 @@ void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
     const std::string t = text.toStdString();
     EndByQt("failed", t.substr(0, t.find('\n')));
   }
+  // A pool thread Qt could not make: the canvas has done without the pool,
+  // and what cannot be written without it says so in the tool's own line.
+  if (text.startsWith(QLatin1String("QThread::start: Thread creation error"))) return;
   if (gQtHandler != nullptr) gQtHandler(type, context, text);
   else std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
 }
@@ -292,24 +295,30 @@ int main(int argc, char** argv) {
     form.FormClose();
     return Fail("cannot draw " + inPath + ": " + changed + " changed while it was read");
   }
-  // These writers scale the picture on the pool, which we cannot do as Qt
-  // does: rather than wait for ever, no file. Asked now, as an empty
-  // drawing hands the pool nothing.
-  if ((format == "ico" || format == "cur" || format == "icns") && !qm::QtPoolCanRunTasks()) {
-    form.FormClose();
-    return Fail(std::string(format == "cur" ? "cannot write a " : "cannot write an ") + format.toUpper().toStdString() +
-                " picture: no thread could be made for its scaling");
-  }
   // Most writers convert a premultiplied picture as a whole first, which Qt
-  // splits over its pool: with no thread to be had that would wait for ever.
-  // TIFF stores premultiplied pixels as they are.
-  const QImage shown = format == "tif" || format == "tiff"
-                           ? view.Image()
-                           : qm::ConvertedOnThisThread(view.Image(), QImage::Format_ARGB32);
+  // splits over its pool: with a slot of it lost that would wait for ever.
+  // TIFF stores premultiplied pixels as they are. The ICO, CUR and ICNS
+  // writers also scale it on the pool, so they write on a thread of the
+  // pool's own, where Qt splits nothing; where the pool runs no task, no file.
   QByteArray bytes;
   QBuffer buf(&bytes);
   QImageWriter writer(&buf, format);
-  const bool encoded = !shown.isNull() && buf.open(QIODevice::WriteOnly) && writer.write(shown);
+  bool encoded = false;
+  auto encode = [&] {
+    const QImage shown = format == "tif" || format == "tiff"
+                             ? view.Image()
+                             : qm::ConvertedOnThisThread(view.Image(), QImage::Format_ARGB32);
+    encoded = !shown.isNull() && buf.open(QIODevice::WriteOnly) && writer.write(shown);
+  };
+  if (format == "ico" || format == "cur" || format == "icns") {
+    if (!qm::QtRunOnPool(encode)) {
+      form.FormClose();
+      return Fail(std::string(format == "cur" ? "cannot write a " : "cannot write an ") +
+                  format.toUpper().toStdString() + " picture: no thread could be made for its scaling");
+    }
+  } else {
+    encode();
+  }
   form.FormClose();
   if (!encoded)
     return Fail("cannot write the image file: " + qmtool::Shown(out) + ": the picture cannot be encoded as " +

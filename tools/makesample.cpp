@@ -4,6 +4,10 @@
 //
 //   makesample [--] OUT.jww          write the sample (version 700)
 //   makesample --texts [--] IN.jww   print the number of text entities
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -162,7 +166,13 @@ int main(int argc, char** argv) {
   if (!pos[0].empty() && !qmtool::EndsInExtension(pos[0], "jww"))
     return kCli.Fail("cannot write the drawing: " + qmtool::Shown(pos[0]) + ": the name does not end in .jww");
   if (!WriteSample(pos[0].c_str())) {
-    const int err = qm::LastWriteError();
+    int err = qm::LastWriteError();
+    // A new name only: a link there is refused as any name taken, but one
+    // that leads to no file is said as the other tools say it.
+    struct stat st {};
+    if (err == EEXIST && ::lstat(pos[0].c_str(), &st) == 0 && S_ISLNK(st.st_mode) && ::access(pos[0].c_str(), F_OK) != 0 &&
+        errno == ENOENT)
+      err = qm::kWriteDanglingLink;
     return kCli.Fail("cannot write the drawing: " + qmtool::Shown(pos[0]) + ": " +
                      (err != 0 ? qm::WriteFailureText(err) : std::string("the sample could not be made")));
   }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QThreadPool>
+#include <cstdio>
 #include <cstdlib>
 
 #include "worker/QtRuntimeDir.h"
@@ -12,6 +14,14 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   NameQtRuntimeDir();
   ::testing::InitGoogleTest(&argc, argv);
-  QGuiApplication app(argc, argv);
-  return RUN_ALL_TESTS();
+  auto* app = new QGuiApplication(argc, argv);
+  const int result = RUN_ALL_TESTS();
+  // A pool thread Qt could not make stays busy for good, and Qt's end
+  // would wait for it for ever: the process then ends without that end.
+  if (!QThreadPool::globalInstance()->waitForDone(1000)) {
+    std::fflush(nullptr);
+    std::_Exit(result);
+  }
+  delete app;
+  return result;
 }

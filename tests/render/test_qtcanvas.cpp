@@ -476,4 +476,36 @@ TEST(QtCanvasPool, DrawingsLeaveQtsMessageHandlerAlone) {
   EXPECT_EQ(qInstallMessageHandler(before), mine);
 }
 
+// Drawings in a row on one canvas, each a gradient and a tile over the
+// whole picture, as Qt would split them over its pool: every one ends and
+// is drawn, whether the pool runs it or, its threads refused or slow (as
+// other tests arrange), the caller's thread makes it.
+TEST(QtCanvasPool, DrawingsInARowOnOneCanvasEachEnd) {
+  QImage img(2000, 1400, QImage::Format_ARGB32_Premultiplied);
+  img.fill(0xFFFFFFFFu);
+  TQtCanvas c(img);
+  const TPointF over[4] = {{-5, -5}, {2005, -5}, {2005, 1405}, {-5, 1405}};
+  const TPointF corner[4] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    const uint32_t colour = i % 2 == 0 ? 0xFF2040C0u : 0xFFC04020u;
+    c.RunDrawing([&] {
+      TFillStyle g;
+      g.kind = qm::TFillKind::Gradient;
+      g.gradient.style = qm::TGradientStyle::Radial;
+      g.gradient.stops = {{0, colour}, {1, colour}};
+      c.SetFill(g);
+      c.FillPolygon(over, 4);
+      TFillStyle t;
+      t.kind = qm::TFillKind::Bitmap;
+      t.bitmap = std::make_shared<TBitmap>(2, 2, colour ^ 0x00FFFFFFu);
+      c.SetFill(t);
+      c.FillPolygon(corner, 4);
+      c.EndScene();
+    });
+    EXPECT_EQ(img.pixel(1000, 700), colour) << std::hex << img.pixel(1000, 700);
+    EXPECT_EQ(img.pixel(5, 5), colour ^ 0x00FFFFFFu) << std::hex << img.pixel(5, 5);
+  }
+}
+
 }  // namespace

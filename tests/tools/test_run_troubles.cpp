@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -616,6 +617,129 @@ TEST_F(RunTroubles, JwwrenderWithLateThreadsStillWritesAnIco) {
     args.insert(args.end(), {"QM_LATE_THREADS=3000", kRender, src, out, "1200", "1000"});
     const wt::RunResult r = wt::Finish(wt::Start("/usr/bin/env", args), 300);
     ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.signal, 0) << r.err;
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_GT(wt::ReadBytes(out).size(), 100u);
+    fs::remove(out);
+  }
+}
+
+// The processors this test may run on, as taskset takes them: the first
+// one, or the first two (none when it may run on fewer).
+std::string FirstProcessors(int n) {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) != 0) return {};
+  std::string list;
+  for (int c = 0, found = 0; c < CPU_SETSIZE && found < n; ++c)
+    if (CPU_ISSET(c, &set)) list += (found++ == 0 ? "" : ",") + std::to_string(c);
+  return std::count(list.begin(), list.end(), ',') + 1 == n ? list : std::string();
+}
+
+// Qt's pool refuses none of its threads for itself: the first ones Qt asks
+// for could not be made, and the pool counts each such slot busy for good.
+// On one or two processors, with the first one or two of Qt's threads
+// refused: a canvas drawing six drawings in a row ends every one, and
+// jwwrender ends every picture within its bounds, the PNG written and the
+// ICO and CUR, which would wait on the pool, refused in one line.
+TEST_F(RunTroubles, QtThreadsRefusedAtFirstLeaveNoDrawingWaiting) {
+  using namespace fills;
+  const wt::TempDir dir;
+  const std::string empty = dir.str("empty.jww");
+  {
+    TJwwData d;
+    d.DataDefaultSet();
+    ASSERT_TRUE(d.FileOut(qm::FromNative(empty), 700));
+  }
+  const std::string drawn = Drawing(dir, {Gradients});
+  // Each run mostly waits out its bounds: all are started at once.
+  struct Run {
+    std::string what, out;  // out: "" for the canvas
+    wt::Child child;
+  };
+  std::vector<Run> runs;
+  for (const int cpus : {1, 2}) {
+    const std::string list = FirstProcessors(cpus);
+    if (list.empty()) continue;
+    for (const int refused : {1, 2}) {
+      if (refused > cpus) continue;
+      const std::string what = std::to_string(cpus) + " processors, " + std::to_string(refused) + " refused";
+      std::vector<std::string> env = Preloaded();
+      env.insert(env.end(), {"QM_REFUSE_THREADS=" + std::to_string(refused), "/usr/bin/taskset", "-c", list});
+      std::vector<std::string> args = env;
+      args.insert(args.end(), {QM_QT_TEST_EXE, "--gtest_filter=QtCanvasPool.DrawingsInARowOnOneCanvasEachEnd"});
+      runs.push_back({what + ": the canvas", "", wt::Start("/usr/bin/env", args)});
+      const std::pair<std::string, std::string> pictures[] = {
+          {drawn, "png"}, {drawn, "ico"}, {drawn, "cur"}, {empty, "ico"}};
+      for (const auto& [src, ext] : pictures) {
+        const std::string out =
+            dir.str(std::to_string(cpus) + "-" + std::to_string(refused) + "-" + fs::path(src).stem().string() + "." + ext);
+        args = env;
+        args.insert(args.end(), {kRender, src, out, "1200", "1000"});
+        runs.push_back({what + ": " + out, out, wt::Start("/usr/bin/env", args)});
+      }
+    }
+  }
+  for (Run& run : runs) {
+    SCOPED_TRACE(run.what);
+    const wt::RunResult r = wt::Finish(std::move(run.child), 180);
+    ASSERT_FALSE(r.timedOut) << "it waited on the pool";
+    EXPECT_EQ(r.signal, 0) << r.err;
+    if (run.out.empty()) {
+      EXPECT_EQ(r.status, 0) << r.out << r.err;
+      EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
+    } else if (run.out.ends_with(".png")) {
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.err, "");
+      EXPECT_GT(wt::ReadBytes(run.out).size(), 100u);
+    } else {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, std::string("jwwrender: cannot write ") + (run.out.ends_with(".cur") ? "a CUR" : "an ICO") +
+                           " picture: no thread could be made for its scaling\n");
+      EXPECT_FALSE(fs::exists(run.out));
+    }
+  }
+}
+
+// A user the process limit binds at two (the program and one thread of
+// Qt's pool; root is not bound): nothing of ours takes that thread, so
+// jwwrender writes its ICOs, CURs and PNG as ever, with nothing of Qt's
+// said, and a canvas draws its drawings in a row.
+TEST_F(RunTroubles, AtAProcessLimitOfTwoPicturesAreWrittenAndDrawingsMade) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can run a program as a user the limit binds";
+  using namespace fills;
+  const std::string list = FirstProcessors(1);
+  ASSERT_FALSE(list.empty());
+  // A user of its own, with no process to count but the program's.
+  const std::string uid = std::to_string(61000 + ::getpid() % 4000);
+  const wt::TempDir dir;
+  fs::permissions(dir.path(), fs::perms::all);
+  const std::string render = dir.str("jwwrender"), painting = dir.str("test_render_qt");
+  fs::copy_file(kRender, render);
+  fs::copy_file(QM_QT_TEST_EXE, painting);
+  const std::string src = Drawing(dir, {Gradients});
+  const std::vector<std::string> asUser = {
+      "HOME=" + dir.str(""), "ASAN_OPTIONS=detect_leaks=0", "/usr/bin/prlimit", "--nproc=2", "/usr/bin/setpriv",
+      "--reuid=" + uid, "--regid=" + uid, "--clear-groups", "/usr/bin/taskset", "-c", list};
+  {
+    std::vector<std::string> probe = asUser;
+    probe.push_back("/bin/true");
+    if (wt::Run("/usr/bin/env", probe).status != 0) GTEST_SKIP() << "this machine cannot run a program as another user";
+  }
+  std::vector<std::string> args = asUser;
+  args.insert(args.end(), {painting, "--gtest_filter=QtCanvasPool.DrawingsInARowOnOneCanvasEachEnd"});
+  const wt::RunResult c = wt::Finish(wt::Start("/usr/bin/env", args), 120);
+  ASSERT_FALSE(c.timedOut) << "a drawing waited on the pool";
+  EXPECT_EQ(c.status, 0) << c.out << c.err;
+  EXPECT_NE(c.out.find("[  PASSED  ] 1 test"), std::string::npos) << c.out;
+  for (const std::string ext : {"ico", "cur", "png", "ico", "ico"}) {
+    SCOPED_TRACE(ext);
+    const std::string out = dir.str("out." + ext);
+    args = asUser;
+    args.insert(args.end(), {render, src, out, "1200", "1000"});
+    const wt::RunResult r = wt::Finish(wt::Start("/usr/bin/env", args), 120);
+    ASSERT_FALSE(r.timedOut) << "the writer waited on the pool";
     EXPECT_EQ(r.signal, 0) << r.err;
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");

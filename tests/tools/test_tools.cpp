@@ -520,6 +520,34 @@ TEST_F(Tools, ALinkedDestinationKeepsItsLinkAndItsTargetTakesTheFile) {
   }
 }
 
+// A link to a name where no file is: every tool says the same reason,
+// and the link still leads nowhere.
+TEST_F(Tools, ADanglingLinkAsDestinationIsRefusedWithOneReason) {
+  struct Tool {
+    std::string exe;
+    std::vector<std::string> args;  // before the destination
+    std::string said;               // before it, in the tool's line
+  };
+  const Tool tools[] = {{kRender, {jww()}, "jwwrender: cannot write the image file: "},
+                        {kExport, {jww()}, "dxfexport: cannot write the DXF file: "},
+                        {kSample, {"--"}, "makesample: cannot write the drawing: "}};
+  const std::string exts[] = {".png", ".dxf", ".jww"};
+  for (size_t i = 0; i < std::size(tools); ++i) {
+    const Tool& t = tools[i];
+    SCOPED_TRACE(Name(t.exe));
+    const fs::path link = dir.path() / ("nowhere" + exts[i]), target = dir.path() / ("gone" + exts[i]);
+    fs::create_symlink(target, link);
+    std::vector<std::string> args = t.args;
+    args.push_back(link.string());
+    const wt::RunResult r = Run(t.exe, args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(Own(r, t.exe),
+              std::vector<std::string>{t.said + link.string() + ": not writing through a link that leads to no file"});
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_FALSE(fs::exists(target));
+  }
+}
+
 // A FIFO nobody reads would hold a writer that opens it for good: the tool
 // must be done long before the guard, and the FIFO still a FIFO. A folder is
 // refused as well, and stays empty.

@@ -13,7 +13,9 @@
 //          shorter than the file): for a copy made a block at a time
 // With QM_NO_THREADS set, no thread can be made (EAGAIN), as when memory or
 // the process limit has run out. With QM_LATE_THREADS=MS, every thread is
-// made but starts MS milliseconds late, as on a machine under load.
+// made but starts MS milliseconds late, as on a machine under load. With
+// QM_REFUSE_THREADS=N, the first N threads Qt asks for are refused, and
+// those after them made, as when the process limit binds for a while.
 #include <dlfcn.h>
 #include <errno.h>
 #include <pthread.h>
@@ -158,6 +160,13 @@ extern "C" int pthread_create(pthread_t* t, const pthread_attr_t* attr, void* (*
   using Fn = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
   static const Fn real = Real<Fn>("pthread_create");
   if (::getenv("QM_NO_THREADS") != nullptr) return EAGAIN;
+  if (const char* n = ::getenv("QM_REFUSE_THREADS")) {
+    static std::atomic<long> refused{0};
+    Dl_info caller {};
+    if (::dladdr(__builtin_return_address(0), &caller) != 0 && caller.dli_fname != nullptr &&
+        ::strstr(caller.dli_fname, "libQt6Core") != nullptr && refused.fetch_add(1) < ::atol(n))
+      return EAGAIN;
+  }
   if (const char* ms = ::getenv("QM_LATE_THREADS")) {
     auto* late = static_cast<LateStart*>(::malloc(sizeof(LateStart)));
     if (late == nullptr) return EAGAIN;
