@@ -309,6 +309,24 @@ inline Bytes PngChunk(const char* type, const Bytes& body, uint32_t declared = U
   return c;
 }
 
+// A 1-bit grey PNG of a few bytes whose header says w x h, whatever the
+// product: its image data one empty row.
+inline Bytes PngSaying(uint32_t w, uint32_t h) {
+  Bytes ihdr;
+  for (const uint32_t v : {w, h})
+    for (int i = 3; i >= 0; --i) ihdr.push_back(uint8_t(v >> (8 * i)));
+  ihdr.insert(ihdr.end(), {1, 0, 0, 0, 0});
+  const Bytes row = {0, 0};
+  uLongf n = compressBound(uLong(row.size()));
+  Bytes packed(n);
+  compress2(packed.data(), &n, row.data(), uLong(row.size()), 9);
+  packed.resize(n);
+  Bytes b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  for (const Bytes& c : {PngChunk("IHDR", ihdr), PngChunk("IDAT", packed), PngChunk("IEND", {})})
+    b.insert(b.end(), c.begin(), c.end());
+  return b;
+}
+
 // A black 8-bit RGB PNG of w x h, Adam7-interlaced when asked: its seven
 // passes' rows, each with its filter byte, deflated as one stream.
 inline Bytes Png(int w, int h, bool interlaced) {

@@ -221,4 +221,42 @@ inline Bytes SharedTiles(const Form& f, const Bytes& blob) {
   return b;
 }
 
+// An entry of a directory: its tag, type, count and value (or offset).
+struct Entry {
+  uint32_t tag, type, count, value;
+};
+
+// The file with its first directory moved to its end and the entries
+// given added after its own (their tags above them, in order). The file
+// must be little-endian.
+inline Bytes WithEntries(const Bytes& file, const std::vector<Entry>& extra) {
+  if (file.size() < 8 || file[0] != 'I') return {};
+  auto u16 = [&file](size_t p) { return uint32_t(file[p]) | uint32_t(file[p + 1]) << 8; };
+  auto u32 = [&](size_t p) { return u16(p) | u16(p + 2) << 16; };
+  const uint32_t ifd = u32(4), n = u16(ifd);
+  if (ifd + 2 + size_t(n) * 12 + 4 > file.size()) return {};
+  Bytes b = file;
+  if (b.size() % 2) b.push_back(0);
+  const uint32_t at = uint32_t(b.size());
+  auto le16 = [&b](uint32_t x) { b.push_back(uint8_t(x)), b.push_back(uint8_t(x >> 8)); };
+  auto le32 = [&b](uint32_t x) {
+    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(x >> (8 * i)));
+  };
+  le16(n + uint32_t(extra.size()));
+  b.insert(b.end(), file.begin() + ifd + 2, file.begin() + ifd + 2 + size_t(n) * 12);
+  for (const Entry& e : extra) le16(e.tag), le16(e.type), le32(e.count), le32(e.value);
+  le32(0);
+  for (int i = 0; i < 4; ++i) b[4 + i] = uint8_t(at >> (8 * i));
+  return b;
+}
+
+// The file given `extra` unknown tags (private numbers from 50000, one
+// short each), as a writer that keeps every tag it meets might: libtiff
+// reads each tag it does not know by adding a field for it.
+inline Bytes WithUnknownTags(const Bytes& file, uint32_t extra) {
+  std::vector<Entry> e;
+  for (uint32_t i = 0; i < extra; ++i) e.push_back({50000 + i, 3, 1, i & 0xFFFF});
+  return WithEntries(file, e);
+}
+
 }  // namespace benchtiff

@@ -2,7 +2,8 @@
 // meter counts costs on the Qt canvas, and crafted drawings that ask much
 // of the canvas through few bytes, each drawn by jwwrender as a process.
 //
-//   draw_work_bench [weights] [tiffs] [charges] [drawings] [table] [keep]   (all when none given)
+//   draw_work_bench [weights] [tiffs] [tiff-pieces] [charges] [drawings] [table] [keep]
+//                                                    (all but tiff-pieces when none given)
 //   draw_work_bench gaps [keep]                      (the drawings of gap patterns only)
 //   draw_work_bench only WORD[,WORD...] ...          (the weights, charges or table rows whose name holds a WORD)
 //
@@ -11,6 +12,9 @@
 // render/WorkMeter.cpp come from these), dash pieces and chords included.
 // tiffs: each compression libtiff reads, decoded by the renderer's codec,
 // processor time per byte of its tiles beside the price's rate.
+// tiff-pieces: each compression in one-row strips and 16 x 16 tiles, and
+// first directories of many unknown tags, decoded with their price read,
+// processor time against the price.
 // charges: each kind of canvas call at its worst (self-crossing and
 // canvas-covering fills, every brush, huge glyphs, pictures), processor
 // time against the meter's charge, and the worst ratio.
@@ -536,6 +540,83 @@ void TiffRates() {
     const qm::TDecodeCost cost = qm::PictureDecodeCost(b);
     std::printf("%-18s %10.0f %9.3f %9.3f %12.2f %12.2f\n", c.name, b.size() / 1024.0, best, best - none,
                 (best - none) * 1e9 / bytes, cost.extraPx * 20 / bytes);
+    std::fflush(stdout);
+  }
+}
+
+// What a TIFF costs by its pieces and by its first directory, beyond its
+// bytes: one-row strips and 16 x 16 tiles in each compression, decoded by
+// the renderer's codec with the price read too, as a drawing's picture is;
+// and a small picture whose first directory holds more and more unknown
+// tags. Processor time against what the price counts.
+void TiffPieceRates() {
+  struct Codec {
+    const char* name;
+    uint16_t compression, photometric, bits;
+  };
+  const Codec codecs[] = {
+      {"none", COMPRESSION_NONE, PHOTOMETRIC_RGB, 8},          {"LZW", COMPRESSION_LZW, PHOTOMETRIC_RGB, 8},
+      {"Deflate", COMPRESSION_ADOBE_DEFLATE, PHOTOMETRIC_RGB, 8}, {"PackBits", COMPRESSION_PACKBITS, PHOTOMETRIC_RGB, 8},
+      {"LZMA", COMPRESSION_LZMA, PHOTOMETRIC_RGB, 8},          {"ZSTD", COMPRESSION_ZSTD, PHOTOMETRIC_RGB, 8},
+      {"WebP", COMPRESSION_WEBP, PHOTOMETRIC_RGB, 8},          {"LERC", COMPRESSION_LERC, PHOTOMETRIC_RGB, 8},
+      {"JPEG", COMPRESSION_JPEG, PHOTOMETRIC_RGB, 8},          {"SGILog (LogLuv)", COMPRESSION_SGILOG, PHOTOMETRIC_LOGLUV, 32},
+      {"CCITT G4", COMPRESSION_CCITTFAX4, PHOTOMETRIC_MINISWHITE, 1},
+  };
+  auto timed = [](const benchpic::Bytes& b, bool& drawn) {
+    double best = 1e300;
+    for (int k = 0; k < 3; ++k) {
+      const double c0 = benchclock::CpuSeconds();
+      const qm::TDecodeCost cost = qm::PictureDecodeCost(b);
+      // Qt's reader reads the size and format first, as the renderer asks.
+      if (cost.readable) (void)qm::GetImageCodec()->DecodeShare(b);
+      const std::shared_ptr<TBitmap> img = cost.readable ? qm::GetImageCodec()->Decode(b) : nullptr;
+      best = std::min(best, benchclock::CpuSeconds() - c0);
+      drawn = img != nullptr;
+    }
+    return best;
+  };
+  std::printf("%-18s %-12s %8s %8s %9s %12s %12s\n", "TIFF pieces", "form", "pieces", "KB", "cpu s", "ns/piece", "priced ns");
+  for (const Codec& c : codecs)
+    for (const int form : {0, 1, 2}) {
+      if (!Wanted(c.name) || !Wanted("tiff-pieces")) continue;
+      const bool tiles = form == 2;
+      benchtiff::Form f;
+      f.spp = c.bits == 1 ? 1 : 3, f.bits = c.bits, f.compression = c.compression, f.photometric = c.photometric;
+      // JPEG strips hold whole rows of blocks.
+      const uint32_t rows = c.compression == COMPRESSION_JPEG ? 8 : 1;
+      if (tiles)
+        f.w = f.h = 1024, f.tileW = f.tileH = 16;
+      else
+        f.w = form == 0 ? 1 : 16, f.h = 65536 * rows, f.rowsPerStrip = rows;
+      const benchpic::Bytes b = benchtiff::Written(f);
+      if (b.empty()) {
+        std::printf("%-18s %-12s not written\n", c.name, tiles ? "16x16 tiles" : "strips");
+        continue;
+      }
+      bool drawn = false;
+      const double s = timed(b, drawn);
+      const double pieces = tiles ? 64.0 * 64 : 65536;
+      const std::string shape = tiles ? "16x16 tiles" : std::to_string(f.w) + "x" + std::to_string(rows) + " strips";
+      const qm::TDecodeCost cost = qm::PictureDecodeCost(b);
+      // The pass over the pixels is the decode's own weight.
+      const double priced = (cost.readPx + cost.extraPx + double(f.w) * f.h) * 20 + double(b.size()) * 10;
+      std::printf("%-18s %-12s %8.0f %8.0f %9.3f %12.0f %12.0f%s\n", c.name, shape.c_str(),
+                  pieces, b.size() / 1024.0, s, s * 1e9 / pieces, priced / pieces, drawn ? "" : "  (not drawn)");
+      std::fflush(stdout);
+    }
+  std::printf("%-18s %8s %8s %9s %12s %12s\n", "TIFF directory", "tags", "KB", "cpu s", "us", "priced us");
+  benchtiff::Form f;
+  f.w = f.h = 16, f.spp = 3, f.photometric = PHOTOMETRIC_RGB;
+  const benchpic::Bytes small = benchtiff::Written(f);
+  for (const uint32_t tags : {0u, 60u, 120u, 180u, 240u, 4000u}) {
+    if (!Wanted("tiff-directory")) break;
+    const benchpic::Bytes b = benchtiff::WithUnknownTags(small, tags);
+    bool drawn = false;
+    const double s = timed(b, drawn);
+    const qm::TDecodeCost cost = qm::PictureDecodeCost(b);
+    const double priced = (cost.readPx + cost.extraPx + 256) * 20 + double(b.size()) * 10;
+    std::printf("%-18s %8u %8.0f %9.4f %12.0f %12.0f%s\n", "unknown tags", tags, b.size() / 1024.0, s, s * 1e6,
+                priced / 1000, drawn ? "" : "  (not drawn)");
     std::fflush(stdout);
   }
 }
@@ -1689,6 +1770,71 @@ void TableRun(bool keep) {
     for (int k = 0; k < 110; ++k) v.push_back({"i" + std::to_string(k) + ".png", ico});
     return v;
   });
+  // One picture file named n times over the sheet, each name a hard link
+  // to it, so each is read and decoded as a picture of its own.
+  auto named = [&](const char* name, int n, std::function<benchpic::Bytes()> make) {
+    jww(name, [n, make](TJwwData& d, const fs::path& sub) {
+      const benchpic::Bytes bytes = make();
+      const fs::path first = sub / "img" / "p0.tif";
+      std::ofstream(first, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+      d.DataDefaultSet();
+      d.Enthd.jwVer = 700;
+      d.AddEntPre();
+      for (int k = 0; k < n; ++k) {
+        const fs::path pic = sub / "img" / ("p" + std::to_string(k) + ".tif");
+        if (k > 0) fs::create_hard_link(first, pic);
+        d.AddEntMoji(0, 0, 0, 1, 1, 0, 0, 0, -420, -290, 420, -290, 5, 5, 0, 0, u"",
+                     u"^@BM" + qm::FromNative(pic.string()) + u",840,580");
+      }
+      d.AddEntPost();
+    });
+  };
+  // One-row strips, a decoder set up for each; and first directories of
+  // many unknown tags, which libtiff reads in time growing with the square
+  // of their count.
+  auto rowStrips = [](uint16_t compression) {
+    return [compression] {
+      benchtiff::Form f;
+      f.w = 1, f.h = 65536, f.spp = 3, f.photometric = PHOTOMETRIC_RGB, f.rowsPerStrip = 1, f.compression = compression;
+      return benchtiff::Written(f);
+    };
+  };
+  named("tiff-webp-strips-120", 120, rowStrips(COMPRESSION_WEBP));
+  named("tiff-webp-strips-400", 400, rowStrips(COMPRESSION_WEBP));
+  named("tiff-lzma-strips-120", 120, rowStrips(COMPRESSION_LZMA));
+  named("tiff-zstd-strips-120", 120, rowStrips(COMPRESSION_ZSTD));
+  named("tiff-packbits-strips-120", 120, rowStrips(COMPRESSION_PACKBITS));
+  auto tagged = [](uint32_t tags) {
+    return [tags] {
+      benchtiff::Form f;
+      f.w = f.h = 16, f.spp = 3, f.photometric = PHOTOMETRIC_RGB;
+      return benchtiff::WithUnknownTags(benchtiff::Written(f), tags);
+    };
+  };
+  named("tiff-tags-4000-120", 120, tagged(4000));
+  named("tiff-tags-240-120", 120, tagged(240));
+  named("tiff-tags-240-1000", 1000, tagged(240));
+  // A picture whose header's size wraps a 64-bit product, drawn first,
+  // before the crossed solids the budget cuts.
+  jww("png-wrap-solids-crossed-8000", [](TJwwData& d, const fs::path& sub) {
+    d.DataDefaultSet();
+    d.Enthd.jwVer = 700;
+    BindBytes(d, sub, "w.png", benchpic::PngSaying(4294734058u, 3221400410u));
+    const auto bound = d.BindImage;
+    const auto folder = d.BindImageFolder;
+    d.AddEntPre();
+    d.AddEntMoji(0, 0, 0, 1, 1, 0, 0, 0, -420, -290, 420, -290, 5, 5, 0, 0, u"", u"^@BM%temp%w.png,840,580");
+    for (int k = 0; k < 8000; ++k) {
+      double y[4];
+      for (int c = 0; c < 4; ++c) y[c] = CrossedHeight(c, k) * 891;
+      d.AddEntSolid(0, 0, 0, 1, 1, 0, 0, 0, -630, y[0], 630, y[1], -630, y[2], 630, y[3]);
+    }
+    d.AddEntPost();
+    d.BindImage = bound;
+    d.BindImageN = static_cast<int32_t>(bound.size());
+    d.BindImageFolder = folder;
+    d.BindImageExp = d.BindImageExr = true;
+  });
   jww("million-points", [](TJwwData& d, const fs::path&) { benchdraw::Nested(d, 2, 100, 100); }, three);
   const TableRow ref = rows.back();
   double load[3] = {0, 0, 0};
@@ -1783,14 +1929,16 @@ void DrawingsRun(bool keep) {
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  bool weights = false, drawings = false, keep = false, charges = false, table = false, tiffs = false;
+  bool weights = false, drawings = false, keep = false, charges = false, table = false, tiffs = false,
+       tiffPieces = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     weights |= a == "weights" || a == "only", drawings |= a == "drawings" || a == "gaps", keep |= a == "keep";
     charges |= a == "charges", table |= a == "table", tiffs |= a == "tiffs";
+    tiffPieces |= a == "tiff-pieces";
     gGapsOnly |= a == "gaps";
   }
-  if (!weights && !drawings && !charges && !table && !tiffs) weights = drawings = charges = table = tiffs = true;
+  if (!weights && !drawings && !charges && !table && !tiffs && !tiffPieces) weights = drawings = charges = table = tiffs = true;
   if (argc > 2 && std::string(argv[1]) == "only") gOnly = argv[2];
   int qargc = 1;
   QGuiApplication app(qargc, argv);
@@ -1807,6 +1955,7 @@ int main(int argc, char** argv) {
   }
   if (weights) Weights();
   if (tiffs) TiffRates();
+  if (tiffPieces) TiffPieceRates();
   if (charges) Charges();
   if (drawings) DrawingsRun(keep);
   if (table) TableRun(keep);

@@ -38,7 +38,7 @@ bool SizeWithinCap(TImageCodec& codec, std::span<const uint8_t> bytes, int64_t& 
     if (!codec.ReadSize(bytes, cw, ch)) return false;
     w = cw, h = ch;
   }
-  return w > 0 && h > 0 && w * h <= kJwImageMaxPixels;
+  return JwImageSizeWithinCap(w, h);
 }
 
 // The bytes decoded by the codec, once their header shows a size within
@@ -109,6 +109,7 @@ TGraphBase::TImageLoad TGraphBase::LoadImage(const TJwImageSource& src,
     // may spend, or when its structure cannot be read through, it is not
     // decoded, and not kept so.
     const TDecodeCost cost = PictureDecodeCost(bytes);
+    C->AddWork(TCanvas::OffWork::DecodePx, cost.readPx);
     // One the price refuses is not handed to its decoder at all.
     const double decoded =
         cost.readable ? static_cast<double>(w * h) * codec->DecodeShare(bytes) + cost.extraPx : 0;

@@ -203,7 +203,7 @@ bool JwImageFileSize(const std::u16string& fn, double& ix, double& iy) {
   ix = iy = 100;
   TJwImageSource src;
   int64_t w, h;
-  if (!JwImageResolve(fn, src) || !JwImageFileHeaderSize(src.path, w, h) || w * h > kJwImageMaxPixels)
+  if (!JwImageResolve(fn, src) || !JwImageFileHeaderSize(src.path, w, h) || !JwImageSizeWithinCap(w, h))
     return false;
   ix = static_cast<double>(w);
   iy = static_cast<double>(h);

@@ -11,6 +11,9 @@ namespace qm {
 
 // Largest image decoded or reported: 64 megapixels.
 inline constexpr int64_t kJwImageMaxPixels = int64_t(64) << 20;
+// Whether a size a header says, whatever it is, is one within that cap:
+// divided, never multiplied, so no size wraps.
+inline bool JwImageSizeWithinCap(int64_t w, int64_t h) { return w > 0 && h > 0 && w <= kJwImageMaxPixels / h; }
 // Largest image file read for decoding.
 inline constexpr uint64_t kJwImageMaxFileBytes = uint64_t(256) << 20;
 

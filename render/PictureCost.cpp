@@ -273,6 +273,16 @@ double TiffByteNs(uint32_t compression) {
   }
 }
 
+// A decoder set up for a tile or strip, in nanoseconds, by compression.
+double TiffPieceNs(uint32_t compression) {
+  switch (compression) {
+    case COMPRESSION_WEBP: return kTiffWebpPieceNs;
+    case COMPRESSION_LZMA: return kTiffLzmaPieceNs;
+    case COMPRESSION_JPEG: case COMPRESSION_OJPEG: return kTiffJpegPieceNs;
+    default: return kTiffOtherPieceNs;
+  }
+}
+
 void AddTiff(Bytes b, TDecodeCost& out) {
   const TTiffReader r{b, b[0] == 'I'};
   out.readable = false;
@@ -280,7 +290,7 @@ void AddTiff(Bytes b, TDecodeCost& out) {
   const uint32_t ifd = r.U32(4);
   if (!r.In(ifd, 2)) return;
   const uint32_t n = r.U16(ifd);
-  if (!r.In(ifd + 2, uint64_t(n) * 12)) return;
+  if (!r.In(ifd + 2, uint64_t(n) * 12) || n > kTiffMostEntries) return;
   uint64_t width = 0, height = 0, spp = 1, bits = 1, compression = 1;
   // Strips or tiles: where each starts, and its bytes.
   std::vector<uint32_t> offsets, counts;
@@ -335,7 +345,13 @@ void AddTiff(Bytes b, TDecodeCost& out) {
   out.readable = true;
   const bool pixarLog = compression == COMPRESSION_PIXARLOG || compression == COMPRESSION_PIXARFILM;
   out.extraPx += (lay.decodedBytes * TiffByteNs(static_cast<uint32_t>(compression)) +
-                  lay.decodedRows * (pixarLog ? kTiffPixarLogRowNs : kTiffRowNs)) / 20;
+                  lay.decodedRows * (pixarLog ? kTiffPixarLogRowNs : kTiffRowNs) +
+                  double(lay.pieces) * TiffPieceNs(static_cast<uint32_t>(compression))) / 20;
+  // Its entries, read three times: twice before any decode, once by it.
+  const double more = n > kTiffPlainEntries ? double(n - kTiffPlainEntries) : 0;
+  const double entries = (more * kTiffEntryNs + more * more * kTiffEntryPairNs) / 20;
+  out.readPx += entries * 2 / 3;
+  out.extraPx += entries / 3;
   // The piece being decoded is held beside the picture.
   out.extraBytes = std::max(out.extraBytes, lay.pieceBytes);
   if (compression == 7) {
@@ -463,7 +479,11 @@ TPngKept PngKept(Bytes b) {
     if (b.size() - at < 12 || b.size() - at - 12 < be32(at)) {
       // Cut short: with the image data read, an ancillary chunk is left
       // out; anything else the reader cannot do without.
-      if (type == nullptr || !data || (type[0] & 0x20) == 0) {
+      // The image end cut short, however little of it came, ends the file
+      // as a whole one would.
+      const bool end = data && (type != nullptr ? std::memcmp(type, "IEND", 4) == 0
+                                                : std::memcmp(&b[at], kPngEnd, b.size() - at) == 0);
+      if (!end && (type == nullptr || !data || (type[0] & 0x20) == 0)) {
         k.whole = false;
         return k;
       }

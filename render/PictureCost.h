@@ -24,6 +24,10 @@ struct TDecodeCost {
   double extraPx = 0;
   // Memory the decoder takes beside the picture's pixels, in bytes.
   double extraBytes = 0;
+  // Work of reading its structure before any decode (the price's own
+  // reading, and the reader's of its size and format), in decoded pixels'
+  // worth: spent whether it is then decoded or not.
+  double readPx = 0;
 };
 
 // Measured on this machine (draw_work_bench, 8192 x 8192), in decoded
@@ -53,6 +57,25 @@ inline constexpr double kTiffLzwByteNs = 2.7;
 inline constexpr double kTiffWebpByteNs = 1.5;
 inline constexpr double kTiffDeflateByteNs = 0.55;
 inline constexpr double kTiffOtherByteNs = 0.3;
+// Setting a decoder up for each tile or strip, in nanoseconds, by its
+// compression (one-row strips 1 and 16 pixels wide, 16 x 16 tiles, as
+// Qt's reader decodes them: WebP 4.2-5.3 us beyond the rest of the price,
+// LZMA 0.9-1.8, JPEG's 8-row strips 0.4-1.5; the others within it).
+inline constexpr double kTiffWebpPieceNs = 6000;
+inline constexpr double kTiffLzmaPieceNs = 2200;
+inline constexpr double kTiffJpegPieceNs = 2500;
+inline constexpr double kTiffOtherPieceNs = 300;
+// libtiff reads a first directory's entries it does not know each as a
+// field of its own, in time growing with the square of their count; it is
+// read three times (the price's reading, the reader's of its size, its
+// decode). Entries past the first kTiffPlainEntries cost, for all three
+// reads, kTiffEntryNs each and kTiffEntryPairNs for each pair of them
+// (250 to 4000 unknown tags: 8 ms to 1.1 s). More than kTiffMostEntries
+// (no ordinary encoder writes that many) is not decoded.
+inline constexpr uint32_t kTiffPlainEntries = 32;
+inline constexpr uint32_t kTiffMostEntries = 256;
+inline constexpr double kTiffEntryNs = 25000;
+inline constexpr double kTiffEntryPairNs = 80;
 // A byte of the file read, unpacked and walked for its price, whether
 // it is then decoded or not: 5.7-9 ns (a GIF's codes the dearest).
 inline constexpr double kPictureFileBytePx = 10.0 / 20;
@@ -74,7 +97,9 @@ bool PngPixelChunks(std::span<const uint8_t> bytes, std::vector<uint8_t>& out);
 
 // False for a PNG its reader must not be given: its first chunk is not
 // IHDR, or the file ends inside a chunk before its image data has all
-// come. True for any other file.
+// come, or after it inside a critical chunk other than IEND. True for any
+// other file: one cut short in its IEND or in an ancillary chunk after
+// its image data is read as if it ended there.
 bool PngChunksWhole(std::span<const uint8_t> bytes);
 
 // False for a PNG whose image data inflates to more than its rows hold:

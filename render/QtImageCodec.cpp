@@ -41,11 +41,12 @@ TQtImageCodec::TQtImageCodec() {
   // reader returns, never shown: libtiff's own handlers (the renderer's
   // reading of a TIFF gives each handle handlers of its own, so nothing
   // relies on these), and Qt's categories for its readers' lines, libpng's
-  // and libjpeg's among them. QT_LOGGING_RULES still shows them.
+  // and libjpeg's among them, and for a colour profile it cannot use.
+  // QT_LOGGING_RULES still shows them.
   static const bool quiet = [] {
     TIFFSetWarningHandler(nullptr);
     TIFFSetErrorHandler(nullptr);
-    QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio*=false"));
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio*=false\nqt.gui.icc*=false"));
     return true;
   }();
   (void)quiet;

@@ -485,8 +485,9 @@ void TWorkMeterCanvas::Limit(std::function<double()> left, double most, std::fun
 
 bool TWorkMeterCanvas::MayDecode(double px, double freshBytes) {
   if (!pictureLeft_) return inner_.MayDecode(px, freshBytes);
-  const double price = Finite(px) * kWeights.decode + Finite(freshBytes) * kWeights.fresh;
-  if (price > pictureMost_ || price > pictureLeft_()) {
+  const double price = px * kWeights.decode + freshBytes * kWeights.fresh;
+  // What cannot be priced is past any budget.
+  if (!(price >= 0 && std::isfinite(price)) || price > pictureMost_ || price > pictureLeft_()) {
     work_.framed += 1;
     return false;
   }
@@ -808,6 +809,13 @@ void TWorkMeterCanvas::DrawBitmap(const TBitmap& bmp, const TRectF& src, const T
 }
 
 void TWorkMeterCanvas::AddWork(OffWork kind, double n) {
+  // Work that cannot be priced spends the budget whole: nothing is taken
+  // from it, so what is spent never falls.
+  if (!(n >= 0 && std::isfinite(n))) {
+    spent_ = true;
+    inner_.AddWork(kind, n);
+    return;
+  }
   switch (kind) {
     case OffWork::DashPiece: work_.dashPieces += n; break;
     case OffWork::Chord: work_.chords += n; break;

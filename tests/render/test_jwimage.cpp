@@ -229,6 +229,42 @@ TEST_F(JwImage, ImagesClaimingTooManyPixelsAreRefusedBeforeDecoding) {
   SetImageCodec(&gCodec);
 }
 
+// Sizes whose product wraps a 64-bit integer, as a header of a few bytes
+// may say: refused before any decode, and the budget's spent never falls
+// (a negative price once let every call after it through), with nothing
+// of the decoder's said.
+TEST_F(JwImage, HeaderSizesWhoseProductWrapsAreRefusedAndPriceNothing) {
+  const std::pair<uint32_t, uint32_t> sizes[] = {
+      {4294734058u, 3221400410u}, {0xFFFFFFFFu, 0xFFFFFFFFu}, {0x80000000u, 0x80000000u}, {3037000500u, 3037000500u}};
+  gViewMinX = gViewMinY = 0;
+  gViewMaxX = gViewMaxY = gViewWidth = gViewHeight = 1000;
+  gViewScale = 1;
+  for (const auto& [w, h] : sizes) {
+    SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+    std::vector<uint8_t> png = Encode(QuadImage(1, 1), "png");
+    for (int i = 0; i < 4; ++i) png[16 + i] = uint8_t(w >> (24 - 8 * i)), png[20 + i] = uint8_t(h >> (24 - 8 * i));
+    WriteBytes(dir.path / "wrap.png", png);
+    TRecordCanvas rc(1000, 1000);
+    qm::TWorkMeterCanvas meter(rc);
+    meter.Limit([] { return 1e9; }, 1e8, [] { return 1e9; }, 1e8);
+    TGraph2 g(&meter);
+    CountingCodec counting(gCodec);
+    SetImageCodec(&counting);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(g.GLImage(10, 10, 500, 500, 0, dir.u16("wrap.png")), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(counting.decodes, 0);
+    EXPECT_TRUE(rc.Ops("bitmap").empty());
+    const qm::TCanvasWork& work = meter.Work();
+    EXPECT_GE(work.decodePx, 0);
+    EXPECT_GE(work.freshBytes, 0);
+    EXPECT_GE(qm::WorkUnits(work, 0), 0);
+    double ix, iy;
+    EXPECT_FALSE(TGraph2::GetImageSize(dir.u16("wrap.png"), ix, iy));
+    SetImageCodec(&gCodec);
+  }
+}
+
 TEST_F(JwImage, CopyIsWrittenWholeAndNeverReplacesOnFailure) {
   WriteBytes(dir.path / "src.png", Encode(QuadImage(20, 10), "png"));
   WriteBytes(dir.path / "bad.png", {'n', 'o', 'p', 'e'});

@@ -113,7 +113,8 @@ TEST(PictureCost, JpegMarkersCutShortOrMissingAreUnreadable) {
 // at what its compression costs a byte, and each row of every strip;
 // strips sharing one blob cost each time.
 TEST(PictureCost, TiffSamplesCostByTheirCompression) {
-  const double px = 512.0 * 512, rows = 512 * qm::kTiffRowNs;
+  // 512 one-row strips, each with its decoder's set-up.
+  const double px = 512.0 * 512, rows = 512 * (qm::kTiffRowNs + qm::kTiffOtherPieceNs);
   struct Case {
     const char* what;
     Bytes bytes;
@@ -123,9 +124,10 @@ TEST(PictureCost, TiffSamplesCostByTheirCompression) {
       {"RGB, Deflate", benchpic::Tiff(512, 512, 3, false), (px * 3 * qm::kTiffDeflateByteNs + rows) / 20},
       {"256 samples, Deflate, shared strips", benchpic::Tiff(512, 512, 256, true),
        (px * 256 * qm::kTiffDeflateByteNs + rows) / 20},
-      {"256 samples, LZMA", benchpic::Tiff(512, 512, 256, true, 34925), (px * 256 * qm::kTiffLzmaByteNs + rows) / 20},
+      {"256 samples, LZMA", benchpic::Tiff(512, 512, 256, true, 34925),
+       (px * 256 * qm::kTiffLzmaByteNs + rows + 512 * (qm::kTiffLzmaPieceNs - qm::kTiffOtherPieceNs)) / 20},
       {"256 samples, PixarLog", benchpic::Tiff(512, 512, 256, true, 32909),
-       (px * 256 * qm::kTiffPixarLogByteNs + 512 * qm::kTiffPixarLogRowNs) / 20},
+       (px * 256 * qm::kTiffPixarLogByteNs + 512 * (qm::kTiffPixarLogRowNs + qm::kTiffOtherPieceNs)) / 20},
   };
   for (const Case& c : cases) {
     const qm::TDecodeCost cost = PictureDecodeCost(c.bytes);

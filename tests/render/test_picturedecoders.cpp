@@ -201,7 +201,9 @@ TEST(PictureDecoders, TiffTagsGivenTwiceOrOutOfOrderAndStripsOverlappingAreNotRe
   // Shared strips are walked once and cost each time they are decoded.
   const TDecodeCost one = PictureDecodeCost(strip);
   const TDecodeCost shared = PictureDecodeCost(benchpic::Tiff(kSide, kSide, 1, true, 7, &strip));
-  EXPECT_NEAR(shared.extraPx, kSide * one.extraPx + kSide * (kSide * qm::kTiffJpegByteNs + qm::kTiffRowNs) / 20, 1e-6);
+  EXPECT_NEAR(shared.extraPx,
+              kSide * one.extraPx + kSide * (kSide * qm::kTiffJpegByteNs + qm::kTiffRowNs + qm::kTiffJpegPieceNs) / 20,
+              1e-6);
 }
 
 // The chunk types of a PNG, in order.
@@ -510,7 +512,8 @@ TEST(PictureDecoders, TiffIsPricedByWhatLibtiffDecodesOfEveryTileWhole) {
   // The tall tiles cost what their rows hold, not what the picture shows.
   const Form tall = tiled(64, 32, 16, 4096, COMPRESSION_LZMA);
   const TDecodeCost cost = PictureDecodeCost(benchtiff::SharedTiles(tall, benchtiff::CodedTile(tall)));
-  EXPECT_DOUBLE_EQ(cost.extraPx, (4 * 16 * 4096 * qm::kTiffLzmaByteNs + 4 * 4096 * qm::kTiffRowNs) / 20);
+  EXPECT_DOUBLE_EQ(cost.extraPx,
+                   (4 * 16 * 4096 * qm::kTiffLzmaByteNs + 4 * 4096 * qm::kTiffRowNs + 4 * qm::kTiffLzmaPieceNs) / 20);
   // A directory libtiff cannot read is not read: a tile count its offsets
   // do not hold.
   Bytes fewer = benchtiff::SharedTiles(tall, benchtiff::CodedTile(tall));
@@ -593,6 +596,78 @@ TEST(PictureDecoders, APngIsReadOfWholeChunksWithItsHeaderFirst) {
   EXPECT_EQ(StandardErrorOf([&] { img = gCodec.Decode(textCut); }), "");
   ASSERT_TRUE(img);
   EXPECT_EQ(img->Width(), 16);
+
+  // Cut short in its IEND, every image byte come: read as the whole file.
+  const std::shared_ptr<TBitmap> whole = gCodec.Decode(plain);
+  ASSERT_TRUE(whole);
+  for (const size_t missing : {1, 4, 5, 8, 11}) {
+    SCOPED_TRACE(std::to_string(missing) + " bytes of IEND missing");
+    Bytes endCut = plain;
+    endCut.resize(endCut.size() - missing);
+    EXPECT_TRUE(qm::PngChunksWhole(endCut));
+    EXPECT_TRUE(PictureDecodeCost(endCut).readable);
+    ASSERT_TRUE(qm::PngPixelChunks(endCut, read));
+    EXPECT_EQ(read, plain);
+    EXPECT_EQ(StandardErrorOf([&] { img = gCodec.Decode(endCut); }), "");
+    ASSERT_TRUE(img);
+    EXPECT_EQ(std::vector<uint32_t>(img->Bits(), img->Bits() + 16 * 16),
+              std::vector<uint32_t>(whole->Bits(), whole->Bits() + 16 * 16));
+  }
+  // An unknown critical chunk cut short after the data stays refused.
+  Bytes criticalCut = cat({signature, ihdr, Bytes(rest.begin(), rest.end() - 12), benchpic::PngChunk("QUUX", Bytes(100, 'a'))});
+  criticalCut.resize(criticalCut.size() - 60);
+  EXPECT_FALSE(qm::PngChunksWhole(criticalCut));
+}
+
+// A TIFF is priced by what its decoder does beyond its bytes: a decoder
+// set up for every piece (one-row WebP strips cost their set-up many
+// times over their bytes), and a first directory's entries, which libtiff
+// reads in time growing with the square of their count, three times over.
+// Past what ordinary encoders write, the directory is not decoded at all,
+// nor read by libtiff.
+TEST(PictureDecoders, ATiffIsPricedByItsPiecesAndItsDirectorysEntries) {
+  benchtiff::Form strips;
+  strips.w = 4, strips.h = 4096, strips.spp = 3, strips.photometric = PHOTOMETRIC_RGB, strips.rowsPerStrip = 1;
+  benchtiff::Form tall = strips;
+  tall.rowsPerStrip = 4096;
+  for (const uint16_t c : {uint16_t(COMPRESSION_WEBP), uint16_t(COMPRESSION_LZMA), uint16_t(COMPRESSION_JPEG)}) {
+    SCOPED_TRACE(c);
+    strips.compression = tall.compression = c;
+    strips.rowsPerStrip = c == COMPRESSION_JPEG ? 8 : 1;
+    const Bytes many = benchtiff::Written(strips), one = benchtiff::Written(tall);
+    ASSERT_FALSE(many.empty());
+    ASSERT_FALSE(one.empty());
+    const double pieces = 4096.0 / strips.rowsPerStrip;
+    // Each piece's set-up, a microsecond at the least, beyond one strip's price.
+    EXPECT_GT(PictureDecodeCost(many).extraPx - PictureDecodeCost(one).extraPx, pieces * 1000 / 20);
+    EXPECT_TRUE(gCodec.Decode(many));
+  }
+  benchtiff::Form small;
+  small.w = small.h = 16, small.spp = 3, small.photometric = PHOTOMETRIC_RGB;
+  const Bytes plain = benchtiff::Written(small);
+  const qm::TDecodeCost base = PictureDecodeCost(plain);
+  double last = 0;
+  for (const uint32_t tags : {0u, 20u, 100u, 200u}) {
+    SCOPED_TRACE(tags);
+    const Bytes b = benchtiff::WithUnknownTags(plain, tags);
+    const qm::TDecodeCost cost = PictureDecodeCost(b);
+    ASSERT_TRUE(cost.readable);
+    const double added = cost.readPx + cost.extraPx - base.readPx - base.extraPx;
+    if (tags <= 20) {
+      EXPECT_EQ(added, 0);  // an ordinary directory's count costs nothing more
+    } else {
+      EXPECT_GT(added, last * 2);  // faster than their count
+      EXPECT_GT(cost.readPx, cost.extraPx - base.extraPx);  // mostly spent before any decode
+    }
+    last = std::max(last, added);
+    std::shared_ptr<TBitmap> img;
+    EXPECT_EQ(StandardErrorOf([&] { img = gCodec.Decode(b); }), "");
+    EXPECT_TRUE(img);
+  }
+  for (const uint32_t tags : {300u, 4000u}) {
+    SCOPED_TRACE(tags);
+    EXPECT_FALSE(PictureDecodeCost(benchtiff::WithUnknownTags(plain, tags)).readable);
+  }
 }
 
 // Ordinary pictures stay drawn: a photograph-like TIFF of 4000 x 3000 in
@@ -653,7 +728,12 @@ TEST(PictureDecoders, PicturesTheirDecodersWarnAboutAreDrawnQuietly) {
   ASSERT_GT(jfif2.size(), 12u);
   ASSERT_EQ(std::string(jfif2.begin() + 6, jfif2.begin() + 10), "JFIF");
   jfif2[11] = 2;
-  const std::pair<const char*, Bytes> cases[] = {{"tag.tif", unknownTag}, {"crc.png", badCrc}, {"jfif2.jpg", jfif2}};
+  // A colour profile of four bytes, which Qt cannot use and says so.
+  benchtiff::Form rgb;
+  rgb.w = rgb.h = kSide, rgb.spp = 3, rgb.photometric = PHOTOMETRIC_RGB;
+  const Bytes badProfile = benchtiff::WithEntries(benchtiff::Written(rgb), {{34675, 7, 4, 0x64636261}});
+  const std::pair<const char*, Bytes> cases[] = {
+      {"tag.tif", unknownTag}, {"crc.png", badCrc}, {"jfif2.jpg", jfif2}, {"icc.tif", badProfile}};
   TPictureDrawer drawer;
   for (const auto& [name, bytes] : cases) {
     SCOPED_TRACE(name);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -345,6 +346,28 @@ TEST(WorkMeter, BrushesAreWeighedByWhatTheyCost) {
     // The last fill found the budget spent: the drawer counts what it
     // belongs to as not drawn, so it is no call left out besides.
     EXPECT_EQ(cut.leftOut, 0u);
+  }
+}
+
+// Work no price can be given (negative, infinite, not a number) is past
+// any budget: the meter spends it whole and its counts never fall, so
+// every call after it is refused; a decode so priced is refused too.
+TEST(WorkMeter, WorkThatCannotBePricedSpendsTheBudget) {
+  const double bad[] = {-4.5e18, -1, std::numeric_limits<double>::infinity(),
+                        -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+  for (const double n : bad) {
+    SCOPED_TRACE(n);
+    TRecordCanvas rec(200, 200);
+    TWorkMeterCanvas meter(rec);
+    meter.Limit([] { return 1e9; }, 1e8, [] { return 1e9; }, 1e8);
+    EXPECT_FALSE(meter.MayDecode(n, 0));
+    EXPECT_FALSE(meter.MayDecode(0, n));
+    meter.AddWork(TCanvas::OffWork::DecodePx, 100);
+    meter.AddWork(TCanvas::OffWork::DecodePx, n);
+    EXPECT_EQ(meter.Work().decodePx, 100);
+    EXPECT_TRUE(meter.Spent());
+    meter.DrawLine(0, 0, 10, 10);
+    EXPECT_TRUE(rec.calls.empty());
   }
 }
 
