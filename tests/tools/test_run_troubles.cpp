@@ -222,12 +222,18 @@ class RunTroubles : public ::testing::Test {
 wt::TempDir* RunTroubles::gDir = nullptr;
 
 // The environment a program under test starts with: the library preloaded.
+// Where a slot of Qt's pool is lost, jwwrender leaves Qt's end undone (it
+// would wait for ever), and with it the font configuration's, which a
+// checked build would report as leaked.
 std::vector<std::string> Preloaded() {
   const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string supp = RunTroubles::gDir->str("lsan.supp");
+  if (!fs::exists(supp)) wt::WriteBytes(supp, "leak:libfontconfig.so\n");
   // The preloaded library comes before the sanitizer's, which it lets be.
   return {std::string("LD_PRELOAD=") + QM_TROUBLE_PRELOAD,
           std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") +
-              "verify_asan_link_order=0"};
+              "verify_asan_link_order=0",
+          "LSAN_OPTIONS=print_suppressions=0:suppressions=" + supp};
 }
 
 std::string LaunchTime() { return qm::U8(qm::DblToStrF(qm::NowDateTime(), 8)); }
