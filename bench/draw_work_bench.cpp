@@ -499,24 +499,27 @@ void Weights() {
 // of 256 x 256 (LogLuv as floats), decoded by the renderer's codec:
 // processor time beyond the same picture uncompressed, per byte of the
 // tiles decoded, against the price's rate.
+// Each compression libtiff reads, with the samples it takes.
+struct TiffCodec {
+  const char* name;
+  uint16_t compression, photometric, bits;
+};
+constexpr TiffCodec kTiffCodecs[] = {
+    {"none", COMPRESSION_NONE, PHOTOMETRIC_RGB, 8},          {"LZW", COMPRESSION_LZW, PHOTOMETRIC_RGB, 8},
+    {"Deflate", COMPRESSION_ADOBE_DEFLATE, PHOTOMETRIC_RGB, 8}, {"PackBits", COMPRESSION_PACKBITS, PHOTOMETRIC_RGB, 8},
+    {"LZMA", COMPRESSION_LZMA, PHOTOMETRIC_RGB, 8},          {"ZSTD", COMPRESSION_ZSTD, PHOTOMETRIC_RGB, 8},
+    {"WebP", COMPRESSION_WEBP, PHOTOMETRIC_RGB, 8},          {"PixarLog", COMPRESSION_PIXARLOG, PHOTOMETRIC_RGB, 8},
+    {"LERC", COMPRESSION_LERC, PHOTOMETRIC_RGB, 8},          {"JPEG", COMPRESSION_JPEG, PHOTOMETRIC_RGB, 8},
+    {"SGILog (LogLuv)", COMPRESSION_SGILOG, PHOTOMETRIC_LOGLUV, 32},
+    {"CCITT G4", COMPRESSION_CCITTFAX4, PHOTOMETRIC_MINISWHITE, 1},
+};
+
 void TiffRates() {
-  struct Codec {
-    const char* name;
-    uint16_t compression, photometric, bits;
-  };
-  const Codec codecs[] = {
-      {"none", COMPRESSION_NONE, PHOTOMETRIC_RGB, 8},          {"LZW", COMPRESSION_LZW, PHOTOMETRIC_RGB, 8},
-      {"Deflate", COMPRESSION_ADOBE_DEFLATE, PHOTOMETRIC_RGB, 8}, {"PackBits", COMPRESSION_PACKBITS, PHOTOMETRIC_RGB, 8},
-      {"LZMA", COMPRESSION_LZMA, PHOTOMETRIC_RGB, 8},          {"ZSTD", COMPRESSION_ZSTD, PHOTOMETRIC_RGB, 8},
-      {"WebP", COMPRESSION_WEBP, PHOTOMETRIC_RGB, 8},          {"PixarLog", COMPRESSION_PIXARLOG, PHOTOMETRIC_RGB, 8},
-      {"LERC", COMPRESSION_LERC, PHOTOMETRIC_RGB, 8},          {"JPEG", COMPRESSION_JPEG, PHOTOMETRIC_RGB, 8},
-      {"SGILog (LogLuv)", COMPRESSION_SGILOG, PHOTOMETRIC_LOGLUV, 32},
-  };
   constexpr uint32_t kSide = 4096;
   std::printf("%-18s %10s %9s %9s %12s %12s\n", "TIFF codec", "KB", "cpu s", "beyond s", "ns/byte", "priced ns");
   double none = 0;
-  for (const Codec& c : codecs) {
-    if (!Wanted(c.name)) continue;
+  for (const TiffCodec& c : kTiffCodecs) {
+    if (!Wanted(c.name) || c.bits == 1) continue;
     benchtiff::Form f;
     f.w = f.h = kSide, f.spp = 3, f.bits = c.bits, f.compression = c.compression, f.photometric = c.photometric;
     f.tileW = f.tileH = 256;
@@ -550,18 +553,6 @@ void TiffRates() {
 // and a small picture whose first directory holds more and more unknown
 // tags. Processor time against what the price counts.
 void TiffPieceRates() {
-  struct Codec {
-    const char* name;
-    uint16_t compression, photometric, bits;
-  };
-  const Codec codecs[] = {
-      {"none", COMPRESSION_NONE, PHOTOMETRIC_RGB, 8},          {"LZW", COMPRESSION_LZW, PHOTOMETRIC_RGB, 8},
-      {"Deflate", COMPRESSION_ADOBE_DEFLATE, PHOTOMETRIC_RGB, 8}, {"PackBits", COMPRESSION_PACKBITS, PHOTOMETRIC_RGB, 8},
-      {"LZMA", COMPRESSION_LZMA, PHOTOMETRIC_RGB, 8},          {"ZSTD", COMPRESSION_ZSTD, PHOTOMETRIC_RGB, 8},
-      {"WebP", COMPRESSION_WEBP, PHOTOMETRIC_RGB, 8},          {"LERC", COMPRESSION_LERC, PHOTOMETRIC_RGB, 8},
-      {"JPEG", COMPRESSION_JPEG, PHOTOMETRIC_RGB, 8},          {"SGILog (LogLuv)", COMPRESSION_SGILOG, PHOTOMETRIC_LOGLUV, 32},
-      {"CCITT G4", COMPRESSION_CCITTFAX4, PHOTOMETRIC_MINISWHITE, 1},
-  };
   auto timed = [](const benchpic::Bytes& b, bool& drawn) {
     double best = 1e300;
     for (int k = 0; k < 3; ++k) {
@@ -576,7 +567,7 @@ void TiffPieceRates() {
     return best;
   };
   std::printf("%-18s %-12s %8s %8s %9s %12s %12s\n", "TIFF pieces", "form", "pieces", "KB", "cpu s", "ns/piece", "priced ns");
-  for (const Codec& c : codecs)
+  for (const TiffCodec& c : kTiffCodecs)
     for (const int form : {0, 1, 2}) {
       if (!Wanted(c.name) || !Wanted("tiff-pieces")) continue;
       const bool tiles = form == 2;

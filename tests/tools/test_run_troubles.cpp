@@ -450,6 +450,15 @@ std::string Drawing(const wt::TempDir& dir, const std::vector<Add>& adds) {
   return src;
 }
 
+// An empty JWW drawing, written as dir/empty.jww.
+std::string EmptyDrawing(const wt::TempDir& dir) {
+  const std::string src = dir.str("empty.jww");
+  TJwwData d;
+  d.DataDefaultSet();
+  EXPECT_TRUE(d.FileOut(qm::FromNative(src), 700));
+  return src;
+}
+
 // The picture made (a PNG, BMP or PPM) is the one drawn on the pool, but
 // for rounding and the edges' smoothing, with at least `colours` changes
 // from one pixel to the next, and `centre` (when not 0) at its centre.
@@ -575,12 +584,7 @@ TEST_F(RunTroubles, JwwrenderWithNoThreadAndQtMessagesOffStillDraws) {
 // logging rules drop, each ends at once with its one line, and no file.
 TEST_F(RunTroubles, JwwrenderWithNoThreadRefusesAnEmptyDrawingAsIco) {
   const wt::TempDir dir;
-  const std::string src = dir.str("empty.jww");
-  {
-    TJwwData d;
-    d.DataDefaultSet();
-    ASSERT_TRUE(d.FileOut(qm::FromNative(src), 700));
-  }
+  const std::string src = fills::EmptyDrawing(dir);
   struct Case {
     const char* ext;
     const char* refused;
@@ -610,12 +614,7 @@ TEST_F(RunTroubles, JwwrenderWithNoThreadRefusesAnEmptyDrawingAsIco) {
 TEST_F(RunTroubles, JwwrenderWithLateThreadsStillWritesAnIco) {
   using namespace fills;
   const wt::TempDir dir;
-  const std::string empty = dir.str("empty.jww");
-  {
-    TJwwData d;
-    d.DataDefaultSet();
-    ASSERT_TRUE(d.FileOut(qm::FromNative(empty), 700));
-  }
+  const std::string empty = EmptyDrawing(dir);
   for (const std::string& src : {Drawing(dir, {Gradients}), empty}) {
     SCOPED_TRACE(src);
     const std::string out = dir.str("out.ico");
@@ -652,12 +651,7 @@ std::string FirstProcessors(int n) {
 TEST_F(RunTroubles, QtThreadsRefusedAtFirstLeaveNoDrawingWaiting) {
   using namespace fills;
   const wt::TempDir dir;
-  const std::string empty = dir.str("empty.jww");
-  {
-    TJwwData d;
-    d.DataDefaultSet();
-    ASSERT_TRUE(d.FileOut(qm::FromNative(empty), 700));
-  }
+  const std::string empty = EmptyDrawing(dir);
   const std::string drawn = Drawing(dir, {Gradients});
   // Each run mostly waits out its bounds: all are started at once.
   struct Run {
