@@ -610,10 +610,43 @@ void FillForm(const char* name, int count, const std::function<std::vector<TPoin
       },
       w);
   const double units = qm::WorkUnits(w, 0), ns = s * 1e9 / count;
-  if (std::getenv("QM_FILL_PARTS"))
-    std::printf("  fillPx %.0f edge %.0f cross %.0f cells2 %.0f\n", w.fillPx / count, w.fillEdgePx / count, w.crossingPx / count, w.rowCellsSquared / count);
   std::printf("%-44s %10.0f ns %12.0f units %6.2f cost/charge %12.0f cells^2 %6.3f ns/cell^2\n", name, ns,
               units / count, units > 0 ? s * 1e9 / units : 0, law / count, law > 0 ? s * 1e9 / law : 0);
+  std::fflush(stdout);
+}
+
+// Lines nearly level drawn in a wide solid pen: Qt strokes them into a
+// fill of their outline.
+void StrokeForm(const char* name, int count, double width, double x0, double x1, double rise, int pieces = 1) {
+  if (!Wanted(name)) return;
+  QImage img(kW, kH, QImage::Format_ARGB32_Premultiplied);
+  img.fill(0xFFFFFFFFu);
+  qm::TQtCanvas qc(img);
+  qm::TCanvasWork w;
+  const double s = Metered(
+      qc,
+      [width](qm::TCanvas& c) {
+        qm::TStrokeStyle st;
+        st.thickness = static_cast<float>(width);
+        c.SetStroke(st);
+      },
+      [&](qm::TCanvas& c) {
+        std::vector<TPointF> p(static_cast<size_t>(pieces) + 1);
+        for (int i = 0; i < count; ++i) {
+          const double y = std::fmod(100 + i * 0.37, kH - 200.0);
+          if (pieces == 1) {
+            c.DrawLine(x0, y, x1, y + rise);
+            continue;
+          }
+          // Back and forth across, each piece rising.
+          for (int k = 0; k <= pieces; ++k) p[size_t(k)] = {float(k % 2 ? x1 : x0), float(y + rise * k)};
+          c.DrawPolyline(p.data(), pieces + 1);
+        }
+      },
+      w);
+  const double units = qm::WorkUnits(w, 0);
+  std::printf("%-44s %10.0f ns %12.0f units %6.2f cost/charge\n", name, s * 1e9 / count, units / count,
+              units > 0 ? s * 1e9 / units : 0);
   std::fflush(stdout);
 }
 
@@ -687,6 +720,15 @@ void Fills() {
   });
   FillForm("box over the sheet", 100, [mm](int i) { return mm({{20, 20}, {400, 20}, {400, 280}, {20, 280}}, i); });
   FillForm("sliver 2020 px, rise 5, 1 thick, step 3", 100, [](int i) { return Sliver(i, -10, kW + 10, 5, 1, 3.0); });
+  for (double width : {3.0, 10.0, 40.0}) {
+    const std::string n = "wide pen " + std::to_string(int(width)) + " px, a line rising 5 over 2020";
+    StrokeForm(n.c_str(), 200, width, -10, kW + 10, 5);
+  }
+  StrokeForm("wide pen 10 px, a line rising 5 over 20000", 100, 10, -9000, 11000, 50);
+  StrokeForm("wide pen 10 px, a line rising 1300 over 20", 100, 10, 990, 1010, 1300);
+  StrokeForm("wide pen 10 px, a polyline of 20 across, each rising 5", 20, 10, -10, kW + 10, 5, 20);
+  StrokeForm("wide pen 40 px, a polyline of 20 across, each rising 5", 20, 40, -10, kW + 10, 5, 20);
+  StrokeForm("wide pen 10 px, a polyline of 200 across, each rising 5", 4, 10, -10, kW + 10, 5, 200);
   for (int teeth : {40, 175, 350, 700}) {
     const std::string n = "saw of " + std::to_string(teeth) + " teeth over the rows";
     FillForm(n.c_str(), 4, [teeth](int i) { return Saw(i, -5, 50, 1950, teeth, 0, kH); });
@@ -1643,19 +1685,23 @@ void TableRun(bool keep) {
       });
     };
   };
-  // Thin convex solids across the sheet, each rising 5 mm over its 420.
-  auto thinOf = [](int n, double thick) {
-    return [n, thick](TJwwData& d, const fs::path&) {
+  // Thin convex solids from x = -half to half, each rising 5 mm: over the
+  // sheet's 420 mm, or just beyond the view's sides (a sliver of 2,000 px
+  // rising 8, 1 px thick).
+  auto thinOf = [](int n, double half, double thick) {
+    return [n, half, thick](TJwwData& d, const fs::path&) {
       OneInsert(d, false, [&](int) {
         for (int k = 0; k < n; ++k) {
           const double y = -140 + 280.0 * k / n;
-          d.AddEntSolid(0, 0, 0, 1, 1, 0, 0, 0, -210, y, 210, y + 5, 210, y + 5 + thick, -210, y + thick);
+          d.AddEntSolid(0, 0, 0, 1, 1, 0, 0, 0, -half, y, half, y + 5, half, y + 5 + thick, -half, y + thick);
         }
       });
     };
   };
-  jww("solids-thin-12000", thinOf(12000, 0.63));
-  jww("solids-thin-12000-1.9", thinOf(12000, 1.9));
+  jww("solids-thin-12000", thinOf(12000, 210, 0.63));
+  jww("solids-thin-12000-1.9", thinOf(12000, 210, 1.9));
+  jww("solids-thin-view-12000", thinOf(12000, 620, 0.63));
+  jww("solids-thin-view-12000-1.9", thinOf(12000, 620, 1.9));
   jww("solids-crossed-8000", crossedOf(8000, 630, 0));
   jww("solids-crossed-2000", crossedOf(2000, 630, 0));
   jww("solids-crossed-far-2000", crossedOf(2000, 6 * 630, 0));
