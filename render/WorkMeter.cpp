@@ -48,9 +48,14 @@ double Finite(double v) { return std::isfinite(v) ? v : 0; }
 //   more a pixel for a bitmap tile,    2, (1 x 1 tile 35 ns, 2 x 2 18,
 //   and a pixel over the tile's width 36   9 x 9 6.9, 64 x 64 1.5: a run
 //                                          of the tile's width at a time)
-//   a pixel of a fill's straight edge 33  (slivers across the canvas: 33 ns
-//   past its first 9                       a pixel of their edges; the first
-//                                          are in the segment's 300)
+//   a pixel of a fill's straight edge 33  (a row down 1.4 pixels, a pixel
+//   walked in a band, past its first 9     across 0.4, an upright edge's row
+//                                          0.1: slivers, saws, tall and
+//                                          far-reaching quadrilaterals; the
+//                                          first are in the segment's 300)
+//   a row's cells squared            1.2  (slivers rising 1 to 20 px over
+//                                          the canvas, saws of 40 to 700
+//                                          teeth: 1.1-1.9 ns with their walk)
 //   a character, a pixel of it  12000, 7  (2.3 us Latin, 8.4 with kanji,
 //                                          15 at 20 px; 4.7-8.7 ns a pixel)
 //   a step of text layout            300  (294 ns with its dot)
@@ -77,8 +82,8 @@ void Add(TCanvasWork& a, const TCanvasWork& b) {
   a.dashPieces += b.dashPieces, a.chords += b.chords, a.patternedCurves += b.patternedCurves, a.decodePx += b.decodePx, a.pictureSrcPx += b.pictureSrcPx;
   a.freshBytes += b.freshBytes, a.pictureFileBytes += b.pictureFileBytes;
   a.crossingPx += b.crossingPx, a.gradientPx += b.gradientPx, a.tilePx += b.tilePx;
-  a.tileRunPx += b.tileRunPx, a.fillEdgePx += b.fillEdgePx, a.rowCellsSquared += b.rowCellsSquared, a.outlined += b.outlined, a.framed += b.framed,
-      a.leftOut += b.leftOut;
+  a.tileRunPx += b.tileRunPx, a.fillEdgePx += b.fillEdgePx, a.rowCellsSquared += b.rowCellsSquared;
+  a.outlined += b.outlined, a.framed += b.framed, a.leftOut += b.leftOut;
 }
 
 }  // namespace
@@ -95,7 +100,8 @@ double WorkUnits(const TCanvasWork& w, uint64_t layout) {
          w.imagePx * k.image + w.glyphs * k.glyph + w.glyphPx * k.glyphPx + static_cast<double>(layout) * k.layout +
          w.dashPieces * k.dashPiece + w.chords * k.chord + w.patternedCurves * k.patternedCurve + w.decodePx * k.decode + w.pictureSrcPx * k.pictureSrc +
          w.crossingPx * k.crossing + w.gradientPx * k.gradient + w.tilePx * k.tile + w.tileRunPx * k.tileRun +
-         w.fillEdgePx * k.fillEdge + w.rowCellsSquared * k.rowCell + w.freshBytes * k.fresh + w.pictureFileBytes * k.pictureFile;
+         w.fillEdgePx * k.fillEdge + w.rowCellsSquared * k.rowCell + w.freshBytes * k.fresh +
+         w.pictureFileBytes * k.pictureFile;
 }
 
 TWorkMeterCanvas::TWorkMeterCanvas(TCanvas& inner) : inner_(inner) {
@@ -263,20 +269,20 @@ void TWorkMeterCanvas::AddFill(TCanvasWork& w, double px) const {
 
 // A fill no row crosses more than four times costs no more for its
 // crossings than for its edges and cells (an L, a U, a ring cut open:
-// 0.2-0.4 ms over the sheet, as its box). In one some row crosses more than four times,
-// each crossing of a row costs about as much as the edges' mean length in
-// pixels and half the fill's width together (measured by draw_work_bench,
-// random polygons in boxes of every shape): counted in one pass over the
-// edges' vertical spans, the crossings into the rows they cross, and the
-// edges' lengths clipped to the canvas's rows.
+// 0.2-0.4 ms over the sheet, as its box). In one some row crosses more
+// than four times, each crossing of a row costs about as much as the
+// edges' mean length in pixels and half the fill's width together
+// (measured by draw_work_bench, random polygons in boxes of every shape):
+// counted in one pass over the edges' vertical spans, the crossings into
+// the rows they cross, and the edges' lengths clipped to the canvas's rows.
 //
 // Each row keeps its cells, sorted by x, in a list the rasteriser walks to
 // place every new one: a row's cost grows with the square of its cells.
 // An edge leaves a cell in a row at each pixel it passes across there, but
 // only where its height changes by a step of the 256 a row is cut into:
-// at most 256 a row an edge (saws of 40 to 700 teeth over the canvas,
-// slivers rising 5 to 200 px over it: 1.1-1.9 ns a cell squared). Only
-// the cells within the canvas's columns count.
+// at most 256 a row an edge (a sliver across the canvas rising 1 px costs
+// a fifth of one rising 5). Only the cells within the canvas's columns
+// count: beyond them the rasteriser keeps one.
 namespace {
 constexpr double kRowSteps = 256;
 struct RowCount {
@@ -424,7 +430,7 @@ double TWorkMeterCanvas::PolyCellsPx(const TPointF* p, int32_t n) const {
   // A row of more cells than the pool holds makes Qt double the pool, and
   // its bands with it, and start again.
   double pool = kPoolCells, bandRows = kBandRows;
-  while (peak > pool && pool < 1e9) pool *= 2, bandRows *= 2;
+  while (peak > pool && pool < 1e9) pool *= 2, bandRows *= 2;  // peak is at most 257 an edge a row
   const int64_t rows0 = r1 - r0;
   const auto bands = static_cast<int64_t>(std::clamp(std::floor(double(rows0) / bandRows), 1.0, kMostBands));
   // The rows where the parts of the bands start, each band halved until
