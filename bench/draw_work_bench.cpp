@@ -2,7 +2,7 @@
 // meter counts costs on the Qt canvas, and crafted drawings that ask much
 // of the canvas through few bytes, each drawn by jwwrender as a process.
 //
-//   draw_work_bench [weights] [tiffs] [charges] [drawings] [table] [keep]   (all when none given)
+//   draw_work_bench [weights] [tiffs] [charges] [fills] [drawings] [table] [keep]   (all when none given)
 //   draw_work_bench gaps [keep]                      (the drawings of gap patterns only)
 //   draw_work_bench only WORD[,WORD...] ...          (the weights, charges or table rows whose name holds a WORD)
 //
@@ -14,6 +14,11 @@
 // charges: each kind of canvas call at its worst (self-crossing and
 // canvas-covering fills, every brush, huge glyphs, pictures), processor
 // time against the meter's charge, and the worst ratio.
+// fills: polygon fills of the forms Qt's antialiased rasteriser walks
+// longest (slivers nearly level, across the canvas and far beyond it,
+// tall thin quadrilaterals reaching past its top and bottom, saws, L, U
+// and keyhole polygons, wide pens along level lines), each against its
+// charge and the law of its rows' cells squared, beside one aliased.
 // table: drawings crafted to be slow (a Zelk polygon of many self-crossing
 // points, thousands of Zelk polygons over the sheet in each brush, dashed
 // Zelk circles and wide dashed polylines, block bombs of lines and solids,

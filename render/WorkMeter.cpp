@@ -409,9 +409,9 @@ double TWorkMeterCanvas::PolyCellsPx(const TPointF* p, int32_t n) const {
   for (int32_t i = 0; i < n; ++i) {
     double x, y;
     m.Map(p[i].X, p[i].Y, x, y);
-    if (!AllFinite(x, y)) return 0;
     q[static_cast<size_t>(i)] = {x, y};
-    y0 = std::min(y0, y), y1 = std::max(y1, y), x0 = std::min(x0, x), x1 = std::max(x1, x);
+    // A point that is no number leaves out its two edges alone.
+    if (AllFinite(x, y)) y0 = std::min(y0, y), y1 = std::max(y1, y), x0 = std::min(x0, x), x1 = std::max(x1, x);
   }
   // Qt skips a fill whose box misses the canvas.
   const double top = std::max(y0, 0.0), bottom = std::min(y1, rows);
@@ -456,7 +456,7 @@ double TWorkMeterCanvas::PolyCellsPx(const TPointF* p, int32_t n) const {
     const Mapped& a = q[static_cast<size_t>(i)];
     const Mapped& b = q[static_cast<size_t>(i + 1 < n ? i + 1 : 0)];
     const double lo = std::min(a.Y, b.Y), hi = std::max(a.Y, b.Y);
-    if (lo == hi || hi <= top || lo >= bottom) continue;
+    if (!AllFinite(a.X, a.Y, b.X, b.Y) || lo == hi || hi <= top || lo >= bottom) continue;
     // Walked whole once for each part of a band it reaches into.
     const auto in = [&](double y) {
       const double row = std::clamp(std::floor(y) - double(r0), 0.0, double(rows0 - 1));

@@ -178,6 +178,16 @@ TEST(WorkMeter, MeasuresWhatReachesTheCanvas) {
        [](const TCanvasWork& w) { return w.rowCellsSquared; }, 2 * 258 * 258 + 99 * 2 * 2},
       {"numbers that are no numbers", [](qm::TCanvas& c) { c.DrawLine(0, 0, std::nan(""), 5); },
        [](const TCanvasWork& w) { return w.strokePx + w.calls * 1000; }, 1000},
+      {"a fill with points that are no numbers or beyond any",
+       [](qm::TCanvas& c) {
+         const TPointF p[5] = {{-10, 100}, {std::nanf(""), 105}, {410, 106}, {-1e38f, 1e38f}, {-10, 101}};
+         c.FillPolygon(p, 5);
+       },
+       [](const TCanvasWork& w) {
+         const double u = qm::WorkUnits(w, 0);
+         return std::isfinite(u) && u >= 0 ? 1 : 0;
+       },
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
