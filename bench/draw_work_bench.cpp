@@ -697,6 +697,11 @@ void Fills() {
   FillForm("quad 20 px, rise 1300, 1 thick", 30, [](int i) { return Sliver(i, 990, 1010, 1300, 1, 0.0); });
   FillForm("quad 2020 px, rise 650, 1 thick", 30, [](int i) { return Sliver(i, -10, 2010, 650, 1, 0.0); });
   FillForm("quad 2020 px, rise 300, 1 thick", 30, [](int i) { return Sliver(i, -10, 2010, 300, 1, 0.0); });
+  // One slanted edge a row, its cells never more than a band's pool holds.
+  FillForm("triangle 2020 px, rise 650", 30, [](int i) {
+    const float o = float(i % 10 + 1) * 0.037f;
+    return std::vector<TPointF>{{-10 + o, 100}, {2010, 750}, {-10, 750}};
+  });
   for (double h : {21.0, 42.0, 84.0, 168.0, 336.0, 672.0, 1300.0}) {
     const std::string n = "quad 20 px, rise " + std::to_string(int(h));
     FillForm(n.c_str(), 60, [h](int i) { return Sliver(i, 990, 1010, h, 1, 0.0); });
