@@ -2,7 +2,7 @@
 // meter counts costs on the Qt canvas, and crafted drawings that ask much
 // of the canvas through few bytes, each drawn by jwwrender as a process.
 //
-//   draw_work_bench [weights] [tiffs] [tiff-pieces] [charges] [drawings] [table] [keep]
+//   draw_work_bench [weights] [tiffs] [tiff-pieces] [charges] [fills] [drawings] [table] [keep]
 //                                                    (all but tiff-pieces when none given)
 //   draw_work_bench gaps [keep]                      (the drawings of gap patterns only)
 //   draw_work_bench only WORD[,WORD...] ...          (the weights, charges or table rows whose name holds a WORD)
@@ -18,6 +18,11 @@
 // charges: each kind of canvas call at its worst (self-crossing and
 // canvas-covering fills, every brush, huge glyphs, pictures), processor
 // time against the meter's charge, and the worst ratio.
+// fills: polygon fills of the forms Qt's antialiased rasteriser walks
+// longest (slivers nearly level, across the canvas and far beyond it,
+// tall thin quadrilaterals reaching past its top and bottom, saws, L, U
+// and keyhole polygons, wide pens along level lines), each against its
+// charge and the law of its rows' cells squared, beside one aliased.
 // table: drawings crafted to be slow (a Zelk polygon of many self-crossing
 // points, thousands of Zelk polygons over the sheet in each brush, dashed
 // Zelk circles and wide dashed polylines, block bombs of lines and solids,
@@ -636,6 +641,182 @@ void Charge(const char* name, QImage& img, qm::TQtCanvas& qc, const std::functio
   (void)img;
 }
 
+// ---- fills ----
+
+// Cells the antialiased rasteriser keeps on each row of the canvas for a
+// ring of edges: each edge the pixels it passes across within the row, at
+// least one, clipped to the canvas (what lies beyond a side is one cell).
+// Their squares summed, the law the fills are charged by, drawn apart from
+// the meter to check it.
+double RowCellSquares(const std::vector<TPointF>& p) {
+  std::vector<double> row(kH, 0);
+  for (size_t i = 0; i < p.size(); ++i) {
+    const TPointF a = p[i], b = p[(i + 1) % p.size()];
+    const double y0 = std::min(a.Y, b.Y), y1 = std::max(a.Y, b.Y);
+    if (y1 == y0) continue;
+    for (int r = std::max(0, int(std::floor(y0))); r < std::min(kH, int(std::ceil(y1))); ++r) {
+      const double t0 = (std::max(double(r), y0) - a.Y) / (b.Y - a.Y), t1 = (std::min(r + 1.0, y1) - a.Y) / (b.Y - a.Y);
+      double xa = a.X + (b.X - a.X) * t0, xb = a.X + (b.X - a.X) * t1;
+      xa = std::clamp(xa, -1.0, double(kW)), xb = std::clamp(xb, -1.0, double(kW));
+      const double dy = std::min(r + 1.0, y1) - std::max(double(r), y0);
+      row[size_t(r)] += std::min(std::fabs(xb - xa), 256 * dy) + 1;
+    }
+  }
+  double s = 0;
+  for (double c : row) s += c * c;
+  return s;
+}
+
+// Fills of one form, count of them drawn through the meter onto the
+// display's bitmap: processor time a fill, its charge, cost over charge,
+// and the time over the law's cells squared.
+void FillForm(const char* name, int count, const std::function<std::vector<TPointF>(int)>& form, bool aa = true) {
+  if (!Wanted(name)) return;
+  QImage img(kW, kH, QImage::Format_ARGB32_Premultiplied);
+  img.fill(0xFFFFFFFFu);
+  qm::TQtCanvas qc(img);
+  qc.SetAntialiasing(aa);
+  std::vector<std::vector<TPointF>> polys;
+  double law = 0;
+  for (int i = 0; i < count; ++i) polys.push_back(form(i)), law += RowCellSquares(polys.back());
+  qm::TCanvasWork w;
+  const double s = Metered(
+      qc, [](qm::TCanvas& c) { c.SetFillColor(0xFF336699u); },
+      [&](qm::TCanvas& c) {
+        for (const auto& q : polys) c.FillPolygon(q.data(), static_cast<int32_t>(q.size()));
+      },
+      w);
+  const double units = qm::WorkUnits(w, 0), ns = s * 1e9 / count;
+  std::printf("%-44s %10.0f ns %12.0f units %6.2f cost/charge %12.0f cells^2 %6.3f ns/cell^2\n", name, ns,
+              units / count, units > 0 ? s * 1e9 / units : 0, law / count, law > 0 ? s * 1e9 / law : 0);
+  std::fflush(stdout);
+}
+
+// Lines nearly level drawn in a wide solid pen: Qt strokes them into a
+// fill of their outline.
+void StrokeForm(const char* name, int count, double width, double x0, double x1, double rise, int pieces = 1) {
+  if (!Wanted(name)) return;
+  QImage img(kW, kH, QImage::Format_ARGB32_Premultiplied);
+  img.fill(0xFFFFFFFFu);
+  qm::TQtCanvas qc(img);
+  qm::TCanvasWork w;
+  const double s = Metered(
+      qc,
+      [width](qm::TCanvas& c) {
+        qm::TStrokeStyle st;
+        st.thickness = static_cast<float>(width);
+        c.SetStroke(st);
+      },
+      [&](qm::TCanvas& c) {
+        std::vector<TPointF> p(static_cast<size_t>(pieces) + 1);
+        for (int i = 0; i < count; ++i) {
+          const double y = std::fmod(100 + i * 0.37, kH - 200.0);
+          if (pieces == 1) {
+            c.DrawLine(x0, y, x1, y + rise);
+            continue;
+          }
+          // Back and forth across, each piece rising.
+          for (int k = 0; k <= pieces; ++k) p[size_t(k)] = {float(k % 2 ? x1 : x0), float(y + rise * k)};
+          c.DrawPolyline(p.data(), pieces + 1);
+        }
+      },
+      w);
+  const double units = qm::WorkUnits(w, 0);
+  std::printf("%-44s %10.0f ns %12.0f units %6.2f cost/charge\n", name, s * 1e9 / count, units / count,
+              units > 0 ? s * 1e9 / units : 0);
+  std::fflush(stdout);
+}
+
+// A thin quadrilateral from x0 to x1, its top edge rising by rise over
+// that width, thick pixels high; the i-th one lower by a row's share.
+std::vector<TPointF> Sliver(int i, double x0, double x1, double rise, double thick, double step = 0.37) {
+  const double y = std::fmod(100 + i * step, kH - 200.0);
+  return {{float(x0), float(y)}, {float(x1), float(y + rise)}, {float(x1), float(y + rise + thick)}, {float(x0), float(y + thick)}};
+}
+
+// Straight on the left at x0, a saw of teeth on the right alternating
+// between xa and xb down the rows from top to bottom.
+std::vector<TPointF> Saw(int i, double x0, double xa, double xb, int teeth, double top, double bottom) {
+  const double o = (i % 10) * 0.037;
+  std::vector<TPointF> p{{float(x0), float(top + o)}};
+  for (int k = 0; k <= 2 * teeth; ++k) p.push_back({float(k % 2 ? xb : xa), float(top + o + (bottom - top) * k / (2 * teeth))});
+  p.push_back({float(x0), float(bottom + o)});
+  return p;
+}
+
+void Fills() {
+  std::printf("%-44s %13s %18s %18s %20s\n", "fill form", "cost a fill", "charge a fill", "", "law");
+  for (double rise : {1.0, 2.0, 5.0, 10.0, 20.0, 50.0, 100.0, 200.0, 500.0, 1300.0}) {
+    const std::string n = "sliver 2020 px, rise " + std::to_string(int(rise)) + ", 1 thick";
+    FillForm(n.c_str(), rise < 50 ? 100 : 30, [rise](int i) { return Sliver(i, -10, kW + 10, rise, 1); });
+  }
+  for (double wide : {250.0, 500.0, 1000.0}) {
+    const std::string n = "sliver " + std::to_string(int(wide)) + " px, rise 5, 1 thick";
+    FillForm(n.c_str(), 200, [wide](int i) { return Sliver(i, 500, 500 + wide, 5, 1); });
+  }
+  for (double thick : {0.3, 3.0, 9.0, 30.0}) {
+    const std::string n = "sliver 2020 px, rise 5, " + std::to_string(thick) + " thick";
+    FillForm(n.c_str(), 100, [thick](int i) { return Sliver(i, -10, kW + 10, 5, thick); });
+  }
+  FillForm("sliver 20000 px, rise 5 within, 1 thick", 100, [](int i) { return Sliver(i, -9000, 11000, 50, 1); });
+  FillForm("sliver 2020 px, rise 5, aliased", 100, [](int i) { return Sliver(i, -10, kW + 10, 5, 1); }, false);
+  FillForm("sliver 20000 px left, rise 50 within, 1 thick", 100, [](int i) { return Sliver(i, -18000, 2010, 50, 1); });
+  FillForm("sliver 20000 px right, rise 50 within, 1 thick", 100, [](int i) { return Sliver(i, -10, 20000, 50, 1); });
+  FillForm("sliver 42000 px, rise 1300, 1 thick", 30, [](int i) { return Sliver(i, -20000, 22000, 1300, 1, 0.0); });
+  FillForm("sliver 2020 px, rise 1300, 1 thick, once", 30, [](int i) { return Sliver(i, -10, 2010, 1300, 1, 0.0); });
+  FillForm("quad 2020 px, rise 1300, 50 thick", 30, [](int i) { return Sliver(i, -10, 2010, 1300, 50, 0.0); });
+  FillForm("quad 200 px, rise 1300, 1 thick", 30, [](int i) { return Sliver(i, 900, 1100, 1300, 1, 0.0); });
+  FillForm("quad 20 px, rise 1300, 1 thick", 30, [](int i) { return Sliver(i, 990, 1010, 1300, 1, 0.0); });
+  FillForm("quad 2020 px, rise 650, 1 thick", 30, [](int i) { return Sliver(i, -10, 2010, 650, 1, 0.0); });
+  FillForm("quad 2020 px, rise 300, 1 thick", 30, [](int i) { return Sliver(i, -10, 2010, 300, 1, 0.0); });
+  // One slanted edge a row, its cells never more than a band's pool holds.
+  FillForm("triangle 2020 px, rise 650", 30, [](int i) {
+    const float o = float(i % 10 + 1) * 0.037f;
+    return std::vector<TPointF>{{-10 + o, 100}, {2010, 750}, {-10, 750}};
+  });
+  for (double h : {21.0, 42.0, 84.0, 168.0, 336.0, 672.0, 1300.0}) {
+    const std::string n = "quad 20 px, rise " + std::to_string(int(h));
+    FillForm(n.c_str(), 60, [h](int i) { return Sliver(i, 990, 1010, h, 1, 0.0); });
+  }
+  for (double beyond : {0.0, 2000.0, 20000.0, 200000.0, 2e6, 2.09e6, 2.11e6, 3e6}) {
+    const std::string n = "tall quad, " + std::to_string(int(beyond)) + " px beyond top and bottom";
+    FillForm(n.c_str(), beyond > 1e6 ? 1 : 30, [beyond](int i) {
+      const float o = float(i % 10 + 1) * 0.37f, b = float(beyond);
+      return std::vector<TPointF>{{990 + o, -b}, {1010, -b}, {1010 + o, kH + b}, {990, kH + b}};
+    });
+  }
+  // Sheet-sized concave polygons, in millimetres of the A3 sheet over the canvas.
+  auto mm = [](std::vector<TPointF> p, int i) {
+    const float o = float(i % 10 + 1) * 0.037f;
+    for (TPointF& q : p) q = {q.X * kW / 420 + o, (297 - q.Y) * kH / 297};
+    return p;
+  };
+  FillForm("L polygon over the sheet", 100, [mm](int i) {
+    return mm({{20, 20}, {150, 20}, {150, 190}, {400, 190}, {400, 280}, {20, 280}}, i);
+  });
+  FillForm("U polygon over the sheet", 100, [mm](int i) {
+    return mm({{20, 20}, {400, 20}, {400, 280}, {300, 280}, {300, 100}, {120, 100}, {120, 280}, {20, 280}}, i);
+  });
+  FillForm("keyhole polygon over the sheet", 100, [mm](int i) {
+    return mm({{20, 20}, {400, 20}, {400, 280}, {20, 280}, {20, 150}, {100, 150}, {100, 250}, {320, 250}, {320, 50}, {100, 50}, {100, 150}, {20, 150}}, i);
+  });
+  FillForm("box over the sheet", 100, [mm](int i) { return mm({{20, 20}, {400, 20}, {400, 280}, {20, 280}}, i); });
+  FillForm("sliver 2020 px, rise 5, 1 thick, step 3", 100, [](int i) { return Sliver(i, -10, kW + 10, 5, 1, 3.0); });
+  for (double width : {3.0, 10.0, 40.0}) {
+    const std::string n = "wide pen " + std::to_string(int(width)) + " px, a line rising 5 over 2020";
+    StrokeForm(n.c_str(), 200, width, -10, kW + 10, 5);
+  }
+  StrokeForm("wide pen 10 px, a line rising 5 over 20000", 100, 10, -9000, 11000, 50);
+  StrokeForm("wide pen 10 px, a line rising 1300 over 20", 100, 10, 990, 1010, 1300);
+  StrokeForm("wide pen 10 px, a polyline of 20 across, each rising 5", 20, 10, -10, kW + 10, 5, 20);
+  StrokeForm("wide pen 40 px, a polyline of 20 across, each rising 5", 20, 40, -10, kW + 10, 5, 20);
+  StrokeForm("wide pen 10 px, a polyline of 200 across, each rising 5", 4, 10, -10, kW + 10, 5, 200);
+  for (int teeth : {40, 175, 350, 700}) {
+    const std::string n = "saw of " + std::to_string(teeth) + " teeth over the rows";
+    FillForm(n.c_str(), 4, [teeth](int i) { return Saw(i, -5, 50, 1950, teeth, 0, kH); });
+  }
+}
+
 // What the renderer counts for a decode of a side x side picture, before it:
 // its pixels at their share, and its memory when that would be fresh.
 void Decoded(qm::TCanvas& c, int side, double share = 1) {
@@ -1238,6 +1419,33 @@ bool ZelkPolygons(const std::string& out, int count, int points, ZelkFill fill, 
   return z.FileOut(qm::FromNative(out));
 }
 
+// Zelk solid polygons of the corners each form makes, in millimetres.
+bool ZelkShapes(const std::string& out, int count, const std::function<std::vector<qm::TDPoint>(int)>& corners) {
+  TZelkData z;
+  for (int k = 0; k < count; ++k) {
+    TZelkObjectPolygon pg;
+    pg.obj.attr = 1;
+    for (const qm::TDPoint& q : corners(k)) pg.pos.push_back({q.X, q.Y});
+    pg.cnt = static_cast<int16_t>(pg.pos.size());
+    z.pg.push_back(pg);
+    z.Ent.push_back({kZelkPolygon, 0, static_cast<int32_t>(z.pg.size() - 1), 0, 0});
+  }
+  z.pgN = static_cast<int32_t>(z.pg.size());
+  z.EntN = static_cast<int32_t>(z.Ent.size());
+  return z.FileOut(qm::FromNative(out));
+}
+
+// Straight on the left at x = -1 mm, a saw on the right whose teeth
+// alternate between x = 10 and 410 mm down the sheet's 297 mm: every row
+// crossed twice, by an edge nearly level.
+std::vector<qm::TDPoint> SawCorners(int k, int teeth) {
+  const double o = (k % 10) * 0.01;
+  std::vector<qm::TDPoint> p{{-1, o}};
+  for (int t = 0; t <= 2 * teeth; ++t) p.push_back({t % 2 ? 410.0 : 10.0, o + 297.0 * t / (2 * teeth)});
+  p.push_back({-1, 297 + o});
+  return p;
+}
+
 // Pictures in the forms that cost their decoder most, each bound in the
 // drawing and drawn over the sheet.
 void BindBytes(TJwwData& d, const fs::path& dir, const std::string& name, const benchpic::Bytes& bytes) {
@@ -1433,6 +1641,27 @@ void TableRun(bool keep) {
            [](const std::string& in) { return ZelkPolygons(in, 2000, 4, ZelkFill::Plain, 10, ZelkCorners::ZigZag); });
   zelkFile("zelk-crossed-2000",
            [](const std::string& in) { return ZelkPolygons(in, 2000, 4, ZelkFill::Plain, 0, ZelkCorners::Crossed); });
+  auto shapes = [&](const char* name, int count, std::function<std::vector<qm::TDPoint>(int)> corners) {
+    zelkFile(name, [=](const std::string& in) { return ZelkShapes(in, count, corners); });
+  };
+  shapes("zelk-saw-320x175", 320, [](int k) { return SawCorners(k, 175); });
+  shapes("zelk-saw-160x350", 160, [](int k) { return SawCorners(k, 350); });
+  shapes("zelk-saw-640x40", 640, [](int k) { return SawCorners(k, 40); });
+  // Sheet-sized concave polygons: an L of 6 corners, a U of 8, a ring cut
+  // open to its hole (a keyhole) of 10.
+  shapes("zelk-l-2000", 2000, [](int k) {
+    const double o = (k % 10) * 0.01;
+    return std::vector<qm::TDPoint>{{20 + o, 20}, {150, 20}, {150, 190}, {400, 190}, {400, 280}, {20, 280 - o}};
+  });
+  shapes("zelk-u-2000", 2000, [](int k) {
+    const double o = (k % 10) * 0.01;
+    return std::vector<qm::TDPoint>{{20 + o, 20}, {400, 20}, {400, 280}, {300, 280}, {300, 100}, {120, 100}, {120, 280}, {20, 280 - o}};
+  });
+  shapes("zelk-keyhole-2000", 2000, [](int k) {
+    const double o = (k % 10) * 0.01;
+    return std::vector<qm::TDPoint>{{20 + o, 20}, {400, 20}, {400, 280}, {20, 280 - o}, {20, 150}, {100, 150},
+                                    {100, 250}, {320, 250}, {320, 50}, {100, 50}, {100, 150}, {20, 150}};
+  });
   zelk("zelk-cross-16000", 1, 16000, ZelkFill::Plain);
   zelk("zelk-cross-8000", 1, 8000, ZelkFill::Plain);
   zelk("zelk-cross-4000", 1, 4000, ZelkFill::Plain);
@@ -1538,6 +1767,23 @@ void TableRun(bool keep) {
       });
     };
   };
+  // Thin convex solids from x = -half to half, each rising 5 mm: over the
+  // sheet's 420 mm, or just beyond the view's sides (a sliver of 2,000 px
+  // rising 8, 1 px thick).
+  auto thinOf = [](int n, double half, double thick) {
+    return [n, half, thick](TJwwData& d, const fs::path&) {
+      OneInsert(d, false, [&](int) {
+        for (int k = 0; k < n; ++k) {
+          const double y = -140 + 280.0 * k / n;
+          d.AddEntSolid(0, 0, 0, 1, 1, 0, 0, 0, -half, y, half, y + 5, half, y + 5 + thick, -half, y + thick);
+        }
+      });
+    };
+  };
+  jww("solids-thin-12000", thinOf(12000, 210, 0.63));
+  jww("solids-thin-12000-1.9", thinOf(12000, 210, 1.9));
+  jww("solids-thin-view-12000", thinOf(12000, 620, 0.63));
+  jww("solids-thin-view-12000-1.9", thinOf(12000, 620, 1.9));
   jww("solids-crossed-8000", crossedOf(8000, 630, 0));
   jww("solids-crossed-2000", crossedOf(2000, 630, 0));
   jww("solids-crossed-far-2000", crossedOf(2000, 6 * 630, 0));
@@ -1920,16 +2166,17 @@ void DrawingsRun(bool keep) {
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  bool weights = false, drawings = false, keep = false, charges = false, table = false, tiffs = false,
+  bool weights = false, drawings = false, keep = false, charges = false, table = false, tiffs = false, fills = false,
        tiffPieces = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     weights |= a == "weights" || a == "only", drawings |= a == "drawings" || a == "gaps", keep |= a == "keep";
-    charges |= a == "charges", table |= a == "table", tiffs |= a == "tiffs";
+    charges |= a == "charges", table |= a == "table", tiffs |= a == "tiffs", fills |= a == "fills";
     tiffPieces |= a == "tiff-pieces";
     gGapsOnly |= a == "gaps";
   }
-  if (!weights && !drawings && !charges && !table && !tiffs && !tiffPieces) weights = drawings = charges = table = tiffs = true;
+  if (!weights && !drawings && !charges && !table && !tiffs && !fills && !tiffPieces)
+    weights = drawings = charges = table = tiffs = fills = true;
   if (argc > 2 && std::string(argv[1]) == "only") gOnly = argv[2];
   int qargc = 1;
   QGuiApplication app(qargc, argv);
@@ -1948,6 +2195,7 @@ int main(int argc, char** argv) {
   if (tiffs) TiffRates();
   if (tiffPieces) TiffPieceRates();
   if (charges) Charges();
+  if (fills) Fills();
   if (drawings) DrawingsRun(keep);
   if (table) TableRun(keep);
   return 0;

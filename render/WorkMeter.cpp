@@ -48,9 +48,14 @@ double Finite(double v) { return std::isfinite(v) ? v : 0; }
 //   more a pixel for a bitmap tile,    2, (1 x 1 tile 35 ns, 2 x 2 18,
 //   and a pixel over the tile's width 36   9 x 9 6.9, 64 x 64 1.5: a run
 //                                          of the tile's width at a time)
-//   a pixel of a fill's straight edge 33  (slivers across the canvas: 33 ns
-//   past its first 9                       a pixel of their edges; the first
-//                                          are in the segment's 300)
+//   a pixel of a fill's straight edge 33  (a row down 1.4 pixels, a pixel
+//   walked in a band, past its first 9     across 0.4, an upright edge's row
+//                                          0.1: slivers, saws, tall and
+//                                          far-reaching quadrilaterals; the
+//                                          first are in the segment's 300)
+//   a row's cells squared            1.2  (slivers rising 1 to 20 px over
+//                                          the canvas, saws of 40 to 700
+//                                          teeth: 1.1-1.9 ns with their walk)
 //   a character, a pixel of it  12000, 7  (2.3 us Latin, 8.4 with kanji,
 //                                          15 at 20 px; 4.7-8.7 ns a pixel)
 //   a step of text layout            300  (294 ns with its dot)
@@ -66,9 +71,9 @@ double Finite(double v) { return std::isfinite(v) ? v : 0; }
 //                                          among 15,000 over the sheet)
 struct Weights {
   double call, segment, curve, stroke, wideLen, widePx, dash, fill, edge, image, glyph, glyphPx, layout, dashPiece,
-      chord, patternedCurve, decode, pictureSrc, crossing, gradient, tile, tileRun, fillEdge, fresh, pictureFile;
+      chord, patternedCurve, decode, pictureSrc, crossing, gradient, tile, tileRun, fillEdge, fresh, pictureFile, rowCell;
 };
-constexpr Weights kWeights{50, 300, 3500, 60, 2000, 300, 50, 1, 80, 8, 12000, 7, 300, 5, 40, 4000, 20, 5, 17, 3, 2, 36, 33, 1, 10};
+constexpr Weights kWeights{50, 300, 3500, 60, 2000, 300, 50, 1, 80, 8, 12000, 7, 300, 5, 40, 4000, 20, 5, 17, 3, 2, 36, 33, 1, 10, 1.2};
 
 void Add(TCanvasWork& a, const TCanvasWork& b) {
   a.calls += b.calls, a.segments += b.segments, a.curves += b.curves, a.edgePx += b.edgePx;
@@ -77,8 +82,8 @@ void Add(TCanvasWork& a, const TCanvasWork& b) {
   a.dashPieces += b.dashPieces, a.chords += b.chords, a.patternedCurves += b.patternedCurves, a.decodePx += b.decodePx, a.pictureSrcPx += b.pictureSrcPx;
   a.freshBytes += b.freshBytes, a.pictureFileBytes += b.pictureFileBytes;
   a.crossingPx += b.crossingPx, a.gradientPx += b.gradientPx, a.tilePx += b.tilePx;
-  a.tileRunPx += b.tileRunPx, a.fillEdgePx += b.fillEdgePx, a.outlined += b.outlined, a.framed += b.framed,
-      a.leftOut += b.leftOut;
+  a.tileRunPx += b.tileRunPx, a.fillEdgePx += b.fillEdgePx, a.rowCellsSquared += b.rowCellsSquared;
+  a.outlined += b.outlined, a.framed += b.framed, a.leftOut += b.leftOut;
 }
 
 }  // namespace
@@ -95,7 +100,8 @@ double WorkUnits(const TCanvasWork& w, uint64_t layout) {
          w.imagePx * k.image + w.glyphs * k.glyph + w.glyphPx * k.glyphPx + static_cast<double>(layout) * k.layout +
          w.dashPieces * k.dashPiece + w.chords * k.chord + w.patternedCurves * k.patternedCurve + w.decodePx * k.decode + w.pictureSrcPx * k.pictureSrc +
          w.crossingPx * k.crossing + w.gradientPx * k.gradient + w.tilePx * k.tile + w.tileRunPx * k.tileRun +
-         w.fillEdgePx * k.fillEdge + w.freshBytes * k.fresh + w.pictureFileBytes * k.pictureFile;
+         w.fillEdgePx * k.fillEdge + w.rowCellsSquared * k.rowCell + w.freshBytes * k.fresh +
+         w.pictureFileBytes * k.pictureFile;
 }
 
 TWorkMeterCanvas::TWorkMeterCanvas(TCanvas& inner) : inner_(inner) {
@@ -117,16 +123,12 @@ double TWorkMeterCanvas::LinearScale() const {
   return Finite(std::sqrt(std::fabs(m.m11 * m.m22 - m.m12 * m.m21)));
 }
 
-// Clipped to the canvas widened by the stroke's reach, as a rasteriser
-// clips before it walks the pixels.
-double TWorkMeterCanvas::SegmentPx(double x1, double y1, double x2, double y2) const {
-  const TMatrix& m = Matrix();
-  double ax, ay, bx, by;
-  m.Map(x1, y1, ax, ay);
-  m.Map(x2, y2, bx, by);
+namespace {
+// The length of the segment within the box from (lo, lo) to (w, h), both
+// widened by pad.
+double ClippedLength(double ax, double ay, double bx, double by, double pad, double w, double h) {
   if (!AllFinite(ax, ay, bx, by)) return 0;
-  const double t = TCanvas::Stroke().thickness / 2.0 + 1;
-  const double lo[2] = {-t, -t}, hi[2] = {Width() + t, Height() + t};
+  const double lo[2] = {-pad, -pad}, hi[2] = {w + pad, h + pad};
   const double p[2] = {ax, ay}, d[2] = {bx - ax, by - ay};
   double u0 = 0, u1 = 1;
   for (int k = 0; k < 2; ++k) {
@@ -140,6 +142,17 @@ double TWorkMeterCanvas::SegmentPx(double x1, double y1, double x2, double y2) c
     if (u0 > u1) return 0;
   }
   return Finite(std::hypot(d[0], d[1]) * (u1 - u0));
+}
+}  // namespace
+
+// Clipped to the canvas widened by the stroke's reach, as a rasteriser
+// clips before it walks the pixels.
+double TWorkMeterCanvas::SegmentPx(double x1, double y1, double x2, double y2) const {
+  const TMatrix& m = Matrix();
+  double ax, ay, bx, by;
+  m.Map(x1, y1, ax, ay);
+  m.Map(x2, y2, bx, by);
+  return ClippedLength(ax, ay, bx, by, TCanvas::Stroke().thickness / 2.0 + 1, Width(), Height());
 }
 
 double TWorkMeterCanvas::RectPx(const TRectF& r) const {
@@ -254,63 +267,57 @@ void TWorkMeterCanvas::AddFill(TCanvasWork& w, double px) const {
   }
 }
 
+// A fill no row crosses more than four times costs no more for its
+// crossings than for its edges and cells (an L, a U, a ring cut open:
+// 0.2-0.4 ms over the sheet, as its box). In one some row crosses more
+// than four times, each crossing of a row costs about as much as the
+// edges' mean length in pixels and half the fill's width together
+// (measured by draw_work_bench, random polygons in boxes of every shape):
+// counted in one pass over the edges' vertical spans, the crossings into
+// the rows they cross, and the edges' lengths clipped to the canvas's rows.
+//
+// Each row keeps its cells, sorted by x, in a list the rasteriser walks to
+// place every new one: a row's cost grows with the square of its cells.
+// An edge leaves a cell in a row at each pixel it passes across there, but
+// only where its height changes by a step of the 256 a row is cut into:
+// at most 256 a row an edge (a sliver across the canvas rising 1 px costs
+// a fifth of one rising 5). Only the cells within the canvas's columns
+// count: beyond them the rasteriser keeps one.
 namespace {
-constexpr double kEdgePaid = 9;
-}  // namespace
-
-double TWorkMeterCanvas::PolyCellsPx(const TPointF* p, int32_t n) const {
-  const TMatrix& m = Matrix();
-  double cells = 0;
-  for (int32_t i = 0; i < n; ++i) {
-    const TPointF& a = p[i];
-    const TPointF& b = p[i + 1 < n ? i + 1 : 0];
-    const double len = SegmentPx(a.X, a.Y, b.X, b.Y);
-    if (!(len > 0)) continue;
-    double ax, ay, bx, by;
-    m.Map(a.X, a.Y, ax, ay);
-    m.Map(b.X, b.Y, bx, by);
-    const double whole = std::hypot(bx - ax, by - ay);
-    // The first pixels of each are paid for by its segment's weight.
-    if (whole > 0) cells += std::max(0.0, len * (std::fabs(bx - ax) + std::fabs(by - ay)) / whole - kEdgePaid);
-  }
-  return Finite(cells);
-}
-
-// A fill no row crosses more than twice is the rasteriser's quick case. In
-// one some row crosses more than four times, each crossing of a row costs
-// about as much as the edges' mean length in pixels and half the fill's
-// width together (measured by draw_work_bench, random polygons in boxes of
-// every shape): counted in one pass over the edges' vertical spans, the
-// crossings into the rows they cross, and the edges' lengths clipped to the
-// canvas's rows. Where a row is crossed more than twice within the
-// canvas's columns, the general path costs each such crossing a share of
-// the fill's width (zig-zag quadrilaterals over the canvas: 1.2-1.3 ns a
-// pixel of width a crossing; edges beyond the sides cost nothing of it).
-namespace {
-constexpr double kFewCrossings = 40;
-constexpr double kCrossedRowShare = 0.06;
-// Crossed only twice, a row of a fill that is not convex costs less a
-// crossing: 0.66 ns a pixel of width (solids whose corners alternate
-// between the canvas's sides), 0.40 for a Z over it, up to 0.9 with the
-// corners just beyond the sides.
-constexpr double kTwiceRowShare = 0.04;
-constexpr double kBeyondSides = 20;
+constexpr double kRowSteps = 256;
 struct RowCount {
-  std::vector<int64_t> d, in;
-  int64_t lo = INT64_MAX, hi = -1;
+  std::vector<int64_t> d;
+  // The cells each row gains, from that row on.
+  std::vector<double> cells;
+  int64_t lo = INT64_MAX, hi = -1, cellsLo = INT64_MAX, cellsHi = -1;
+  // The last ring's cells squared, summed over its rows, and its cells in
+  // each row from keptLo to keptHi.
+  double cellsSquared = 0;
+  std::vector<double> kept;
+  int64_t keptLo = 0, keptHi = -1;
   double len = 0, edges = 0, left = 1e300, right = -1e300, cols = 0;
-  // Pixels across that edges pass within the canvas's rows but beyond its
-  // sides: the general path walks each.
-  double beyond = 0;
   // The rows whose centres the span from y0 to y1 covers, into v.
   bool Rows(std::vector<int64_t>& v, double y0, double y1, int32_t rows, int64_t& r0, int64_t& r1) {
     const double a = std::max(0.0, std::ceil(y0 - 0.5)), b = std::min(double(rows), std::ceil(y1 - 0.5));
     if (!(a < b)) return false;
     r0 = static_cast<int64_t>(a), r1 = static_cast<int64_t>(b);
     if (d.size() < static_cast<size_t>(rows) + 1) d.resize(static_cast<size_t>(rows) + 1);
-    if (in.size() < d.size()) in.resize(d.size());
     v[static_cast<size_t>(r0)] += 1, v[static_cast<size_t>(r1)] -= 1;
     return true;
+  }
+  // The cells of the part of an edge within the canvas's columns, y0 <
+  // y1, spread evenly over the rows it touches.
+  void Cells(double x0, double y0, double x1, double y1, int32_t rows) {
+    const double a = std::max(y0, 0.0), b = std::min(y1, double(rows));
+    if (!(a < b)) return;
+    const double r0 = std::floor(a), r1 = std::min(std::ceil(b), double(rows));
+    const double k = std::max(r1 - r0, 1.0);
+    const double across = std::fabs(x1 - x0) * (b - a) / (y1 - y0);
+    const double each = (std::min(across, kRowSteps * (b - a)) + k) / k;
+    if (cells.size() < static_cast<size_t>(rows) + 1) cells.resize(static_cast<size_t>(rows) + 1);
+    const auto i0 = static_cast<int64_t>(r0), i1 = static_cast<int64_t>(r0 + k);
+    cells[static_cast<size_t>(i0)] += each, cells[static_cast<size_t>(i1)] -= each;
+    cellsLo = std::min(cellsLo, i0), cellsHi = std::max(cellsHi, i1);
   }
   void Edge(double x0, double y0, double x1, double y1, int32_t rows) {
     if (!AllFinite(x0, y0, x1, y1)) return;
@@ -325,85 +332,151 @@ struct RowCount {
     } else if (x0 < 0 || x0 > cols) {
       t1 = -1;
     }
-    if (y1 > y0) {
-      const double ta = std::max(0.0, (0 - y0) / (y1 - y0)), tb = std::min(1.0, (rows - y0) / (y1 - y0));
-      if (ta < tb)
-        beyond += std::fabs(x1 - x0) * ((tb - ta) - std::max(0.0, std::min(t1, tb) - std::max(t0, ta)));
-    }
+    if (t0 < t1 && y1 > y0)
+      Cells(x0 + (x1 - x0) * t0, y0 + (y1 - y0) * t0, x0 + (x1 - x0) * t1, y0 + (y1 - y0) * t1, rows);
     int64_t r0 = 0, r1 = 0;
-    if (t0 < t1 && Rows(in, y0 + (y1 - y0) * t0, y0 + (y1 - y0) * t1, rows, r0, r1))
-      lo = std::min(lo, r0), hi = std::max(hi, r1);
     if (!Rows(d, y0, y1, rows, r0, r1)) return;
     const double dy = y1 - y0;
     len += std::hypot(x1 - x0, dy) * std::min(1.0, double(r1 - r0) / std::max(dy, 1.0));
     lo = std::min(lo, r0), hi = std::max(hi, r1);
   }
-  double Sum(double width, bool convex) {
-    double crossings = 0, crossedIn = 0, twiceIn = 0;
-    int64_t c = 0, ci = 0, most = 0;
+  double Sum(double width) {
+    double crossings = 0, row = 0;
+    int64_t c = 0, most = 0;
     for (int64_t r = lo; r <= hi && r >= 0; ++r) {
       c += d[static_cast<size_t>(r)];
-      ci += in[static_cast<size_t>(r)];
-      d[static_cast<size_t>(r)] = 0, in[static_cast<size_t>(r)] = 0;
+      d[static_cast<size_t>(r)] = 0;
       crossings += static_cast<double>(c);
-      if (ci > 2) crossedIn += static_cast<double>(ci);
-      if (ci == 2) twiceIn += 2;
       most = std::max(most, c);
+    }
+    cellsSquared = 0;
+    if (kept.size() < cells.size()) kept.resize(cells.size());
+    keptLo = cellsLo, keptHi = cellsHi;
+    for (int64_t r = cellsLo; r <= cellsHi && r >= 0; ++r) {
+      row += cells[static_cast<size_t>(r)];
+      cells[static_cast<size_t>(r)] = 0;
+      // What the sums leave of a row no edge reaches.
+      kept[static_cast<size_t>(r)] = row > 0.5 ? row : 0;
+      if (row > 0.5) cellsSquared += row * row;
     }
     const double wide = std::max(0.0, std::min(right, width) - std::max(left, 0.0));
     const double mean = edges > 0 ? len / edges + wide / 2 : 0;
-    const double passed = beyond;
-    lo = INT64_MAX, hi = -1, len = 0, edges = 0, left = 1e300, right = -1e300, beyond = 0;
-    // A polygon that is not convex takes the general path however few its
-    // crossings: a solid whose corners cross over, each row crossed twice,
-    // costs as each crossing within the canvas a share of its width.
-    if (most <= 2) return convex ? 0 : twiceIn * wide * kTwiceRowShare + passed * kBeyondSides;
-    // A solid's corners in the wrong order cross each row four times at
-    // most: dearer than the quick case, by the rows crossed within.
-    return most <= 4 ? crossings * kFewCrossings + crossedIn * wide * kCrossedRowShare : crossings * mean;
+    lo = INT64_MAX, hi = -1, cellsLo = INT64_MAX, cellsHi = -1, len = 0, edges = 0, left = 1e300, right = -1e300;
+    if (most <= 4) return 0;
+    // Past that the crossings' own price holds the rows' cells and the
+    // bands' halving, as measured with them.
+    cellsSquared = 0, keptHi = -1;
+    return crossings * mean;
   }
 };
 thread_local RowCount tRows;
 
-// Whether a ring of edges, as drawn, is convex: every turn the same way,
-// no edge turned back on the one before, and its direction across
-// changing at most twice (once round).
-struct Turns {
-  double px = 0, py = 0, fx = 0, fy = 0;
-  int sign = 0, flips = 0, firstDir = 0, lastDir = 0;
-  bool started = false, bent = false;
-  void Turn(double ax, double ay, double bx, double by) {
-    const double cr = ax * by - ay * bx;
-    if (cr != 0) {
-      const int s = cr > 0 ? 1 : -1;
-      if (sign == 0) sign = s;
-      bent = bent || s != sign;
-    } else if (ax * bx + ay * by < 0) {
-      bent = true;
-    }
-  }
-  void Edge(double dx, double dy) {
-    if (!AllFinite(dx, dy) || (dx == 0 && dy == 0)) return;
-    if (started)
-      Turn(px, py, dx, dy);
-    else
-      fx = dx, fy = dy, started = true;
-    px = dx, py = dy;
-    const int d = dx > 0 ? 1 : dx < 0 ? -1 : 0;
-    if (d != 0) {
-      if (lastDir != 0 && d != lastDir) ++flips;
-      if (firstDir == 0) firstDir = d;
-      lastDir = d;
-    }
-  }
-  bool Convex() {
-    if (started) Turn(px, py, fx, fy);
-    return !bent && flips + (firstDir != 0 && lastDir != firstDir ? 1 : 0) <= 2;
-  }
-};
 }  // namespace
 
-double TWorkMeterCanvas::Crossings(const TPointF* p, int32_t n) const {
+namespace {
+struct Mapped {
+  double X, Y;
+};
+thread_local std::vector<Mapped> tMapped;
+thread_local std::vector<double> tSums;
+thread_local std::vector<int64_t> tCuts;
+thread_local std::vector<std::pair<int64_t, int64_t>> tTodo;
+constexpr double kEdgePaid = 9;
+// Qt's antialiased rasteriser takes a fill's rows within the canvas in
+// bands of 42 rows (its first cell pool, 8 KB), at most 16 of them, and
+// walks every edge that reaches into a band in full, each pixel across
+// and down, once for each such band: a tall slanted sliver 2 px wide costs
+// about 30 ns a pixel of its edges a band. An upright edge takes a quick
+// path, about a tenth of that a row; a level one is a single step. A band
+// whose rows hold more cells than the pool's 327 is halved until they
+// fit, each half walking those edges again (saws and slivers rising 50 to
+// 200 px over the canvas), down to a row.
+constexpr double kBandRows = 42, kMostBands = 16, kPoolCells = 327;
+// A band's walk of an edge, as pixels of the weight: a row down about 40
+// ns (1.4), a cell across about 13 (0.4), a row of an upright edge 3 (0.1).
+constexpr double kRowShare = 1.4, kAcrossShare = 0.4, kUprightShare = 0.1;
+// Past these coordinates Qt clips the fill to the canvas before it walks it.
+constexpr double kCoordLimit = 8388607;
+}  // namespace
+
+double TWorkMeterCanvas::PolyCellsPx(const TPointF* p, int32_t n) const {
+  if (n < 2) return 0;
+  const TMatrix& m = Matrix();
+  const double rows = std::max(Height(), 0);
+  std::vector<Mapped>& q = tMapped;
+  q.resize(static_cast<size_t>(n));
+  double y0 = 1e300, y1 = -1e300, x0 = 1e300, x1 = -1e300;
+  for (int32_t i = 0; i < n; ++i) {
+    double x, y;
+    m.Map(p[i].X, p[i].Y, x, y);
+    q[static_cast<size_t>(i)] = {x, y};
+    // A point that is no number leaves out its two edges alone.
+    if (AllFinite(x, y)) y0 = std::min(y0, y), y1 = std::max(y1, y), x0 = std::min(x0, x), x1 = std::max(x1, x);
+  }
+  // Qt skips a fill whose box misses the canvas.
+  const double top = std::max(y0, 0.0), bottom = std::min(y1, rows);
+  if (!(top < bottom) || x1 < 0 || x0 > Width()) return 0;
+  const bool clipped = std::max({-x0, x1, -y0, y1, x1 - x0, y1 - y0}) > kCoordLimit;
+  // The cells of the rows from the fill's first, summed.
+  const auto r0 = static_cast<int64_t>(std::floor(top)), r1 = static_cast<int64_t>(std::ceil(bottom));
+  std::vector<double>& sum = tSums;
+  sum.assign(static_cast<size_t>(r1 - r0) + 1, 0);
+  double peak = 0;
+  for (int64_t r = r0; r < r1; ++r) {
+    const double c = r >= tRows.keptLo && r <= tRows.keptHi ? tRows.kept[static_cast<size_t>(r)] : 0;
+    peak = std::max(peak, c);
+    sum[static_cast<size_t>(r - r0) + 1] = sum[static_cast<size_t>(r - r0)] + c;
+  }
+  // A row of more cells than the pool holds makes Qt double the pool, and
+  // its bands with it, and start again.
+  double pool = kPoolCells, bandRows = kBandRows;
+  while (peak > pool && pool < 1e9) pool *= 2, bandRows *= 2;  // peak is at most 257 an edge a row
+  const int64_t rows0 = r1 - r0;
+  const auto bands = static_cast<int64_t>(std::clamp(std::floor(double(rows0) / bandRows), 1.0, kMostBands));
+  // The rows where the parts of the bands start, each band halved until
+  // its cells fit the pool or it is one row.
+  std::vector<int64_t>& cuts = tCuts;
+  std::vector<std::pair<int64_t, int64_t>>& todo = tTodo;
+  cuts.clear();
+  for (int64_t k = 0; k < bands; ++k) {
+    todo.assign(1, {rows0 * k / bands, rows0 * (k + 1) / bands});
+    while (!todo.empty()) {
+      const auto [from, to] = todo.back();
+      todo.pop_back();
+      if (to - from <= 1 || sum[static_cast<size_t>(to)] - sum[static_cast<size_t>(from)] <= pool) {
+        cuts.push_back(from);
+        continue;
+      }
+      const int64_t middle = from + (to - from) / 2;
+      todo.push_back({middle, to}), todo.push_back({from, middle});
+    }
+  }
+  double cells = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const Mapped& a = q[static_cast<size_t>(i)];
+    const Mapped& b = q[static_cast<size_t>(i + 1 < n ? i + 1 : 0)];
+    const double lo = std::min(a.Y, b.Y), hi = std::max(a.Y, b.Y);
+    if (!AllFinite(a.X, a.Y, b.X, b.Y) || lo == hi || hi <= top || lo >= bottom) continue;
+    // Walked whole once for each part of a band it reaches into.
+    const auto in = [&](double y) {
+      const double row = std::clamp(std::floor(y) - double(r0), 0.0, double(rows0 - 1));
+      return std::upper_bound(cuts.begin(), cuts.end(), static_cast<int64_t>(row)) - cuts.begin();
+    };
+    const auto crossed = static_cast<double>(in(std::min(hi, bottom) - 1e-9) - in(std::max(lo, top)) + 1);
+    double dx = std::fabs(b.X - a.X), dy = hi - lo;
+    if (clipped) {
+      const double len = ClippedLength(a.X, a.Y, b.X, b.Y, 0, Width(), Height()), whole = std::hypot(dx, dy);
+      dx *= len / whole, dy *= len / whole;
+    }
+    const double walk = dx > 0 ? dx * kAcrossShare + dy * kRowShare : dy * kUprightShare;
+    // The first pixels of each are paid for by its segment's weight.
+    cells += std::max(0.0, crossed * walk - kEdgePaid);
+  }
+  return Finite(cells);
+}
+
+double TWorkMeterCanvas::Crossings(const TPointF* p, int32_t n, double& cellsSquared) const {
+  cellsSquared = 0;
   if (n < 2) return 0;
   const TMatrix& m = Matrix();
   const int32_t rows = std::max(Height(), 0);
@@ -411,7 +484,6 @@ double TWorkMeterCanvas::Crossings(const TPointF* p, int32_t n) const {
   double fx, fy, px, py;
   m.Map(p[0].X, p[0].Y, fx, fy);
   px = fx, py = fy;
-  Turns turns;
   for (int32_t i = 1; i <= n; ++i) {
     double x, y;
     if (i == n)
@@ -419,29 +491,24 @@ double TWorkMeterCanvas::Crossings(const TPointF* p, int32_t n) const {
     else
       m.Map(p[i].X, p[i].Y, x, y);
     tRows.Edge(px, py, x, y, rows);
-    turns.Edge(x - px, y - py);
     px = x, py = y;
   }
-  return tRows.Sum(std::max(Width(), 0), turns.Convex());
+  const double crossing = tRows.Sum(std::max(Width(), 0));
+  cellsSquared = Finite(tRows.cellsSquared);
+  return crossing;
 }
 
-double TWorkMeterCanvas::PathCrossings(const TCanvasPath& path) const {
+double TWorkMeterCanvas::PathCrossings(const TCanvasPath& path, double& cellsSquared) const {
   const TMatrix& m = Matrix();
   const int32_t rows = std::max(Height(), 0);
   tRows.cols = std::max(Width(), 0);
   double x = 0, y = 0, sx = 0, sy = 0;
   bool open = false;
-  // Judged convex only as one ring of straight edges; a curve or a second
-  // subpath keeps the rule for rows crossed more than twice alone.
-  Turns turns;
-  int rings = 0;
-  bool curved = false;
   for (const TCanvasPath::Elem& e : path.Elems()) {
     switch (e.op) {
       case TCanvasPath::Op::MoveTo:
         // The subpath before closes where it began.
-        if (open) tRows.Edge(x, y, sx, sy, rows), turns.Edge(sx - x, sy - y);
-        ++rings;
+        if (open) tRows.Edge(x, y, sx, sy, rows);
         m.Map(e.v[0], e.v[1], x, y);
         sx = x, sy = y, open = true;
         break;
@@ -449,12 +516,10 @@ double TWorkMeterCanvas::PathCrossings(const TCanvasPath& path) const {
         double ox, oy;
         m.Map(e.v[0], e.v[1], ox, oy);
         tRows.Edge(x, y, ox, oy, rows);
-        turns.Edge(ox - x, oy - y);
         x = ox, y = oy;
         break;
       }
       case TCanvasPath::Op::ArcTo: {
-        curved = true;
         // Its box's two sides, as an ellipse crosses its rows.
         Bounds b;
         AddRect(b, TRectF{e.v[0] - e.v[2], e.v[1] - e.v[3], e.v[0] + e.v[2], e.v[1] + e.v[3]});
@@ -466,13 +531,14 @@ double TWorkMeterCanvas::PathCrossings(const TCanvasPath& path) const {
       }
       case TCanvasPath::Op::Close:
         tRows.Edge(x, y, sx, sy, rows);
-        turns.Edge(sx - x, sy - y);
         x = sx, y = sy, open = false;
         break;
     }
   }
-  if (open) tRows.Edge(x, y, sx, sy, rows), turns.Edge(sx - x, sy - y);
-  return tRows.Sum(std::max(Width(), 0), curved || rings > 1 || turns.Convex());
+  if (open) tRows.Edge(x, y, sx, sy, rows);
+  const double crossing = tRows.Sum(std::max(Width(), 0));
+  cellsSquared = Finite(tRows.cellsSquared);
+  return crossing;
 }
 
 void TWorkMeterCanvas::Limit(std::function<double()> left, double most, std::function<double()> pictureLeft,
@@ -707,8 +773,9 @@ void TWorkMeterCanvas::FillPolygon(const TPointF* p, int32_t n) {
   Bounds b;
   for (int32_t i = 0; i < n; ++i) AddPoint(b, p[i].X, p[i].Y);
   AddFill(w, Area(b));
+  // The rows' cells first: the bands' walks follow from them.
+  w.crossingPx = Crossings(p, n, w.rowCellsSquared);
   w.fillEdgePx = PolyCellsPx(p, n);
-  w.crossingPx = Crossings(p, n);
   if (!Take(w)) {
     const Refusal why = refusal_;
     const bool outlined = PolygonOutline(p, n);
@@ -727,7 +794,7 @@ void TWorkMeterCanvas::FillPath(const TCanvasPath& path) {
   AddFill(w, Area(b));
   Pieces(w, path);
   w.edgePx = PathPx(path);
-  w.crossingPx = PathCrossings(path);
+  w.crossingPx = PathCrossings(path, w.rowCellsSquared);
   if (!Take(w)) {
     const Refusal why = refusal_;
     const bool outlined = PathOutline(path);

@@ -43,10 +43,15 @@ struct TCanvasWork {
   double tilePx = 0;
   double tileRunPx = 0;
   // The straight edges of polygon fills, in pixels across and down
-  // (|dx| + |dy|, clipped to the canvas) past the first 9 of each, which
-  // its segment pays for: each pixel an edge passes is a cell of partial
-  // cover the rasteriser walks and blends on its own.
+  // (|dx| + |dy|; an upright edge a tenth of its rows) past the first 9 of
+  // each, which its segment pays for, once for every band of rows the
+  // rasteriser takes that the edge reaches into: it walks each edge whole
+  // in each such band, however far beyond the canvas it runs.
   double fillEdgePx = 0;
+  // The cells of partial cover each row of a fill keeps, squared and
+  // summed over the canvas's rows: the rasteriser walks a row's list of
+  // them to place every new one.
+  double rowCellsSquared = 0;
   // Calls not made as asked because they cost more than the share one call
   // may have or than the budget had left: fills drawn as their outlines
   // and texts as their boxes, pictures as their frames, or left out.
@@ -120,7 +125,7 @@ class TWorkMeterCanvas final : public TCanvas {
   // The length on the canvas of the segment between two points drawn in.
   double SegmentPx(double x1, double y1, double x2, double y2) const;
   double PolyPx(const TPointF* p, int32_t n, bool closed) const;
-  // The same across and down: |dx| + |dy| of each segment, clipped.
+  // fillEdgePx of a polygon fill's ring.
   double PolyCellsPx(const TPointF* p, int32_t n) const;
   double RectPx(const TRectF& r) const;
   // An elliptic outline's length, or 0 when its box misses the canvas.
@@ -147,9 +152,9 @@ class TWorkMeterCanvas final : public TCanvas {
   // refusal for want of room spends the budget.
   void Refused(bool replaced);
   // crossingPx of the ring from point to point (closed), the points as
-  // drawn in, and of a path.
-  double Crossings(const TPointF* p, int32_t n) const;
-  double PathCrossings(const TCanvasPath& path) const;
+  // drawn in, and of a path; rowCellsSquared into cellsSquared.
+  double Crossings(const TPointF* p, int32_t n, double& cellsSquared) const;
+  double PathCrossings(const TCanvasPath& path, double& cellsSquared) const;
   // The fill's box pixels, counted by the brush in force.
   void AddFill(TCanvasWork& w, double px) const;
 

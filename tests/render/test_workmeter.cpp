@@ -115,43 +115,20 @@ TEST(WorkMeter, MeasuresWhatReachesTheCanvas) {
        },
        [](const TCanvasWork& w) { return w.crossingPx; },
        300.0 * 100 * ((99 * std::hypot(4.0, 300.0) + std::hypot(396.0, 300.0)) / 100 + 396.0 / 2)},
-      // Four crossings a row: 40 pixels' worth each; within the canvas's
-      // columns, each also 6% of the fill's width.
+      // Four crossings a row or fewer, convex or not, count no crossings:
+      // their edges and cells pay for them.
       {"a bow-tie whose upright sides lie beyond the canvas",
        [](qm::TCanvas& c) {
          const TPointF p[4] = {{-10, -10}, {410, 310}, {410, -10}, {-10, 310}};
          c.FillPolygon(p, 4);
        },
-       [](const TCanvasWork& w) { return w.crossingPx; }, 300 * 4 * 40},
-      {"a zig-zag quadrilateral, rows 2 to 297 crossed four times within",
-       [](qm::TCanvas& c) {
-         const TPointF p[4] = {{0, 0}, {400, 300}, {0, 2}, {400, 298}};
-         c.FillPolygon(p, 4);
-       },
-       [](const TCanvasWork& w) { return w.crossingPx; }, (300 + 298 + 296 + 298) * 40 + 296 * 4 * 400 * 0.06},
-      // Not convex, however few its crossings: the general path, each
-      // crossing within the canvas 4% of the fill's width.
+       [](const TCanvasWork& w) { return w.crossingPx; }, 0},
       {"a Z over the canvas, each row crossed twice",
        [](qm::TCanvas& c) {
          const TPointF p[4] = {{0, 0}, {400, 100}, {0, 200}, {400, 300}};
          c.FillPolygon(p, 4);
        },
-       [](const TCanvasWork& w) { return w.crossingPx; }, 300 * 2 * 400 * 0.04},
-      {"the Z's corners in order, convex",
-       [](qm::TCanvas& c) {
-         const TPointF p[4] = {{0, 0}, {400, 100}, {400, 300}, {0, 200}};
-         c.FillPolygon(p, 4);
-       },
        [](const TCanvasWork& w) { return w.crossingPx; }, 0},
-      // Beyond the sides its edges cost each pixel across they pass.
-      {"the Z far beyond the sides, its edges crossing the canvas at its middle rows only",
-       [](qm::TCanvas& c) {
-         const TPointF p[4] = {{-4000, 100}, {4400, 200}, {-4000, 200}, {4400, 100}};
-         c.FillPolygon(p, 4);
-       },
-       // Two slanted edges of 8,400 pixels across, 400 of them within; rows
-       // 148 to 151 crossed twice within.
-       [](const TCanvasWork& w) { return w.crossingPx; }, 2 * 8000 * 20 + 4 * 2 * 400 * 0.04},
       {"a zig-zag's outline crosses nothing",
        [](qm::TCanvas& c) {
          TPointF p[100];
@@ -178,8 +155,10 @@ TEST(WorkMeter, MeasuresWhatReachesTheCanvas) {
        },
        [](const TCanvasWork& w) { return w.gradientPx + 10 * w.tilePx + 100 * w.tileRunPx + 1000 * w.fillPx; },
        100 + 10 * 300 + 100 * (200 / 2 + 100 / 16.0) + 1000 * 500},
-      // Each edge by the pixels it passes across and down, clipped, past
-      // the first 9 its segment pays for.
+      // Rows 10 to 110 in two bands of 50: the slanted edge is walked in
+      // both, 0.4 a pixel across and 1.4 a row, the upright one a tenth of
+      // its rows, the level one not at all, each past its first 9. A fill
+      // whose box misses the canvas is not walked.
       {"a fill's straight edges",
        [](qm::TCanvas& c) {
          const TPointF in[3] = {{10, 10}, {310, 110}, {10, 110}};
@@ -187,9 +166,29 @@ TEST(WorkMeter, MeasuresWhatReachesTheCanvas) {
          const TPointF off[3] = {{1000, 10}, {1300, 110}, {1000, 110}};
          c.FillPolygon(off, 3);
        },
-       [](const TCanvasWork& w) { return w.fillEdgePx; }, (400 - 9) + (300 - 9) + (100 - 9)},
+       [](const TCanvasWork& w) { return w.fillEdgePx; }, (2 * (0.4 * 300 + 1.4 * 100) - 9) + (2 * 100 * 0.1 - 9)},
+      // A row keeps a cell where an edge's height changes by a 256th of
+      // the row, at most each pixel it passes: the edges rising a row over
+      // 400 pixels leave 256 and one each in theirs, the upright sides one
+      // a row.
+      {"a parallelogram's cells squared, row by row",
+       [](qm::TCanvas& c) {
+         const TPointF p[4] = {{0, 100}, {400, 101}, {400, 201}, {0, 200}};
+         c.FillPolygon(p, 4);
+       },
+       [](const TCanvasWork& w) { return w.rowCellsSquared; }, 2 * 258 * 258 + 99 * 2 * 2},
       {"numbers that are no numbers", [](qm::TCanvas& c) { c.DrawLine(0, 0, std::nan(""), 5); },
        [](const TCanvasWork& w) { return w.strokePx + w.calls * 1000; }, 1000},
+      {"a fill with points that are no numbers or beyond any",
+       [](qm::TCanvas& c) {
+         const TPointF p[5] = {{-10, 100}, {std::nanf(""), 105}, {410, 106}, {-1e38f, 1e38f}, {-10, 101}};
+         c.FillPolygon(p, 5);
+       },
+       [](const TCanvasWork& w) {
+         const double u = qm::WorkUnits(w, 0);
+         return std::isfinite(u) && u >= 0 ? 1 : 0;
+       },
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -368,6 +367,91 @@ TEST(WorkMeter, WorkThatCannotBePricedSpendsTheBudget) {
     EXPECT_TRUE(meter.Spent());
     meter.DrawLine(0, 0, 10, 10);
     EXPECT_TRUE(rec.calls.empty());
+  }
+}
+
+// Fills whose edges run long and nearly level, or far beyond the canvas,
+// charged at least what Qt 6.4's antialiased rasteriser spent on them here
+// (draw_work_bench fills: processor time of each on the 2000 x 1400
+// bitmap), a unit as a nanosecond; and no more than a few times it.
+TEST(WorkMeter, FillsAreChargedWhatTheRasteriserWalks) {
+  constexpr int kW = 2000, kH = 1400;
+  struct Case {
+    const char* name;
+    std::vector<TPointF> ring;
+    double costNs;  // the most measured
+  };
+  // Straight on the left, a saw of 175 teeth on the right between x = 50
+  // and 1950 down every row: each row one edge of 475 pixels across.
+  std::vector<TPointF> saw{{-5, 0}};
+  for (int k = 0; k <= 350; ++k) saw.push_back({k % 2 ? 1950.0f : 50.0f, kH * k / 350.0f});
+  saw.push_back({-5, kH});
+  const Case cases[] = {
+      {"a sliver across the canvas rising 5 px, 1 px thick", {{-10, 700}, {kW + 10, 705}, {kW + 10, 706}, {-10, 701}},
+       1.46e6},
+      {"the same sliver 20,000 px long", {{-9000, 700}, {11000, 750}, {11000, 751}, {-9000, 701}}, 5.3e6},
+      {"a sliver 20 px wide down the canvas", {{990, 100}, {1010, 1400}, {1010, 1401}, {990, 101}}, 1.46e6},
+      {"a quadrilateral 20 px wide reaching 20,000 px past the top and bottom",
+       {{990.4f, -20000}, {1010, -20000}, {1010.4f, kH + 20000}, {990, kH + 20000}}, 5.7e7},
+      {"a saw of 175 teeth over the canvas", saw, 1.43e8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TRecordCanvas rec(kW, kH);
+    TWorkMeterCanvas m(rec);
+    m.FillPolygon(c.ring.data(), static_cast<int32_t>(c.ring.size()));
+    const double units = qm::WorkUnits(m.Work(), 0);
+    EXPECT_GE(units, c.costNs);
+    EXPECT_LE(units, 4 * c.costNs);
+  }
+  // Past Qt's coordinate limit the fill is clipped to the canvas first:
+  // charged as the part within (2.1 million), not its whole edges.
+  TRecordCanvas rec(kW, kH);
+  TWorkMeterCanvas m(rec);
+  const TPointF huge[4] = {{990.4f, -9e6f}, {1010, -9e6f}, {1010.4f, kH + 9e6f}, {990, kH + 9e6f}};
+  m.FillPolygon(huge, 4);
+  EXPECT_LT(qm::WorkUnits(m.Work(), 0), 3e6);
+}
+
+// Sheet-sized concave polygons cost Qt about what their box does (0.2-0.4
+// ms each, measured): an L, a U and a ring cut open to its hole are charged
+// at most a little over that box, and 2,000 of each fit the budget of the
+// display's bitmap whole.
+TEST(WorkMeter, OrdinaryConcaveFillsAreChargedAsTheirBox) {
+  constexpr int kW = 2000, kH = 1400;
+  // Millimetres of the A3 sheet over the canvas.
+  auto mm = [](std::vector<TPointF> p) {
+    for (TPointF& q : p) q = {q.X * kW / 420, (297 - q.Y) * kH / 297};
+    return p;
+  };
+  const std::vector<TPointF> box = mm({{20, 20}, {400, 20}, {400, 280}, {20, 280}});
+  const std::vector<TPointF> shapes[] = {
+      mm({{20, 20}, {150, 20}, {150, 190}, {400, 190}, {400, 280}, {20, 280}}),
+      mm({{20, 20}, {400, 20}, {400, 280}, {300, 280}, {300, 100}, {120, 100}, {120, 280}, {20, 280}}),
+      mm({{20, 20}, {400, 20}, {400, 280}, {20, 280}, {20, 150}, {100, 150}, {100, 250}, {320, 250}, {320, 50},
+          {100, 50}, {100, 150}, {20, 150}}),
+  };
+  auto price = [](const std::vector<TPointF>& p) {
+    TRecordCanvas rec(kW, kH);
+    TWorkMeterCanvas m(rec);
+    m.FillPolygon(p.data(), static_cast<int32_t>(p.size()));
+    return qm::WorkUnits(m.Work(), 0);
+  };
+  const double boxPrice = price(box);
+  for (const auto& shape : shapes) {
+    SCOPED_TRACE(shape.size());
+    EXPECT_LE(price(shape), 1.1 * boxPrice);
+    TRecordCanvas rec(kW, kH);
+    TGraph2 g(&rec);
+    qm::TJwwDrawCut cut;
+    {
+      qm::TDrawBudget budget(g, 0);
+      for (int i = 0; i < 2000; ++i) g.C->FillPolygon(shape.data(), static_cast<int32_t>(shape.size()));
+      budget.Report(cut);
+      EXPECT_FALSE(budget.Over());
+    }
+    EXPECT_EQ(rec.calls.size(), 2000u);
+    EXPECT_EQ(cut.outlined, 0u);
   }
 }
 
