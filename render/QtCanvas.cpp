@@ -168,10 +168,26 @@ int gSlotsLost = 0;
 // A task handed to the pool, run once: by the pool, or by the caller that
 // took it back. Shared, so that one that starts late touches only its job.
 struct PoolJob {
-  int state = 0;  // 0 waiting, 1 taken by the pool, 2 by the caller; under gSlotsMu
+  // 0 waiting, 1 taken by the pool, 2 taken back by the caller, 3 taken
+  // back but still wanted if it starts late; under gSlotsMu
+  int state = 0;
   QSemaphore started, done;
   std::exception_ptr failed;
 };
+
+thread_local bool tHanding = false;
+
+// Hands task to the pool, at once or, with queue, behind its other tasks;
+// false when it takes none now.
+bool Hand(QThreadPool* pool, std::function<void()> task, bool queue) {
+  tHanding = true;
+  struct Reset {
+    ~Reset() { tHanding = false; }
+  } reset;
+  if (!queue) return pool->tryStart(std::move(task));
+  pool->start(std::move(task));
+  return true;
+}
 
 bool SlotsLost() {
   const std::lock_guard<std::mutex> lock(gSlotsMu);
@@ -189,10 +205,8 @@ std::function<void()> JobTask(const std::shared_ptr<PoolJob>& job, const std::fu
   return [job, work] {
     {
       const std::lock_guard<std::mutex> lock(gSlotsMu);
-      if (job->state != 0) {
-        if (--gSlotsLost == 0) gSlotBack.notify_all();
-        return;
-      }
+      if (job->state >= 2 && --gSlotsLost == 0) gSlotBack.notify_all();
+      if (job->state == 2) return;
       job->state = 1;
     }
     job->started.release();
@@ -206,12 +220,13 @@ std::function<void()> JobTask(const std::shared_ptr<PoolJob>& job, const std::fu
 }
 
 // Whether job, handed to the pool, was taken by it within the start bound.
-// When not, it is the caller's now, and its slot counts as lost.
-bool PoolTookItWithinBound(PoolJob& job) {
+// When not, it is taken back (state 2, or 3 where it may still run if it
+// starts late), and its slot counts as lost.
+bool PoolTookItWithinBound(PoolJob& job, int takenBack = 2) {
   if (job.started.tryAcquire(1, kStartBoundMs)) return true;
   const std::lock_guard<std::mutex> lock(gSlotsMu);
   if (job.state != 0) return true;  // it started just then
-  job.state = 2;
+  job.state = takenBack;
   ++gSlotsLost;
   return false;
 }
@@ -225,6 +240,8 @@ void Finish(PoolJob& job) {
 
 bool QtPoolLacksThreads() { return SlotsLost(); }
 
+bool QtHandingTaskToPool() { return tHanding; }
+
 bool QtRunOnPool(const std::function<void()>& work) {
   QThreadPool* pool = QThreadPool::globalInstance();
   if (pool == nullptr) return false;
@@ -233,17 +250,19 @@ bool QtRunOnPool(const std::function<void()>& work) {
     return true;
   }
   // A slot lost to a thread only slow is given the bound to come back,
-  // and a task of ours not started is then handed once more.
-  for (int round = 0; round < 2; ++round) {
-    if (!SlotsBackWithin(kStartBoundMs)) return false;
-    const auto job = std::make_shared<PoolJob>();
-    pool->start(JobTask(job, &work));
-    if (PoolTookItWithinBound(*job)) {
-      Finish(*job);
-      return true;
+  // and so is the task handed here: one that starts late still runs.
+  if (!SlotsBackWithin(kStartBoundMs)) return false;
+  const auto job = std::make_shared<PoolJob>();
+  Hand(pool, JobTask(job, &work), true);
+  if (!PoolTookItWithinBound(*job, 3) && !job->started.tryAcquire(1, kStartBoundMs)) {
+    const std::lock_guard<std::mutex> lock(gSlotsMu);
+    if (job->state == 3) {
+      job->state = 2;  // given up: a late start now only gives its slot back
+      return false;
     }
   }
-  return false;
+  Finish(*job);
+  return true;
 }
 
 // Qt's raster engine hands a long batch of spans in a gradient or a tile
@@ -267,7 +286,7 @@ void TQtCanvas::RunDrawing(const std::function<void()>& draw) {
   };
   if (SlotsLost()) return own();
   const auto job = std::make_shared<PoolJob>();
-  if (!pool->tryStart(JobTask(job, &draw))) return own();
+  if (!Hand(pool, JobTask(job, &draw), false)) return own();
   if (!PoolTookItWithinBound(*job)) return own();
   Finish(*job);
 }

@@ -123,6 +123,9 @@ bool QtPoolLacksThreads();
 // back). For work Qt would otherwise split over a pool that may never run
 // the pieces.
 bool QtRunOnPool(const std::function<void()>& work);
+// True on a thread while it hands a task to Qt's pool: what Qt says then
+// is of its starting a thread.
+bool QtHandingTaskToPool();
 
 }  // namespace qm
 

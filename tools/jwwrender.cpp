@@ -127,11 +127,17 @@ void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
     const std::string t = text.toStdString();
     EndByQt("failed", t.substr(0, t.find('\n')));
   }
-  // A pool thread Qt could not make: the canvas has done without the pool,
-  // and what cannot be written without it says so in the tool's own line.
-  if (text.startsWith(QLatin1String("QThread::start: Thread creation error"))) return;
   if (gQtHandler != nullptr) gQtHandler(type, context, text);
   else std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+}
+
+// In front of the held messages while the drawing is made and written:
+// what Qt says while a task is handed to its pool is its starting a
+// thread, whose failure is learnt from the task not starting and said in
+// the tool's own line where it costs a picture.
+void OnRunMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type != QtFatalMsg && qm::QtHandingTaskToPool()) return;
+  gHeldHandler(type, context, text);
 }
 
 // In front of the held messages while Qt starts.
@@ -209,7 +215,7 @@ int main(int argc, char** argv) {
   // which with memory short fails where the work did not. Checked builds
   // take it down as usual, so that what leaks shows.
   QGuiApplication* app = new QGuiApplication(qtArgc, qtArgv);
-  qInstallMessageHandler(gHeldHandler);
+  qInstallMessageHandler(OnRunMessage);
 #if defined(__SANITIZE_ADDRESS__)
   // Not once a pool thread could not be made: the pool then holds a task
   // that never runs, and Qt's end would wait for it.
